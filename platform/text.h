@@ -1,0 +1,33 @@
+// Conversions between UTF-8, UTF-16 and wide (UTF-32 on Linux) text, and cuts that never
+// split a character. Invalid input becomes U+FFFD; nothing here throws on bad bytes.
+#pragma once
+
+#include <cstddef>
+#include <string>
+#include <string_view>
+
+namespace platform {
+
+std::wstring Utf8ToWide(std::string_view utf8);
+std::string WideToUtf8(std::wstring_view wide);
+std::u16string Utf8ToUtf16(std::string_view utf8);
+std::string Utf16ToUtf8(std::u16string_view utf16);
+std::u16string WideToUtf16(std::wstring_view wide);
+std::wstring Utf16ToWide(std::u16string_view utf16);
+
+// How many UTF-16 code units the text takes.
+std::size_t Utf16UnitCount(std::wstring_view wide);
+std::size_t Utf16UnitCount(std::string_view utf8);
+
+// The longest prefix that fits in maxUnits UTF-16 units without splitting a character.
+std::wstring CutToUtf16Units(std::wstring_view wide, std::size_t maxUnits);
+std::string CutUtf8ToUtf16Units(std::string_view utf8, std::size_t maxUnits);
+// The longest prefix of at most maxBytes bytes that ends on a character boundary.
+std::string_view CutUtf8ToBytes(std::string_view utf8, std::size_t maxBytes);
+
+// ASCII-only case mapping of bytes; other bytes are kept.
+char AsciiLower(char c);
+std::string AsciiLower(std::string_view text);
+bool EqualsIgnoreAsciiCase(std::string_view a, std::string_view b);
+
+}  // namespace platform
