@@ -30,6 +30,7 @@ class LocaleManagerBase {
 
   // The loaded text of key when not empty, else DefaultText(key), cut to kMaxTextUnits.
   // Results alternate between two buffers: a result holds until the second next call.
+  // A text used as a format goes through services::SafeFormat, never printf.
   const std::wstring& GetText(std::wstring_view key);
   // The generic built-in text of key, or key itself (the same characters).
   virtual std::wstring_view DefaultText(std::wstring_view key) const;

@@ -6,6 +6,7 @@
 #include <fstream>
 
 #include "platform/text.h"
+#include "platform/user_folders.h"
 #include "tests/support/scratch_folder.h"
 
 namespace {
@@ -185,6 +186,13 @@ TEST(LocaleManager, ResultsAlternateBetweenTwoBuffers) {
   EXPECT_EQ(&third, &first);
   EXPECT_EQ(first, L"Center");
   EXPECT_EQ(second, L"Stop");
+}
+
+TEST(LocaleManager, InstanceIsOneManagerOfTheExecutablesFolder) {
+  LocaleManager& manager = LocaleManager::Instance();
+  EXPECT_EQ(&manager, &LocaleManager::Instance());
+  EXPECT_EQ(manager.LanguageFilePath().parent_path(), platform::ExecutableFolder());
+  EXPECT_EQ(manager.GetText(L"APP_LANGUAGE"), L"English");
 }
 
 }  // namespace
