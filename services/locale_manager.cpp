@@ -1,0 +1,102 @@
+#include "services/locale_manager.h"
+
+#include <iterator>
+
+#include "platform/text.h"
+#include "platform/user_folders.h"
+#include "services/builtin_text_table.h"
+#include "services/language_folder.h"
+
+namespace fs = std::filesystem;
+
+namespace {
+
+constexpr std::wstring_view kLanguageNameKey = L"APP_LANGUAGE";
+constexpr std::wstring_view kEnglishCode = L"en";
+constexpr std::wstring_view kEnglishName = L"English";
+
+fs::path AbsoluteFolder(const fs::path& folder) {
+  std::error_code error;
+  fs::path absolute = folder.empty() ? fs::path() : fs::absolute(folder, error);
+  return error ? fs::path() : absolute;
+}
+
+}  // namespace
+
+LocaleManagerBase::LocaleManagerBase() : LocaleManagerBase(platform::ExecutableFolder()) {}
+
+LocaleManagerBase::LocaleManagerBase(const fs::path& programFolder)
+    : programFolder_(AbsoluteFolder(programFolder)) {
+  // While the base is being built, DefaultText is the generic one: a file without
+  // "APP_LANGUAGE" is listed under the generic name.
+  ScanLanguages();
+}
+
+LocaleManagerBase::~LocaleManagerBase() = default;
+
+const std::wstring& LocaleManagerBase::GetText(std::wstring_view key) {
+  std::wstring& result = results_[nextResult_];
+  nextResult_ = 1 - nextResult_;
+  const std::wstring& loaded = texts_.try_emplace(std::wstring(key)).first->second;
+  result = platform::CutToUtf16Units(loaded.empty() ? DefaultText(key) : loaded, kMaxTextUnits);
+  return result;
+}
+
+std::wstring_view LocaleManagerBase::DefaultText(std::wstring_view key) const {
+  return services::GenericTexts().Find(key).value_or(key);
+}
+
+void LocaleManagerBase::SetLanguage(std::wstring_view code) {
+  if (!services::IsAcceptableLanguageCode(code)) return;
+  currentCode_ = code;
+  LoadLanguageFile();
+}
+
+void LocaleManagerBase::SelectLanguage(std::wstring_view displayName) {
+  const std::wstring previousCode = currentCode_;
+  for (const auto& [code, name] : languages_) {
+    SetLanguage(code);
+    if (GetText(kLanguageNameKey) == displayName) return;
+  }
+  SetLanguage(previousCode);
+}
+
+void LocaleManagerBase::SelectLanguageByIndex(std::size_t index) {
+  if (index >= languages_.size()) return;
+  SetLanguage(std::next(languages_.begin(), static_cast<std::ptrdiff_t>(index))->first);
+}
+
+void LocaleManagerBase::RescanLanguages() { ScanLanguages(); }
+
+void LocaleManagerBase::LoadLanguageFile() {
+  const fs::path file = services::FindLanguageFile(programFolder_, currentCode_);
+  texts_ = file.empty() ? services::LanguageTexts() : services::ReadLanguageFile(file);
+}
+
+fs::path LocaleManagerBase::LanguageFilePath() const {
+  fs::path file = services::FindLanguageFile(programFolder_, currentCode_);
+  if (file.empty() && !programFolder_.empty() && !currentCode_.empty()) {
+    file = programFolder_ / (currentCode_ + L".lan");
+  }
+  return file;
+}
+
+void LocaleManagerBase::ScanLanguages() {
+  languages_.clear();
+  for (const services::LanguageFileEntry& file : services::ListLanguageFiles(programFolder_)) {
+    SetLanguage(file.code);
+    languages_[file.code] = GetText(kLanguageNameKey);
+  }
+  SetLanguage(kEnglishCode);
+  if (languages_.empty()) languages_.emplace(kEnglishCode, kEnglishName);
+}
+
+LocaleManager& LocaleManager::Instance() {
+  static LocaleManager* const instance = new LocaleManager();
+  return *instance;
+}
+
+std::wstring_view LocaleManager::DefaultText(std::wstring_view key) const {
+  if (const auto text = services::ProgramTexts().Find(key)) return *text;
+  return LocaleManagerBase::DefaultText(key);
+}
