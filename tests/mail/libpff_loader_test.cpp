@@ -22,8 +22,8 @@ Slots SlotsOf(const LibpffApi& api) {
   return slots;
 }
 
-const std::set<int> kRequiredSlots = {0,  1,  2,  3,  4,  5,  6,  7,  8,  9,  10, 11,
-                                      12, 17, 18, 19, 20, 21, 22, 23, 45, 46};
+const std::set<int> kRequiredSlots = {0,  1,  2,  3,  4,  5,  6,  7,  8,  9,  10,
+                                      11, 12, 17, 18, 19, 20, 21, 22, 23, 45, 46};
 // libpff_item_get_parent_identifier, libpff_file_get_number_of_zero_filled_blocks and
 // libpff_file_get_recovery_scan_progress.
 const std::set<int> kSlotsDebianLacks = {31, 34, 35};
@@ -40,7 +40,8 @@ class LibpffLoaderTest : public ::testing::Test {
  protected:
   void SearchOnly(const std::string& systemLibrary) {
     const fs::path folder = program_.path();
-    SetLibpffSearchPlaces({.programFolder = [folder] { return folder; }, .systemLibrary = systemLibrary});
+    SetLibpffSearchPlaces(
+        {.programFolder = [folder] { return folder; }, .systemLibrary = systemLibrary});
   }
   void SetUp() override { SearchOnly(""); }
   void TearDown() override {
