@@ -87,6 +87,54 @@ TEST_F(LibpffLoaderTest, SystemLibraryBindsEveryExportItHas) {
   EXPECT_GT(GetLibpffApi().libpff_get_access_flags_read(), 0);
 }
 
+// Our prototypes against the real library: a mailbox opens and its tree can be read, and a
+// file that is no mailbox leaves an error text.
+TEST_F(LibpffLoaderTest, BoundEntryPointsReadARealMailbox) {
+  SearchOnly("libpff.so.1");
+  fs::path path;
+  std::string error;
+  ASSERT_TRUE(LoadLibpff(path, error)) << error;
+  const LibpffApi& api = GetLibpffApi();
+  const std::string mailbox = std::string(TAMBLET_FIXTURE_DIR) + "/enron.pst";
+  if (!fs::exists(mailbox)) GTEST_SKIP() << "fixture missing: " << mailbox;
+
+  LibpffError* libraryError = nullptr;
+  EXPECT_EQ(api.libpff_check_file_signature_wide(mailbox.c_str(), &libraryError), 1);
+  LibpffFile* file = nullptr;
+  ASSERT_EQ(api.libpff_file_initialize(&file, &libraryError), 1);
+  ASSERT_EQ(api.libpff_file_open_wide(file, mailbox.c_str(), api.libpff_get_access_flags_read(),
+                                      &libraryError),
+            1);
+  LibpffItem* root = nullptr;
+  ASSERT_EQ(api.libpff_file_get_root_folder(file, &root, &libraryError), 1);
+  int subFolders = 0;
+  EXPECT_EQ(api.libpff_folder_get_number_of_sub_folders(root, &subFolders, &libraryError), 1);
+  EXPECT_GT(subFolders, 0);
+  LibpffItem* first = nullptr;
+  ASSERT_EQ(api.libpff_folder_get_sub_folder(root, 0, &first, &libraryError), 1);
+  std::size_t nameSize = 0;
+  ASSERT_EQ(api.libpff_folder_get_utf8_name_size(first, &nameSize, &libraryError), 1);
+  std::string name(nameSize, '\0');
+  ASSERT_EQ(api.libpff_folder_get_utf8_name(first, reinterpret_cast<std::uint8_t*>(name.data()),
+                                            nameSize, &libraryError),
+            1);
+  EXPECT_GT(std::strlen(name.c_str()), 0u);
+  EXPECT_EQ(api.libpff_item_free(&first, &libraryError), 1);
+  EXPECT_EQ(api.libpff_item_free(&root, &libraryError), 1);
+  EXPECT_EQ(api.libpff_file_close(file, &libraryError), 0);
+
+  EXPECT_NE(api.libpff_file_open_wide(file, SYSTEM_LIBPFF, api.libpff_get_access_flags_read(),
+                                      &libraryError),
+            1);
+  ASSERT_NE(libraryError, nullptr);
+  char text[512] = {};
+  EXPECT_GT(api.libpff_error_sprint(libraryError, text, sizeof text), 0);
+  EXPECT_GT(std::strlen(text), 0u);
+  api.libpff_error_free(&libraryError);
+  EXPECT_EQ(libraryError, nullptr);
+  EXPECT_EQ(api.libpff_file_free(&file, &libraryError), 1);
+}
+
 TEST_F(LibpffLoaderTest, LibraryBesideTheProgramBeatsToolsAndSystem) {
   SearchOnly("libpff.so.1");
   const fs::path beside = LinkSystemLibrary("libpff.so.1");
