@@ -111,6 +111,9 @@ PstLogEnvironment DefaultPstLogEnvironment() {
 
 void SetPstLogEnvironment(PstLogEnvironment environment) {
   PstLogState& state = State();
+  PstLogEnvironment defaults = DefaultPstLogEnvironment();
+  if (!environment.programFolder) environment.programFolder = std::move(defaults.programFolder);
+  if (!environment.localTime) environment.localTime = std::move(defaults.localTime);
   std::lock_guard lock(state.mutex);
   state.environment = std::move(environment);
   state.cachedPath.clear();
