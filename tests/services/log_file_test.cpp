@@ -1,6 +1,6 @@
 #include "services/log_file.h"
 
-#include <regex>
+#include <cstdlib>
 #include <string>
 #include <thread>
 #include <vector>
@@ -39,11 +39,11 @@ TEST_F(LogFileTest, NewFileStartsWithBomAndLinesEndWithCrLf) {
   Write("app.start", "one");
   Write(nullptr, nullptr);
   const std::string bytes = ReadBytes(log_);
-  ASSERT_EQ(bytes.rfind(kBom, 0), 0u);
-  const std::regex lines(
-      "[0-9: -]{19} \\| tamblet 1\\.3 \\| app\\.start \\| one\r\n"
-      "[0-9: -]{19} \\| tamblet 1\\.3 \\|  \\| \r\n");
-  EXPECT_TRUE(std::regex_match(bytes.substr(3), lines)) << bytes;
+  EXPECT_EQ(bytes.substr(bytes.size() - 2), "\r\n");
+  const std::vector<std::string> lines = logtest::LinesAfterBom(bytes);
+  ASSERT_EQ(lines.size(), 2u) << bytes;
+  EXPECT_TRUE(logtest::IsStampedLine(lines[0], " | tamblet 1.3 | app.start | one")) << lines[0];
+  EXPECT_TRUE(logtest::IsStampedLine(lines[1], " | tamblet 1.3 |  | ")) << lines[1];
 }
 
 TEST_F(LogFileTest, EmptyFileLeftByTheProbeGetsTheBom) {
@@ -102,33 +102,34 @@ TEST_F(LogFileTest, UnopenableLogLosesTheLineQuietly) {
   EXPECT_FALSE(AppendToLogFile(log_.c_str(), "x", 1));
 }
 
+std::string TextOf(int thread) {
+  return "thread " + std::to_string(thread) + " " + std::string(300, static_cast<char>('a' + thread));
+}
+
 TEST_F(LogFileTest, LinesOfManyThreadsStayWhole) {
   constexpr int kThreads = 16;
   constexpr int kLinesEach = 100;  // stays below the rotation threshold
   std::vector<std::thread> threads;
   for (int t = 0; t < kThreads; ++t) {
     threads.emplace_back([this, t] {
-      const std::string text = "thread " + std::to_string(t) + " " + std::string(300, 'a' + t);
+      const std::string text = TextOf(t);
       for (int i = 0; i < kLinesEach; ++i) Write("load", text.c_str());
     });
   }
   for (std::thread& thread : threads) thread.join();
 
   const std::string bytes = ReadBytes(log_);
-  ASSERT_EQ(bytes.rfind(kBom, 0), 0u);
   EXPECT_EQ(bytes.find(kBom, 1), std::string::npos);
-  const std::regex whole("[0-9: -]{19} \\| tamblet 1\\.3 \\| load \\| thread (\\d+) ([a-z]{300})");
+  EXPECT_EQ(bytes.substr(bytes.size() - 2), "\r\n");
   std::vector<int> counts(kThreads);
-  std::size_t start = 3;
-  for (std::size_t end; (end = bytes.find("\r\n", start)) != std::string::npos; start = end + 2) {
-    std::smatch match;
-    const std::string line = bytes.substr(start, end - start);
-    ASSERT_TRUE(std::regex_match(line, match, whole)) << line;
-    const int thread = std::stoi(match[1]);
-    ASSERT_EQ(match[2].str(), std::string(300, 'a' + thread));
+  for (const std::string& line : logtest::LinesAfterBom(bytes)) {
+    const std::size_t number = line.find(" | load | thread ") + 17;
+    ASSERT_GT(number, 17u) << line;
+    const int thread = std::atoi(line.c_str() + number);
+    ASSERT_TRUE(thread >= 0 && thread < kThreads) << line;
+    ASSERT_TRUE(logtest::IsStampedLine(line, " | tamblet 1.3 | load | " + TextOf(thread))) << line;
     ++counts[thread];
   }
-  EXPECT_EQ(start, bytes.size());
   for (int count : counts) EXPECT_EQ(count, kLinesEach);
 }
 
