@@ -80,7 +80,8 @@ class Child {
   bool reaped_ = false;
 };
 
-// The read end of one output pipe and the stream record it fills.
+// The read end of one output pipe and the stream record it fills; closed when the stream
+// is not captured.
 class OutputReader {
  public:
   OutputReader(UniqueFd fd, CapturedStream& sink, std::size_t cap) : fd_(std::move(fd)), sink_(sink), cap_(cap) {}
@@ -132,7 +133,7 @@ struct Pipe {
   UniqueFd writeEnd;
 };
 
-// A pipe whose ends are closed on exec; the read end does not block. Empty on failure.
+// A pipe whose ends are closed on exec; the read end does not block. Returns 0 or the errno.
 int MakePipe(Pipe& pipe) {
   int fds[2];
   if (::pipe2(fds, O_CLOEXEC) != 0) return errno;
@@ -174,20 +175,19 @@ void WaitForChild(const ProcessRequest& request, Clock::time_point started, Chil
     std::array<pollfd, 3> fds{};
     std::size_t count = 0;
     for (OutputReader* reader : readers) {
-      if (reader != nullptr && reader->IsOpen()) fds[count++] = {reader->Fd(), POLLIN, 0};
+      if (reader->IsOpen()) fds[count++] = {reader->Fd(), POLLIN, 0};
     }
     if (child.ExitFd() >= 0) fds[count++] = {child.ExitFd(), POLLIN, 0};
+    // poll fails only for want of resources; the group is then killed like on a time-out.
     if (::poll(fds.data(), count, PollTimeout(request, now, deadline)) < 0 && errno != EINTR) break;
     for (OutputReader* reader : readers) {
-      for (std::size_t i = 0; reader != nullptr && i < count; ++i) {
-        if (fds[i].fd == reader->Fd() && fds[i].revents != 0) reader->ReadOnce();
+      for (std::size_t i = 0; i < count; ++i) {
+        if (fds[i].revents != 0 && fds[i].fd == reader->Fd()) reader->ReadOnce();
       }
     }
   }
   child.KillGroupAndReap();  // only when it has not ended by itself
-  for (OutputReader* reader : readers) {
-    if (reader != nullptr) reader->Drain();
-  }
+  for (OutputReader* reader : readers) reader->Drain();
 }
 
 }  // namespace
@@ -217,8 +217,7 @@ ProcessResult RunProcess(const ProcessRequest& request) {
   Child child(pid);
   OutputReader outputReader(std::move(output.readEnd), result.output, request.outputCap);
   OutputReader errorReader(std::move(error.readEnd), result.error, request.errorCap);
-  WaitForChild(request, started, child, {captureOutput ? &outputReader : nullptr, captureError ? &errorReader : nullptr},
-               result);
+  WaitForChild(request, started, child, {&outputReader, &errorReader}, result);
   child.FillState(result);
   result.elapsedMilliseconds = static_cast<std::uint64_t>(
       std::chrono::duration_cast<std::chrono::milliseconds>(Clock::now() - started).count());
