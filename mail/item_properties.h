@@ -22,8 +22,9 @@ std::uint32_t GetItemParentIdentifier(LibpffItem* item);
 
 // A UTF-8 string property of a message or attachment item, without trailing NULs.
 // propertyId is the upper 16 bits of the MAPI tag (0x0037 for the subject).
-// mailboxFileSize bounds the size the file may declare for the value (see
-// MaxItemValueBytes); a larger size, or one that cannot be allocated, gives an empty string.
+// The size the file declares for the value is trusted up to three times mailboxFileSize
+// (one stored byte becomes at most three UTF-8 bytes); a larger size, or one that cannot
+// be allocated, gives an empty string without calling the read.
 std::string ReadMessageString(LibpffItem* item, std::uint32_t propertyId, std::uint64_t mailboxFileSize);
 
 // A FILETIME property (record set 0); 0 when the library lacks the entry point, the
@@ -35,10 +36,6 @@ std::uint64_t ReadMessageFiletime(LibpffItem* item, std::uint32_t propertyId);
 // ReadMessageString; empty when either entry point is missing or a call fails.
 std::string ReadSizedValue(LibpffItem* item, LibpffValueSizeFunction sizeFunction,
                            LibpffValueReadFunction readFunction, std::uint64_t mailboxFileSize);
-
-// The largest value a mailbox of that size can hold: libpff hands out strings as UTF-8,
-// and one stored byte (of a code-page or UTF-16 string) becomes at most three.
-std::uint64_t MaxItemValueBytes(std::uint64_t mailboxFileSize);
 
 // Removes the store's subject-prefix marker: when the subject is longer than one byte and
 // starts with 0x01, its first two bytes go.
