@@ -1,24 +1,24 @@
 #include "platform/registry.h"
 
 #include <sys/stat.h>
-#include <sys/wait.h>
-#include <unistd.h>
 
 #include <fstream>
-#include <functional>
 #include <thread>
 
 #include <gtest/gtest.h>
 
 #include "platform/locked_file_update.h"
 #include "platform/registry_text.h"
+#include "tests/support/child_process.h"
 #include "tests/support/scratch_folder.h"
 
 namespace platform {
 namespace {
 namespace fs = std::filesystem;
 
+using testsupport::RunInChild;
 using testsupport::ScratchFolder;
+using testsupport::WaitForChildren;
 
 class RegistryStoreTest : public ::testing::Test {
  protected:
@@ -214,16 +214,6 @@ TEST_F(RegistryStoreTest, ThreadsWritingAtOnceLoseNothing) {
   for (const wchar_t* prefix : {L"a", L"b", L"c", L"d"}) ExpectNumberedValues(key, prefix, kValues);
 }
 
-// Runs body in a child process; the child's exit code is 0 when body raised no failure.
-pid_t RunInChild(const std::function<void()>& body) {
-  const pid_t pid = ::fork();
-  if (pid == 0) {
-    body();
-    ::_exit(::testing::Test::HasFailure() ? 1 : 0);
-  }
-  return pid;
-}
-
 TEST_F(RegistryStoreTest, ProcessesWritingAtOnceLoseNothingAndNeverTearTheFile) {
   CreateKey(L"Software\\kestrelvan\\PWX");
   constexpr int kValues = 40;
@@ -235,20 +225,11 @@ TEST_F(RegistryStoreTest, ProcessesWritingAtOnceLoseNothingAndNeverTearTheFile) 
       ASSERT_EQ(RegistryKey::Root(own).OpenSubKey(L"Software\\kestrelvan\\PWX", key), RegistryStatus::Ok);
       SetNumberedValues(key, prefix, kValues);
     }));
-    ASSERT_GT(children.back(), 0);
   }
-  int running = static_cast<int>(children.size());
-  int reads = 0;
-  while (running > 0) {
+  WaitForChildren(children, [&] {
     const std::string text = FileText();
-    ASSERT_EQ(FormatRegistryText(ParseRegistryText(text)), text) << "torn file after " << reads << " reads";
-    ++reads;
-    int status = 0;
-    if (::waitpid(-1, &status, WNOHANG) > 0) {
-      EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0);
-      --running;
-    }
-  }
+    ASSERT_EQ(FormatRegistryText(ParseRegistryText(text)), text) << "torn file";
+  });
   RegistryKey key;
   ASSERT_EQ(root.OpenSubKey(L"Software\\kestrelvan\\PWX", key), RegistryStatus::Ok);
   ExpectNumberedValues(key, L"p", kValues);
