@@ -6,6 +6,7 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <functional>
 #include <mutex>
 #include <string>
 #include <string_view>
@@ -60,6 +61,9 @@ class AppSettings {
   // Load and Save without taking SettingsMutex().
   void LoadBaseValues();
   platform::RegistryStatus SaveBaseValues(const platform::RegistryKey& key) const;
+  // Takes SettingsMutex(), opens or creates the key and runs write on it.
+  platform::RegistryStatus SaveUnderLock(
+      const std::function<platform::RegistryStatus(const platform::RegistryKey&)>& write) const;
 
   platform::RegistryStore* registry_;
 };

@@ -132,11 +132,15 @@ void AppSettings::Load() {
 }
 
 RegistryStatus AppSettings::Save() const {
+  return SaveUnderLock([this](const RegistryKey& key) { return SaveBaseValues(key); });
+}
+
+RegistryStatus AppSettings::SaveUnderLock(const std::function<RegistryStatus(const RegistryKey&)>& write) const {
   std::lock_guard lock(SettingsMutex());
   RegistryKey key;
   bool created = false;
   if (const auto status = OpenOrCreateKey(key, created); status != RegistryStatus::Ok) return status;
-  return SaveBaseValues(key);
+  return write(key);
 }
 
 void BatchSettings::LoadMailExportValues() {
@@ -156,15 +160,13 @@ void BatchSettings::Load() {
 }
 
 RegistryStatus BatchSettings::Save() const {
-  std::lock_guard lock(SettingsMutex());
-  RegistryKey key;
-  bool created = false;
-  if (const auto status = OpenOrCreateKey(key, created); status != RegistryStatus::Ok) return status;
-  SaveBaseValues(key);
-  key.SetValue(L"path", platform::StringValue(ExecutablePathText()));
-  key.SetValue(L"pst_format", platform::DwordValue(static_cast<std::uint32_t>(pstFormat)));
-  key.SetValue(L"pst_export_mode", platform::DwordValue(static_cast<std::uint32_t>(pstExportMode)));
-  key.SetValue(L"pst_include_images", Flag(pstIncludeImages));
-  key.SetValue(L"pst_merge_single", Flag(pstMergeSingle));
-  return key.SetValue(L"mail_page_break", Flag(mailPageBreak));
+  return SaveUnderLock([this](const RegistryKey& key) {
+    SaveBaseValues(key);
+    key.SetValue(L"path", platform::StringValue(ExecutablePathText()));
+    key.SetValue(L"pst_format", platform::DwordValue(static_cast<std::uint32_t>(pstFormat)));
+    key.SetValue(L"pst_export_mode", platform::DwordValue(static_cast<std::uint32_t>(pstExportMode)));
+    key.SetValue(L"pst_include_images", Flag(pstIncludeImages));
+    key.SetValue(L"pst_merge_single", Flag(pstMergeSingle));
+    return key.SetValue(L"mail_page_break", Flag(mailPageBreak));
+  });
 }
