@@ -1,0 +1,3 @@
+#include "services/app_settings.h"
+
+BatchSettings& theSettings = *new BatchSettings();
