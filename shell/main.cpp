@@ -1,15 +1,29 @@
 #include <clocale>
 
+#include "mail/eml_log.h"
+#include "mail/pst_log.h"
 #include "platform/command_text.h"
+#include "platform/text.h"
+#include "services/app_settings.h"
 #include "services/command_line_args.h"
 #include "services/diagnostic_log.h"
+#include "shell/log_sinks.h"
+#include "shell/process_objects.h"
 
 int main(int argc, char** argv) {
+  CreateProcessObjects();
   std::setlocale(LC_ALL, "");
   std::setlocale(LC_NUMERIC, "C");
 
   CommandLineArgs commandLine;
   commandLine.Parse(platform::WideCommandTextFromArgv(argc, argv));
-  LogEvent("app.start", "lang=%s cmdline=%d", "-", commandLine.tokenCount());
+  theSettings.Load();
+  const std::string language = platform::WideToUtf8(theSettings.locale);
+  LogEvent("app.start", "lang=%s cmdline=%d", language.empty() ? "-" : language.c_str(),
+           commandLine.tokenCount());
+  SetPstLogCallback(PstLogSink);
+  SetEmlLogCallback(EmlLogSink);
+
+  theSettings.Save();
   return 0;
 }

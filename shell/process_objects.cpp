@@ -1,0 +1,14 @@
+#include "shell/process_objects.h"
+
+#include "mail/libpff_api.h"
+#include "mail/pst_log.h"
+#include "services/app_settings.h"
+#include "services/diagnostic_log.h"
+
+void CreateProcessObjects() {
+  LogMutex();
+  SettingsMutex();
+  static_cast<void>(theSettings);
+  SetPstLogCallback(nullptr);  // the PST log's mutex and state; its sink comes at start-up
+  GetLibpffApi();              // the PST library binding, empty until the first open
+}
