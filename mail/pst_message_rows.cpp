@@ -4,22 +4,13 @@
 #include "mail/damage_flags.h"
 #include "mail/item_properties.h"
 #include "mail/libpff_call.h"
+#include "mail/message_property_ids.h"
 #include "mail/pff_item.h"
 #include "mail/pst_archive.h"
 
+using namespace brantic;
+
 namespace {
-
-// MAPI property identifiers of the message store.
-constexpr uint32_t kPropertySubject = 0x0037;
-constexpr uint32_t kPropertyClientSubmitTime = 0x0039;
-constexpr uint32_t kPropertySenderName = 0x0C1A;
-constexpr uint32_t kPropertySenderAddress = 0x0C1F;
-constexpr uint32_t kPropertyDisplayTo = 0x0E04;
-constexpr uint32_t kPropertyDeliveryTime = 0x0E06;
-constexpr uint32_t kPropertyMessageFlags = 0x0E07;
-constexpr uint32_t kPropertyMessageSize = 0x0E08;
-
-constexpr uint32_t kMessageFlagHasAttachments = 0x10;
 
 // A 32-bit property of record set 0.
 bool ReadMessageInteger(LibpffItem* item, uint32_t propertyId, uint32_t& value) {

@@ -5,6 +5,7 @@
 #include <fstream>
 
 #include "mail/damage_flags.h"
+#include "mail/message_property_ids.h"
 #include "mail/pst_archive.h"
 #include "tests/mail/fake_pff_mailbox.h"
 #include "tests/mail/pst_log_capture.h"
@@ -19,19 +20,12 @@ using testsupport::FakeMessage;
 
 namespace {
 
-constexpr uint32_t kSubject = 0x0037;
-constexpr uint32_t kClientSubmitTime = 0x0039;
-constexpr uint32_t kSenderName = 0x0C1A;
-constexpr uint32_t kSenderAddress = 0x0C1F;
-constexpr uint32_t kDisplayTo = 0x0E04;
-constexpr uint32_t kDeliveryTime = 0x0E06;
-constexpr uint32_t kMessageFlags = 0x0E07;
-constexpr uint32_t kMessageSize = 0x0E08;
+using namespace brantic;
 
 FakeMessage Mail(const std::string& subject, uint32_t identifier = 0) {
   FakeMessage message;
   message.identifier = identifier;
-  message.strings[kSubject] = subject;
+  message.strings[kPropertySubject] = subject;
   return message;
 }
 
@@ -297,17 +291,17 @@ TEST_F(BrokenChainTest, UnreachableFolderLogsItsOrdinalsFromTheTop) {
 
 TEST_F(FakeArchiveTest, RowFieldsFromTheMessageProperties) {
   FakeMessage full = Mail(std::string("\x01\x02Hello"), 0x501);
-  full.strings[kSenderName] = "Ann";
-  full.strings[kSenderAddress] = "ann@example.com";
-  full.strings[kDisplayTo] = "Bob; Cy";
-  full.integers[kMessageSize] = 1234;
-  full.integers[kMessageFlags] = 0x11;
-  full.times[kDeliveryTime] = 1111;
-  full.times[kClientSubmitTime] = 2222;
+  full.strings[kPropertySenderName] = "Ann";
+  full.strings[kPropertySenderAddress] = "ann@example.com";
+  full.strings[kPropertyDisplayTo] = "Bob; Cy";
+  full.integers[kPropertyMessageSize] = 1234;
+  full.integers[kPropertyMessageFlags] = 0x11;
+  full.times[kPropertyDeliveryTime] = 1111;
+  full.times[kPropertyClientSubmitTime] = 2222;
   full.attachments = 3;
   FakeMessage submitted = Mail("Only submitted");
-  submitted.times[kClientSubmitTime] = 2222;
-  submitted.integers[kMessageFlags] = 0x01;
+  submitted.times[kPropertyClientSubmitTime] = 2222;
+  submitted.integers[kPropertyMessageFlags] = 0x01;
   FakeMessage marker = Mail("\x01");
   FakeMessage empty;
   mailbox_.folders[0].messages = {full, submitted, marker, empty};
@@ -350,8 +344,8 @@ TEST_F(FakeArchiveTest, RowFieldsFromTheMessageProperties) {
 
 TEST_F(FakeArchiveTest, OptionalEntriesSwitchTheirFieldsOff) {
   FakeMessage message = Mail("With attachment");
-  message.integers[kMessageFlags] = 0x10;
-  message.times[kDeliveryTime] = 1111;
+  message.integers[kPropertyMessageFlags] = 0x10;
+  message.times[kPropertyDeliveryTime] = 1111;
   message.attachments = 2;
   mailbox_.folders[0].messages = {message};
   archive_.countAttachments = true;
@@ -368,7 +362,7 @@ TEST_F(FakeArchiveTest, OptionalEntriesSwitchTheirFieldsOff) {
 
 TEST_F(FakeArchiveTest, AttachmentCountsOnlyWithTheOption) {
   FakeMessage flagged = Mail("flagged");
-  flagged.integers[kMessageFlags] = 0x10;
+  flagged.integers[kPropertyMessageFlags] = 0x10;
   flagged.attachments = 2;
   mailbox_.folders[0].messages = {flagged, Mail("plain")};
   ASSERT_TRUE(Open()) << error_;

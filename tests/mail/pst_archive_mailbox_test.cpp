@@ -59,6 +59,7 @@ class MailboxTest : public ::testing::TestWithParam<Mailbox> {
     auto reference = testsupport::ReadWithPffexport(mailbox_, scratch_.path(), GetParam().dumpValues);
     if (!reference) GTEST_SKIP() << "pffexport is not available";
     reference_ = std::move(*reference);
+    archive_.countAttachments = true;
   }
 
   // Our folder index of each export folder: the root first, then pffexport's walk order,
@@ -138,101 +139,91 @@ class MailboxTest : public ::testing::TestWithParam<Mailbox> {
   fs::path mailbox_;
   testsupport::ScratchFolder scratch_;
   PffexportReference reference_;
+  PstArchive archive_;
+  std::string error_;
 };
 
 TEST_P(MailboxTest, LazyOpenBuildsTheFolderTableAndCountsOnDemand) {
   PrivateTempInScratch temp;
-  PstArchive archive;
-  archive.countAttachments = true;
-  std::string error;
-  ASSERT_TRUE(archive.Open(mailbox_, error, true)) << error;
-  EXPECT_TRUE(error.empty());
-  EXPECT_TRUE(archive.isOpen);
-  EXPECT_EQ(archive.path, mailbox_);
-  EXPECT_FALSE(archive.isCorrupted);
-  EXPECT_EQ(archive.folders.size(), GetParam().folders);
-  ExpectFolderTable(archive);
-  for (const PstFolderInfo& folder : archive.folders) {
+  ASSERT_TRUE(archive_.Open(mailbox_, error_, true)) << error_;
+  EXPECT_TRUE(error_.empty());
+  EXPECT_TRUE(archive_.isOpen);
+  EXPECT_EQ(archive_.path, mailbox_);
+  EXPECT_FALSE(archive_.isCorrupted);
+  EXPECT_EQ(archive_.folders.size(), GetParam().folders);
+  ExpectFolderTable(archive_);
+  for (const PstFolderInfo& folder : archive_.folders) {
     EXPECT_EQ(folder.messageCount, -1);
     EXPECT_FALSE(folder.complete);
   }
 
-  for (int32_t i = 0; i < static_cast<int32_t>(archive.folders.size()); ++i) {
-    EXPECT_EQ(archive.GetFolderMessageCount(i), ExpectedItems(i)) << i;
-    EXPECT_EQ(archive.folders[i].messageCount, ExpectedItems(i));
+  for (int32_t i = 0; i < static_cast<int32_t>(archive_.folders.size()); ++i) {
+    EXPECT_EQ(archive_.GetFolderMessageCount(i), ExpectedItems(i)) << i;
+    EXPECT_EQ(archive_.folders[i].messageCount, ExpectedItems(i));
   }
 
   const std::regex line(R"(prewarm=\d+ms file_open=\d+ms LoadTree=\d+ms folders=(\d+) lazy=1\r\n)");
   std::smatch match;
   const std::string log = temp.OpenLogText();
   ASSERT_TRUE(std::regex_match(log, match, line)) << log;
-  EXPECT_EQ(std::stoul(match[1]), archive.folders.size());
+  EXPECT_EQ(std::stoul(match[1]), archive_.folders.size());
 }
 
 TEST_P(MailboxTest, PagesOfHundredPositionsGiveEveryMailOnceInOrder) {
   PrivateTempInScratch temp;
-  PstArchive archive;
-  archive.countAttachments = true;
-  std::string error;
-  ASSERT_TRUE(archive.Open(mailbox_, error, true)) << error;
+  ASSERT_TRUE(archive_.Open(mailbox_, error_, true)) << error_;
 
   std::size_t rows = 0;
-  for (int32_t folder = 0; folder < static_cast<int32_t>(archive.folders.size()); ++folder) {
-    const int32_t count = archive.GetFolderMessageCount(folder);
+  for (int32_t folder = 0; folder < static_cast<int32_t>(archive_.folders.size()); ++folder) {
+    const int32_t count = archive_.GetFolderMessageCount(folder);
     int32_t pages = 0;
-    while (!archive.IsFolderFullyLoaded(folder)) {
-      const int32_t start = archive.GetLoadedMessageCount(folder);
+    while (!archive_.IsFolderFullyLoaded(folder)) {
+      const int32_t start = archive_.GetLoadedMessageCount(folder);
       std::vector<PstMessageInfo> page;
       int32_t next = -1;
-      ASSERT_TRUE(archive.LoadMessagePage(folder, start, 100, next, page, error, true)) << error;
+      ASSERT_TRUE(archive_.LoadMessagePage(folder, start, 100, next, page, error_, true)) << error_;
       EXPECT_EQ(next, std::min(start + 100, count));
       EXPECT_LE(page.size(), 100u);
-      archive.AppendMessagePage(folder, page, next);
+      archive_.AppendMessagePage(folder, page, next);
       ASSERT_LE(++pages, 1 + count / 100) << "paging does not end";
     }
-    EXPECT_EQ(archive.GetLoadedMessageCount(folder), count);
-    ExpectRows(archive, folder);
-    rows += archive.GetFolderMessageIndices(folder).size();
+    EXPECT_EQ(archive_.GetLoadedMessageCount(folder), count);
+    ExpectRows(archive_, folder);
+    rows += archive_.GetFolderMessageIndices(folder).size();
   }
-  archive.ReleaseFolderCursor();
-  EXPECT_EQ(archive.cursorItem, nullptr);
+  archive_.ReleaseFolderCursor();
+  EXPECT_EQ(archive_.cursorItem, nullptr);
   EXPECT_EQ(rows, reference_.mails.size());
-  EXPECT_EQ(archive.messages.size(), reference_.mails.size());
+  EXPECT_EQ(archive_.messages.size(), reference_.mails.size());
   EXPECT_EQ(rows, GetParam().mails);
 }
 
 TEST_P(MailboxTest, LoadAllFolderMessagesFillsEveryFolder) {
-  PstArchive archive;
-  archive.countAttachments = true;
-  std::string error;
-  ASSERT_TRUE(archive.Open(mailbox_, error, true)) << error;
-  for (int32_t folder = 0; folder < static_cast<int32_t>(archive.folders.size()); ++folder) {
-    ASSERT_TRUE(archive.LoadAllFolderMessages(folder, error)) << error;
-    EXPECT_TRUE(archive.IsFolderFullyLoaded(folder));
-    ExpectRows(archive, folder);
+  ASSERT_TRUE(archive_.Open(mailbox_, error_, true)) << error_;
+  for (int32_t folder = 0; folder < static_cast<int32_t>(archive_.folders.size()); ++folder) {
+    ASSERT_TRUE(archive_.LoadAllFolderMessages(folder, error_)) << error_;
+    EXPECT_TRUE(archive_.IsFolderFullyLoaded(folder));
+    ExpectRows(archive_, folder);
   }
 }
 
 TEST_P(MailboxTest, NonLazyOpenFillsCountsAndRowsDuringTheWalk) {
   PrivateTempInScratch temp;
-  PstArchive archive;
-  archive.countAttachments = true;
-  archive.countFoldersFirst = true;
-  std::string error;
-  ASSERT_TRUE(archive.Open(mailbox_, error, false)) << error;
-  ExpectFolderTable(archive);
+  archive_.countFoldersFirst = true;
+  ASSERT_TRUE(archive_.Open(mailbox_, error_, false)) << error_;
+  ExpectFolderTable(archive_);
   int64_t items = 0;
-  for (int32_t i = 0; i < static_cast<int32_t>(archive.folders.size()); ++i) {
-    EXPECT_EQ(archive.folders[i].messageCount, ExpectedItems(i));
-    EXPECT_TRUE(archive.folders[i].complete);
-    EXPECT_EQ(archive.folders[i].loadedCount, 0);
-    EXPECT_EQ(archive.folders[i].unreadableMessages, 0);
-    ExpectRows(archive, i);
+  for (int32_t i = 0; i < static_cast<int32_t>(archive_.folders.size()); ++i) {
+    EXPECT_EQ(archive_.folders[i].messageCount, ExpectedItems(i));
+    EXPECT_TRUE(archive_.folders[i].complete);
+    EXPECT_EQ(archive_.folders[i].loadedCount, 0);
+    EXPECT_EQ(archive_.folders[i].unreadableMessages, 0);
+    ExpectRows(archive_, i);
     items += ExpectedItems(i);
   }
-  EXPECT_EQ(archive.folderTotal, static_cast<int32_t>(archive.folders.size()));
-  EXPECT_EQ(archive.totalMessages, items);
-  EXPECT_EQ(archive.visitedMessages, items);
+  EXPECT_EQ(archive_.folderTotal, static_cast<int32_t>(archive_.folders.size()));
+  EXPECT_EQ(archive_.totalMessages, items);
+  EXPECT_EQ(archive_.visitedMessages, items);
   EXPECT_NE(temp.OpenLogText().find(" lazy=0\r\n"), std::string::npos);
 }
 
