@@ -1,6 +1,5 @@
 #include "tests/mail/fake_pff_mailbox.h"
 
-#include <csignal>
 #include <cstring>
 
 namespace testsupport {
@@ -14,7 +13,6 @@ struct FakeItem {
 // The mailbox behind the installed table; one at a time.
 FakeMailbox* activeMailbox = nullptr;
 FakeLibpffCounters* activeCounters = nullptr;
-bool faultRaised = false;
 
 // A non-null error the fake hands out for a failed open.
 LibpffError* const kOpenError = reinterpret_cast<LibpffError*>(&activeMailbox);
@@ -31,7 +29,14 @@ FakeMessage& MessageOf(LibpffItem* item) {
 }
 
 void NoteCall() {
-  if (faultRaised) ++activeCounters->callsAfterFault;
+  if (activeCounters->faultRaised) ++activeCounters->callsAfterFault;
+}
+
+// What a damaged file does to the library: a write through a null pointer.
+void Fault() {
+  activeCounters->faultRaised = true;
+  volatile int* volatile target = nullptr;
+  *target = 1;
 }
 
 int Initialize(LibpffFile** file, LibpffError**) {
@@ -81,6 +86,7 @@ int ItemType(LibpffItem* item, uint8_t* type, LibpffError**) {
 int NameSize(LibpffItem* item, std::size_t* size, LibpffError**) {
   NoteCall();
   const FakeFolder& folder = FolderOf(item);
+  if (folder.faultOnName) Fault();
   if (folder.name.empty() && folder.declaredNameSize == 0) return 0;
   *size = folder.declaredNameSize != 0 ? folder.declaredNameSize : folder.name.size() + 1;
   return 1;
@@ -96,10 +102,7 @@ int Name(LibpffItem* item, uint8_t* name, std::size_t size, LibpffError**) {
 
 int SubFolderCount(LibpffItem* item, int* count, LibpffError**) {
   NoteCall();
-  if (FolderOf(item).faultOnSubFolderCount) {
-    faultRaised = true;
-    std::raise(SIGSEGV);
-  }
+  if (FolderOf(item).faultOnSubFolderCount) Fault();
   *count = static_cast<int>(FolderOf(item).subFolders.size());
   return 1;
 }
@@ -252,7 +255,6 @@ int AddFolder(FakeMailbox& box, int parent, std::string name, uint32_t identifie
 FakeLibpff::FakeLibpff(FakeMailbox& box, const std::function<void(LibpffApi&)>& adjust) {
   activeMailbox = &box;
   activeCounters = new FakeLibpffCounters;
-  faultRaised = false;
   LibpffApi api = MakeTable();
   if (adjust) adjust(api);
   override_.emplace(api);

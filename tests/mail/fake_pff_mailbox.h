@@ -32,7 +32,9 @@ struct FakeFolder {
   std::vector<FakeMessage> messages;
   bool unopenable = false;         // opening it as a sub-folder fails
   std::size_t declaredNameSize = 0;  // when not 0, the name size the file claims
-  bool faultOnSubFolderCount = false;  // a hardware fault inside the library
+  // A hardware fault inside the library when its sub-folders are counted or its name read.
+  bool faultOnSubFolderCount = false;
+  bool faultOnName = false;
 };
 
 struct FakeMailbox {
@@ -54,6 +56,7 @@ struct FakeLibpffCounters {
   std::atomic<int> liveItems{0};
   std::atomic<int> liveFiles{0};
   std::atomic<int> subMessageCounts{0};  // libpff_folder_get_number_of_sub_messages calls
+  std::atomic<bool> faultRaised{false};
   std::atomic<int> callsAfterFault{0};
 };
 

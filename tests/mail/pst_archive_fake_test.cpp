@@ -5,6 +5,7 @@
 #include <fstream>
 
 #include "mail/damage_flags.h"
+#include "mail/guarded_fault_report.h"
 #include "mail/message_property_ids.h"
 #include "mail/pst_archive.h"
 #include "tests/mail/fake_pff_mailbox.h"
@@ -50,7 +51,7 @@ class FakeArchiveTest : public ::testing::Test {
 
   void TearDown() override {
     archive_.Close();
-    if (fake_) {
+    if (fake_ && !fake_->counters().faultRaised) {
       EXPECT_EQ(fake_->counters().liveItems, 0) << "libpff items left open";
       EXPECT_EQ(fake_->counters().liveFiles, 0) << "libpff file left open";
     }
@@ -234,6 +235,38 @@ TEST_F(FakeArchiveTest, IdentifierCycleIsRefused) {
   const auto lines = LogLinesTagged("tree");
   ASSERT_EQ(lines.size(), 1u);
   EXPECT_EQ(lines[0], "folder_index=2 ordinal=0 nid=0x00000021 - sub-folder skipped: identifier repeats an enclosing folder");
+}
+
+TEST_F(FakeArchiveTest, FaultInTheWalkKeepsWhatWasRecordedAndTouchesNothingMore) {
+  const int first = AddFolder(mailbox_, 0, "First", 0x21);
+  AddFolder(mailbox_, first, "Child", 0x22);
+  const int damaged = AddFolder(mailbox_, 0, "Damaged", 0x23);
+  AddFolder(mailbox_, damaged, "Below", 0x24);
+  AddFolder(mailbox_, 0, "After", 0x25);
+  mailbox_.folders[damaged].faultOnSubFolderCount = true;
+  mailbox_.folders[damaged].messages = {Mail("kept")};
+  ASSERT_TRUE(Open()) << error_;
+  EXPECT_EQ(fake_->counters().callsAfterFault, 0);
+
+  ASSERT_EQ(archive_.folders.size(), 4u);
+  EXPECT_EQ(archive_.folders[3].path, L"(folder)\\Damaged");
+  EXPECT_EQ(archive_.folders[0].failedSubFolders, 0);
+  const auto lines = LogLinesTagged("seh");
+  ASSERT_EQ(lines.size(), 1u);
+  EXPECT_EQ(lines[0], "survived a structural exception 0xc0000005 in tree_walk - the damaged item was skipped");
+  // The folders that were recorded can still be read.
+  int32_t next = 0;
+  EXPECT_EQ(Page(3, 0, 100, next, false).size(), 1u);
+}
+
+TEST_F(FakeArchiveTest, FaultBeforeAnyFolderFailsTheOpenWithoutText) {
+  mailbox_.folders[0].faultOnName = true;
+  AddFolder(mailbox_, 0, "Never", 0x21);
+  const uint32_t faults = GetGuardedFaultCount();
+  EXPECT_FALSE(Open());
+  EXPECT_EQ(error_, "");
+  EXPECT_FALSE(archive_.isOpen);
+  EXPECT_EQ(GetGuardedFaultCount(), faults + 1);
 }
 
 // The fifth sub-folder of the first sub-folder of the root's second sub-folder.
