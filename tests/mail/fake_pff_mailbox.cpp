@@ -1,6 +1,10 @@
 #include "tests/mail/fake_pff_mailbox.h"
 
+#include <sys/mman.h>
+
 #include <cstring>
+#include <mutex>
+#include <set>
 
 namespace testsupport {
 namespace {
@@ -17,9 +21,17 @@ FakeLibpffCounters* activeCounters = nullptr;
 // A non-null error the fake hands out for a failed open.
 LibpffError* const kOpenError = reinterpret_cast<LibpffError*>(&activeMailbox);
 
+// Every item handed out and not yet freed; what a faulted walk leaves behind is freed when
+// the fake goes.
+std::mutex itemsMutex;
+std::set<FakeItem*> openItems;
+
 LibpffItem* NewItem(int folder, int message = -1) {
+  auto* item = new FakeItem{folder, message};
+  std::lock_guard<std::mutex> lock(itemsMutex);
+  openItems.insert(item);
   ++activeCounters->liveItems;
-  return reinterpret_cast<LibpffItem*>(new FakeItem{folder, message});
+  return reinterpret_cast<LibpffItem*>(item);
 }
 
 FakeItem& ItemOf(LibpffItem* item) { return *reinterpret_cast<FakeItem*>(item); }
@@ -32,11 +44,11 @@ void NoteCall() {
   if (activeCounters->faultRaised) ++activeCounters->callsAfterFault;
 }
 
-// What a damaged file does to the library: a write through a null pointer.
+// What a damaged file does to the library: a write to memory that is not writable.
 void Fault() {
+  static void* const page = mmap(nullptr, 4096, PROT_NONE, MAP_PRIVATE | MAP_ANONYMOUS, -1, 0);
   activeCounters->faultRaised = true;
-  volatile int* volatile target = nullptr;
-  *target = 1;
+  *static_cast<volatile int*>(page) = 1;
 }
 
 int Initialize(LibpffFile** file, LibpffError**) {
@@ -72,6 +84,10 @@ int RootFolder(LibpffFile*, LibpffItem** root, LibpffError**) {
 
 int FreeItem(LibpffItem** item, LibpffError**) {
   NoteCall();
+  {
+    std::lock_guard<std::mutex> lock(itemsMutex);
+    openItems.erase(&ItemOf(*item));
+  }
   delete &ItemOf(*item);
   --activeCounters->liveItems;
   *item = nullptr;
@@ -262,6 +278,8 @@ FakeLibpff::FakeLibpff(FakeMailbox& box, const std::function<void(LibpffApi&)>& 
 
 FakeLibpff::~FakeLibpff() {
   override_.reset();
+  for (FakeItem* item : openItems) delete item;
+  openItems.clear();
   delete activeCounters;
   activeCounters = nullptr;
   activeMailbox = nullptr;

@@ -192,11 +192,15 @@ TEST_F(FakeArchiveTest, WithoutIdentifiersUnnamedFoldersAreCalledFolder) {
   EXPECT_TRUE(archive_.folderByIdentifier.empty());
 }
 
-TEST_F(FakeArchiveTest, DeclaredNameLargerThanTheFileIsNotRead) {
-  const int folder = AddFolder(mailbox_, 0, "Huge", 0x40);
-  mailbox_.folders[folder].declaredNameSize = std::size_t{1} << 40;
+TEST_F(FakeArchiveTest, NameThatCannotBeReadAsDeclaredCountsAsUnnamed) {
+  const int huge = AddFolder(mailbox_, 0, "Huge", 0x40);
+  mailbox_.folders[huge].declaredNameSize = std::size_t{1} << 40;  // beyond the file: never allocated
+  const int shortRead = AddFolder(mailbox_, 0, "Longer than declared", 0x41);
+  mailbox_.folders[shortRead].declaredNameSize = 4;  // the read does not fit and fails
   ASSERT_TRUE(Open()) << error_;
+  ASSERT_EQ(archive_.folders.size(), 3u);
   EXPECT_EQ(archive_.folders[1].name, L"noname_00000040");
+  EXPECT_EQ(archive_.folders[2].name, L"noname_00000041");
 }
 
 TEST_F(FakeArchiveTest, UnopenableSubFolderIsCountedAndItsSubtreeMissing) {
