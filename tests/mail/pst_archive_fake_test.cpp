@@ -65,6 +65,12 @@ class FakeArchiveTest : public ::testing::Test {
     return lines;
   }
 
+  void ExpectOnlyLogLine(const std::string& tag, const std::string& text) const {
+    const std::vector<std::string> lines = LogLinesTagged(tag);
+    ASSERT_EQ(lines.size(), 1u);
+    EXPECT_EQ(lines[0], text);
+  }
+
   std::vector<PstMessageInfo> Page(int32_t folder, int32_t start, int32_t maximum, int32_t& next,
                                    bool keepOpen = true) {
     std::vector<PstMessageInfo> page;
@@ -222,9 +228,7 @@ TEST_F(FakeArchiveTest, DeepNestingStopsAtTheDepthCap) {
   ASSERT_EQ(archive_.folders.size(), 513u);  // the root and 512 levels below it
   EXPECT_EQ(archive_.folders.back().failedSubFolders, 1);
   EXPECT_EQ(archive_.folders[511].failedSubFolders, 0);
-  const auto lines = LogLinesTagged("tree");
-  ASSERT_EQ(lines.size(), 1u);
-  EXPECT_EQ(lines[0], "folder_index=512 ordinal=0 nid=0x00000301 - sub-folder skipped: nested deeper than 512 folders");
+  ExpectOnlyLogLine("tree", "folder_index=512 ordinal=0 nid=0x00000301 - sub-folder skipped: nested deeper than 512 folders");
 }
 
 TEST_F(FakeArchiveTest, IdentifierCycleIsRefused) {
@@ -236,9 +240,8 @@ TEST_F(FakeArchiveTest, IdentifierCycleIsRefused) {
   ASSERT_EQ(archive_.folders.size(), 4u);
   EXPECT_EQ(archive_.folders[3].path, L"(folder)\\A\\B\\C");
   EXPECT_EQ(archive_.folders[2].failedSubFolders, 1);
-  const auto lines = LogLinesTagged("tree");
-  ASSERT_EQ(lines.size(), 1u);
-  EXPECT_EQ(lines[0], "folder_index=2 ordinal=0 nid=0x00000021 - sub-folder skipped: identifier repeats an enclosing folder");
+  ExpectOnlyLogLine("tree",
+                    "folder_index=2 ordinal=0 nid=0x00000021 - sub-folder skipped: identifier repeats an enclosing folder");
 }
 
 TEST_F(FakeArchiveTest, FaultInTheWalkKeepsWhatWasRecordedAndTouchesNothingMore) {
@@ -255,9 +258,7 @@ TEST_F(FakeArchiveTest, FaultInTheWalkKeepsWhatWasRecordedAndTouchesNothingMore)
   ASSERT_EQ(archive_.folders.size(), 4u);
   EXPECT_EQ(archive_.folders[3].path, L"(folder)\\Damaged");
   EXPECT_EQ(archive_.folders[0].failedSubFolders, 0);
-  const auto lines = LogLinesTagged("seh");
-  ASSERT_EQ(lines.size(), 1u);
-  EXPECT_EQ(lines[0], "survived a structural exception 0xc0000005 in tree_walk - the damaged item was skipped");
+  ExpectOnlyLogLine("seh", "survived a structural exception 0xc0000005 in tree_walk - the damaged item was skipped");
   // The folders that were recorded can still be read.
   int32_t next = 0;
   EXPECT_EQ(Page(3, 0, 100, next, false).size(), 1u);
