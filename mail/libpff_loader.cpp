@@ -38,7 +38,8 @@ std::optional<fs::path> FindLibraryInProgramFolder(const fs::path& programFolder
   std::error_code error;
   const fs::path folder = fs::absolute(programFolder, error).lexically_normal();
   if (error) return std::nullopt;
-  for (const fs::path& candidate : {folder / kLibraryFileName, folder / "tools" / kLibraryFileName}) {
+  for (const fs::path& candidate :
+       {folder / kLibraryFileName, folder / "tools" / kLibraryFileName}) {
     if (fs::exists(candidate, error)) return candidate;
   }
   return std::nullopt;
@@ -63,8 +64,9 @@ void* OpenLibrary(const LibpffSearchPlaces& places, fs::path& path, std::string&
     path = *candidate;
     return library;
   }
-  void* library =
-      places.systemLibrary.empty() ? nullptr : ::dlopen(places.systemLibrary.c_str(), RTLD_NOW | RTLD_LOCAL);
+  void* library = places.systemLibrary.empty()
+                      ? nullptr
+                      : ::dlopen(places.systemLibrary.c_str(), RTLD_NOW | RTLD_LOCAL);
   if (library == nullptr) {
     error = kNotFound;
     return nullptr;
@@ -119,7 +121,8 @@ const LibpffApi& GetLibpffApi() { return State().binding.api; }
 LibpffApiOverride::LibpffApiOverride(const LibpffApi& fake, fs::path fakePath) {
   LoaderState& state = State();
   std::lock_guard lock(state.mutex);
-  replaced_ = std::exchange(state.binding, {.library = nullptr, .path = std::move(fakePath), .api = fake});
+  replaced_ =
+      std::exchange(state.binding, {.library = nullptr, .path = std::move(fakePath), .api = fake});
 }
 
 LibpffApiOverride::~LibpffApiOverride() {

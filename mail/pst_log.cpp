@@ -91,7 +91,9 @@ void AppendToFile(const fs::path& path, std::string_view bytes) {
 }
 
 // Invalid UTF-8 sequences become U+FFFD, so the sink and the file get valid text.
-std::string ValidUtf8(std::string_view text) { return platform::Utf16ToUtf8(platform::Utf8ToUtf16(text)); }
+std::string ValidUtf8(std::string_view text) {
+  return platform::Utf16ToUtf8(platform::Utf8ToUtf16(text));
+}
 
 void LogTagAndText(std::string line, std::string_view text) {
   if (!text.empty()) {
@@ -109,13 +111,17 @@ PstLogEnvironment DefaultPstLogEnvironment() {
 
 void SetPstLogEnvironment(PstLogEnvironment environment) {
   PstLogState& state = State();
+  PstLogEnvironment defaults = DefaultPstLogEnvironment();
+  if (!environment.programFolder) environment.programFolder = std::move(defaults.programFolder);
+  if (!environment.localTime) environment.localTime = std::move(defaults.localTime);
   std::lock_guard lock(state.mutex);
   state.environment = std::move(environment);
   state.cachedPath.clear();
 }
 
 void PstLog(const char* tag, const char* text) {
-  LogTagAndText(ValidUtf8(tag != nullptr ? tag : "?"), text != nullptr ? ValidUtf8(text) : std::string());
+  LogTagAndText(ValidUtf8(tag != nullptr ? tag : "?"),
+                text != nullptr ? ValidUtf8(text) : std::string());
 }
 
 void PstLogW(const wchar_t* tag, const wchar_t* text) {

@@ -34,9 +34,9 @@ std::string CleanPstLogText(std::string_view text);
 
 // What the PST log takes from its surroundings; tests put their own in place.
 struct PstLogEnvironment {
-  std::function<std::filesystem::path()> programFolder;  // an empty result means none
-  std::function<std::tm()> localTime;
+  std::function<std::filesystem::path()> programFolder{};  // an empty result means none
+  std::function<std::tm()> localTime{};
 };
 PstLogEnvironment DefaultPstLogEnvironment();
-// Replaces the environment and forgets the cached log path.
+// Replaces the environment (an empty member keeps its default) and forgets the cached path.
 void SetPstLogEnvironment(PstLogEnvironment environment);

@@ -11,6 +11,11 @@ namespace {
 
 using testsupport::PstLogCapture;
 
+std::string SehLine(const std::string& code, const std::string& step) {
+  return "seh | survived a structural exception " + code + " in " + step +
+         " - the damaged item was skipped";
+}
+
 TEST(GuardedFaultReport, LogsOncePerStepAndCodeButCountsEveryFault) {
   PstLogCapture capture;
   ReportGuardedFault("attachment_read", 0xC0000005);
@@ -20,13 +25,12 @@ TEST(GuardedFaultReport, LogsOncePerStepAndCodeButCountsEveryFault) {
   ReportGuardedFault("attachment_read", 0x80000002);
   ReportGuardedFault(nullptr, 0xC0000094);
   EXPECT_EQ(GetGuardedFaultCount(), 5u);
-  EXPECT_EQ(capture.SinkLines(),
-            (std::vector<std::string>{
-                "seh | survived a structural exception 0xc0000005 in attachment_read - the damaged item was skipped",
-                "seh | survived a structural exception 0xc0000005 in message_body - the damaged item was skipped",
-                "seh | survived a structural exception 0x80000002 in attachment_read - the damaged item was skipped",
-                "seh | survived a structural exception 0xc0000094 in ? - the damaged item was skipped",
-            }));
+  EXPECT_EQ(capture.SinkLines(), (std::vector<std::string>{
+                                     SehLine("0xc0000005", "attachment_read"),
+                                     SehLine("0xc0000005", "message_body"),
+                                     SehLine("0x80000002", "attachment_read"),
+                                     SehLine("0xc0000094", "?"),
+                                 }));
 }
 
 TEST(GuardedFaultReport, LongStepNamesAreCutToTheLineLimit) {

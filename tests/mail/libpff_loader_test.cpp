@@ -22,8 +22,8 @@ Slots SlotsOf(const LibpffApi& api) {
   return slots;
 }
 
-const std::set<int> kRequiredSlots = {0,  1,  2,  3,  4,  5,  6,  7,  8,  9,  10, 11,
-                                      12, 17, 18, 19, 20, 21, 22, 23, 45, 46};
+const std::set<int> kRequiredSlots = {0,  1,  2,  3,  4,  5,  6,  7,  8,  9,  10,
+                                      11, 12, 17, 18, 19, 20, 21, 22, 23, 45, 46};
 // libpff_item_get_parent_identifier, libpff_file_get_number_of_zero_filled_blocks and
 // libpff_file_get_recovery_scan_progress.
 const std::set<int> kSlotsDebianLacks = {31, 34, 35};
@@ -40,7 +40,8 @@ class LibpffLoaderTest : public ::testing::Test {
  protected:
   void SearchOnly(const std::string& systemLibrary) {
     const fs::path folder = program_.path();
-    SetLibpffSearchPlaces({.programFolder = [folder] { return folder; }, .systemLibrary = systemLibrary});
+    SetLibpffSearchPlaces(
+        {.programFolder = [folder] { return folder; }, .systemLibrary = systemLibrary});
   }
   void SetUp() override { SearchOnly(""); }
   void TearDown() override {
@@ -84,6 +85,54 @@ TEST_F(LibpffLoaderTest, SystemLibraryBindsEveryExportItHas) {
   EXPECT_EQ(fs::canonical(path), fs::canonical(SYSTEM_LIBPFF));
   ExpectDebianSlots(GetLibpffApi());
   EXPECT_GT(GetLibpffApi().libpff_get_access_flags_read(), 0);
+}
+
+// Our prototypes against the real library: a mailbox opens and its tree can be read, and a
+// file that is no mailbox leaves an error text.
+TEST_F(LibpffLoaderTest, BoundEntryPointsReadARealMailbox) {
+  SearchOnly("libpff.so.1");
+  fs::path path;
+  std::string error;
+  ASSERT_TRUE(LoadLibpff(path, error)) << error;
+  const LibpffApi& api = GetLibpffApi();
+  const std::string mailbox = std::string(TAMBLET_FIXTURE_DIR) + "/enron.pst";
+  if (!fs::exists(mailbox)) GTEST_SKIP() << "fixture missing: " << mailbox;
+
+  LibpffError* libraryError = nullptr;
+  EXPECT_EQ(api.libpff_check_file_signature_wide(mailbox.c_str(), &libraryError), 1);
+  LibpffFile* file = nullptr;
+  ASSERT_EQ(api.libpff_file_initialize(&file, &libraryError), 1);
+  ASSERT_EQ(api.libpff_file_open_wide(file, mailbox.c_str(), api.libpff_get_access_flags_read(),
+                                      &libraryError),
+            1);
+  LibpffItem* root = nullptr;
+  ASSERT_EQ(api.libpff_file_get_root_folder(file, &root, &libraryError), 1);
+  int subFolders = 0;
+  EXPECT_EQ(api.libpff_folder_get_number_of_sub_folders(root, &subFolders, &libraryError), 1);
+  EXPECT_GT(subFolders, 0);
+  LibpffItem* first = nullptr;
+  ASSERT_EQ(api.libpff_folder_get_sub_folder(root, 0, &first, &libraryError), 1);
+  std::size_t nameSize = 0;
+  ASSERT_EQ(api.libpff_folder_get_utf8_name_size(first, &nameSize, &libraryError), 1);
+  std::string name(nameSize, '\0');
+  ASSERT_EQ(api.libpff_folder_get_utf8_name(first, reinterpret_cast<std::uint8_t*>(name.data()),
+                                            nameSize, &libraryError),
+            1);
+  EXPECT_GT(std::strlen(name.c_str()), 0u);
+  EXPECT_EQ(api.libpff_item_free(&first, &libraryError), 1);
+  EXPECT_EQ(api.libpff_item_free(&root, &libraryError), 1);
+  EXPECT_EQ(api.libpff_file_close(file, &libraryError), 0);
+
+  EXPECT_NE(api.libpff_file_open_wide(file, SYSTEM_LIBPFF, api.libpff_get_access_flags_read(),
+                                      &libraryError),
+            1);
+  ASSERT_NE(libraryError, nullptr);
+  char text[512] = {};
+  EXPECT_GT(api.libpff_error_sprint(libraryError, text, sizeof text), 0);
+  EXPECT_GT(std::strlen(text), 0u);
+  api.libpff_error_free(&libraryError);
+  EXPECT_EQ(libraryError, nullptr);
+  EXPECT_EQ(api.libpff_file_free(&file, &libraryError), 1);
 }
 
 TEST_F(LibpffLoaderTest, LibraryBesideTheProgramBeatsToolsAndSystem) {

@@ -117,8 +117,7 @@ TEST(PstLogPath, FallsBackToTheLocalDataFolder) {
   std::ofstream(notAFolder).put('x');
   ::setenv("XDG_STATE_HOME", (scratch.path() / "state").c_str(), 1);
   for (const fs::path& programFolder : {notAFolder, fs::path()}) {
-    SetPstLogEnvironment({.programFolder = [programFolder] { return programFolder; },
-                          .localTime = DefaultPstLogEnvironment().localTime});
+    SetPstLogEnvironment({.programFolder = [programFolder] { return programFolder; }});
     PstLog("fallback", nullptr);
     const fs::path expected = scratch.path() / "state" / "Kestrelvan" / "Brantic" / "brantic.log";
     EXPECT_EQ(GetPstLogPath(), expected);
@@ -131,8 +130,7 @@ TEST(PstLogPath, NoUsableFolderReachesTheSinkOnlyAndIsTriedAgain) {
   const fs::path blocker = capture.programFolder() / "blocker";
   std::ofstream(blocker).put('x');
   ::setenv("XDG_STATE_HOME", blocker.c_str(), 1);
-  SetPstLogEnvironment({.programFolder = [blocker] { return blocker; },
-                        .localTime = DefaultPstLogEnvironment().localTime});
+  SetPstLogEnvironment({.programFolder = [blocker] { return blocker; }});
   PstLog("lost", nullptr);
   EXPECT_EQ(GetPstLogPath(), fs::path());
   EXPECT_EQ(capture.SinkLines(), std::vector<std::string>{"lost"});
