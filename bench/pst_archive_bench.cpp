@@ -43,7 +43,8 @@ void OpenCountAndPage(benchmark::State& state, const char* file) {
       while (!archive.IsFolderFullyLoaded(folder)) {
         std::vector<brantic::PstMessageInfo> page;
         int32_t next = 0;
-        if (!archive.LoadMessagePage(folder, archive.GetLoadedMessageCount(folder), 100, next, page, error, true)) {
+        if (!archive.LoadMessagePage(folder, archive.GetLoadedMessageCount(folder), 100, next, page,
+                                     error, true)) {
           break;
         }
         archive.AppendMessagePage(folder, page, next);
@@ -54,14 +55,15 @@ void OpenCountAndPage(benchmark::State& state, const char* file) {
     benchmark::DoNotOptimize(rows);
   }
   state.counters["rows"] = static_cast<double>(rows);
-  state.counters["peak_rss"] = benchmark::Counter(PeakResidentBytes(), benchmark::Counter::kDefaults,
-                                                  benchmark::Counter::kIs1024);
+  state.counters["peak_rss"] = benchmark::Counter(
+      PeakResidentBytes(), benchmark::Counter::kDefaults, benchmark::Counter::kIs1024);
 }
 
 }  // namespace
 
 BENCHMARK_CAPTURE(OpenCountAndPage, enron, "enron.pst")->Unit(benchmark::kMillisecond);
-BENCHMARK_CAPTURE(OpenCountAndPage, test_ost, "pstextractortest@outlook.com.ost")->Unit(benchmark::kMillisecond);
+BENCHMARK_CAPTURE(OpenCountAndPage, test_ost, "pstextractortest@outlook.com.ost")
+    ->Unit(benchmark::kMillisecond);
 BENCHMARK_CAPTURE(OpenCountAndPage, test_pdf_ost, "pstextractortestpdf@outlook.com.ost")
     ->Unit(benchmark::kMillisecond);
 

@@ -25,5 +25,6 @@ uint64_t PrewarmFile(const std::filesystem::path& path) {
   }
   ::close(fd);
   const auto elapsed = std::chrono::steady_clock::now() - start;
-  return static_cast<uint64_t>(std::chrono::duration_cast<std::chrono::milliseconds>(elapsed).count());
+  return static_cast<uint64_t>(
+      std::chrono::duration_cast<std::chrono::milliseconds>(elapsed).count());
 }

@@ -13,12 +13,16 @@ thread_local GuardedPffCalls* nameReadCalls = nullptr;
 // Stand-ins for the folder-name entries that run the real entry under the guard; a caught
 // fault reads as a failed call.
 int GuardedNameSize(LibpffItem* folder, std::size_t* size, LibpffError** error) {
-  auto call = [=] { return GetLibpffApi().libpff_folder_get_utf8_name_size(folder, size, error) == 1; };
+  auto call = [=] {
+    return GetLibpffApi().libpff_folder_get_utf8_name_size(folder, size, error) == 1;
+  };
   return nameReadCalls->Run(call) ? 1 : -1;
 }
 
 int GuardedName(LibpffItem* folder, std::uint8_t* name, std::size_t size, LibpffError** error) {
-  auto call = [=] { return GetLibpffApi().libpff_folder_get_utf8_name(folder, name, size, error) == 1; };
+  auto call = [=] {
+    return GetLibpffApi().libpff_folder_get_utf8_name(folder, name, size, error) == 1;
+  };
   return nameReadCalls->Run(call) ? 1 : -1;
 }
 
@@ -39,17 +43,23 @@ bool GuardedPffCalls::GetRootFolder(LibpffFile* file, LibpffItem** root) {
 }
 
 bool GuardedPffCalls::GetNumberOfSubFolders(LibpffItem* folder, int* count) {
-  auto call = [=] { return CallLibpff(GetLibpffApi().libpff_folder_get_number_of_sub_folders, folder, count); };
+  auto call = [=] {
+    return CallLibpff(GetLibpffApi().libpff_folder_get_number_of_sub_folders, folder, count);
+  };
   return Run(call);
 }
 
 bool GuardedPffCalls::GetSubFolder(LibpffItem* folder, int index, LibpffItem** subFolder) {
-  auto call = [=] { return CallLibpff(GetLibpffApi().libpff_folder_get_sub_folder, folder, index, subFolder); };
+  auto call = [=] {
+    return CallLibpff(GetLibpffApi().libpff_folder_get_sub_folder, folder, index, subFolder);
+  };
   return Run(call) && *subFolder != nullptr;
 }
 
 bool GuardedPffCalls::GetNumberOfSubMessages(LibpffItem* folder, int* count) {
-  auto call = [=] { return CallLibpff(GetLibpffApi().libpff_folder_get_number_of_sub_messages, folder, count); };
+  auto call = [=] {
+    return CallLibpff(GetLibpffApi().libpff_folder_get_number_of_sub_messages, folder, count);
+  };
   return Run(call);
 }
 

@@ -7,8 +7,8 @@
 #include "mail/damage_flags.h"
 #include "mail/file_prewarm.h"
 #include "mail/guarded_pff_calls.h"
-#include "mail/libpff_loader.h"
 #include "mail/libpff_call.h"
+#include "mail/libpff_loader.h"
 #include "mail/pff_item.h"
 #include "mail/pst_log.h"
 #include "mail/pst_open_timings.h"
@@ -22,7 +22,8 @@ constexpr std::size_t kLibraryErrorTextSize = 512;
 using Clock = std::chrono::steady_clock;
 
 uint64_t MillisecondsBetween(Clock::time_point start, Clock::time_point end) {
-  return static_cast<uint64_t>(std::chrono::duration_cast<std::chrono::milliseconds>(end - start).count());
+  return static_cast<uint64_t>(
+      std::chrono::duration_cast<std::chrono::milliseconds>(end - start).count());
 }
 
 // The signature test: only a clear "no" (0) rejects the file; an error lets the open try.
@@ -42,7 +43,8 @@ std::string FileOpenErrorText(LibpffError* error) {
     char text[kLibraryErrorTextSize] = {};
     if (api.libpff_error_sprint(error, text, sizeof(text)) > 0 && text[0] != '\0') return text;
   }
-  return "Cannot open PST file. The file may use an unsupported format version, be encrypted, or be corrupt.";
+  return "Cannot open PST file. The file may use an unsupported format version, be encrypted, or "
+         "be corrupt.";
 }
 
 }  // namespace
@@ -84,7 +86,8 @@ bool PstArchive::Open(const fs::path& filePath, std::string& errorText, bool laz
 
   const Clock::time_point fileOpenStart = Clock::now();
   LibpffError* error = nullptr;
-  if (api.libpff_file_open_wide(newFile, filePath.c_str(), api.libpff_get_access_flags_read(), &error) != 1) {
+  if (api.libpff_file_open_wide(newFile, filePath.c_str(), api.libpff_get_access_flags_read(),
+                                &error) != 1) {
     errorText = FileOpenErrorText(error);
     api.libpff_error_free(&error);
     CallLibpff(api.libpff_file_free, &newFile);

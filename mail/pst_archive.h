@@ -41,14 +41,17 @@ class PstArchive {
   // Message rows, counts and pages.
   void FillMessageInfo(LibpffItem* message, int32_t folderIndex, int32_t position, uint8_t itemType,
                        brantic::PstMessageInfo& row);
-  bool GetMessageItem(LibpffItem* folderItem, uint8_t sourceKind, int32_t position, LibpffItem** item);
+  bool GetMessageItem(LibpffItem* folderItem, uint8_t sourceKind, int32_t position,
+                      LibpffItem** item);
   int32_t CountFolderMessages(LibpffItem* folderItem, int32_t folderIndex);
   int32_t GetFolderMessageCount(int32_t folderIndex);
   bool LoadMessagePage(int32_t folderIndex, int32_t start, int32_t maximum, int32_t& next,
-                       std::vector<brantic::PstMessageInfo>& page, std::string& errorText, bool keepOpen);
+                       std::vector<brantic::PstMessageInfo>& page, std::string& errorText,
+                       bool keepOpen);
   int32_t AppendMessagePage(int32_t folderIndex, const std::vector<brantic::PstMessageInfo>& page,
                             int32_t next);
-  int32_t AppendFolderMessages(int32_t folderIndex, const std::vector<brantic::PstMessageInfo>& rows);
+  int32_t AppendFolderMessages(int32_t folderIndex,
+                               const std::vector<brantic::PstMessageInfo>& rows);
   int32_t GetLoadedMessageCount(int32_t folderIndex) const;
   bool IsFolderFullyLoaded(int32_t folderIndex) const;
   std::vector<int32_t> GetFolderMessageIndices(int32_t folderIndex) const;
@@ -110,14 +113,14 @@ class PstArchive {
   struct WalkState;
 
   bool LoadTree(std::string& errorText);
-  bool WalkFolder(LibpffItem* item, int32_t parentIndex, const std::wstring& parentPath, int32_t ordinal,
-                  WalkState& walk);
+  bool WalkFolder(LibpffItem* item, int32_t parentIndex, const std::wstring& parentPath,
+                  int32_t ordinal, WalkState& walk);
   int32_t CountFolders(LibpffItem* item, WalkState& walk);
   void EagerLoadFolder(LibpffItem* folderItem, int32_t folderIndex);
-  bool ResolveFolderByIdentifier(int32_t folderIndex, const std::vector<int32_t>& chain, const char* step,
-                                 int level, int ordinal, LibpffItem** item);
-  void LogFolderResolveFailure(int32_t folderIndex, const std::vector<int32_t>& chain, const char* step,
-                               int level, int ordinal) const;
+  bool ResolveFolderByIdentifier(int32_t folderIndex, const std::vector<int32_t>& chain,
+                                 const char* step, int level, int ordinal, LibpffItem** item);
+  void LogFolderResolveFailure(int32_t folderIndex, const std::vector<int32_t>& chain,
+                               const char* step, int level, int ordinal) const;
   // Reads the row of one sub-message position of a folder.
   enum class RowRead { kUnopenable, kNotMail, kRow };
   RowRead ReadMessageRow(LibpffItem* folderItem, int32_t folderIndex, int32_t position,

@@ -16,7 +16,8 @@ bool PstArchive::OpenFolderItem(int32_t folderIndex, LibpffItem** item) {
   // The folder's own ordinal first, the ordinal of the root's child last. A parent always
   // comes before its child in the table, so the climb ends.
   std::vector<int32_t> chain;
-  for (int32_t current = folderIndex; IsValidFolderIndex(current) && folders[current].parentIndex >= 0;
+  for (int32_t current = folderIndex;
+       IsValidFolderIndex(current) && folders[current].parentIndex >= 0;
        current = folders[current].parentIndex) {
     if (folders[current].parentIndex >= current) break;
     chain.push_back(folders[current].ordinal);
@@ -30,7 +31,8 @@ bool PstArchive::OpenFolderItem(int32_t folderIndex, LibpffItem** item) {
   int level = 0;
   for (auto ordinal = chain.rbegin(); ordinal != chain.rend(); ++ordinal, ++level) {
     PffItem subFolder;
-    if (!CallLibpff(api.libpff_folder_get_sub_folder, current.get(), *ordinal, subFolder.out()) || !subFolder) {
+    if (!CallLibpff(api.libpff_folder_get_sub_folder, current.get(), *ordinal, subFolder.out()) ||
+        !subFolder) {
       current.reset();
       return ResolveFolderByIdentifier(folderIndex, chain, "sub_folder", level, *ordinal, item);
     }
@@ -40,11 +42,13 @@ bool PstArchive::OpenFolderItem(int32_t folderIndex, LibpffItem** item) {
   return true;
 }
 
-bool PstArchive::ResolveFolderByIdentifier(int32_t folderIndex, const std::vector<int32_t>& chain, const char* step,
-                                           int level, int ordinal, LibpffItem** item) {
+bool PstArchive::ResolveFolderByIdentifier(int32_t folderIndex, const std::vector<int32_t>& chain,
+                                           const char* step, int level, int ordinal,
+                                           LibpffItem** item) {
   const uint32_t identifier = folders[folderIndex].identifier;
   LibpffItem* found = nullptr;
-  if (identifier != 0 && CallLibpff(GetLibpffApi().libpff_file_get_item_by_identifier, file, identifier, &found) &&
+  if (identifier != 0 &&
+      CallLibpff(GetLibpffApi().libpff_file_get_item_by_identifier, file, identifier, &found) &&
       found != nullptr) {
     *item = found;
     char text[192];
@@ -59,9 +63,10 @@ bool PstArchive::ResolveFolderByIdentifier(int32_t folderIndex, const std::vecto
   return false;
 }
 
-void PstArchive::LogFolderResolveFailure(int32_t folderIndex, const std::vector<int32_t>& chain, const char* step,
-                                         int level, int ordinal) const {
-  std::string text = "folder_index=" + std::to_string(folderIndex) + " folders=" + std::to_string(folders.size()) +
+void PstArchive::LogFolderResolveFailure(int32_t folderIndex, const std::vector<int32_t>& chain,
+                                         const char* step, int level, int ordinal) const {
+  std::string text = "folder_index=" + std::to_string(folderIndex) +
+                     " folders=" + std::to_string(folders.size()) +
                      " depth=" + std::to_string(chain.size()) + " ordinals=[";
   for (auto entry = chain.rbegin(); entry != chain.rend(); ++entry) {
     if (entry != chain.rbegin()) text += ',';

@@ -26,7 +26,8 @@ struct PstArchive::WalkState {
   // Why a folder with this identifier cannot be entered here; null when it can.
   const char* RefusalReason(uint32_t identifier) const {
     if (ancestors.size() > kMaxFolderDepth) return "nested deeper than 512 folders";
-    if (identifier != 0 && std::find(ancestors.begin(), ancestors.end(), identifier) != ancestors.end()) {
+    if (identifier != 0 &&
+        std::find(ancestors.begin(), ancestors.end(), identifier) != ancestors.end()) {
       return "identifier repeats an enclosing folder";
     }
     return nullptr;
@@ -65,19 +66,21 @@ bool PstArchive::LoadTree(std::string& errorText) {
 
   if (folders.empty()) return false;
   if (totalMessages > 0) {
-    ReportStage("messages", static_cast<uint64_t>(totalMessages), static_cast<uint64_t>(totalMessages));
+    ReportStage("messages", static_cast<uint64_t>(totalMessages),
+                static_cast<uint64_t>(totalMessages));
   }
   return true;
 }
 
-bool PstArchive::WalkFolder(LibpffItem* item, int32_t parentIndex, const std::wstring& parentPath, int32_t ordinal,
-                            WalkState& walk) {
+bool PstArchive::WalkFolder(LibpffItem* item, int32_t parentIndex, const std::wstring& parentPath,
+                            int32_t ordinal, WalkState& walk) {
   GuardedPffCalls& calls = walk.calls;
   const uint32_t identifier = calls.GetIdentifier(item);
   if (calls.damaged()) return false;
   if (const char* reason = walk.RefusalReason(identifier)) {
     char text[192];
-    std::snprintf(text, sizeof(text), "folder_index=%d ordinal=%d nid=0x%08" PRIx32 " - sub-folder skipped: %s",
+    std::snprintf(text, sizeof(text),
+                  "folder_index=%d ordinal=%d nid=0x%08" PRIx32 " - sub-folder skipped: %s",
                   parentIndex, ordinal, identifier, reason);
     PstLog("tree", text);
     return false;
@@ -119,7 +122,8 @@ bool PstArchive::WalkFolder(LibpffItem* item, int32_t parentIndex, const std::ws
   walk.ancestors.push_back(identifier);
   for (int i = 0; i < subFolderCount && !calls.damaged(); ++i) {
     LibpffItem* subFolder = nullptr;
-    const bool recorded = calls.GetSubFolder(item, i, &subFolder) && WalkFolder(subFolder, index, path, i, walk);
+    const bool recorded =
+        calls.GetSubFolder(item, i, &subFolder) && WalkFolder(subFolder, index, path, i, walk);
     if (!recorded && !calls.damaged()) ++folders[index].failedSubFolders;
     calls.FreeItem(subFolder);
     if (cancelRequested) break;
@@ -135,7 +139,8 @@ int32_t PstArchive::CountFolders(LibpffItem* item, WalkState& walk) {
 
   int32_t count = 1;
   int subMessages = 0;
-  if (calls.GetNumberOfSubMessages(item, &subMessages) && subMessages > 0) totalMessages += subMessages;
+  if (calls.GetNumberOfSubMessages(item, &subMessages) && subMessages > 0)
+    totalMessages += subMessages;
   int subFolderCount = 0;
   if (!calls.GetNumberOfSubFolders(item, &subFolderCount)) subFolderCount = 0;
   walk.ancestors.push_back(identifier);

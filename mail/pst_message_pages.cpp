@@ -14,7 +14,8 @@ int32_t PstArchive::CountFolderMessages(LibpffItem* folderItem, int32_t folderIn
     return static_cast<int32_t>(folders[folderIndex].cacheIndices.size());
   }
   int count = 0;
-  if (!CallLibpff(GetLibpffApi().libpff_folder_get_number_of_sub_messages, folderItem, &count)) return 0;
+  if (!CallLibpff(GetLibpffApi().libpff_folder_get_number_of_sub_messages, folderItem, &count))
+    return 0;
   return std::max(count, 0);
 }
 
@@ -30,13 +31,15 @@ int32_t PstArchive::GetFolderMessageCount(int32_t folderIndex) {
   if (!isOpen || !IsValidFolderIndex(folderIndex)) return 0;
   PffItem folderItem;
   int32_t count = 0;
-  if (OpenFolderItem(folderIndex, folderItem.out())) count = CountFolderMessages(folderItem.get(), folderIndex);
+  if (OpenFolderItem(folderIndex, folderItem.out()))
+    count = CountFolderMessages(folderItem.get(), folderIndex);
   folders[folderIndex].messageCount = std::max(count, 0);
   return folders[folderIndex].messageCount;
 }
 
 bool PstArchive::LoadMessagePage(int32_t folderIndex, int32_t start, int32_t maximum, int32_t& next,
-                                 std::vector<PstMessageInfo>& page, std::string& errorText, bool keepOpen) {
+                                 std::vector<PstMessageInfo>& page, std::string& errorText,
+                                 bool keepOpen) {
   errorText.clear();
   next = start;
   if (!isOpen || !IsValidFolderIndex(folderIndex)) {
@@ -53,7 +56,8 @@ bool PstArchive::LoadMessagePage(int32_t folderIndex, int32_t start, int32_t max
   LibpffItem* folderItem = nullptr;
   if (keepOpen) {
     if (cursorItem != nullptr && cursorFolderIndex != folderIndex) ReleaseFolderCursorLocked();
-    if (cursorItem == nullptr && OpenFolderItem(folderIndex, &cursorItem) && cursorItem != nullptr) {
+    if (cursorItem == nullptr && OpenFolderItem(folderIndex, &cursorItem) &&
+        cursorItem != nullptr) {
       cursorFolderIndex = folderIndex;
     }
     folderItem = cursorItem;
@@ -99,7 +103,8 @@ bool PstArchive::AppendRow(int32_t folderIndex, const PstMessageInfo& row) {
   return true;
 }
 
-int32_t PstArchive::AppendFolderMessages(int32_t folderIndex, const std::vector<PstMessageInfo>& rows) {
+int32_t PstArchive::AppendFolderMessages(int32_t folderIndex,
+                                         const std::vector<PstMessageInfo>& rows) {
   std::lock_guard<std::mutex> lock(mutex);
   const auto firstIndex = static_cast<int32_t>(messages.size());
   if (!IsValidFolderIndex(folderIndex)) return firstIndex;
@@ -107,7 +112,8 @@ int32_t PstArchive::AppendFolderMessages(int32_t folderIndex, const std::vector<
   return firstIndex;
 }
 
-int32_t PstArchive::AppendMessagePage(int32_t folderIndex, const std::vector<PstMessageInfo>& page, int32_t next) {
+int32_t PstArchive::AppendMessagePage(int32_t folderIndex, const std::vector<PstMessageInfo>& page,
+                                      int32_t next) {
   std::lock_guard<std::mutex> lock(mutex);
   const auto firstIndex = static_cast<int32_t>(messages.size());
   if (!IsValidFolderIndex(folderIndex)) return firstIndex;
@@ -128,7 +134,8 @@ bool PstArchive::IsFolderFullyLoaded(int32_t folderIndex) const {
 }
 
 std::vector<int32_t> PstArchive::GetFolderMessageIndices(int32_t folderIndex) const {
-  return IsValidFolderIndex(folderIndex) ? folders[folderIndex].cacheIndices : std::vector<int32_t>();
+  return IsValidFolderIndex(folderIndex) ? folders[folderIndex].cacheIndices
+                                         : std::vector<int32_t>();
 }
 
 bool PstArchive::LoadAllFolderMessages(int32_t folderIndex, std::string& errorText) {
@@ -157,7 +164,8 @@ void PstArchive::EagerLoadFolder(LibpffItem* folderItem, int32_t folderIndex) {
   for (int32_t position = 0; position < count; ++position) {
     ++visitedMessages;
     if (visitedMessages % 64 == 0) {
-      ReportStage("messages", static_cast<uint64_t>(visitedMessages), static_cast<uint64_t>(totalMessages));
+      ReportStage("messages", static_cast<uint64_t>(visitedMessages),
+                  static_cast<uint64_t>(totalMessages));
     }
     PstMessageInfo row;
     const RowRead read = ReadMessageRow(folderItem, folderIndex, position, row);

@@ -14,13 +14,14 @@ namespace {
 
 // A 32-bit property of record set 0.
 bool ReadMessageInteger(LibpffItem* item, uint32_t propertyId, uint32_t& value) {
-  return CallLibpff(GetLibpffApi().libpff_item_get_entry_value_32bit, item, 0, propertyId, &value, uint8_t{0});
+  return CallLibpff(GetLibpffApi().libpff_item_get_entry_value_32bit, item, 0, propertyId, &value,
+                    uint8_t{0});
 }
 
 }  // namespace
 
-void PstArchive::FillMessageInfo(LibpffItem* message, int32_t folderIndex, int32_t position, uint8_t itemType,
-                                 brantic::PstMessageInfo& row) {
+void PstArchive::FillMessageInfo(LibpffItem* message, int32_t folderIndex, int32_t position,
+                                 uint8_t itemType, brantic::PstMessageInfo& row) {
   row.folderIndex = folderIndex;
   row.messageIndex = position;
   row.itemType = itemType;
@@ -34,7 +35,8 @@ void PstArchive::FillMessageInfo(LibpffItem* message, int32_t folderIndex, int32
   uint32_t size = 0;
   if (ReadMessageInteger(message, kPropertyMessageSize, size)) row.size = size;
   row.deliveryTime = ReadMessageFiletime(message, kPropertyDeliveryTime);
-  if (row.deliveryTime == 0) row.deliveryTime = ReadMessageFiletime(message, kPropertyClientSubmitTime);
+  if (row.deliveryTime == 0)
+    row.deliveryTime = ReadMessageFiletime(message, kPropertyClientSubmitTime);
   uint32_t messageFlags = 0;
   if (ReadMessageInteger(message, kPropertyMessageFlags, messageFlags)) {
     row.hasAttachments = (messageFlags & kMessageFlagHasAttachments) != 0;
@@ -43,18 +45,20 @@ void PstArchive::FillMessageInfo(LibpffItem* message, int32_t folderIndex, int32
     int attachments = 0;
     if (!row.hasAttachments) {
       row.attachmentCount = 0;
-    } else if (CallLibpff(GetLibpffApi().libpff_message_get_number_of_attachments, message, &attachments) &&
+    } else if (CallLibpff(GetLibpffApi().libpff_message_get_number_of_attachments, message,
+                          &attachments) &&
                attachments >= 0) {
       row.attachmentCount = attachments;
     }
   }
-  if (row.subject.empty() && row.senderName.empty() && row.senderAddress.empty() && row.displayTo.empty() &&
-      row.size == 0 && row.deliveryTime == 0) {
+  if (row.subject.empty() && row.senderName.empty() && row.senderAddress.empty() &&
+      row.displayTo.empty() && row.size == 0 && row.deliveryTime == 0) {
     row.flags |= brantic::kDamageEmptyRow;
   }
 }
 
-bool PstArchive::GetMessageItem(LibpffItem* folderItem, uint8_t sourceKind, int32_t position, LibpffItem** item) {
+bool PstArchive::GetMessageItem(LibpffItem* folderItem, uint8_t sourceKind, int32_t position,
+                                LibpffItem** item) {
   *item = nullptr;
   const LibpffApi& api = GetLibpffApi();
   bool found = false;
@@ -72,10 +76,11 @@ bool PstArchive::GetMessageItem(LibpffItem* folderItem, uint8_t sourceKind, int3
   return found && *item != nullptr;
 }
 
-PstArchive::RowRead PstArchive::ReadMessageRow(LibpffItem* folderItem, int32_t folderIndex, int32_t position,
-                                               brantic::PstMessageInfo& row) {
+PstArchive::RowRead PstArchive::ReadMessageRow(LibpffItem* folderItem, int32_t folderIndex,
+                                               int32_t position, brantic::PstMessageInfo& row) {
   PffItem message;
-  if (!GetMessageItem(folderItem, brantic::kSourceSubMessage, position, message.out())) return RowRead::kUnopenable;
+  if (!GetMessageItem(folderItem, brantic::kSourceSubMessage, position, message.out()))
+    return RowRead::kUnopenable;
   uint8_t itemType = 0;
   if (!CallLibpff(GetLibpffApi().libpff_item_get_type, message.get(), &itemType) ||
       !brantic::IsMailItemType(itemType)) {

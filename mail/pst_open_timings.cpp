@@ -24,7 +24,8 @@ void AppendToOpenLog(const std::string& line) {
 std::string FormatOpenTimings(const PstOpenTimings& timings) {
   char line[192];
   std::snprintf(line, sizeof(line),
-                "prewarm=%" PRIu64 "ms file_open=%" PRIu64 "ms LoadTree=%" PRIu64 "ms folders=%zu lazy=%d",
+                "prewarm=%" PRIu64 "ms file_open=%" PRIu64 "ms LoadTree=%" PRIu64
+                "ms folders=%zu lazy=%d",
                 timings.prewarmMs, timings.fileOpenMs, timings.loadTreeMs, timings.folders,
                 timings.lazy ? 1 : 0);
   return line;

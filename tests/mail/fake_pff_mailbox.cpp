@@ -142,7 +142,8 @@ int SubMessageCount(LibpffItem* item, int* count, LibpffError**) {
 
 int SubMessage(LibpffItem* item, int index, LibpffItem** message, LibpffError**) {
   const std::vector<FakeMessage>& messages = FolderOf(item).messages;
-  if (index < 0 || index >= static_cast<int>(messages.size()) || messages[index].unopenable) return -1;
+  if (index < 0 || index >= static_cast<int>(messages.size()) || messages[index].unopenable)
+    return -1;
   *message = NewItem(ItemOf(item).folder, index);
   return 1;
 }

@@ -30,7 +30,7 @@ struct FakeFolder {
   uint32_t identifier = 0;
   std::vector<int> subFolders;  // indices into FakeMailbox::folders
   std::vector<FakeMessage> messages;
-  bool unopenable = false;         // opening it as a sub-folder fails
+  bool unopenable = false;           // opening it as a sub-folder fails
   std::size_t declaredNameSize = 0;  // when not 0, the name size the file claims
   // A hardware fault inside the library when its sub-folders are counted or its name read.
   bool faultOnSubFolderCount = false;

@@ -22,9 +22,10 @@ namespace fs = std::filesystem;
 namespace testsupport {
 namespace {
 
-bool RunPffexport(const fs::path& mailbox, const fs::path& target, const fs::path& log, bool dumpValues) {
-  std::vector<std::string> arguments = {"pffexport", "-q", "-l", log.string(), "-t", target.string(),
-                                        mailbox.string()};
+bool RunPffexport(const fs::path& mailbox, const fs::path& target, const fs::path& log,
+                  bool dumpValues) {
+  std::vector<std::string> arguments = {
+      "pffexport", "-q", "-l", log.string(), "-t", target.string(), mailbox.string()};
   if (dumpValues) arguments.insert(arguments.begin() + 1, "-d");
   std::vector<char*> argv;
   for (std::string& argument : arguments) argv.push_back(argument.data());
@@ -73,8 +74,8 @@ uint64_t ParseExportTime(const std::string& text) {
   std::tm parts{};
   char nanoseconds[16] = {};
   char month[4] = {};
-  if (std::sscanf(text.c_str(), "%3s %d, %d %d:%d:%d.%9[0-9]", month, &parts.tm_mday, &parts.tm_year,
-                  &parts.tm_hour, &parts.tm_min, &parts.tm_sec, nanoseconds) != 7) {
+  if (std::sscanf(text.c_str(), "%3s %d, %d %d:%d:%d.%9[0-9]", month, &parts.tm_mday,
+                  &parts.tm_year, &parts.tm_hour, &parts.tm_min, &parts.tm_sec, nanoseconds) != 7) {
     return 0;
   }
   static const char kMonths[] = "JanFebMarAprMayJunJulAugSepOctNovDec";
@@ -94,7 +95,8 @@ std::string ReadDumpedString(const fs::path& itemValues, uint32_t entryType) {
   if (line == lines.end() || ++line == lines.end()) return {};
   const bool utf16 = line->find("0x0000001f") != std::string::npos;
   std::string bytes;
-  for (line = std::find(line, lines.end(), "Value:"); line != lines.end() && ++line != lines.end();) {
+  for (line = std::find(line, lines.end(), "Value:");
+       line != lines.end() && ++line != lines.end();) {
     if (line->rfind("0x", 0) != 0) break;
     std::istringstream hex(line->substr(12, 49));
     for (std::string pair; hex >> pair;) bytes += static_cast<char>(std::stoi(pair, nullptr, 16));
@@ -103,11 +105,13 @@ std::string ReadDumpedString(const fs::path& itemValues, uint32_t entryType) {
   if (utf16) {
     std::u16string units;
     for (std::size_t i = 0; i + 1 < bytes.size(); i += 2) {
-      units += static_cast<char16_t>(static_cast<unsigned char>(bytes[i]) | static_cast<unsigned char>(bytes[i + 1]) << 8);
+      units += static_cast<char16_t>(static_cast<unsigned char>(bytes[i]) |
+                                     static_cast<unsigned char>(bytes[i + 1]) << 8);
     }
     text = platform::Utf16ToUtf8(units);
   } else {
-    for (const char byte : bytes) text += platform::WideToUtf8(std::wstring(1, static_cast<unsigned char>(byte)));
+    for (const char byte : bytes)
+      text += platform::WideToUtf8(std::wstring(1, static_cast<unsigned char>(byte)));
   }
   while (!text.empty() && text.back() == '\0') text.pop_back();
   return text;
@@ -134,17 +138,17 @@ ReferenceMail ReadMail(const fs::path& messageFolder) {
   mail.senderAddress = Field(headers, "Sender email address");
   mail.size = static_cast<uint32_t>(std::stoul("0" + Field(headers, "Size")));
   mail.deliveryTime = ParseExportTime(Field(headers, "Delivery time"));
-  if (mail.deliveryTime == 0) mail.deliveryTime = ParseExportTime(Field(headers, "Client submit time"));
+  if (mail.deliveryTime == 0)
+    mail.deliveryTime = ParseExportTime(Field(headers, "Client submit time"));
   mail.hasAttachments = Field(headers, "Flags").find("Has attachments") != std::string::npos;
   mail.displayTo = ToDisplayNames(messageFolder / "Recipients.txt");
   std::error_code error;
-  for (fs::directory_iterator it(messageFolder / "Attachments", error), end; !error && it != end; ++it) {
+  for (fs::directory_iterator it(messageFolder / "Attachments", error), end; !error && it != end;
+       ++it) {
     ++mail.attachmentCount;
   }
   return mail;
 }
-
-
 
 // One item of pffexport's log: a folder with its name and export folder, or a sub-message
 // with the folder it was exported into (e-mail only).
@@ -158,7 +162,8 @@ struct LoggedItem {
 };
 
 std::vector<LoggedItem> ReadLog(const fs::path& log) {
-  static const std::regex kProcessing(R"(^Processing ([a-z ]+): (\d+) \(identifier: (\d+)\) in path: (.*)/$)");
+  static const std::regex kProcessing(
+      R"(^Processing ([a-z ]+): (\d+) \(identifier: (\d+)\) in path: (.*)/$)");
   static const std::regex kSavedFolder(R"(^Saving folder with name: (.*) as: (.*)$)");
   static const std::regex kCreated(R"(^Created directory: (.*)\.$)");
   std::vector<LoggedItem> items;
@@ -166,14 +171,16 @@ std::vector<LoggedItem> ReadLog(const fs::path& log) {
   for (const std::string& line : ReadLines(log)) {
     std::smatch match;
     if (std::regex_match(line, match, kProcessing)) {
-      items.push_back({match[1], std::stoi(match[2]), static_cast<uint32_t>(std::stoul(match[3])), match[4].str(),
-                       "", ""});
+      items.push_back({match[1], std::stoi(match[2]), static_cast<uint32_t>(std::stoul(match[3])),
+                       match[4].str(), "", ""});
       expectFolder = items.back().kind == "folder" || items.back().kind == "email";
-    } else if (expectFolder && items.back().kind == "folder" && std::regex_match(line, match, kSavedFolder)) {
+    } else if (expectFolder && items.back().kind == "folder" &&
+               std::regex_match(line, match, kSavedFolder)) {
       items.back().name = match[1];
       items.back().folder = items.back().parentFolder / match[2].str();
       expectFolder = false;
-    } else if (expectFolder && items.back().kind == "email" && std::regex_match(line, match, kCreated)) {
+    } else if (expectFolder && items.back().kind == "email" &&
+               std::regex_match(line, match, kCreated)) {
       items.back().folder = match[1].str();
       expectFolder = false;
     }
@@ -183,20 +190,22 @@ std::vector<LoggedItem> ReadLog(const fs::path& log) {
 
 // The stored display-to text of every e-mail by identifier, from a run that dumps the item
 // values.
-std::map<uint32_t, std::string> ReadStoredDisplayTo(const fs::path& mailbox, const fs::path& scratch) {
+std::map<uint32_t, std::string> ReadStoredDisplayTo(const fs::path& mailbox,
+                                                    const fs::path& scratch) {
   std::map<uint32_t, std::string> displayTo;
   const fs::path log = scratch / "values.log";
   if (!RunPffexport(mailbox, scratch / "values", log, true)) return displayTo;
   for (const LoggedItem& item : ReadLog(log)) {
-    if (item.kind == "email") displayTo[item.identifier] = ReadDumpedString(item.folder / "ItemValues.txt", 0x0e04);
+    if (item.kind == "email")
+      displayTo[item.identifier] = ReadDumpedString(item.folder / "ItemValues.txt", 0x0e04);
   }
   return displayTo;
 }
 
 }  // namespace
 
-std::optional<PffexportReference> ReadWithPffexport(const fs::path& mailbox, const fs::path& scratch,
-                                                    bool dumpValues) {
+std::optional<PffexportReference> ReadWithPffexport(const fs::path& mailbox,
+                                                    const fs::path& scratch, bool dumpValues) {
   const fs::path target = scratch / "reference";
   const fs::path log = scratch / "reference.log";
   if (!RunPffexport(mailbox, target, log, false)) return std::nullopt;
@@ -209,7 +218,8 @@ std::optional<PffexportReference> ReadWithPffexport(const fs::path& mailbox, con
   for (const LoggedItem& item : ReadLog(log)) {
     if (item.kind == "folder") {
       folderByPath[item.folder] = static_cast<int>(reference.folders.size());
-      reference.folders.push_back({item.name, item.folder, item.parentFolder, item.position, item.identifier, 0});
+      reference.folders.push_back(
+          {item.name, item.folder, item.parentFolder, item.position, item.identifier, 0});
       continue;
     }
     if (const auto found = folderByPath.find(item.parentFolder); found != folderByPath.end()) {
@@ -222,7 +232,9 @@ std::optional<PffexportReference> ReadWithPffexport(const fs::path& mailbox, con
     mail.parentFolder = item.parentFolder;
     mail.position = item.position;
     mail.identifier = item.identifier;
-    if (dumpValues) mail.displayTo = storedDisplayTo.count(item.identifier) ? storedDisplayTo.at(item.identifier) : "";
+    if (dumpValues)
+      mail.displayTo =
+          storedDisplayTo.count(item.identifier) ? storedDisplayTo.at(item.identifier) : "";
     reference.mails.push_back(mail);
   }
   return reference;

@@ -16,7 +16,7 @@ struct ReferenceFolder {
   std::filesystem::path parentFolder;  // the export folder of its parent
   int ordinal = 0;
   uint32_t identifier = 0;
-  int items = 0;                       // sub-messages of every kind
+  int items = 0;  // sub-messages of every kind
 };
 
 struct ReferenceMail {
@@ -36,8 +36,8 @@ struct ReferenceMail {
 };
 
 struct PffexportReference {
-  std::filesystem::path rootFolder;  // the export folder of the root folder
-  int rootItems = 0;                 // sub-messages of the root folder
+  std::filesystem::path rootFolder;      // the export folder of the root folder
+  int rootItems = 0;                     // sub-messages of the root folder
   std::vector<ReferenceFolder> folders;  // below the root, in walk order
   std::vector<ReferenceMail> mails;      // in walk order
 };
@@ -46,6 +46,7 @@ struct PffexportReference {
 // pffexport is not installed or fails. `dumpValues` adds a second run that dumps every
 // item's values (slow on mailboxes with many calendar items).
 std::optional<PffexportReference> ReadWithPffexport(const std::filesystem::path& mailbox,
-                                                    const std::filesystem::path& scratch, bool dumpValues);
+                                                    const std::filesystem::path& scratch,
+                                                    bool dumpValues);
 
 }  // namespace testsupport

@@ -74,7 +74,8 @@ class FakeArchiveTest : public ::testing::Test {
   std::vector<PstMessageInfo> Page(int32_t folder, int32_t start, int32_t maximum, int32_t& next,
                                    bool keepOpen = true) {
     std::vector<PstMessageInfo> page;
-    EXPECT_TRUE(archive_.LoadMessagePage(folder, start, maximum, next, page, error_, keepOpen)) << error_;
+    EXPECT_TRUE(archive_.LoadMessagePage(folder, start, maximum, next, page, error_, keepOpen))
+        << error_;
     return page;
   }
 
@@ -96,14 +97,17 @@ class FakeArchiveTest : public ::testing::Test {
 
 TEST_F(FakeArchiveTest, FailedOpensGiveTheirTextAndLeaveNothingOpen) {
   const std::string fixedText =
-      "Cannot open PST file. The file may use an unsupported format version, be encrypted, or be corrupt.";
+      "Cannot open PST file. The file may use an unsupported format version, be encrypted, or be "
+      "corrupt.";
   const struct {
     const char* name;
     std::function<void(FakeMailbox&)> damage;
     std::function<void(LibpffApi&)> adjust;
     std::string error;
   } cases[] = {
-      {"signature says no", [](FakeMailbox& m) { m.signature = 0; }, {},
+      {"signature says no",
+       [](FakeMailbox& m) { m.signature = 0; },
+       {},
        "Not a valid PST/OST file (invalid format signature)."},
       {"no signature test, open fails",
        [](FakeMailbox& m) {
@@ -111,13 +115,17 @@ TEST_F(FakeArchiveTest, FailedOpensGiveTheirTextAndLeaveNothingOpen) {
          m.openFails = true;
        },
        [](LibpffApi& api) { api.libpff_check_file_signature_wide = nullptr; }, fixedText},
-      {"initialize fails", [](FakeMailbox& m) { m.initializeFails = true; }, {}, "libpff_file_initialize failed."},
+      {"initialize fails",
+       [](FakeMailbox& m) { m.initializeFails = true; },
+       {},
+       "libpff_file_initialize failed."},
       {"open fails with the library's text",
        [](FakeMailbox& m) {
          m.openFails = true;
          m.openErrorText = "libpff_file_open: unsupported format";
        },
-       {}, "libpff_file_open: unsupported format"},
+       {},
+       "libpff_file_open: unsupported format"},
       {"open fails without a text", [](FakeMailbox& m) { m.openFails = true; }, {}, fixedText},
       {"open fails, no error printer",
        [](FakeMailbox& m) {
@@ -200,7 +208,8 @@ TEST_F(FakeArchiveTest, WithoutIdentifiersUnnamedFoldersAreCalledFolder) {
 
 TEST_F(FakeArchiveTest, NameThatCannotBeReadAsDeclaredCountsAsUnnamed) {
   const int huge = AddFolder(mailbox_, 0, "Huge", 0x40);
-  mailbox_.folders[huge].declaredNameSize = std::size_t{1} << 40;  // beyond the file: never allocated
+  mailbox_.folders[huge].declaredNameSize = std::size_t{1}
+                                            << 40;  // beyond the file: never allocated
   const int shortRead = AddFolder(mailbox_, 0, "Longer than declared", 0x41);
   mailbox_.folders[shortRead].declaredNameSize = 4;  // the read does not fit and fails
   ASSERT_TRUE(Open()) << error_;
@@ -223,12 +232,15 @@ TEST_F(FakeArchiveTest, UnopenableSubFolderIsCountedAndItsSubtreeMissing) {
 
 TEST_F(FakeArchiveTest, DeepNestingStopsAtTheDepthCap) {
   int parent = 0;
-  for (uint32_t level = 1; level <= 600; ++level) parent = AddFolder(mailbox_, parent, "Level", 0x100 + level);
+  for (uint32_t level = 1; level <= 600; ++level)
+    parent = AddFolder(mailbox_, parent, "Level", 0x100 + level);
   ASSERT_TRUE(Open()) << error_;
   ASSERT_EQ(archive_.folders.size(), 513u);  // the root and 512 levels below it
   EXPECT_EQ(archive_.folders.back().failedSubFolders, 1);
   EXPECT_EQ(archive_.folders[511].failedSubFolders, 0);
-  ExpectOnlyLogLine("tree", "folder_index=512 ordinal=0 nid=0x00000301 - sub-folder skipped: nested deeper than 512 folders");
+  ExpectOnlyLogLine("tree",
+                    "folder_index=512 ordinal=0 nid=0x00000301 - sub-folder skipped: nested deeper "
+                    "than 512 folders");
 }
 
 TEST_F(FakeArchiveTest, IdentifierCycleIsRefused) {
@@ -241,7 +253,8 @@ TEST_F(FakeArchiveTest, IdentifierCycleIsRefused) {
   EXPECT_EQ(archive_.folders[3].path, L"(folder)\\A\\B\\C");
   EXPECT_EQ(archive_.folders[2].failedSubFolders, 1);
   ExpectOnlyLogLine("tree",
-                    "folder_index=2 ordinal=0 nid=0x00000021 - sub-folder skipped: identifier repeats an enclosing folder");
+                    "folder_index=2 ordinal=0 nid=0x00000021 - sub-folder skipped: identifier "
+                    "repeats an enclosing folder");
 }
 
 TEST_F(FakeArchiveTest, FaultInTheWalkKeepsWhatWasRecordedAndTouchesNothingMore) {
@@ -258,7 +271,9 @@ TEST_F(FakeArchiveTest, FaultInTheWalkKeepsWhatWasRecordedAndTouchesNothingMore)
   ASSERT_EQ(archive_.folders.size(), 4u);
   EXPECT_EQ(archive_.folders[3].path, L"(folder)\\Damaged");
   EXPECT_EQ(archive_.folders[0].failedSubFolders, 0);
-  ExpectOnlyLogLine("seh", "survived a structural exception 0xc0000005 in tree_walk - the damaged item was skipped");
+  ExpectOnlyLogLine(
+      "seh",
+      "survived a structural exception 0xc0000005 in tree_walk - the damaged item was skipped");
   // The folders that were recorded can still be read.
   int32_t next = 0;
   EXPECT_EQ(Page(3, 0, 100, next, false).size(), 1u);
@@ -305,12 +320,14 @@ TEST_F(BrokenChainTest, FolderIsReachedByIdentifierWhenItsOrdinalIsGone) {
   const auto lines = LogLinesTagged("resolve_by_nid");
   ASSERT_EQ(lines.size(), 2u);
   EXPECT_EQ(lines[0],
-            "folder_index=8 nid=0x00000040 step=sub_folder level=2 ordinal=4 - chain broken, reached the folder "
+            "folder_index=8 nid=0x00000040 step=sub_folder level=2 ordinal=4 - chain broken, "
+            "reached the folder "
             "by identifier");
 }
 
 TEST_F(BrokenChainTest, UnreachableFolderLogsItsOrdinalsFromTheTop) {
-  ASSERT_TRUE(Open([](LibpffApi& api) { api.libpff_file_get_item_by_identifier = nullptr; })) << error_;
+  ASSERT_TRUE(Open([](LibpffApi& api) { api.libpff_file_get_item_by_identifier = nullptr; }))
+      << error_;
   auto& siblings = mailbox_.folders[inner_].subFolders;
   siblings.erase(siblings.begin());
 
@@ -324,7 +341,8 @@ TEST_F(BrokenChainTest, UnreachableFolderLogsItsOrdinalsFromTheTop) {
   EXPECT_EQ(archive_.cursorItem, nullptr);
   const auto lines = LogLinesTagged("pwx_resolve_fail");
   ASSERT_EQ(lines.size(), 2u);
-  EXPECT_EQ(lines[0], "folder_index=8 folders=9 depth=3 ordinals=[1,0,4] step=sub_folder level=2 ordinal=4");
+  EXPECT_EQ(lines[0],
+            "folder_index=8 folders=9 depth=3 ordinals=[1,0,4] step=sub_folder level=2 ordinal=4");
 }
 
 TEST_F(FakeArchiveTest, RowFieldsFromTheMessageProperties) {
@@ -414,7 +432,8 @@ TEST_F(FakeArchiveTest, AttachmentCountsOnlyWithTheOption) {
 
 TEST_F(FakeArchiveTest, PagesCountPositionsNotRows) {
   auto& messages = mailbox_.folders[0].messages;
-  for (int i = 0; i < 250; ++i) messages.push_back(i % 5 == 4 ? Calendar() : Mail("m" + std::to_string(i)));
+  for (int i = 0; i < 250; ++i)
+    messages.push_back(i % 5 == 4 ? Calendar() : Mail("m" + std::to_string(i)));
   messages[7].unopenable = true;
   ASSERT_TRUE(Open()) << error_;
 
@@ -429,7 +448,8 @@ TEST_F(FakeArchiveTest, PagesCountPositionsNotRows) {
     const auto rows = Page(0, page.start, 100, next);
     EXPECT_EQ(next, page.next);
     EXPECT_EQ(rows.size(), page.rows);
-    for (const PstMessageInfo& row : rows) EXPECT_EQ(row.subject, "m" + std::to_string(row.messageIndex));
+    for (const PstMessageInfo& row : rows)
+      EXPECT_EQ(row.subject, "m" + std::to_string(row.messageIndex));
   }
   EXPECT_EQ(archive_.cursorFolderIndex, 0);
   EXPECT_EQ(fake_->counters().liveItems, 1);  // only the cursor

@@ -33,7 +33,8 @@ class ArchiveLockingTest : public ::testing::Test {
   }
 
   template <typename Result>
-  static bool Finished(const std::future<Result>& future, std::chrono::milliseconds wait = kSettle) {
+  static bool Finished(const std::future<Result>& future,
+                       std::chrono::milliseconds wait = kSettle) {
     return future.wait_for(wait) == std::future_status::ready;
   }
 
@@ -81,7 +82,8 @@ TEST_F(ArchiveLockingTest, WindowThreadCallsTakeTheMutexButIgnoreTheCounter) {
   --archive_.busyCount;
 
   std::unique_lock<std::mutex> held(archive_.mutex);
-  auto append = std::async(std::launch::async, [&] { return archive_.AppendMessagePage(1, {PstMessageInfo{}}, 2); });
+  auto append = std::async(std::launch::async,
+                           [&] { return archive_.AppendMessagePage(1, {PstMessageInfo{}}, 2); });
   auto release = std::async(std::launch::async, [&] { archive_.ReleaseFolderCursor(); });
   EXPECT_FALSE(Finished(append));
   EXPECT_FALSE(Finished(release, 0ms));
@@ -102,7 +104,8 @@ TEST_F(ArchiveLockingTest, WindowThreadCallsTakeTheMutexButIgnoreTheCounter) {
 TEST_F(ArchiveLockingTest, ThreadsCountingTogetherAgree) {
   std::vector<std::future<int32_t>> counts;
   for (int i = 0; i < 4; ++i) {
-    counts.push_back(std::async(std::launch::async, [&] { return archive_.GetFolderMessageCount(1); }));
+    counts.push_back(
+        std::async(std::launch::async, [&] { return archive_.GetFolderMessageCount(1); }));
   }
   for (auto& count : counts) EXPECT_EQ(count.get(), 3);
   EXPECT_EQ(archive_.folders[1].messageCount, 3);

@@ -56,7 +56,8 @@ class MailboxTest : public ::testing::TestWithParam<Mailbox> {
   void SetUp() override {
     mailbox_ = kFixtures / GetParam().file;
     if (!fs::exists(mailbox_)) GTEST_SKIP() << "fixture missing: " << mailbox_;
-    auto reference = testsupport::ReadWithPffexport(mailbox_, scratch_.path(), GetParam().dumpValues);
+    auto reference =
+        testsupport::ReadWithPffexport(mailbox_, scratch_.path(), GetParam().dumpValues);
     if (!reference) GTEST_SKIP() << "pffexport is not available";
     reference_ = std::move(*reference);
     archive_.countAttachments = true;
@@ -79,7 +80,7 @@ class MailboxTest : public ::testing::TestWithParam<Mailbox> {
     EXPECT_EQ(root.parentIndex, -1);
     EXPECT_EQ(root.ordinal, 0);
     EXPECT_EQ(root.name, L"(folder)");  // the root folder has no name in these files
-  EXPECT_EQ(root.path, root.name);
+    EXPECT_EQ(root.path, root.name);
     const auto indices = FolderIndexByExportFolder();
     for (std::size_t i = 0; i < reference_.folders.size(); ++i) {
       const testsupport::ReferenceFolder& expected = reference_.folders[i];
@@ -228,7 +229,9 @@ TEST_P(MailboxTest, NonLazyOpenFillsCountsAndRowsDuringTheWalk) {
 }
 
 INSTANTIATE_TEST_SUITE_P(RealMailboxes, MailboxTest, ::testing::ValuesIn(kMailboxes),
-                         [](const ::testing::TestParamInfo<Mailbox>& info) { return info.param.name; });
+                         [](const ::testing::TestParamInfo<Mailbox>& info) {
+                           return info.param.name;
+                         });
 
 // Failures that real files produce, with the real library.
 class OpenFailureTest : public ::testing::Test {
