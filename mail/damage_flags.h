@@ -1,0 +1,17 @@
+// Damage flags: one 32-bit set shared by message rows and full message records.
+#pragma once
+
+#include <cstdint>
+
+namespace brantic {
+
+// No subject, sender, recipients, size or date.
+inline constexpr uint32_t kDamageEmptyRow = 0x0020;
+// libpff reported the file corrupted at open.
+inline constexpr uint32_t kDamageFileCorrupted = 0x0080;
+// Made from a recovered or orphan item.
+inline constexpr uint32_t kDamageRecoveredItem = 0x2000;
+// The bits that mark a message as damaged.
+inline constexpr uint32_t kDamageMask = 0x1F38;
+
+}  // namespace brantic
