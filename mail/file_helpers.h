@@ -1,0 +1,20 @@
+// Whole-file reads and writes.
+#pragma once
+
+#include <filesystem>
+#include <string>
+#include <string_view>
+
+// Copies one file, replacing an existing target.
+bool CopyFileReplace(const std::filesystem::path& source, const std::filesystem::path& target);
+
+// Reads every byte of the file into output. On failure (cannot open, read error, not a
+// file) returns false and leaves output as it was. An empty file gives true and no bytes.
+bool ReadFileBytes(const std::filesystem::path& path, std::string& output);
+
+// Creates or truncates the file and writes all bytes; zero bytes leave an empty file.
+bool WriteFileBytes(const std::filesystem::path& path, std::string_view bytes);
+
+// True when the existing file opens for reading and a read of one byte succeeds (an empty
+// file included); false for a folder or a file that cannot be opened or read.
+bool CanReadFile(const std::filesystem::path& path);

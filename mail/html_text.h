@@ -1,0 +1,17 @@
+// A plain-text copy of an HTML document.
+#pragma once
+
+#include <filesystem>
+#include <string>
+#include <string_view>
+
+// Drops every tag; "<br>", "<BR>", "<p>" and "<P>", written exactly so and followed by more
+// text, become a line feed. Entities and white space stay as they are; a "<" without a
+// later ">" drops the rest.
+std::string StripHtmlTags(std::string_view html);
+
+// Writes StripHtmlTags of the HTML file into the text file (no byte-order mark). On failure
+// returns false with "Cannot read HTML for text export." or "Cannot write text file." in
+// error; on success error is empty.
+bool HtmlFileToTextFile(const std::filesystem::path& htmlPath, const std::filesystem::path& textPath,
+                        std::string& error);

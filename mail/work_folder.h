@@ -1,0 +1,14 @@
+// The mail engine's per-process work folder and the program's own folder.
+#pragma once
+
+#include <filesystem>
+
+// "<private temporary folder>/Quillfen/<pid>/", with its trailing separator; created when
+// missing (a failed creation is ignored and the path returned all the same). Empty when
+// there is no usable private temporary folder. Every call in one process gives the same
+// folder.
+std::filesystem::path GetWorkTempFolder();
+
+// The folder of the running program's file, without a trailing separator; empty when
+// unknown.
+std::filesystem::path GetModuleFolder();
