@@ -1,0 +1,16 @@
+// Starts the child of a ProcessRequest with posix_spawn; used by the process runner.
+#pragma once
+
+#include <sys/types.h>
+
+#include "platform/process_runner.h"
+
+namespace platform {
+
+// Starts request.program in a new process group with stdin from /dev/null, stdout on
+// outputFd and stderr on errorFd (-1 sends a stream to /dev/null; mergeErrorIntoOutput
+// sends stderr to stdout), in the request's folder and environment, with default signal
+// handling and an empty signal mask. Returns 0 and sets pid, or returns the errno.
+int SpawnChild(const ProcessRequest& request, int outputFd, int errorFd, pid_t& pid);
+
+}  // namespace platform
