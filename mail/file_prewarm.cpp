@@ -1,0 +1,29 @@
+#include "mail/file_prewarm.h"
+
+#include <fcntl.h>
+#include <unistd.h>
+
+#include <chrono>
+#include <memory>
+#include <new>
+
+namespace {
+
+constexpr std::size_t kPrewarmBlockSize = 1048576;
+
+}  // namespace
+
+uint64_t PrewarmFile(const std::filesystem::path& path) {
+  const auto start = std::chrono::steady_clock::now();
+  const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
+  if (fd < 0) return 0;
+  ::posix_fadvise(fd, 0, 0, POSIX_FADV_SEQUENTIAL);
+  std::unique_ptr<char[]> buffer(new (std::nothrow) char[kPrewarmBlockSize]);
+  if (buffer) {
+    while (::read(fd, buffer.get(), kPrewarmBlockSize) > 0) {
+    }
+  }
+  ::close(fd);
+  const auto elapsed = std::chrono::steady_clock::now() - start;
+  return static_cast<uint64_t>(std::chrono::duration_cast<std::chrono::milliseconds>(elapsed).count());
+}

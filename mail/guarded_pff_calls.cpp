@@ -1,0 +1,80 @@
+#include "mail/guarded_pff_calls.h"
+
+#include "mail/fault_guard.h"
+#include "mail/guarded_fault_report.h"
+#include "mail/item_properties.h"
+#include "mail/libpff_call.h"
+
+namespace {
+
+// The walk whose folder name is being read, for the two adapters below.
+thread_local GuardedPffCalls* nameReadCalls = nullptr;
+
+// Stand-ins for the folder-name entries that run the real entry under the guard; a caught
+// fault reads as a failed call.
+int GuardedNameSize(LibpffItem* folder, std::size_t* size, LibpffError** error) {
+  auto call = [=] { return GetLibpffApi().libpff_folder_get_utf8_name_size(folder, size, error) == 1; };
+  return nameReadCalls->Run(call) ? 1 : -1;
+}
+
+int GuardedName(LibpffItem* folder, std::uint8_t* name, std::size_t size, LibpffError** error) {
+  auto call = [=] { return GetLibpffApi().libpff_folder_get_utf8_name(folder, name, size, error) == 1; };
+  return nameReadCalls->Run(call) ? 1 : -1;
+}
+
+}  // namespace
+
+bool GuardedPffCalls::RunStep(void (*step)(void*), void* argument) {
+  if (damaged_) return false;
+  uint32_t faultCode = 0;
+  if (RunGuarded(step, argument, &faultCode)) return true;
+  damaged_ = true;
+  ReportGuardedFault(stepName_, faultCode);
+  return false;
+}
+
+bool GuardedPffCalls::GetRootFolder(LibpffFile* file, LibpffItem** root) {
+  auto call = [=] { return CallLibpff(GetLibpffApi().libpff_file_get_root_folder, file, root); };
+  return Run(call) && *root != nullptr;
+}
+
+bool GuardedPffCalls::GetNumberOfSubFolders(LibpffItem* folder, int* count) {
+  auto call = [=] { return CallLibpff(GetLibpffApi().libpff_folder_get_number_of_sub_folders, folder, count); };
+  return Run(call);
+}
+
+bool GuardedPffCalls::GetSubFolder(LibpffItem* folder, int index, LibpffItem** subFolder) {
+  auto call = [=] { return CallLibpff(GetLibpffApi().libpff_folder_get_sub_folder, folder, index, subFolder); };
+  return Run(call) && *subFolder != nullptr;
+}
+
+bool GuardedPffCalls::GetNumberOfSubMessages(LibpffItem* folder, int* count) {
+  auto call = [=] { return CallLibpff(GetLibpffApi().libpff_folder_get_number_of_sub_messages, folder, count); };
+  return Run(call);
+}
+
+uint32_t GuardedPffCalls::GetIdentifier(LibpffItem* item) {
+  uint32_t identifier = 0;
+  auto call = [item, &identifier] {
+    identifier = GetItemIdentifier(item);
+    return true;
+  };
+  return Run(call) ? identifier : 0;
+}
+
+std::string GuardedPffCalls::ReadFolderName(LibpffItem* folder, uint64_t mailboxFileSize) {
+  if (damaged_) return {};
+  nameReadCalls = this;
+  std::string name = ReadSizedValue(folder, &GuardedNameSize, &GuardedName, mailboxFileSize);
+  nameReadCalls = nullptr;
+  return damaged_ ? std::string() : name;
+}
+
+void GuardedPffCalls::FreeItem(LibpffItem*& item) {
+  if (item != nullptr) {
+    LibpffItem** slot = &item;
+    auto call = [slot] { return CallLibpff(GetLibpffApi().libpff_item_free, slot); };
+    Run(call);
+  }
+  item = nullptr;
+}

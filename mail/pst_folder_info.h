@@ -1,0 +1,38 @@
+// One folder of an open archive's folder table.
+#pragma once
+
+#include <atomic>
+#include <cstdint>
+#include <string>
+#include <vector>
+
+// A std::atomic that can be copied: the copy takes the value of the moment.
+template <typename T>
+struct CopyableAtomic : std::atomic<T> {
+  using std::atomic<T>::atomic;
+  using std::atomic<T>::operator=;
+  CopyableAtomic(const CopyableAtomic& other) : std::atomic<T>(other.load()) {}
+  CopyableAtomic& operator=(const CopyableAtomic& other) {
+    this->store(other.load());
+    return *this;
+  }
+};
+
+struct PstFolderInfo {
+  int32_t index = -1;        // own position in the folder table
+  int32_t parentIndex = -1;  // -1 for the root
+  std::wstring name;
+  std::wstring path;         // names from the root down, joined with "\"
+  // -1 until counted. Set once by a worker while the window's thread reads it.
+  CopyableAtomic<int32_t> messageCount{-1};
+  bool checked = true;
+  int32_t ordinal = 0;       // position among the parent's sub-folders
+  bool isVirtual = false;    // made by the recovery path; has no libpff item
+  uint32_t identifier = 0;
+  int32_t unreadableMessages = 0;
+  int32_t failedSubFolders = 0;
+  bool inLostAndFound = false;
+  bool complete = false;     // every message is in the message cache
+  int32_t loadedCount = 0;   // next in-folder position to read
+  std::vector<int32_t> cacheIndices;
+};

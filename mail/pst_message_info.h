@@ -1,0 +1,42 @@
+// One light row per e-mail message, as the message list shows it.
+#pragma once
+
+#include <cstdint>
+#include <string>
+
+namespace brantic {
+
+// Where a row's item lives.
+enum PstSourceKind : uint8_t {
+  kSourceSubMessage = 0,  // sub-message of a folder
+  kSourceRecovered = 1,   // recovered item
+  kSourceOrphan = 2,      // orphan item
+};
+
+// libpff item types that make message rows: e-mail and S/MIME e-mail.
+inline constexpr uint8_t kItemTypeEmail = 11;
+inline constexpr uint8_t kItemTypeEmailSmime = 12;
+inline bool IsMailItemType(uint8_t itemType) {
+  return itemType == kItemTypeEmail || itemType == kItemTypeEmailSmime;
+}
+
+struct PstMessageInfo {
+  int32_t folderIndex = -1;
+  int32_t messageIndex = -1;  // position in its source
+  uint8_t sourceKind = kSourceSubMessage;
+  uint8_t itemType = 0;       // libpff item type: 11 or 12
+  std::string subject;        // UTF-8
+  std::string senderName;
+  std::string senderAddress;
+  std::string displayTo;
+  uint32_t size = 0;
+  uint64_t deliveryTime = 0;  // FILETIME; 0 when absent
+  int32_t attachmentCount = -1;  // -1 not read
+  bool hasAttachments = false;
+  bool fromVirtualFolder = false;
+  uint32_t identifier = 0;
+  uint32_t parentIdentifier = 0;
+  uint32_t flags = 0;         // damage flags
+};
+
+}  // namespace brantic
