@@ -10,8 +10,8 @@ constexpr char32_t kReplacement = 0xFFFD;
 bool IsSurrogate(char32_t c) { return c >= 0xD800 && c <= 0xDFFF; }
 bool IsScalar(char32_t c) { return c <= 0x10FFFF && !IsSurrogate(c); }
 
-// Decodes one UTF-8 character at text[pos]; advances pos by the bytes consumed.
-// A malformed or truncated sequence consumes one byte and yields U+FFFD.
+}  // namespace
+
 char32_t DecodeUtf8(std::string_view text, std::size_t& pos) {
   const auto lead = static_cast<unsigned char>(text[pos]);
   if (lead < 0x80) {
@@ -50,6 +50,8 @@ char32_t DecodeUtf8(std::string_view text, std::size_t& pos) {
   pos += length;
   return value;
 }
+
+namespace {
 
 void AppendUtf8(std::string& out, char32_t c) {
   if (!IsScalar(c)) c = kReplacement;

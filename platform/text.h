@@ -8,6 +8,10 @@
 
 namespace platform {
 
+// Decodes one UTF-8 character at text[pos] and advances pos past it. A malformed or
+// truncated sequence consumes one byte and yields U+FFFD. Allocates nothing.
+char32_t DecodeUtf8(std::string_view text, std::size_t& pos);
+
 std::wstring Utf8ToWide(std::string_view utf8);
 std::string WideToUtf8(std::wstring_view wide);
 std::u16string Utf8ToUtf16(std::string_view utf8);

@@ -8,7 +8,8 @@
 #include <string_view>
 
 // The log file's path, chosen by the first call that finds a location and then fixed.
-// Empty when no location could be found (callers then write nothing).
+// Empty when no location could be found (callers then write nothing; the next call tries
+// again). Safe to call from any thread.
 const std::filesystem::path& GetLogFilePath();
 // The folder of the log file, where crash dumps live too; empty when there is no log path.
 std::filesystem::path GetLogFolder();
