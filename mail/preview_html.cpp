@@ -53,7 +53,7 @@ std::string InsertAfterBodyTag(std::string_view document, std::string_view text)
   return page;
 }
 
-std::string BuildPreviewHeader(const PreviewHeaderFields& row) {
+std::string BuildPreviewHeader(const brantic::PstMessageInfo& row) {
   std::string block = "<div style=\"font-family:Segoe UI,Arial,sans-serif;font-size:13px;margin-bottom:12px;\">";
   if (!row.senderName.empty() || !row.senderAddress.empty()) {
     block.append("<div><b>From:</b> ").append(HtmlEscape(row.senderName));
@@ -68,7 +68,7 @@ std::string BuildPreviewHeader(const PreviewHeaderFields& row) {
   return block;
 }
 
-std::string BuildPreviewHtml(const PreviewHeaderFields& row, std::string_view body) {
+std::string BuildPreviewHtml(const brantic::PstMessageInfo& row, std::string_view body) {
   if (IsWholeDocument(body)) return InsertAfterBodyTag(body, BuildPreviewHeader(row));
   std::string page = "<!DOCTYPE html><html><head><meta charset=\"utf-8\"><title>";
   page.append(HtmlEscape(row.subject)).append("</title></head><body>").append(BuildPreviewHeader(row));

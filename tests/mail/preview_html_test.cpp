@@ -6,6 +6,8 @@
 
 namespace {
 
+using brantic::PstMessageInfo;
+
 constexpr const char* kBlockStart =
     "<div style=\"font-family:Segoe UI,Arial,sans-serif;font-size:13px;margin-bottom:12px;\">";
 constexpr const char* kPreStart = "<pre style=\"white-space:pre-wrap;font-family:Segoe UI,Arial,sans-serif;\">";
@@ -14,8 +16,8 @@ constexpr std::uint64_t kDeliveryTime = (1614861005ULL + 11'644'473'600ULL) * 10
 
 std::string Block(const std::string& rows) { return kBlockStart + rows + "<hr/></div>"; }
 
-PreviewHeaderFields SubjectOnly(std::string_view subject) {
-  PreviewHeaderFields row;
+PstMessageInfo SubjectOnly(const std::string& subject) {
+  PstMessageInfo row;
   row.subject = subject;
   return row;
 }
@@ -43,7 +45,7 @@ TEST(InsertAfterBodyTag, InsertsAfterTheFirstBodyTagElsePrepends) {
 }
 
 TEST(BuildPreviewHeader, ShowsOnlyTheFieldsThatAreSet) {
-  PreviewHeaderFields full;
+  PstMessageInfo full;
   full.senderName = "Ann <Boss>";
   full.senderAddress = "ann@example.com";
   full.deliveryTime = kDeliveryTime;
@@ -55,15 +57,15 @@ TEST(BuildPreviewHeader, ShowsOnlyTheFieldsThatAreSet) {
                   "<div><b>To:</b> Bob &amp; Co</div>"
                   "<div><b>Subject:</b> Re: &quot;Offer&quot;</div>"));
 
-  PreviewHeaderFields addressOnly;
+  PstMessageInfo addressOnly;
   addressOnly.senderAddress = "a@b";
   EXPECT_EQ(BuildPreviewHeader(addressOnly), Block("<div><b>From:</b>  &lt;a@b&gt;</div>"));
 
-  PreviewHeaderFields nameOnly;
+  PstMessageInfo nameOnly;
   nameOnly.senderName = "Ann";
   EXPECT_EQ(BuildPreviewHeader(nameOnly), Block("<div><b>From:</b> Ann</div>"));
 
-  EXPECT_EQ(BuildPreviewHeader(PreviewHeaderFields{}), Block(""));
+  EXPECT_EQ(BuildPreviewHeader(PstMessageInfo{}), Block(""));
 }
 
 TEST(BuildPreviewHtml, WholeDocumentKeepsItsHeadAndGetsTheHeaderAfterBody) {
@@ -76,7 +78,7 @@ TEST(BuildPreviewHtml, WholeDocumentKeepsItsHeadAndGetsTheHeaderAfterBody) {
 
 TEST(BuildPreviewHtml, WholeDocumentWithoutBodyTagGetsTheHeaderInFront) {
   const std::string body = "<HTML><p>no body tag</p></HTML>";
-  EXPECT_EQ(BuildPreviewHtml(PreviewHeaderFields{}, body), Block("") + body);
+  EXPECT_EQ(BuildPreviewHtml(PstMessageInfo{}, body), Block("") + body);
 }
 
 std::string NewPage(const std::string& title, const std::string& header, const std::string& content) {
@@ -85,7 +87,7 @@ std::string NewPage(const std::string& title, const std::string& header, const s
 }
 
 TEST(BuildPreviewHtml, FragmentsAndPlainTextGetANewPage) {
-  const PreviewHeaderFields row = SubjectOnly("Q&A <note>");
+  const PstMessageInfo row = SubjectOnly("Q&A <note>");
   const std::string header = Block("<div><b>Subject:</b> Q&amp;A &lt;note&gt;</div>");
   const std::string title = "Q&amp;A &lt;note&gt;";
   const std::string lateDocument = std::string(64, ' ') + "<html><body>x";
