@@ -57,6 +57,12 @@ class PstArchive {
   std::vector<int32_t> GetFolderMessageIndices(int32_t folderIndex) const;
   bool LoadAllFolderMessages(int32_t folderIndex, std::string& errorText);
 
+  // Message preview page "preview.html" in a fresh folder under the work folder.
+  bool WriteMessagePreview(const brantic::PstMessageInfo& row, std::filesystem::path& pagePath,
+                           std::filesystem::path& folderPath, std::string& errorText);
+  bool WriteMessagePreviewAt(int32_t cacheIndex, std::filesystem::path& pagePath,
+                             std::filesystem::path& folderPath, std::string& errorText);
+
   // Locking protocol. Counting and paging yield to work that raised the busy counter:
   // they wait while it is above zero, then lock.
   std::unique_lock<std::mutex> LockAfterBusyWork();
