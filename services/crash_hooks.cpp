@@ -10,6 +10,7 @@
 #include "services/crash_traces.h"
 #include "services/diagnostic_log_signal.h"
 #include "services/fault_signals.h"
+#include "services/out_of_memory.h"
 #include "services/raw_syscalls.h"
 
 namespace {
@@ -68,6 +69,7 @@ void InstallCrashHandlers() {
   services::InstallFaultSignalHandler();
   InstallAbortHandler();
   InstallThreadTerminateHandler();
+  services::InstallOutOfMemoryLine();
   services::ArmCrashCapture();
 }
 
