@@ -1,6 +1,6 @@
 #include "services/diagnostic_log_signal.h"
 
-#include <linux/limits.h>
+#include <climits>
 
 #include <algorithm>
 #include <atomic>

@@ -2,9 +2,9 @@
 
 #include <ctime>
 #include <future>
-#include <regex>
 #include <string>
 #include <thread>
+#include <vector>
 
 #include <gtest/gtest.h>
 
@@ -35,12 +35,13 @@ TEST(SignalSafeLog, WritesBomAndOneLocalTimeLine) {
   WriteLogLineSignalSafe(nullptr, nullptr);
 
   const std::string bytes = ReadBytes(log);
-  ASSERT_EQ(bytes.rfind(kBom, 0), 0u);
-  const std::regex lines(
-      "\\d{4}-\\d{2}-\\d{2} \\d{2}:\\d{2}:\\d{2} \\| tamblet 1\\.3 \\| crash \\| "
-      "code=0xC0000005 at=0x1234 dump=x\\.dmp\r\n"
-      "\\d{4}-\\d{2}-\\d{2} \\d{2}:\\d{2}:\\d{2} \\| tamblet 1\\.3 \\|  \\| \r\n");
-  EXPECT_TRUE(std::regex_match(bytes.substr(3), lines)) << bytes;
+  const std::vector<std::string> lines = logtest::LinesAfterBom(bytes);
+  ASSERT_EQ(lines.size(), 2u) << bytes;
+  EXPECT_TRUE(logtest::IsStampedLine(
+      lines[0], " | tamblet 1.3 | crash | code=0xC0000005 at=0x1234 dump=x.dmp"))
+      << lines[0];
+  EXPECT_TRUE(logtest::IsStampedLine(lines[1], " | tamblet 1.3 |  | ")) << lines[1];
+  EXPECT_EQ(bytes.substr(bytes.size() - 2), "\r\n");
   const double age = SecondsSinceStamp(bytes.substr(3));
   EXPECT_GE(age, 0);
   EXPECT_LE(age, 5);
