@@ -3,6 +3,7 @@
 
 #include "platform/text.h"
 #include "services/command_line_args.h"
+#include "services/crash_capture.h"
 #include "services/diagnostic_log.h"
 
 namespace {
@@ -22,6 +23,7 @@ std::wstring CommandTextOf(int argc, char** argv) {
 int main(int argc, char** argv) {
   std::setlocale(LC_ALL, "");
   std::setlocale(LC_NUMERIC, "C");
+  InstallCrashHandlers();
 
   CommandLineArgs commandLine;
   commandLine.Parse(CommandTextOf(argc, argv));
