@@ -1,3 +1,5 @@
+#include "services/crash_capture.h"
+
 #include <signal.h>
 #include <ucontext.h>
 #include <unistd.h>
@@ -6,7 +8,6 @@
 #include <exception>
 #include <memory>
 
-#include "services/crash_capture.h"
 #include "services/crash_traces.h"
 #include "services/diagnostic_log_signal.h"
 #include "services/fault_signals.h"

@@ -2,6 +2,7 @@
 
 #include <fcntl.h>
 
+#include <cstddef>
 #include <cstring>
 #include <ctime>
 #include <string_view>
