@@ -1,3 +1,5 @@
+#include "services/crash_capture.h"
+
 #include <signal.h>
 #include <ucontext.h>
 #include <unistd.h>
@@ -6,10 +8,10 @@
 #include <exception>
 #include <memory>
 
-#include "services/crash_capture.h"
 #include "services/crash_traces.h"
 #include "services/diagnostic_log_signal.h"
 #include "services/fault_signals.h"
+#include "services/out_of_memory.h"
 #include "services/raw_syscalls.h"
 
 namespace {
@@ -68,6 +70,7 @@ void InstallCrashHandlers() {
   services::InstallFaultSignalHandler();
   InstallAbortHandler();
   InstallThreadTerminateHandler();
+  services::InstallOutOfMemoryLine();
   services::ArmCrashCapture();
 }
 

@@ -6,7 +6,6 @@
 #include <atomic>
 #include <cstring>
 
-#include "services/crash_capture.h"
 #include "services/crash_dump_files.h"
 #include "services/diagnostic_log_signal.h"
 #include "services/raw_syscalls.h"

@@ -80,27 +80,18 @@ bool IsStackOverflow(int signalNumber, const siginfo_t& info) {
          address >= stackLowest - kStackOverflowSpan;
 }
 
-// Access violations carry the kind of access (0 read, 1 write, 8 execute) and the address.
-void AddAccessParameters(const siginfo_t& info, const ucontext_t& context,
-                         CrashSnapshot& snapshot) {
-  if (snapshot.exceptionCode != kAccessViolation) return;
-  const auto pageFaultError = static_cast<std::uint64_t>(context.uc_mcontext.gregs[REG_ERR]);
-  snapshot.parameterCount = 2;
-  snapshot.parameters[0] = (pageFaultError & 0x10) ? 8 : (pageFaultError & 0x2) ? 1 : 0;
-  snapshot.parameters[1] = reinterpret_cast<std::uint64_t>(info.si_addr);
-}
-
-void CaptureFault(const siginfo_t& info, const ucontext_t& context, std::uint32_t code) {
+void CaptureFault(int signalNumber, const siginfo_t& info, const ucontext_t& context,
+                  std::uint32_t code) {
   if (!IsCrashCaptureArmed() || !BeginCrashCapture()) return;
   CrashSnapshot snapshot;
   snapshot.context = &context;
   snapshot.threadId = raw::ThreadId();
   snapshot.hasException = true;
-  snapshot.exceptionCode = code;
-  snapshot.exceptionAddress = static_cast<std::uint64_t>(context.uc_mcontext.gregs[REG_RIP]);
-  AddAccessParameters(info, context, snapshot);
+  snapshot.signalNumber = signalNumber;
+  snapshot.signalCode = info.si_code;
+  snapshot.faultAddress = reinterpret_cast<std::uint64_t>(info.si_addr);
   const bool dumped = WriteCrashDump(snapshot, CrashPathModules());
-  WriteFaultLine(code, snapshot.exceptionAddress, dumped);
+  WriteFaultLine(code, static_cast<std::uint64_t>(context.uc_mcontext.gregs[REG_RIP]), dumped);
   EndCrashCapture();
 }
 
@@ -127,7 +118,7 @@ void OnFaultSignal(int signalNumber, siginfo_t* info, void* rawContext) {
     errno = savedErrno;
     siglongjmp(guard->jump, 1);
   }
-  CaptureFault(*info, context, code);
+  CaptureFault(signalNumber, *info, context, code);
   PassOn(signalNumber, *info);
   errno = savedErrno;
 }

@@ -2,6 +2,7 @@
 
 #include <fcntl.h>
 
+#include <cstddef>
 #include <cstring>
 #include <ctime>
 #include <string_view>
@@ -161,12 +162,9 @@ void WriteException(DumpOutput& out, StreamDirectory& directory, const CrashSnap
                     LocationDescriptor context) {
   ExceptionStream exception = {};
   exception.threadId = static_cast<std::uint32_t>(snapshot.threadId);
-  exception.exceptionRecord.exceptionCode = snapshot.exceptionCode;
-  exception.exceptionRecord.exceptionAddress = snapshot.exceptionAddress;
-  exception.exceptionRecord.numberParameters = snapshot.parameterCount;
-  for (std::uint32_t i = 0; i < snapshot.parameterCount && i < 2; ++i) {
-    exception.exceptionRecord.exceptionInformation[i] = snapshot.parameters[i];
-  }
+  exception.exceptionRecord.exceptionCode = static_cast<std::uint32_t>(snapshot.signalNumber);
+  exception.exceptionRecord.exceptionFlags = static_cast<std::uint32_t>(snapshot.signalCode);
+  exception.exceptionRecord.exceptionAddress = snapshot.faultAddress;
   exception.threadContext = context;
   out.AlignTo(8);
   directory.Add(kExceptionStream, out.Append(exception), sizeof exception);

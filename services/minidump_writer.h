@@ -13,15 +13,15 @@
 namespace services {
 
 // What one dump describes: a thread's registers and, when the dump is for a fault, the
-// exception as the Windows code it stands for.
+// signal. As Linux minidump readers expect, the exception record holds the signal number as
+// its code, si_code as its flags and the fault address (si_addr) as its address.
 struct CrashSnapshot {
   const ucontext_t* context = nullptr;
   pid_t threadId = 0;
   bool hasException = false;
-  std::uint32_t exceptionCode = 0;
-  std::uint64_t exceptionAddress = 0;
-  std::uint32_t parameterCount = 0;
-  std::uint64_t parameters[2] = {};
+  int signalNumber = 0;
+  int signalCode = 0;
+  std::uint64_t faultAddress = 0;
 };
 
 // Writes the dump into fd from offset 0. modules is working storage, refilled here.

@@ -1,5 +1,6 @@
-// The program's global operator new and delete: the standard behaviour over malloc and
-// free, plus the "kind=oom" line when an allocation finally fails.
+#include "services/out_of_memory.h"
+
+#include <atomic>
 #include <cstdlib>
 #include <new>
 
@@ -7,8 +8,16 @@
 #include "services/crash_traces.h"
 #include "services/signal_safe_text.h"
 
+namespace {
+
+std::atomic<bool> lineInstalled{false};
+
+}  // namespace
+
+void services::InstallOutOfMemoryLine() { lineInstalled.store(true); }
+
 void OnNewHandlerFailure(std::size_t size) {
-  if (services::IsCrashCaptureArmed()) {
+  if (lineInstalled.load()) {
     // Written without allocating, and the log mutex is only tried: this may run while the
     // failing allocation came from inside the log writer.
     services::SignalSafeText<64> text;

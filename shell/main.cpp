@@ -6,6 +6,7 @@
 #include "platform/text.h"
 #include "services/app_settings.h"
 #include "services/command_line_args.h"
+#include "services/crash_capture.h"
 #include "services/diagnostic_log.h"
 #include "shell/log_sinks.h"
 #include "shell/process_objects.h"
@@ -14,6 +15,7 @@ int main(int argc, char** argv) {
   CreateProcessObjects();
   std::setlocale(LC_ALL, "");
   std::setlocale(LC_NUMERIC, "C");
+  InstallCrashHandlers();
 
   CommandLineArgs commandLine;
   commandLine.Parse(platform::WideCommandTextFromArgv(argc, argv));

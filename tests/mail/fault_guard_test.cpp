@@ -13,6 +13,7 @@
 #include <thread>
 
 #include "services/crash_capture.h"
+#include "tests/support/fault_death.h"
 #include "tests/support/scratch_folder.h"
 
 namespace {
@@ -41,9 +42,8 @@ void DivideFloatByZero(void*) {
 void ExecuteIllegalInstruction(void*) { asm volatile("ud2"); }
 
 // Reads a page of a mapped file that lies past the file's end.
-void ReadPastMappedFile(void* folder) {
-  const auto path = *static_cast<const std::filesystem::path*>(folder) / "short";
-  const int fd = open(path.c_str(), O_RDWR | O_CREAT, 0600);
+void ReadPastMappedFile(void* path) {
+  const int fd = open(static_cast<const char*>(path), O_RDWR | O_CREAT, 0600);
   const long page = sysconf(_SC_PAGESIZE);
   auto* mapped = static_cast<volatile char*>(
       mmap(nullptr, static_cast<std::size_t>(page) * 2, PROT_READ, MAP_SHARED, fd, 0));
@@ -63,9 +63,9 @@ class GuardedFaultTest : public ::testing::TestWithParam<FaultCase> {};
 
 TEST_P(GuardedFaultTest, FaultBecomesFalseWithItsWindowsCode) {
   testsupport::ScratchFolder scratch;
-  std::filesystem::path folder = scratch.path();
+  std::string file = (scratch.path() / "short").string();
   std::uint32_t code = 0;
-  const bool returned = RunGuarded(GetParam().step, &folder, &code);
+  const bool returned = RunGuarded(GetParam().step, file.data(), &code);
   fedisableexcept(FE_ALL_EXCEPT);
   feclearexcept(FE_ALL_EXCEPT);
   EXPECT_FALSE(returned);
@@ -125,7 +125,7 @@ void Throw(void*) { throw std::runtime_error("passes through"); }
 TEST(FaultGuardDeathTest, ExceptionPassesThroughAndLeavesNoGuardBehind) {
   EXPECT_THROW(RunGuarded(&Throw, nullptr, nullptr), std::runtime_error);
   // The guard is gone with the exception: a later fault is not caught by it.
-  EXPECT_EXIT(WriteThroughNull(nullptr), ::testing::KilledBySignal(SIGSEGV), "");
+  EXPECT_EXIT(WriteThroughNull(nullptr), testsupport::DiedOfUnguardedFault(), "");
 }
 
 void Abort(void*) { std::abort(); }
@@ -152,7 +152,7 @@ TEST(FaultGuardDeathTest, StackOverflowIsNotCaught) {
         });
         worker.join();
       },
-      ::testing::KilledBySignal(SIGSEGV), "");
+      testsupport::DiedOfUnguardedFault(), "");
 }
 
 void CountToAMillion(void* total) {

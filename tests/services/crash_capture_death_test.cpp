@@ -15,6 +15,7 @@
 #include "services/crash_capture.h"
 #include "services/diagnostic_log.h"
 #include "tests/services/crash_test_support.h"
+#include "tests/support/fault_death.h"
 
 namespace crashtest {
 
@@ -68,13 +69,14 @@ TEST_F(CrashCaptureDeathTest, NullWriteOnWorkerThreadLeavesOneLineAndReadableDum
   EXPECT_EXIT(
       {
         InstallHandlersInChild();
+        InstallCrashHandlers();  // a second call installs nothing: no handler chains to itself
         std::thread worker([] {
           InstallThreadTerminateHandler();
           WriteThroughNull();
         });
         worker.join();
       },
-      ::testing::KilledBySignal(SIGSEGV), "");
+      testsupport::DiedOfUnguardedFault(), "");
 
   const std::vector<std::string> lines = CrashLines();
   ASSERT_EQ(lines.size(), 1u);
@@ -84,27 +86,28 @@ TEST_F(CrashCaptureDeathTest, NullWriteOnWorkerThreadLeavesOneLineAndReadableDum
   EXPECT_EQ(dump.processorArchitecture, 9);  // AMD64
   EXPECT_EQ(dump.platformId, 0x8201u);       // Linux
   EXPECT_THAT(dump.systemDescription, ::testing::StartsWith("Linux "));
+  // The exception as Linux minidump readers expect it: signal, si_code, fault address.
   ASSERT_TRUE(dump.exception.has_value());
   const DumpException& exception = *dump.exception;
-  EXPECT_EQ(exception.code, 0xC0000005u);
-  EXPECT_THAT(exception.parameters, ElementsAre(1u, 0u));  // a write, at address 0
-  EXPECT_EQ(exception.contextRip, exception.address);
+  EXPECT_EQ(exception.code, static_cast<std::uint32_t>(SIGSEGV));
+  EXPECT_EQ(exception.flags, static_cast<std::uint32_t>(SEGV_MAPERR));
+  EXPECT_EQ(exception.address, 0u);
   EXPECT_NE(exception.threadId, dump.processId) << "the worker, not the main thread";
 
   // The faulting thread with its registers and the stack around its stack pointer.
   ASSERT_EQ(dump.threads.size(), 1u);
   const DumpThread& thread = dump.threads[0];
   EXPECT_EQ(thread.id, exception.threadId);
-  EXPECT_EQ(thread.rip, exception.address);
+  EXPECT_EQ(thread.rip, exception.contextRip);
   EXPECT_TRUE(dump.StackMemory(thread.rsp, 64).has_value());
   EXPECT_THAT(dump.threadInfoIds, ::testing::IsSupersetOf({dump.processId, thread.id}));
 
-  // The module list places the faulting address where the line does.
-  const DumpModule* module = dump.ModuleAt(exception.address);
+  // The module list places the faulting instruction where the line does.
+  const DumpModule* module = dump.ModuleAt(thread.rip);
   ASSERT_NE(module, nullptr);
   EXPECT_THAT(module->name, EndsWith("/crash_tests"));
   std::ostringstream offset;
-  offset << std::hex << exception.address - module->base;
+  offset << std::hex << thread.rip - module->base;
   EXPECT_THAT(lines[0], ::testing::HasSubstr("+0x" + offset.str() + " "));
 }
 
@@ -115,7 +118,7 @@ TEST_F(CrashCaptureDeathTest, FaultWhileLogMutexIsHeldStillLeavesItsTraces) {
         LogMutex().lock();
         WriteThroughNull();
       },
-      ::testing::KilledBySignal(SIGSEGV), "");
+      testsupport::DiedOfUnguardedFault(), "");
   EXPECT_THAT(CrashLines(), ElementsAre(MatchesRegex("code=0xC0000005 .* dump=yes")));
   EXPECT_TRUE(OnlyDump().exception.has_value());
 }
@@ -135,7 +138,7 @@ TEST_F(CrashCaptureDeathTest, TwoThreadsFaultingTogetherLeaveOneLineAndOneDump) 
         first.join();
         second.join();
       },
-      ::testing::KilledBySignal(SIGSEGV), "");
+      testsupport::DiedOfUnguardedFault(), "");
   EXPECT_EQ(CrashLines().size(), 1u);
   EXPECT_EQ(ListCrashDumps().size(), 1u);
 }
@@ -172,7 +175,7 @@ TEST_F(CrashCaptureDeathTest, StackOverflowOnAWorkerIsCapturedOnTheSignalStack) 
         });
         worker.join();
       },
-      ::testing::KilledBySignal(SIGSEGV), "");
+      testsupport::DiedOfUnguardedFault(), "");
   EXPECT_THAT(CrashLines(), ElementsAre(MatchesRegex("code=0xC00000FD .* dump=yes")));
 }
 

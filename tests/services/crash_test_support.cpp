@@ -6,6 +6,12 @@
 #include "services/crash_capture.h"
 #include "services/diagnostic_log_signal.h"
 
+#if defined(__SANITIZE_ADDRESS__)
+// An impossible allocation must fail with a null result, as without the sanitizer, for the
+// out-of-memory line to be tested.
+extern "C" const char* __asan_default_options() { return "allocator_may_return_null=1"; }
+#endif
+
 namespace crashtest {
 
 void CrashCaptureTest::SetUp() {

@@ -79,12 +79,10 @@ void ReadException(const Bytes& in, std::uint32_t rva, MinidumpContents& dump) {
   DumpException exception;
   exception.threadId = in.At<std::uint32_t>(rva);
   exception.code = in.At<std::uint32_t>(rva + 8);
+  exception.flags = in.At<std::uint32_t>(rva + 12);
   exception.address = in.At<std::uint64_t>(rva + 24);
-  const auto parameterCount = in.At<std::uint32_t>(rva + 32);
-  if (parameterCount > 15) throw std::runtime_error("too many exception parameters");
-  for (std::uint32_t i = 0; i < parameterCount; ++i) {
-    exception.parameters.push_back(in.At<std::uint64_t>(rva + 40 + i * 8));
-  }
+  exception.parameterCount = in.At<std::uint32_t>(rva + 32);
+  if (exception.parameterCount > 15) throw std::runtime_error("too many exception parameters");
   DumpThread context;
   ReadContext(in, in.At<std::uint32_t>(rva + 160), in.At<std::uint32_t>(rva + 164), context);
   exception.contextRip = context.rip;

@@ -29,8 +29,9 @@ struct DumpModule {
 struct DumpException {
   std::uint32_t threadId = 0;
   std::uint32_t code = 0;
+  std::uint32_t flags = 0;
   std::uint64_t address = 0;
-  std::vector<std::uint64_t> parameters;
+  std::uint32_t parameterCount = 0;
   std::uint64_t contextRip = 0;
 };
 
