@@ -1,8 +1,18 @@
 #!/usr/bin/env bash
-# Installs what is missing, builds, and runs every test.
+# Installs what is missing, builds, and runs every test: once in the normal build (build/),
+# once in the AddressSanitizer and UndefinedBehaviorSanitizer build (build-asan/).
+# TAMBLET_SKIP_SANITIZERS=1 runs the normal build alone.
 set -euo pipefail
 root=$(cd "$(dirname "$0")/.." && pwd)
 "$root/scripts/setup.sh"
-"$root/scripts/build.sh"
-cd "${TAMBLET_BUILD_DIR:-$root/build}"
-ctest --output-on-failure --parallel "$(nproc)" --timeout 600
+
+run_suite() {
+  local build_dir=$1 cmake_args=$2
+  TAMBLET_BUILD_DIR=$build_dir TAMBLET_CMAKE_ARGS=$cmake_args "$root/scripts/build.sh"
+  (cd "$build_dir" && ctest --output-on-failure --parallel "$(nproc)" --timeout 600)
+}
+
+run_suite "${TAMBLET_BUILD_DIR:-$root/build}" "${TAMBLET_CMAKE_ARGS:-}"
+if [ "${TAMBLET_SKIP_SANITIZERS:-0}" != 1 ]; then
+  run_suite "$root/build-asan" "-DTAMBLET_SANITIZE=ON -DTAMBLET_BENCHMARKS=OFF"
+fi
