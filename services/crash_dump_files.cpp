@@ -10,6 +10,7 @@
 #include <string>
 #include <system_error>
 
+#include "platform/never_destroyed.h"
 #include "services/diagnostic_log.h"
 #include "services/log_line.h"
 #include "services/raw_syscalls.h"
@@ -33,7 +34,7 @@ constinit PreparedDumpTarget prepared;
 
 // The test's folder; empty means the log folder.
 fs::path& OverriddenFolder() {
-  static fs::path* folder = new fs::path();
+  static platform::NeverDestroyed<fs::path> folder;
   return *folder;
 }
 

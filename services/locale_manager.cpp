@@ -2,6 +2,7 @@
 
 #include <iterator>
 
+#include "platform/never_destroyed.h"
 #include "platform/text.h"
 #include "platform/user_folders.h"
 #include "services/builtin_text_table.h"
@@ -92,7 +93,7 @@ void LocaleManagerBase::ScanLanguages() {
 }
 
 LocaleManager& LocaleManager::Instance() {
-  static LocaleManager* const instance = new LocaleManager();
+  static platform::NeverDestroyed<LocaleManager> instance;
   return *instance;
 }
 
