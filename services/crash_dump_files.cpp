@@ -38,13 +38,6 @@ fs::path& OverriddenFolder() {
   return *folder;
 }
 
-long LocalUtcOffsetNow() {
-  const std::time_t now = std::time(nullptr);
-  std::tm local{};
-  localtime_r(&now, &local);
-  return local.tm_gmtoff;
-}
-
 // "crash-YYYYMMDD-hhmmss" for a local time.
 void AppendDumpStem(services::SignalSafeText<PATH_MAX>& text, const services::LogTime& time) {
   text.Append(kDumpPrefix);
@@ -85,11 +78,8 @@ fs::path GetCrashDumpFolder() {
 fs::path MakeCrashDumpPath() {
   const fs::path folder = GetCrashDumpFolder();
   if (folder.empty()) return {};
-  const std::time_t now = std::time(nullptr);
-  std::tm local{};
-  localtime_r(&now, &local);
   services::SignalSafeText<PATH_MAX> name;
-  AppendDumpStem(name, services::LogTimeFromTm(local));
+  AppendDumpStem(name, services::LocalLogTimeNow());
   name.Append(kDumpExtension);
   return folder / std::string(name.view());
 }
@@ -136,7 +126,7 @@ void OverrideCrashDumpFolder(const fs::path& folder) {
 
 void PrepareCrashDumpFiles() {
   prepared.folder[0] = '\0';
-  prepared.utcOffsetSeconds = LocalUtcOffsetNow();
+  prepared.utcOffsetSeconds = LocalUtcOffsetSeconds();
   const std::string folder = GetCrashDumpFolder().string();
   // Room for the separator and the longest file name ("crash-...-99.dmp").
   if (folder.empty() || folder.size() + 1 + 32 >= sizeof prepared.folder) return;
