@@ -12,6 +12,7 @@
 
 #include <gtest/gtest.h>
 
+#include "tests/support/scoped_environment.h"
 #include "tests/support/scratch_folder.h"
 
 namespace platform {
@@ -204,8 +205,9 @@ TEST(ProcessRunner, RunsInTheWorkingFolder) {
 }
 
 TEST(ProcessRunner, ExtraEnvironmentIsSetOnTopOfTheCallers) {
-  ::setenv("TAMBLET_KEPT", "kept", 1);
-  ::setenv("TAMBLET_REPLACED", "old", 1);
+  testsupport::ScopedEnvironment environment;
+  environment.Set("TAMBLET_KEPT", "kept");
+  environment.Set("TAMBLET_REPLACED", "old");
   ProcessRequest request = Shell("printf '%s|%s|%s|' \"$TAMBLET_KEPT\" \"$TAMBLET_REPLACED\" \"$TAMBLET_ADDED\"; "
                                  "env | grep -c '^TAMBLET_REPLACED='");
   request.extraEnvironment = {{"TAMBLET_REPLACED", "new"}, {"TAMBLET_ADDED", "a b=c"}};
