@@ -38,8 +38,10 @@ LocaleManagerBase::~LocaleManagerBase() = default;
 const std::wstring& LocaleManagerBase::GetText(std::wstring_view key) {
   std::wstring& result = results_[nextResult_];
   nextResult_ = 1 - nextResult_;
-  const std::wstring& loaded = texts_.try_emplace(std::wstring(key)).first->second;
-  result = platform::CutToUtf16Units(loaded.empty() ? DefaultText(key) : loaded, kMaxTextUnits);
+  const auto loaded = texts_.find(std::wstring(key));
+  const bool hasText = loaded != texts_.end() && !loaded->second.empty();
+  result = platform::CutToUtf16Units(hasText ? std::wstring_view(loaded->second) : DefaultText(key),
+                                     kMaxTextUnits);
   return result;
 }
 
