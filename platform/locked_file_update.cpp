@@ -8,6 +8,8 @@
 #include <cerrno>
 #include <utility>
 
+#include "platform/unique_fd.h"
+
 namespace platform {
 namespace fs = std::filesystem;
 namespace {
@@ -18,31 +20,10 @@ fs::path FolderOf(const fs::path& file) {
   return file.has_parent_path() ? file.parent_path() : fs::path(".");
 }
 
-// Closes its descriptor when it goes away.
-class FileDescriptor {
- public:
-  explicit FileDescriptor(int fd = -1) : fd_(fd) {}
-  ~FileDescriptor() {
-    if (fd_ >= 0) ::close(fd_);
-  }
-  FileDescriptor(FileDescriptor&& other) noexcept : fd_(std::exchange(other.fd_, -1)) {}
-  FileDescriptor& operator=(FileDescriptor&& other) noexcept {
-    std::swap(fd_, other.fd_);
-    return *this;
-  }
-
-  int get() const { return fd_; }
-  bool valid() const { return fd_ >= 0; }
-  // Closes now and reports a failing close.
-  std::error_code Close() {
-    const int fd = fd_;
-    fd_ = -1;
-    return ::close(fd) == 0 ? std::error_code() : LastError();
-  }
-
- private:
-  int fd_;
-};
+// Closes now and reports a failing close, which can be the first news of a failed write.
+std::error_code CloseReporting(UniqueFd& fd) {
+  return ::close(fd.Release()) == 0 ? std::error_code() : LastError();
+}
 
 std::error_code ReadAll(int fd, std::string& content) {
   content.clear();
@@ -80,14 +61,14 @@ std::error_code LockExclusively(int fd) {
 
 // Opens and locks the file that the path names now. Another writer may have renamed a new
 // file into place while this one waited for the lock; then the lock is taken again on it.
-std::error_code OpenLocked(const fs::path& file, FileDescriptor& locked) {
+std::error_code OpenLocked(const fs::path& file, UniqueFd& locked) {
   while (true) {
-    FileDescriptor fd(::open(file.c_str(), O_RDWR | O_CREAT | O_CLOEXEC, 0600));
-    if (!fd.valid()) return LastError();
-    if (const auto error = LockExclusively(fd.get())) return error;
+    UniqueFd fd(::open(file.c_str(), O_RDWR | O_CREAT | O_CLOEXEC, 0600));
+    if (!fd.IsOpen()) return LastError();
+    if (const auto error = LockExclusively(fd.Get())) return error;
     struct stat opened{};
     struct stat current{};
-    if (::fstat(fd.get(), &opened) != 0) return LastError();
+    if (::fstat(fd.Get(), &opened) != 0) return LastError();
     if (::stat(file.c_str(), &current) == 0 && current.st_dev == opened.st_dev &&
         current.st_ino == opened.st_ino) {
       locked = std::move(fd);
@@ -99,18 +80,18 @@ std::error_code OpenLocked(const fs::path& file, FileDescriptor& locked) {
 // Writes content to a new file beside target, flushes it and renames it over target.
 std::error_code ReplaceFile(const fs::path& target, const std::string& content) {
   std::string temporary = (FolderOf(target) / ("." + target.filename().string() + ".XXXXXX")).string();
-  FileDescriptor fd(::mkostemp(temporary.data(), O_CLOEXEC));
-  if (!fd.valid()) return LastError();
-  std::error_code error = WriteAll(fd.get(), content);
-  if (!error && ::fsync(fd.get()) != 0) error = LastError();
-  if (const auto closeError = fd.Close(); !error) error = closeError;
+  UniqueFd fd(::mkostemp(temporary.data(), O_CLOEXEC));
+  if (!fd.IsOpen()) return LastError();
+  std::error_code error = WriteAll(fd.Get(), content);
+  if (!error && ::fsync(fd.Get()) != 0) error = LastError();
+  if (const auto closeError = CloseReporting(fd); !error) error = closeError;
   if (!error && ::rename(temporary.c_str(), target.c_str()) != 0) error = LastError();
   if (error) {
     ::unlink(temporary.c_str());
     return error;
   }
-  FileDescriptor folder(::open(FolderOf(target).c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC));
-  if (folder.valid()) ::fsync(folder.get());
+  UniqueFd folder(::open(FolderOf(target).c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC));
+  if (folder.IsOpen()) ::fsync(folder.Get());
   return {};
 }
 
@@ -118,9 +99,9 @@ std::error_code ReplaceFile(const fs::path& target, const std::string& content) 
 
 std::error_code ReadWholeFile(const fs::path& file, std::string& content) {
   content.clear();
-  FileDescriptor fd(::open(file.c_str(), O_RDONLY | O_CLOEXEC));
-  if (!fd.valid()) return errno == ENOENT ? std::error_code() : LastError();
-  return ReadAll(fd.get(), content);
+  UniqueFd fd(::open(file.c_str(), O_RDONLY | O_CLOEXEC));
+  if (!fd.IsOpen()) return errno == ENOENT ? std::error_code() : LastError();
+  return ReadAll(fd.Get(), content);
 }
 
 std::error_code UpdateFileLocked(const fs::path& file,
@@ -128,10 +109,10 @@ std::error_code UpdateFileLocked(const fs::path& file,
   std::error_code error;
   fs::create_directories(FolderOf(file), error);
   if (error) return error;
-  FileDescriptor locked;
+  UniqueFd locked;
   if ((error = OpenLocked(file, locked))) return error;
   std::string content;
-  if ((error = ReadAll(locked.get(), content))) return error;
+  if ((error = ReadAll(locked.Get(), content))) return error;
   const std::optional<std::string> replacement = change(content);
   if (!replacement) return {};
   return ReplaceFile(file, *replacement);

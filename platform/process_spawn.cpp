@@ -15,8 +15,13 @@ namespace {
 
 class SpawnFileActions {
  public:
-  SpawnFileActions() { error_ = posix_spawn_file_actions_init(&actions_); }
-  ~SpawnFileActions() { posix_spawn_file_actions_destroy(&actions_); }
+  SpawnFileActions() {
+    error_ = posix_spawn_file_actions_init(&actions_);
+    initialized_ = error_ == 0;
+  }
+  ~SpawnFileActions() {
+    if (initialized_) posix_spawn_file_actions_destroy(&actions_);
+  }
   SpawnFileActions(const SpawnFileActions&) = delete;
   SpawnFileActions& operator=(const SpawnFileActions&) = delete;
 
@@ -35,6 +40,7 @@ class SpawnFileActions {
 
  private:
   posix_spawn_file_actions_t actions_;
+  bool initialized_ = false;
   int error_ = 0;
 };
 
@@ -42,7 +48,8 @@ class SpawnAttributes {
  public:
   SpawnAttributes() {
     error_ = posix_spawnattr_init(&attributes_);
-    if (error_ != 0) return;
+    initialized_ = error_ == 0;
+    if (!initialized_) return;
     sigset_t none;
     sigset_t all;
     sigemptyset(&none);
@@ -54,7 +61,9 @@ class SpawnAttributes {
     if (error_ == 0) error_ = posix_spawnattr_setsigmask(&attributes_, &none);
     if (error_ == 0) error_ = posix_spawnattr_setsigdefault(&attributes_, &all);
   }
-  ~SpawnAttributes() { posix_spawnattr_destroy(&attributes_); }
+  ~SpawnAttributes() {
+    if (initialized_) posix_spawnattr_destroy(&attributes_);
+  }
   SpawnAttributes(const SpawnAttributes&) = delete;
   SpawnAttributes& operator=(const SpawnAttributes&) = delete;
 
@@ -63,6 +72,7 @@ class SpawnAttributes {
 
  private:
   posix_spawnattr_t attributes_;
+  bool initialized_ = false;
   int error_ = 0;
 };
 

@@ -1,6 +1,7 @@
 #include "platform/registry.h"
 
 #include "platform/locked_file_update.h"
+#include "platform/never_destroyed.h"
 #include "platform/registry_text.h"
 #include "platform/text.h"
 #include "platform/user_folders.h"
@@ -42,7 +43,7 @@ RegistryStatus RegistryStore::Update(const std::function<RegistryStatus(Registry
 std::filesystem::path DefaultRegistryFile() { return ConfigFolder() / "kestrelvan" / "registry.reg"; }
 
 RegistryStore& CurrentUserRegistry() {
-  static RegistryStore* const store = new RegistryStore(DefaultRegistryFile());
+  static NeverDestroyed<RegistryStore> store(DefaultRegistryFile());
   return *store;
 }
 

@@ -51,10 +51,43 @@ char32_t DecodeUtf8(std::string_view text, std::size_t& pos) {
   return value;
 }
 
+std::size_t EncodeUtf16(char32_t c, char16_t* units) {
+  if (!IsScalar(c)) c = kReplacement;
+  if (c < 0x10000) {
+    units[0] = static_cast<char16_t>(c);
+    return 1;
+  }
+  c -= 0x10000;
+  units[0] = static_cast<char16_t>(0xD800 + (c >> 10));
+  units[1] = static_cast<char16_t>(0xDC00 + (c & 0x3FF));
+  return 2;
+}
+
 namespace {
 
-void AppendUtf8(std::string& out, char32_t c) {
-  if (!IsScalar(c)) c = kReplacement;
+// Decoding one character at text[pos] and advancing pos, for each kind of text.
+char32_t DecodeAt(std::string_view text, std::size_t& pos) { return DecodeUtf8(text, pos); }
+
+// A lone surrogate yields U+FFFD.
+char32_t DecodeAt(std::u16string_view text, std::size_t& pos) {
+  const char16_t unit = text[pos++];
+  if (unit >= 0xD800 && unit <= 0xDBFF && pos < text.size()) {
+    const char16_t low = text[pos];
+    if (low >= 0xDC00 && low <= 0xDFFF) {
+      ++pos;
+      return 0x10000 + ((char32_t(unit) - 0xD800) << 10) + (char32_t(low) - 0xDC00);
+    }
+  }
+  return IsSurrogate(unit) ? kReplacement : unit;
+}
+
+char32_t DecodeAt(std::wstring_view text, std::size_t& pos) {
+  const auto value = static_cast<char32_t>(text[pos++]);
+  return IsScalar(value) ? value : kReplacement;
+}
+
+// Encoding one decoded character (a scalar value) onto each kind of text.
+void Append(std::string& out, char32_t c) {
   if (c < 0x80) {
     out += static_cast<char>(c);
   } else if (c < 0x800) {
@@ -72,114 +105,61 @@ void AppendUtf8(std::string& out, char32_t c) {
   }
 }
 
-void AppendUtf16(std::u16string& out, char32_t c) {
-  if (!IsScalar(c)) c = kReplacement;
-  if (c < 0x10000) {
-    out += static_cast<char16_t>(c);
-  } else {
-    c -= 0x10000;
-    out += static_cast<char16_t>(0xD800 + (c >> 10));
-    out += static_cast<char16_t>(0xDC00 + (c & 0x3FF));
-  }
+void Append(std::u16string& out, char32_t c) {
+  char16_t units[2];
+  out.append(units, EncodeUtf16(c, units));
 }
 
-// Decodes one UTF-16 character at text[pos]; a lone surrogate yields U+FFFD.
-char32_t DecodeUtf16(std::u16string_view text, std::size_t& pos) {
-  const char16_t unit = text[pos++];
-  if (unit >= 0xD800 && unit <= 0xDBFF && pos < text.size()) {
-    const char16_t low = text[pos];
-    if (low >= 0xDC00 && low <= 0xDFFF) {
-      ++pos;
-      return 0x10000 + ((char32_t(unit) - 0xD800) << 10) + (char32_t(low) - 0xDC00);
-    }
-  }
-  return IsSurrogate(unit) ? kReplacement : unit;
-}
-
-char32_t WideScalar(wchar_t c) {
-  const auto value = static_cast<char32_t>(c);
-  return IsScalar(value) ? value : kReplacement;
-}
+void Append(std::wstring& out, char32_t c) { out += static_cast<wchar_t>(c); }
 
 std::size_t Utf16Units(char32_t c) { return c >= 0x10000 ? 2 : 1; }
 
+template <typename Out, typename In>
+Out Transcode(In text) {
+  Out out;
+  out.reserve(text.size());
+  for (std::size_t pos = 0; pos < text.size();) Append(out, DecodeAt(text, pos));
+  return out;
+}
+
+template <typename In>
+std::size_t CountUtf16Units(In text) {
+  std::size_t units = 0;
+  for (std::size_t pos = 0; pos < text.size();) units += Utf16Units(DecodeAt(text, pos));
+  return units;
+}
+
+// Where the longest prefix of text that fits in maxUnits UTF-16 units ends.
+template <typename In>
+std::size_t EndWithinUtf16Units(In text, std::size_t maxUnits) {
+  std::size_t units = 0;
+  std::size_t end = 0;
+  for (std::size_t pos = 0; pos < text.size();) {
+    units += Utf16Units(DecodeAt(text, pos));
+    if (units > maxUnits) break;
+    end = pos;
+  }
+  return end;
+}
+
 }  // namespace
 
-std::wstring Utf8ToWide(std::string_view utf8) {
-  std::wstring out;
-  out.reserve(utf8.size());
-  for (std::size_t pos = 0; pos < utf8.size();) out += static_cast<wchar_t>(DecodeUtf8(utf8, pos));
-  return out;
-}
+std::wstring Utf8ToWide(std::string_view utf8) { return Transcode<std::wstring>(utf8); }
+std::string WideToUtf8(std::wstring_view wide) { return Transcode<std::string>(wide); }
+std::u16string Utf8ToUtf16(std::string_view utf8) { return Transcode<std::u16string>(utf8); }
+std::string Utf16ToUtf8(std::u16string_view utf16) { return Transcode<std::string>(utf16); }
+std::u16string WideToUtf16(std::wstring_view wide) { return Transcode<std::u16string>(wide); }
+std::wstring Utf16ToWide(std::u16string_view utf16) { return Transcode<std::wstring>(utf16); }
 
-std::string WideToUtf8(std::wstring_view wide) {
-  std::string out;
-  out.reserve(wide.size());
-  for (wchar_t c : wide) AppendUtf8(out, WideScalar(c));
-  return out;
-}
-
-std::u16string Utf8ToUtf16(std::string_view utf8) {
-  std::u16string out;
-  out.reserve(utf8.size());
-  for (std::size_t pos = 0; pos < utf8.size();) AppendUtf16(out, DecodeUtf8(utf8, pos));
-  return out;
-}
-
-std::string Utf16ToUtf8(std::u16string_view utf16) {
-  std::string out;
-  out.reserve(utf16.size());
-  for (std::size_t pos = 0; pos < utf16.size();) AppendUtf8(out, DecodeUtf16(utf16, pos));
-  return out;
-}
-
-std::u16string WideToUtf16(std::wstring_view wide) {
-  std::u16string out;
-  out.reserve(wide.size());
-  for (wchar_t c : wide) AppendUtf16(out, WideScalar(c));
-  return out;
-}
-
-std::wstring Utf16ToWide(std::u16string_view utf16) {
-  std::wstring out;
-  out.reserve(utf16.size());
-  for (std::size_t pos = 0; pos < utf16.size();) out += static_cast<wchar_t>(DecodeUtf16(utf16, pos));
-  return out;
-}
-
-std::size_t Utf16UnitCount(std::wstring_view wide) {
-  std::size_t units = 0;
-  for (wchar_t c : wide) units += Utf16Units(WideScalar(c));
-  return units;
-}
-
-std::size_t Utf16UnitCount(std::string_view utf8) {
-  std::size_t units = 0;
-  for (std::size_t pos = 0; pos < utf8.size();) units += Utf16Units(DecodeUtf8(utf8, pos));
-  return units;
-}
+std::size_t Utf16UnitCount(std::wstring_view wide) { return CountUtf16Units(wide); }
+std::size_t Utf16UnitCount(std::string_view utf8) { return CountUtf16Units(utf8); }
 
 std::wstring CutToUtf16Units(std::wstring_view wide, std::size_t maxUnits) {
-  std::size_t units = 0;
-  std::size_t count = 0;
-  for (; count < wide.size(); ++count) {
-    const std::size_t next = units + Utf16Units(WideScalar(wide[count]));
-    if (next > maxUnits) break;
-    units = next;
-  }
-  return std::wstring(wide.substr(0, count));
+  return std::wstring(wide.substr(0, EndWithinUtf16Units(wide, maxUnits)));
 }
 
 std::string CutUtf8ToUtf16Units(std::string_view utf8, std::size_t maxUnits) {
-  std::size_t units = 0;
-  std::size_t end = 0;
-  for (std::size_t pos = 0; pos < utf8.size();) {
-    const std::size_t next = units + Utf16Units(DecodeUtf8(utf8, pos));
-    if (next > maxUnits) break;
-    units = next;
-    end = pos;
-  }
-  return std::string(utf8.substr(0, end));
+  return std::string(utf8.substr(0, EndWithinUtf16Units(utf8, maxUnits)));
 }
 
 std::string_view CutUtf8ToBytes(std::string_view utf8, std::size_t maxBytes) {

@@ -12,6 +12,10 @@ namespace platform {
 // truncated sequence consumes one byte and yields U+FFFD. Allocates nothing.
 char32_t DecodeUtf8(std::string_view text, std::size_t& pos);
 
+// Writes one character as one or two UTF-16 units into units and returns their number; a
+// value that is not a Unicode scalar value becomes U+FFFD. Allocates nothing.
+std::size_t EncodeUtf16(char32_t c, char16_t* units);
+
 std::wstring Utf8ToWide(std::string_view utf8);
 std::string WideToUtf8(std::wstring_view wide);
 std::u16string Utf8ToUtf16(std::string_view utf8);

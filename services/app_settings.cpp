@@ -3,6 +3,7 @@
 #include <cstdlib>
 #include <ctime>
 
+#include "platform/never_destroyed.h"
 #include "services/ui_languages.h"
 
 AppSettings::AppSettings() : AppSettings(platform::CurrentUserRegistry()) {}
@@ -23,6 +24,6 @@ BatchSettings::BatchSettings() = default;
 BatchSettings::BatchSettings(platform::RegistryStore& registry) : AppSettings(registry) {}
 
 std::mutex& SettingsMutex() {
-  static std::mutex* const mutex = new std::mutex;
+  static platform::NeverDestroyed<std::mutex> mutex;
   return *mutex;
 }

@@ -10,6 +10,7 @@
 #include <string>
 #include <system_error>
 
+#include "platform/never_destroyed.h"
 #include "services/diagnostic_log.h"
 #include "services/log_line.h"
 #include "services/raw_syscalls.h"
@@ -33,15 +34,8 @@ constinit PreparedDumpTarget prepared;
 
 // The test's folder; empty means the log folder.
 fs::path& OverriddenFolder() {
-  static fs::path* folder = new fs::path();
+  static platform::NeverDestroyed<fs::path> folder;
   return *folder;
-}
-
-long LocalUtcOffsetNow() {
-  const std::time_t now = std::time(nullptr);
-  std::tm local{};
-  localtime_r(&now, &local);
-  return local.tm_gmtoff;
 }
 
 // "crash-YYYYMMDD-hhmmss" for a local time.
@@ -84,11 +78,8 @@ fs::path GetCrashDumpFolder() {
 fs::path MakeCrashDumpPath() {
   const fs::path folder = GetCrashDumpFolder();
   if (folder.empty()) return {};
-  const std::time_t now = std::time(nullptr);
-  std::tm local{};
-  localtime_r(&now, &local);
   services::SignalSafeText<PATH_MAX> name;
-  AppendDumpStem(name, services::LogTimeFromTm(local));
+  AppendDumpStem(name, services::LocalLogTimeNow());
   name.Append(kDumpExtension);
   return folder / std::string(name.view());
 }
@@ -135,7 +126,7 @@ void OverrideCrashDumpFolder(const fs::path& folder) {
 
 void PrepareCrashDumpFiles() {
   prepared.folder[0] = '\0';
-  prepared.utcOffsetSeconds = LocalUtcOffsetNow();
+  prepared.utcOffsetSeconds = LocalUtcOffsetSeconds();
   const std::string folder = GetCrashDumpFolder().string();
   // Room for the separator and the longest file name ("crash-...-99.dmp").
   if (folder.empty() || folder.size() + 1 + 32 >= sizeof prepared.folder) return;

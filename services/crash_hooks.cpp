@@ -4,9 +4,9 @@
 #include <ucontext.h>
 #include <unistd.h>
 
-#include <atomic>
 #include <exception>
 #include <memory>
+#include <mutex>
 
 #include "services/crash_traces.h"
 #include "services/diagnostic_log_signal.h"
@@ -63,15 +63,17 @@ void InstallAbortHandler() {
 }  // namespace
 
 void InstallCrashHandlers() {
-  static std::atomic<bool> installed{false};
-  if (installed.exchange(true)) return;
-  PrepareSignalSafeLog();
-  services::PrepareCrashDumpFiles();
-  services::InstallFaultSignalHandler();
-  InstallAbortHandler();
-  InstallThreadTerminateHandler();
-  services::InstallOutOfMemoryLine();
-  services::ArmCrashCapture();
+  // A second caller waits until the first one has finished.
+  static std::once_flag once;
+  std::call_once(once, [] {
+    PrepareSignalSafeLog();
+    services::PrepareCrashDumpFiles();
+    services::InstallFaultSignalHandler();
+    InstallAbortHandler();
+    InstallThreadTerminateHandler();
+    services::InstallOutOfMemoryLine();
+    services::ArmCrashCapture();
+  });
 }
 
 void InstallThreadTerminateHandler() {

@@ -3,6 +3,7 @@
 #include <atomic>
 #include <cstdarg>
 
+#include "platform/never_destroyed.h"
 #include "platform/user_folders.h"
 #include "services/log_location.h"
 #include "services/log_writer.h"
@@ -15,14 +16,14 @@ const fs::path& GetLogFilePath() {
   static std::atomic<const fs::path*> cached{nullptr};
   if (const fs::path* path = cached.load(std::memory_order_acquire)) return *path;
 
-  static std::mutex& fillMutex = *new std::mutex;
-  std::lock_guard lock(fillMutex);
+  static platform::NeverDestroyed<std::mutex> fillMutex;
+  std::lock_guard lock(*fillMutex);
   if (const fs::path* path = cached.load(std::memory_order_relaxed)) return *path;
   fs::path chosen = services::ChooseLogPath(platform::ExecutablePath(),
                                             platform::RoamingDataFolder(), GetExeBaseName());
   if (chosen.empty()) {
-    static const fs::path& noPath = *new fs::path;
-    return noPath;
+    static platform::NeverDestroyed<const fs::path> noPath;
+    return *noPath;
   }
   const fs::path* path = new fs::path(std::move(chosen));
   cached.store(path, std::memory_order_release);
@@ -57,6 +58,6 @@ std::string FileNameOfPath(std::string_view path) {
 }
 
 std::mutex& LogMutex() {
-  static std::mutex& mutex = *new std::mutex;
-  return mutex;
+  static platform::NeverDestroyed<std::mutex> mutex;
+  return *mutex;
 }

@@ -32,13 +32,6 @@ bool CopyCut(char (&target)[N], std::string_view text) {
   return kept.size() == text.size();
 }
 
-long LocalUtcOffsetSeconds() {
-  const std::time_t now = std::time(nullptr);
-  std::tm local{};
-  localtime_r(&now, &local);
-  return local.tm_gmtoff;
-}
-
 }  // namespace
 
 void PrepareSignalSafeLog() {
@@ -54,7 +47,7 @@ void PrepareSignalSafeLog(const std::filesystem::path& logPath, std::string_view
   if (logPath.empty() || !CopyCut(cache.logPath, logPath.native())) return;
   CopyCut(cache.exeBaseName, exeBaseName);
   CopyCut(cache.version, GetAppVersion());
-  cache.utcOffsetSeconds = LocalUtcOffsetSeconds();
+  cache.utcOffsetSeconds = services::LocalUtcOffsetSeconds();
   cache.ready.store(true, std::memory_order_release);
 }
 

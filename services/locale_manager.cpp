@@ -2,6 +2,7 @@
 
 #include <iterator>
 
+#include "platform/never_destroyed.h"
 #include "platform/text.h"
 #include "platform/user_folders.h"
 #include "services/builtin_text_table.h"
@@ -37,8 +38,10 @@ LocaleManagerBase::~LocaleManagerBase() = default;
 const std::wstring& LocaleManagerBase::GetText(std::wstring_view key) {
   std::wstring& result = results_[nextResult_];
   nextResult_ = 1 - nextResult_;
-  const std::wstring& loaded = texts_.try_emplace(std::wstring(key)).first->second;
-  result = platform::CutToUtf16Units(loaded.empty() ? DefaultText(key) : loaded, kMaxTextUnits);
+  const auto loaded = texts_.find(std::wstring(key));
+  const bool hasText = loaded != texts_.end() && !loaded->second.empty();
+  result = platform::CutToUtf16Units(hasText ? std::wstring_view(loaded->second) : DefaultText(key),
+                                     kMaxTextUnits);
   return result;
 }
 
@@ -92,7 +95,7 @@ void LocaleManagerBase::ScanLanguages() {
 }
 
 LocaleManager& LocaleManager::Instance() {
-  static LocaleManager* const instance = new LocaleManager();
+  static platform::NeverDestroyed<LocaleManager> instance;
   return *instance;
 }
 

@@ -2,31 +2,15 @@
 
 #include <fcntl.h>
 #include <sys/stat.h>
-#include <unistd.h>
 
-#include <cerrno>
 #include <system_error>
 
+#include "platform/unique_fd.h"
 #include "services/log_line.h"
+#include "services/raw_syscalls.h"
 
 namespace services {
 namespace fs = std::filesystem;
-namespace {
-
-bool WriteAll(int fd, const char* bytes, std::size_t size) {
-  while (size > 0) {
-    const ssize_t written = ::write(fd, bytes, size);
-    if (written < 0) {
-      if (errno == EINTR) continue;
-      return false;
-    }
-    bytes += written;
-    size -= static_cast<std::size_t>(written);
-  }
-  return true;
-}
-
-}  // namespace
 
 bool NeedsRotation(std::uintmax_t fileSize) { return fileSize > kLogRotationThreshold; }
 
@@ -44,14 +28,14 @@ void RotateLogIfLarge(const fs::path& logPath) {
 }
 
 bool AppendToLogFile(const char* logPath, const char* bytes, std::size_t size) {
-  const int fd = ::open(logPath, O_WRONLY | O_APPEND | O_CREAT | O_CLOEXEC, 0666);
-  if (fd < 0) return false;
+  const platform::UniqueFd fd(::open(logPath, O_WRONLY | O_APPEND | O_CREAT | O_CLOEXEC, 0666));
+  if (!fd.IsOpen()) return false;
   struct stat info{};
-  bool ok = true;
-  if (::fstat(fd, &info) == 0 && info.st_size == 0) ok = WriteAll(fd, kUtf8Bom, kUtf8BomSize);
-  ok = ok && WriteAll(fd, bytes, size);
-  ::close(fd);
-  return ok;
+  if (::fstat(fd.Get(), &info) == 0 && info.st_size == 0 &&
+      !raw::WriteAll(fd.Get(), kUtf8Bom, kUtf8BomSize)) {
+    return false;
+  }
+  return raw::WriteAll(fd.Get(), bytes, size);
 }
 
 }  // namespace services

@@ -3,6 +3,7 @@
 #include <algorithm>
 
 #include "platform/text.h"
+#include "services/signal_safe_text.h"
 
 namespace services {
 namespace {
@@ -32,14 +33,8 @@ class LineBuffer {
 
   // A decimal number, zero-padded to at least width digits.
   void AppendNumber(unsigned value, std::size_t width) {
-    char digits[16];
-    std::size_t count = 0;
-    do {
-      digits[sizeof digits - 1 - count++] = static_cast<char>('0' + value % 10);
-      value /= 10;
-    } while (value != 0);
-    while (count < width && count < sizeof digits) digits[sizeof digits - 1 - count++] = '0';
-    Append(std::string_view(digits + sizeof digits - count, count));
+    SignalSafeText<24> digits;
+    Append(digits.AppendDecimal(value, width).view());
   }
 
   std::size_t Finish() {
@@ -94,6 +89,13 @@ LogTime LocalLogTimeNow() {
   std::tm local{};
   localtime_r(&now, &local);
   return LogTimeFromTm(local);
+}
+
+long LocalUtcOffsetSeconds() {
+  const std::time_t now = std::time(nullptr);
+  std::tm local{};
+  localtime_r(&now, &local);
+  return local.tm_gmtoff;
 }
 
 std::size_t FormatLogLine(char* out, std::size_t capacity, const LogTime& time,

@@ -33,6 +33,8 @@ LogTime LogTimeFromTm(const std::tm& time);
 LogTime LogTimeFromEpochSeconds(std::int64_t seconds);
 // The local time now.
 LogTime LocalLogTimeNow();
+// The local time's offset from UTC now, in seconds; the crash path adds it to the clock.
+long LocalUtcOffsetSeconds();
 
 // A null C string as an empty text.
 inline std::string_view TextOrEmpty(const char* text) {

@@ -1,11 +1,11 @@
 #include "services/log_location.h"
 
 #include <fcntl.h>
-#include <unistd.h>
 
 #include <system_error>
 
 #include "platform/text.h"
+#include "platform/unique_fd.h"
 #include "services/log_line.h"
 
 namespace services {
@@ -19,10 +19,8 @@ constexpr char kDefaultAppName[] = "Product";
 
 // Opens the file for appending and closes it at once, creating an empty file when missing.
 bool CanAppendTo(const fs::path& file) {
-  const int fd = ::open(file.c_str(), O_WRONLY | O_APPEND | O_CREAT | O_CLOEXEC, 0666);
-  if (fd < 0) return false;
-  ::close(fd);
-  return true;
+  return platform::UniqueFd(::open(file.c_str(), O_WRONLY | O_APPEND | O_CREAT | O_CLOEXEC, 0666))
+      .IsOpen();
 }
 
 fs::path ProgramFolderLogPath(const fs::path& exePath) {

@@ -53,27 +53,16 @@ class DumpOutput {
   // A MINIDUMP_STRING: byte length, UTF-16LE text, a terminating zero unit.
   std::uint32_t AppendString(std::string_view utf8) {
     AlignTo(4);
-    std::uint32_t units = 0;
-    for (std::size_t pos = 0; pos < utf8.size();) {
-      units += platform::DecodeUtf8(utf8, pos) >= 0x10000 ? 2 : 1;
-    }
-    const std::uint32_t byteLength = units * 2;
+    const auto byteLength = static_cast<std::uint32_t>(platform::Utf16UnitCount(utf8) * 2);
     const std::uint32_t rva = Append(byteLength);
     char16_t chunk[128];
     std::size_t filled = 0;
     for (std::size_t pos = 0; pos < utf8.size();) {
-      char32_t c = platform::DecodeUtf8(utf8, pos);
       if (filled + 2 > std::size(chunk)) {
         Append(chunk, filled * sizeof(char16_t));
         filled = 0;
       }
-      if (c >= 0x10000) {
-        c -= 0x10000;
-        chunk[filled++] = static_cast<char16_t>(0xD800 + (c >> 10));
-        chunk[filled++] = static_cast<char16_t>(0xDC00 + (c & 0x3FF));
-      } else {
-        chunk[filled++] = static_cast<char16_t>(c);
-      }
+      filled += platform::EncodeUtf16(platform::DecodeUtf8(utf8, pos), chunk + filled);
     }
     chunk[filled++] = 0;
     Append(chunk, filled * sizeof(char16_t));

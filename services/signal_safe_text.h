@@ -24,27 +24,12 @@ class SignalSafeText {
 
   // Decimal digits, zero-padded to at least minDigits.
   SignalSafeText& AppendDecimal(std::uint64_t value, std::size_t minDigits = 1) {
-    char digits[20];
-    std::size_t count = 0;
-    do {
-      digits[sizeof digits - 1 - count++] = static_cast<char>('0' + value % 10);
-      value /= 10;
-    } while (value != 0);
-    while (count < minDigits && count < sizeof digits) digits[sizeof digits - 1 - count++] = '0';
-    return Append(std::string_view(digits + sizeof digits - count, count));
+    return AppendDigits(value, 10, minDigits, "0123456789");
   }
 
   // Hexadecimal digits, upper or lower case, zero-padded to at least minDigits.
   SignalSafeText& AppendHex(std::uint64_t value, std::size_t minDigits, bool upperCase) {
-    const char* alphabet = upperCase ? "0123456789ABCDEF" : "0123456789abcdef";
-    char digits[16];
-    std::size_t count = 0;
-    do {
-      digits[sizeof digits - 1 - count++] = alphabet[value & 0xF];
-      value >>= 4;
-    } while (value != 0);
-    while (count < minDigits && count < sizeof digits) digits[sizeof digits - 1 - count++] = '0';
-    return Append(std::string_view(digits + sizeof digits - count, count));
+    return AppendDigits(value, 16, minDigits, upperCase ? "0123456789ABCDEF" : "0123456789abcdef");
   }
 
   const char* c_str() const { return data_; }
@@ -52,6 +37,19 @@ class SignalSafeText {
   std::size_t size() const { return length_; }
 
  private:
+  // The digits of value in base (at most 64 of them, the binary width of the value).
+  SignalSafeText& AppendDigits(std::uint64_t value, unsigned base, std::size_t minDigits,
+                               const char* alphabet) {
+    char digits[64];
+    std::size_t count = 0;
+    do {
+      digits[sizeof digits - 1 - count++] = alphabet[value % base];
+      value /= base;
+    } while (value != 0);
+    while (count < minDigits && count < sizeof digits) digits[sizeof digits - 1 - count++] = '0';
+    return Append(std::string_view(digits + sizeof digits - count, count));
+  }
+
   char data_[Capacity];
   std::size_t length_ = 0;
 };

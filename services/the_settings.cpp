@@ -1,3 +1,10 @@
+#include "platform/never_destroyed.h"
 #include "services/app_settings.h"
 
-BatchSettings& theSettings = *new BatchSettings();
+namespace {
+
+platform::NeverDestroyed<BatchSettings> settings;
+
+}  // namespace
+
+BatchSettings& theSettings = *settings;

@@ -9,9 +9,11 @@
 #include <cstdlib>
 #include <fstream>
 #include <string>
+#include <thread>
 
 #include <gtest/gtest.h>
 
+#include "tests/support/scoped_environment.h"
 #include "tests/support/scratch_folder.h"
 
 namespace platform {
@@ -114,10 +116,8 @@ TEST(ProcessRunner, CapKeepsTheFirstBytesAndCountsTheDroppedOnes) {
   EXPECT_EQ(result.output.DroppedBytes(), 199995u);
 }
 
-TEST(ProcessRunner, TimeOutKillsTheWholeProcessGroup) {
-  // Orphaned grandchildren come to this process, so that their end can be checked.
-  ASSERT_EQ(::prctl(PR_SET_CHILD_SUBREAPER, 1), 0);
-  ProcessRequest request = Shell("sleep 30 & echo $!; sleep 30");
+TEST(ProcessRunner, TimeOutKillsTheChild) {
+  ProcessRequest request = Shell("sleep 30");
   request.timeout = 300ms;
   const ProcessResult result = RunProcess(request);
   EXPECT_TRUE(result.timedOut);
@@ -126,10 +126,45 @@ TEST(ProcessRunner, TimeOutKillsTheWholeProcessGroup) {
   EXPECT_EQ(result.signal, SIGKILL);
   EXPECT_FALSE(result.Succeeded());
   EXPECT_GE(result.elapsedMilliseconds, 300u);
-  EXPECT_LT(result.elapsedMilliseconds, 30000u);
+  ExpectNoChildLeft();
+}
 
-  const pid_t grandchild = std::atoi(result.output.text.c_str());
-  ASSERT_GT(grandchild, 0) << result.output.text;
+// The pid that the child wrote into file once it has written it whole; 0 when the runner
+// returned before that.
+pid_t WaitForPidIn(const fs::path& file, const std::atomic<bool>& runnerReturned) {
+  while (!runnerReturned) {
+    std::string text;
+    std::getline(std::ifstream(file), text);
+    if (!text.empty() && text.back() == ';') return std::atoi(text.c_str());
+    std::this_thread::sleep_for(1ms);
+  }
+  return 0;
+}
+
+TEST(ProcessRunner, CancelKillsTheWholeProcessGroup) {
+  testsupport::ScratchFolder scratch;
+  const fs::path pidFile = scratch.path() / "grandchild";
+  // Orphaned grandchildren come to this process, so that their end can be checked.
+  ASSERT_EQ(::prctl(PR_SET_CHILD_SUBREAPER, 1), 0);
+  ProcessRequest request = Shell("sleep 30 & echo \"$!;\" > '" + pidFile.string() + "'; sleep 30");
+  std::atomic<bool> cancel{false};
+  request.cancel = &cancel;
+  std::atomic<bool> runnerReturned{false};
+  pid_t grandchild = 0;
+  std::thread canceller([&] {
+    grandchild = WaitForPidIn(pidFile, runnerReturned);
+    cancel = true;
+  });
+  const ProcessResult result = RunProcess(request);
+  runnerReturned = true;
+  canceller.join();
+  EXPECT_TRUE(result.cancelled);
+  EXPECT_FALSE(result.timedOut);
+  EXPECT_EQ(result.state, ProcessState::kSignalled);
+  EXPECT_EQ(result.signal, SIGKILL);
+  EXPECT_FALSE(result.Succeeded());
+
+  ASSERT_GT(grandchild, 0);
   // Every orphan of the group died by SIGKILL (the shell may fork its last command too,
   // and may reap the background one itself while it dies).
   int status = 0;
@@ -141,18 +176,6 @@ TEST(ProcessRunner, TimeOutKillsTheWholeProcessGroup) {
   EXPECT_EQ(errno, ESRCH) << "the background grandchild is gone";
   ExpectNoChildLeft();
   ::prctl(PR_SET_CHILD_SUBREAPER, 0);
-}
-
-TEST(ProcessRunner, CancelFlagKillsTheChild) {
-  std::atomic<bool> cancel{true};
-  ProcessRequest request = Shell("sleep 100");
-  request.cancel = &cancel;
-  const ProcessResult result = RunProcess(request);
-  EXPECT_TRUE(result.cancelled);
-  EXPECT_FALSE(result.timedOut);
-  EXPECT_EQ(result.state, ProcessState::kSignalled);
-  EXPECT_EQ(result.signal, SIGKILL);
-  ExpectNoChildLeft();
 }
 
 TEST(ProcessRunner, ADescendantHoldingThePipesDoesNotKeepTheRunnerWaiting) {
@@ -204,8 +227,9 @@ TEST(ProcessRunner, RunsInTheWorkingFolder) {
 }
 
 TEST(ProcessRunner, ExtraEnvironmentIsSetOnTopOfTheCallers) {
-  ::setenv("TAMBLET_KEPT", "kept", 1);
-  ::setenv("TAMBLET_REPLACED", "old", 1);
+  testsupport::ScopedEnvironment environment;
+  environment.Set("TAMBLET_KEPT", "kept");
+  environment.Set("TAMBLET_REPLACED", "old");
   ProcessRequest request = Shell("printf '%s|%s|%s|' \"$TAMBLET_KEPT\" \"$TAMBLET_REPLACED\" \"$TAMBLET_ADDED\"; "
                                  "env | grep -c '^TAMBLET_REPLACED='");
   request.extraEnvironment = {{"TAMBLET_REPLACED", "new"}, {"TAMBLET_ADDED", "a b=c"}};

@@ -10,6 +10,7 @@
 #include "platform/locked_file_update.h"
 #include "platform/registry_text.h"
 #include "tests/support/child_process.h"
+#include "tests/support/scoped_environment.h"
 #include "tests/support/scratch_folder.h"
 
 namespace platform {
@@ -195,7 +196,8 @@ TEST_F(RegistryStoreTest, AFileThatCannotBeUsedIsAnIoError) {
 }
 
 TEST(RegistryDefaultFile, LivesInTheConfigFolder) {
-  ::setenv("XDG_CONFIG_HOME", "/config/home", 1);
+  testsupport::ScopedEnvironment environment;
+  environment.Set("XDG_CONFIG_HOME", "/config/home");
   EXPECT_EQ(DefaultRegistryFile(), "/config/home/kestrelvan/registry.reg");
 }
 

@@ -31,6 +31,10 @@ TEST(TextConversion, InvalidInputBecomesReplacementCharacter) {
   for (const auto& c : cases) EXPECT_EQ(Utf8ToWide(c.utf8), c.wide) << c.utf8;
   EXPECT_EQ(Utf16ToUtf8(std::u16string(1, char16_t(0xD800))), "\xEF\xBF\xBD");
   EXPECT_EQ(Utf16ToUtf8(std::u16string{char16_t(0xDC00), u'x'}), "\xEF\xBF\xBDx");
+  // Wide values that are no characters: a surrogate and one beyond U+10FFFF.
+  const std::wstring notCharacters{wchar_t(0xD800), wchar_t(0x110000)};
+  EXPECT_EQ(WideToUtf8(notCharacters), "\xEF\xBF\xBD\xEF\xBF\xBD");
+  EXPECT_EQ(WideToUtf16(notCharacters), u"\uFFFD\uFFFD");
 }
 
 TEST(TextConversion, CountsAndCutsInUtf16Units) {

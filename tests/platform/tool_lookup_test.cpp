@@ -1,11 +1,11 @@
 #include "platform/tool_lookup.h"
 
-#include <cstdlib>
 #include <fstream>
 
 #include <gtest/gtest.h>
 
 #include "platform/user_folders.h"
+#include "tests/support/scoped_environment.h"
 #include "tests/support/scratch_folder.h"
 
 namespace platform {
@@ -82,12 +82,15 @@ TEST_F(ToolLookup, UsableOverrideWinsOtherwiseTheSearchRuns) {
   fs::current_path(previous);
 }
 
-TEST(ToolLookupDefaults, ThisProgramsFolderAndPath) {
-  ::setenv("PATH", "/usr/bin:/bin", 1);
+TEST_F(ToolLookup, ByDefaultThisProgramsFolderAndPath) {
+  const std::string path = Folder("bin1").string() + ":" + Folder("bin2").string();
+  testsupport::ScopedEnvironment environment;
+  environment.Set("PATH", path);
   const ToolSearchPlaces places = ToolSearchPlaces::ForThisProgram();
   EXPECT_EQ(places.programFolder, ExecutableFolder());
-  EXPECT_EQ(places.searchPath, "/usr/bin:/bin");
-  EXPECT_EQ(FindTool("sh"), fs::path("/usr/bin/sh"));
+  EXPECT_EQ(places.searchPath, path);
+  const fs::path tool = Place("bin2", "tamblet-test-tool");
+  EXPECT_EQ(FindTool("tamblet-test-tool"), tool);
 }
 
 }  // namespace

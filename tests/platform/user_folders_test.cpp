@@ -7,12 +7,14 @@
 
 #include <gtest/gtest.h>
 
+#include "tests/support/scoped_environment.h"
 #include "tests/support/scratch_folder.h"
 
 namespace platform {
 namespace {
 namespace fs = std::filesystem;
 
+using testsupport::ScopedEnvironment;
 using testsupport::ScratchFolder;
 
 TEST(UserFolders, ExecutableIsThisTest) {
@@ -21,13 +23,14 @@ TEST(UserFolders, ExecutableIsThisTest) {
 }
 
 TEST(UserFolders, XdgVariablesWinAndRelativeOnesAreIgnored) {
-  ::setenv("XDG_DATA_HOME", "/data/home", 1);
-  ::setenv("XDG_STATE_HOME", "relative/state", 1);
-  ::setenv("HOME", "/home/someone", 1);
+  ScopedEnvironment environment;
+  environment.Set("XDG_DATA_HOME", "/data/home");
+  environment.Set("XDG_STATE_HOME", "relative/state");
+  environment.Set("HOME", "/home/someone");
   EXPECT_EQ(RoamingDataFolder(), "/data/home");
   EXPECT_EQ(LocalDataFolder(), "/home/someone/.local/state");
-  ::unsetenv("XDG_DATA_HOME");
-  ::unsetenv("XDG_STATE_HOME");
+  environment.Unset("XDG_DATA_HOME");
+  environment.Unset("XDG_STATE_HOME");
   EXPECT_EQ(RoamingDataFolder(), "/home/someone/.local/share");
 }
 
@@ -72,13 +75,13 @@ TEST(PrivateFolder, RefusesSymlinkFileOpenModeAndForeignOwner) {
 TEST(PrivateFolder, FollowsRuntimeDirThenTmpdir) {
   ScratchFolder scratch;
   std::error_code error;
-  ::setenv("XDG_RUNTIME_DIR", scratch.path().c_str(), 1);
+  ScopedEnvironment environment;
+  environment.Set("XDG_RUNTIME_DIR", scratch.path());
   EXPECT_EQ(PrivateTempFolder(error), scratch.path() / "kestrelvan");
-  ::unsetenv("XDG_RUNTIME_DIR");
-  ::setenv("TMPDIR", scratch.path().c_str(), 1);
+  environment.Unset("XDG_RUNTIME_DIR");
+  environment.Set("TMPDIR", scratch.path());
   EXPECT_EQ(PrivateTempFolder(error),
             scratch.path() / ("kestrelvan-" + std::to_string(::geteuid())));
-  ::unsetenv("TMPDIR");
 }
 
 }  // namespace

@@ -18,12 +18,19 @@ using logtest::kBom;
 using logtest::ReadBytes;
 using testsupport::ScratchFolder;
 
-// Seconds between the line's local time stamp and now.
-double SecondsSinceStamp(const std::string& line) {
+// The line's local time stamp as seconds since 1970.
+std::time_t StampOf(const std::string& line) {
   std::tm stamp{};
   EXPECT_NE(strptime(line.c_str(), "%Y-%m-%d %H:%M:%S", &stamp), nullptr) << line;
   stamp.tm_isdst = -1;
-  return std::difftime(std::time(nullptr), std::mktime(&stamp));
+  return std::mktime(&stamp);
+}
+
+// The clock the writer reads, in whole seconds.
+std::time_t ClockSeconds() {
+  timespec now{};
+  clock_gettime(CLOCK_REALTIME, &now);
+  return now.tv_sec;
 }
 
 TEST(SignalSafeLog, WritesBomAndOneLocalTimeLine) {
@@ -31,7 +38,9 @@ TEST(SignalSafeLog, WritesBomAndOneLocalTimeLine) {
   const fs::path log = scratch.path() / "kestrelvan.log";
   PrepareSignalSafeLog(log, "tamblet");
 
+  const std::time_t before = ClockSeconds();
   WriteLogLineSignalSafe("crash", "code=0xC0000005 at=0x1234 dump=x.dmp");
+  const std::time_t after = ClockSeconds();
   WriteLogLineSignalSafe(nullptr, nullptr);
 
   const std::string bytes = ReadBytes(log);
@@ -42,9 +51,9 @@ TEST(SignalSafeLog, WritesBomAndOneLocalTimeLine) {
       << lines[0];
   EXPECT_TRUE(logtest::IsStampedLine(lines[1], " | tamblet 1.3 |  | ")) << lines[1];
   EXPECT_EQ(bytes.substr(bytes.size() - 2), "\r\n");
-  const double age = SecondsSinceStamp(bytes.substr(3));
-  EXPECT_GE(age, 0);
-  EXPECT_LE(age, 5);
+  const std::time_t stamp = StampOf(lines[0]);
+  EXPECT_LE(before, stamp);
+  EXPECT_LE(stamp, after);
 }
 
 TEST(SignalSafeLog, AppendsWithoutBomToAFileThatHasContent) {

@@ -1,8 +1,8 @@
 #include "services/ui_languages.h"
 
-#include <cstdlib>
-
 #include <gtest/gtest.h>
+
+#include "tests/support/scoped_environment.h"
 
 namespace {
 
@@ -52,15 +52,16 @@ TEST(UiLanguages, ReadsLanguagesAndCountryFromLinuxLocaleNames) {
 }
 
 TEST(UiLanguages, TheUsersLocaleComesFromTheEnvironmentInGlibcOrder) {
-  ::setenv("LANG", "de_AT.UTF-8", 1);
-  ::setenv("LC_MESSAGES", "es_ES.UTF-8", 1);
-  ::setenv("LC_ALL", "", 1);
-  ::unsetenv("LANGUAGE");
+  testsupport::ScopedEnvironment environment;
+  environment.Set("LANG", "de_AT.UTF-8");
+  environment.Set("LC_MESSAGES", "es_ES.UTF-8");
+  environment.Set("LC_ALL", "");
+  environment.Unset("LANGUAGE");
   LanguageSignals signals = CurrentLanguageSignals();
   EXPECT_EQ(signals.userLanguage, "es");
   EXPECT_EQ(signals.userCountry, "ES");
-  ::setenv("LC_ALL", "pt_BR.UTF-8", 1);
-  ::setenv("LANGUAGE", "it:en", 1);
+  environment.Set("LC_ALL", "pt_BR.UTF-8");
+  environment.Set("LANGUAGE", "it:en");
   signals = CurrentLanguageSignals();
   EXPECT_EQ(signals.userLanguage, "it");
   EXPECT_EQ(signals.userCountry, "BR");
