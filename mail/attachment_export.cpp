@@ -27,7 +27,8 @@ namespace {
 constexpr uint32_t kBytesPerKb = 1024;
 
 // The first of the inline, extension and size rules that skips the attachment.
-std::optional<AttachmentStatus> FindSkipRule(const PwxAttachment& attachment, std::wstring_view name,
+std::optional<AttachmentStatus> FindSkipRule(const PwxAttachment& attachment,
+                                             std::wstring_view name,
                                              const PwxExportOptions& options) {
   if (attachment.isInline && !options.includeInline) return AttachmentStatus::SkippedInline;
   if (options.filterByExtension) {
@@ -38,7 +39,8 @@ std::optional<AttachmentStatus> FindSkipRule(const PwxAttachment& attachment, st
     }
   }
   const uint32_t threshold = static_cast<uint32_t>(options.skipSmallKb) * kBytesPerKb;
-  if (options.skipSmall && attachment.data.size() < threshold) return AttachmentStatus::SkippedSmall;
+  if (options.skipSmall && attachment.data.size() < threshold)
+    return AttachmentStatus::SkippedSmall;
   return std::nullopt;
 }
 
@@ -49,8 +51,8 @@ int32_t ClampToInt32(int64_t value) {
 // The state of one export call, shared by the folder walk's two callbacks.
 class AttachmentExport {
  public:
-  AttachmentExport(PstArchive& archive, const fs::path& destination, const PwxExportOptions& options,
-                   int32_t* writtenCount)
+  AttachmentExport(PstArchive& archive, const fs::path& destination,
+                   const PwxExportOptions& options, int32_t* writtenCount)
       : archive_(archive),
         destination_(destination),
         options_(options),
@@ -63,12 +65,15 @@ class AttachmentExport {
   bool IsValidFolder(int32_t folderIndex) const {
     return folderIndex >= 0 && static_cast<std::size_t>(folderIndex) < archive_.folders.size();
   }
-  bool CancelRequested() const { return options_.cancelFlag != nullptr && options_.cancelFlag->load(); }
+  bool CancelRequested() const {
+    return options_.cancelFlag != nullptr && options_.cancelFlag->load();
+  }
   int32_t ComputeTotal(const std::vector<PwxFolderSelection>& selections) const;
   void ExportFolder(const PwxFolderSelection& selection);
   PwxMsgAction OnExportMessage(const PstMessageInfo& message);
   void OnExportAttachment(const PwxAttachment& attachment);
-  AttachmentStatus WriteAttachment(const PwxAttachment& attachment, std::wstring_view name, fs::path& output);
+  AttachmentStatus WriteAttachment(const PwxAttachment& attachment, std::wstring_view name,
+                                   fs::path& output);
   void AddReportRow(std::string_view attachmentName, uint64_t size, AttachmentStatus status,
                     const fs::path& output);
 
@@ -120,13 +125,15 @@ bool AttachmentExport::Run(const std::vector<PwxFolderSelection>& selections) {
   }
 
   if (cancelled_) PstLog("pwx_cancel", ("written=" + std::to_string(written_)).c_str());
-  if (options_.progress != nullptr && !cancelled_) options_.progress(options_.progressUser, total_, total_);
+  if (options_.progress != nullptr && !cancelled_)
+    options_.progress(options_.progressUser, total_, total_);
   if (options_.writeReport) {
     WriteAttachmentReport(destination_, report_);
     PstLog("pwx_csv", AttachmentReportPath(destination_).c_str());
   }
-  PstLog("pwx_done",
-         ("written=" + std::to_string(written_) + " folders=" + std::to_string(foldersDone_)).c_str());
+  PstLog(
+      "pwx_done",
+      ("written=" + std::to_string(written_) + " folders=" + std::to_string(foldersDone_)).c_str());
   if (written_ > 0) return true;
   SetLastEngineError(lastFolderError_.empty() ? "No attachments extracted." : lastFolderError_);
   return false;
@@ -148,8 +155,9 @@ void AttachmentExport::ExportFolder(const PwxFolderSelection& selection) {
   const PstFolderInfo& folder = archive_.folders[selection.folderIndex];
   selectedMessages_ = {selection.messageIndices.begin(), selection.messageIndices.end()};
   hasSelectionList_ = !selection.messageIndices.empty();
-  const int32_t count = hasSelectionList_ ? ClampToInt32(static_cast<int64_t>(selection.messageIndices.size()))
-                                          : std::max(folder.messageCount.load(), 0);
+  const int32_t count = hasSelectionList_
+                            ? ClampToInt32(static_cast<int64_t>(selection.messageIndices.size()))
+                            : std::max(folder.messageCount.load(), 0);
   const std::string folderIndexText = std::to_string(selection.folderIndex);
   PstLog("pwx_folder_start", (folderIndexText + " " + std::to_string(count)).c_str());
   folderPath_ = platform::WideToUtf8(folder.path);
@@ -158,7 +166,8 @@ void AttachmentExport::ExportFolder(const PwxFolderSelection& selection) {
 
   std::string error;
   const bool walked = archive_.ForEachFolderMessage(
-      selection.folderIndex, [this](const PstMessageInfo& message) { return OnExportMessage(message); },
+      selection.folderIndex,
+      [this](const PstMessageInfo& message) { return OnExportMessage(message); },
       [this](const PwxAttachment& attachment) { OnExportAttachment(attachment); }, error);
   if (!walked && !error.empty()) {
     lastFolderError_ = error;
@@ -171,8 +180,10 @@ PwxMsgAction AttachmentExport::OnExportMessage(const PstMessageInfo& message) {
     cancelled_ = true;
     return PwxMsgAction::Stop;
   }
-  if (hasSelectionList_ && selectedMessages_.count(message.messageIndex) == 0) return PwxMsgAction::Skip;
-  if (options_.progress != nullptr) options_.progress(options_.progressUser, std::min(visited_, total_), total_);
+  if (hasSelectionList_ && selectedMessages_.count(message.messageIndex) == 0)
+    return PwxMsgAction::Skip;
+  if (options_.progress != nullptr)
+    options_.progress(options_.progressUser, std::min(visited_, total_), total_);
   ++visited_;
   if (!messageFolderReady_) messageFolderReady_ = EnsureDirectory(messageFolder_);
   dateText_ = FormatExportDateText(message.deliveryTime);
@@ -188,8 +199,8 @@ void AttachmentExport::OnExportAttachment(const PwxAttachment& attachment) {
     return;
   }
   ++ordinal_;
-  const std::wstring name =
-      attachment.fileName.empty() ? FormatFallbackName(ordinal_) : platform::Utf8ToWide(attachment.fileName);
+  const std::wstring name = attachment.fileName.empty() ? FormatFallbackName(ordinal_)
+                                                        : platform::Utf8ToWide(attachment.fileName);
   const std::string reportName = platform::WideToUtf8(name);
   const uint64_t size = attachment.data.size();
   if (const std::optional<AttachmentStatus> skip = FindSkipRule(attachment, name, options_)) {
@@ -204,12 +215,13 @@ void AttachmentExport::OnExportAttachment(const PwxAttachment& attachment) {
   }
   fs::path output;
   const AttachmentStatus status = WriteAttachment(attachment, name, output);
-  if (options_.skipDuplicates && status != AttachmentStatus::WriteFailed) writtenHashes_.insert(hash);
+  if (options_.skipDuplicates && status != AttachmentStatus::WriteFailed)
+    writtenHashes_.insert(hash);
   AddReportRow(reportName, size, status, output);
 }
 
-AttachmentStatus AttachmentExport::WriteAttachment(const PwxAttachment& attachment, std::wstring_view name,
-                                                   fs::path& output) {
+AttachmentStatus AttachmentExport::WriteAttachment(const PwxAttachment& attachment,
+                                                   std::wstring_view name, fs::path& output) {
   const std::wstring outputName =
       BuildOutputFileName(name, options_.dateNaming, dateText_, sanitizedSubject_, ordinal_);
   bool renamed = false;
@@ -228,8 +240,8 @@ AttachmentStatus AttachmentExport::WriteAttachment(const PwxAttachment& attachme
   return options_.overwrite ? AttachmentStatus::Overwritten : AttachmentStatus::Extracted;
 }
 
-void AttachmentExport::AddReportRow(std::string_view attachmentName, uint64_t size, AttachmentStatus status,
-                                    const fs::path& output) {
+void AttachmentExport::AddReportRow(std::string_view attachmentName, uint64_t size,
+                                    AttachmentStatus status, const fs::path& output) {
   if (!options_.writeReport) return;
   AttachmentReportRow row;
   row.folder = folderPath_;
@@ -244,8 +256,10 @@ void AttachmentExport::AddReportRow(std::string_view attachmentName, uint64_t si
 
 }  // namespace
 
-bool ExtractPstAttachments(PstArchive& archive, const fs::path& outputFolder, const PwxExportOptions& options,
-                           const std::vector<PwxFolderSelection>& selections, int32_t* writtenCount) {
+bool ExtractPstAttachments(PstArchive& archive, const fs::path& outputFolder,
+                           const PwxExportOptions& options,
+                           const std::vector<PwxFolderSelection>& selections,
+                           int32_t* writtenCount) {
   SetLastEngineError({});
   if (writtenCount != nullptr) *writtenCount = 0;
   if (!archive.isOpen) {

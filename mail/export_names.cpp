@@ -54,7 +54,8 @@ std::wstring SanitizeFileName(std::wstring_view text) {
   for (wchar_t& character : name) {
     if (kForbiddenCharacters.find(character) != std::wstring_view::npos) character = L'_';
   }
-  name = FitToUtf8Bytes(platform::CutToUtf16Units(TrimBlanks(name), kMaxFileNameUnits), kMaxFileNameBytes);
+  name = FitToUtf8Bytes(platform::CutToUtf16Units(TrimBlanks(name), kMaxFileNameUnits),
+                        kMaxFileNameBytes);
   if (IsDotName(name)) name.assign(name.size(), L'_');
   return name;
 }

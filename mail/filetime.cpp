@@ -14,7 +14,8 @@ constexpr std::int64_t kFiletimeEpochDays = 134'774;
 
 std::optional<UtcCalendarTime> FiletimeToUtc(std::uint64_t filetime) {
   using namespace std::chrono;
-  if (filetime == 0 || filetime > static_cast<std::uint64_t>(std::numeric_limits<std::int64_t>::max())) {
+  if (filetime == 0 ||
+      filetime > static_cast<std::uint64_t>(std::numeric_limits<std::int64_t>::max())) {
     return std::nullopt;
   }
   const auto secondsSince1601 = static_cast<std::int64_t>(filetime / kTicksPerSecond);

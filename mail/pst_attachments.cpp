@@ -78,7 +78,8 @@ uint64_t ReadAttachmentData(GuardedPffCalls& calls, LibpffItem* attachment, uint
   uint64_t total = 0;
   while (total < declaredSize) {
     if (total == data.size() && !TryResize(data, std::min(declaredSize, total * 2))) break;
-    const std::size_t want = static_cast<std::size_t>(std::min<uint64_t>(data.size() - total, kReadChunkBytes));
+    const std::size_t want =
+        static_cast<std::size_t>(std::min<uint64_t>(data.size() - total, kReadChunkBytes));
     const ssize_t count = ReadChunk(calls, attachment, data.data() + total, want);
     if (count <= 0) break;
     total += std::min(static_cast<uint64_t>(count), static_cast<uint64_t>(want));
@@ -107,8 +108,8 @@ bool PstArchive::ReadAttachments(LibpffItem* message, const PstAttachmentSink& s
     }
     // The names first: after a fault in the data read the library is not called again.
     PwxAttachment record;
-    record.fileName = ReadMessageString(attachment.get(), brantic::kPropertyAttachLongFileName,
-                                        mailboxFileSize_);
+    record.fileName =
+        ReadMessageString(attachment.get(), brantic::kPropertyAttachLongFileName, mailboxFileSize_);
     uint64_t size = 0;
     if (!CallLibpff(api.libpff_attachment_get_data_size, attachment.get(), &size) || size == 0) {
       if (!record.fileName.empty()) MarkDamage(damageFlags, brantic::kDamageAttachmentWithoutData);

@@ -84,7 +84,8 @@ bool PstArchive::OpenFolderItemOrFail(int32_t folderIndex, PffItem& folderItem,
 bool PstArchive::OpenRowMessage(const brantic::PstMessageInfo& row, PffItem& folderItem,
                                 PffItem& message, std::string& errorText) {
   if (!OpenFolderItemOrFail(row.folderIndex, folderItem, errorText)) return false;
-  if (GetMessageItem(folderItem.get(), row.sourceKind, row.messageIndex, message.out())) return true;
+  if (GetMessageItem(folderItem.get(), row.sourceKind, row.messageIndex, message.out()))
+    return true;
   errorText = "Message not found in folder.";
   return false;
 }

@@ -125,47 +125,63 @@ TEST_F(ExportOptionsTest, EachOptionDecidesWhatIsWrittenAndUnderWhichName) {
     std::vector<std::string> outputs;  // file names in the destination; empty when skipped
     std::string existingPdf;           // the bytes of an a.pdf already there; empty for none
   } cases[] = {
-      {"defaults", {}, {kEx, kSmall, kInline, kEx, kRe, kEx, kEx},
-       {"a.pdf", "", "", "attachment_004.bin", "a_1.pdf", "b.PDF", "notes"}, ""},
+      {"defaults",
+       {},
+       {kEx, kSmall, kInline, kEx, kRe, kEx, kEx},
+       {"a.pdf", "", "", "attachment_004.bin", "a_1.pdf", "b.PDF", "notes"},
+       ""},
       {"extension filter",
        [](PwxExportOptions& o) {
          o.filterByExtension = true;
          o.extensions = {L".pdf"};
        },
        {kEx, kExt, kInline, kExt, kRe, kEx, kExt},
-       {"a.pdf", "", "", "", "a_1.pdf", "b.PDF", ""}, ""},
+       {"a.pdf", "", "", "", "a_1.pdf", "b.PDF", ""},
+       ""},
       {"empty extension list skips all",
        [](PwxExportOptions& o) { o.filterByExtension = true; },
        {kExt, kExt, kInline, kExt, kExt, kExt, kExt},
-       {"", "", "", "", "", "", ""}, ""},
+       {"", "", "", "", "", "", ""},
+       ""},
       {"an empty entry accepts names without extension",
        [](PwxExportOptions& o) {
          o.filterByExtension = true;
          o.extensions = {L""};
        },
        {kExt, kExt, kInline, kExt, kExt, kExt, kEx},
-       {"", "", "", "", "", "", "notes"}, ""},
+       {"", "", "", "", "", "", "notes"},
+       ""},
       {"inline included, small kept",
        [](PwxExportOptions& o) {
          o.includeInline = true;
          o.skipSmall = false;
        },
        {kEx, kEx, kEx, kEx, kRe, kEx, kEx},
-       {"a.pdf", "small.txt", "logo.png", "attachment_004.bin", "a_1.pdf", "b.PDF", "notes"}, ""},
-      {"threshold 21 KB: 21504 bytes", [](PwxExportOptions& o) { o.skipSmallKb = 21; },
+       {"a.pdf", "small.txt", "logo.png", "attachment_004.bin", "a_1.pdf", "b.PDF", "notes"},
+       ""},
+      {"threshold 21 KB: 21504 bytes",
+       [](PwxExportOptions& o) { o.skipSmallKb = 21; },
        {kSmall, kSmall, kInline, kEx, kSmall, kSmall, kEx},
-       {"", "", "", "attachment_004.bin", "", "", "notes"}, ""},
-      {"duplicates skipped", [](PwxExportOptions& o) { o.skipDuplicates = true; },
+       {"", "", "", "attachment_004.bin", "", "", "notes"},
+       ""},
+      {"duplicates skipped",
+       [](PwxExportOptions& o) { o.skipDuplicates = true; },
        {kEx, kSmall, kInline, kEx, "skipped-dup", kEx, kEx},
-       {"a.pdf", "", "", "attachment_004.bin", "", "b.PDF", "notes"}, ""},
-      {"overwrite", [](PwxExportOptions& o) { o.overwrite = true; },
+       {"a.pdf", "", "", "attachment_004.bin", "", "b.PDF", "notes"},
+       ""},
+      {"overwrite",
+       [](PwxExportOptions& o) { o.overwrite = true; },
        {kOver, kSmall, kInline, kOver, kOver, kOver, kOver},
-       {"a.pdf", "", "", "attachment_004.bin", "a.pdf", "b.PDF", "notes"}, ""},
-      {"date naming", [](PwxExportOptions& o) { o.dateNaming = true; },
+       {"a.pdf", "", "", "attachment_004.bin", "a.pdf", "b.PDF", "notes"},
+       ""},
+      {"date naming",
+       [](PwxExportOptions& o) { o.dateNaming = true; },
        {kEx, kSmall, kInline, kEx, kEx, kEx, kEx},
        {"2021-03-04_Offer_a.pdf", "", "", "2021-03-04_Offer_attachment_004.bin",
-        "nodate_Copy_a.pdf", "nodate_Copy_b.PDF", "nodate_Copy_notes"}, ""},
-      {"an existing file is never overwritten without the option", {},
+        "nodate_Copy_a.pdf", "nodate_Copy_b.PDF", "nodate_Copy_notes"},
+       ""},
+      {"an existing file is never overwritten without the option",
+       {},
        {kRe, kSmall, kInline, kEx, kRe, kEx, kEx},
        {"a_1.pdf", "", "", "attachment_004.bin", "a_2.pdf", "b.PDF", "notes"},
        "old bytes"},
@@ -187,10 +203,12 @@ TEST_F(ExportOptionsTest, EachOptionDecidesWhatIsWrittenAndUnderWhichName) {
     if (c.set) c.set(options_);
 
     int32_t writtenFiles = 0;
-    for (const std::string& status : c.statuses) writtenFiles += status == kEx || status == kRe || status == kOver;
+    for (const std::string& status : c.statuses)
+      writtenFiles += status == kEx || status == kRe || status == kOver;
     EXPECT_EQ(Export(destination, {{1, {}}}), writtenFiles > 0);
     EXPECT_EQ(written_, writtenFiles);
-    EXPECT_EQ(GetLastEngineError(), std::string(writtenFiles > 0 ? "" : "No attachments extracted."));
+    EXPECT_EQ(GetLastEngineError(),
+              std::string(writtenFiles > 0 ? "" : "No attachments extracted."));
 
     const ReportFile report = ReadAttachmentReport(destination);
     ASSERT_TRUE(report.wellFormed);
@@ -312,7 +330,8 @@ TEST_F(AttachmentExportTest, TreeLayoutSelectionsProgressAndLog) {
   EXPECT_EQ(report.rows[1].subject, "in 7");
   EXPECT_EQ(report.rows[3].folder, "Top\\Sent");
 
-  const std::vector<std::pair<int32_t, int32_t>> expectedProgress = {{0, 4}, {1, 4}, {2, 4}, {3, 4}, {4, 4}};
+  const std::vector<std::pair<int32_t, int32_t>> expectedProgress = {
+      {0, 4}, {1, 4}, {2, 4}, {3, 4}, {4, 4}};
   EXPECT_EQ(progress.calls, expectedProgress);
   EXPECT_EQ(LogLinesTagged("pwx_start"), std::vector<std::string>{destination.string()});
   EXPECT_EQ(LogLinesTagged("folders"), std::vector<std::string>{"3"});
@@ -341,16 +360,19 @@ TEST_F(AttachmentExportTest, UncountedFoldersCountAsOneEach) {
 TEST_F(AttachmentExportTest, CraftedNamesNeverLeaveTheDestination) {
   const std::string nul("x\0y", 3);
   mailbox_.folders[0].name = "..";
-  const std::vector<FakeAttachment> attachments = {
-      MakeAttachment("..", "1"),           MakeAttachment(".", "2"),
-      MakeAttachment("../../evil.txt", "3"), MakeAttachment(std::string("a\0b.txt", 7), "4"),
-      MakeAttachment("/etc/passwd", "5"),  MakeAttachment("\\..\\x", "6"),
-      MakeAttachment(" .. ", "7")};
+  const std::vector<FakeAttachment> attachments = {MakeAttachment("..", "1"),
+                                                   MakeAttachment(".", "2"),
+                                                   MakeAttachment("../../evil.txt", "3"),
+                                                   MakeAttachment(std::string("a\0b.txt", 7), "4"),
+                                                   MakeAttachment("/etc/passwd", "5"),
+                                                   MakeAttachment("\\..\\x", "6"),
+                                                   MakeAttachment(" .. ", "7")};
   // Files only in leaf folders: a file and a sub-folder of one folder may not share a name.
   std::vector<PwxFolderSelection> everything;
   for (const std::string& name : {std::string(".."), std::string("."), std::string("a/b"), nul,
                                   std::string("../../up"), std::string("a\\..\\b")}) {
-    const int folder = AddFolder(mailbox_, 0, name, 0x9000 + static_cast<uint32_t>(everything.size()));
+    const int folder =
+        AddFolder(mailbox_, 0, name, 0x9000 + static_cast<uint32_t>(everything.size()));
     mailbox_.folders[folder].messages = {MakeMail("../../s", kMarch4th2021Noon, attachments)};
     everything.push_back({folder, {}});
   }
@@ -373,7 +395,8 @@ TEST_F(AttachmentExportTest, CraftedNamesNeverLeaveTheDestination) {
     const std::vector<fs::path> files = FilesBelow(destination);
     EXPECT_EQ(files.size(), everything.size() * attachments.size() + 1);
     const std::string inside = fs::canonical(destination).string() + "/";
-    for (const fs::path& file : files) EXPECT_EQ(fs::canonical(file).string().rfind(inside, 0), 0u) << file;
+    for (const fs::path& file : files)
+      EXPECT_EQ(fs::canonical(file).string().rfind(inside, 0), 0u) << file;
     for (const testsupport::ReportRow& row : ReadAttachmentReport(destination).rows) {
       EXPECT_EQ(row.output.rfind(destination.string() + "/", 0), 0u) << row.output;
     }
@@ -455,7 +478,8 @@ TEST_F(AttachmentExportTest, FailuresAndTheirTexts) {
   mailbox_.folders[0].messages = {MakeMail("m", 0, {MakeAttachment("f", std::string(30000, 'f'))})};
   const int inbox = AddFolder(mailbox_, 0, "Inbox", 0x8042);
   const int sent = AddFolder(mailbox_, 0, "Sent", 0x8062);
-  ASSERT_TRUE(Open([](LibpffApi& api) { api.libpff_file_get_item_by_identifier = nullptr; })) << error_;
+  ASSERT_TRUE(Open([](LibpffApi& api) { api.libpff_file_get_item_by_identifier = nullptr; }))
+      << error_;
   fs::create_directories(scratch() / "plain");
   WriteBytes(scratch() / "plain" / "file", "a file, not a folder");
 
@@ -468,16 +492,24 @@ TEST_F(AttachmentExportTest, FailuresAndTheirTexts) {
   } cases[] = {
       {"empty output folder", {}, "", {{0, {}}}, "Output directory is empty."},
       {"empty selection list", {}, scratch() / "empty-selection", {}, "No messages to export."},
-      {"destination cannot be created", {}, scratch() / "plain" / "file" / "out", {{0, {}}},
+      {"destination cannot be created",
+       {},
+       scratch() / "plain" / "file" / "out",
+       {{0, {}}},
        "No attachments extracted."},
-      {"nothing passes the rules", {}, scratch() / "no-match", {{inbox, {}}, {99, {}}},
+      {"nothing passes the rules",
+       {},
+       scratch() / "no-match",
+       {{inbox, {}}, {99, {}}},
        "No attachments extracted."},
       {"the last failed folder's text",
        [&] {
          mailbox_.folders[inbox].unopenable = true;
          mailbox_.folders[sent].unopenable = true;
        },
-       scratch() / "folders-fail", {{inbox, {}}, {sent, {}}}, "Folder item unavailable."},
+       scratch() / "folders-fail",
+       {{inbox, {}}, {sent, {}}},
+       "Folder item unavailable."},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.name);
@@ -499,7 +531,8 @@ TEST_F(AttachmentExportTest, FailuresAndTheirTexts) {
 
 TEST_F(AttachmentExportTest, ALibraryThatCannotReadAttachmentsFailsEveryFolder) {
   mailbox_.folders[0].messages = {MakeMail("m", 0, {MakeAttachment("f", "data")})};
-  ASSERT_TRUE(Open([](LibpffApi& api) { api.libpff_attachment_data_read_buffer = nullptr; })) << error_;
+  ASSERT_TRUE(Open([](LibpffApi& api) { api.libpff_attachment_data_read_buffer = nullptr; }))
+      << error_;
   EXPECT_FALSE(Export(scratch() / "out", {{0, {}}}));
   EXPECT_STREQ(GetLastEngineError(), "This libpff build does not support reading attachments.");
 }

@@ -29,7 +29,8 @@ struct Mailbox {
 };
 
 const char kPdf[] = "Clinometer Usage.pdf";
-const char kJpeg[] = "primoz-roglic-of-slovenia-and-team-jumbo-visma-red-leader-news-photo-1628610563.jpg";
+const char kJpeg[] =
+    "primoz-roglic-of-slovenia-and-team-jumbo-visma-red-leader-news-photo-1628610563.jpg";
 const char kText[] = "text.txt";
 
 const Mailbox kMailboxes[] = {
@@ -98,8 +99,8 @@ TEST_P(ExportMailboxTest, EveryAttachmentOnceInBothLayoutsWithItsReportRow) {
       written.insert(ReadBytes(entry.path()));
       files.insert(entry.path());
     }
-    EXPECT_TRUE(written == expected_) << written.size() << " files written, "
-                                      << expected_.size() << " expected";
+    EXPECT_TRUE(written == expected_)
+        << written.size() << " files written, " << expected_.size() << " expected";
 
     const testsupport::ReportFile rows = testsupport::ReadAttachmentReport(destination);
     ASSERT_TRUE(rows.wellFormed);
@@ -109,9 +110,9 @@ TEST_P(ExportMailboxTest, EveryAttachmentOnceInBothLayoutsWithItsReportRow) {
       EXPECT_TRUE(row.status == "extracted" || row.status == "renamed") << row.status;
       EXPECT_EQ(fs::file_size(row.output), row.size) << row.output;
       reported.insert(row.output);
-      const fs::path folder = folderTree
-                                  ? destination / BuildFolderLayoutPath(platform::Utf8ToWide(row.folder))
-                                  : destination;
+      const fs::path folder =
+          folderTree ? destination / BuildFolderLayoutPath(platform::Utf8ToWide(row.folder))
+                     : destination;
       EXPECT_EQ(fs::path(row.output).parent_path(), folder);
     }
     EXPECT_EQ(reported, files);
@@ -121,7 +122,8 @@ TEST_P(ExportMailboxTest, EveryAttachmentOnceInBothLayoutsWithItsReportRow) {
 TEST_P(ExportMailboxTest, TheFixturesExpectedAttachmentsAreAmongTheFiles) {
   const fs::path destination = ExportEverything(false);
   std::set<std::string> written;
-  for (const auto& entry : fs::directory_iterator(destination)) written.insert(ReadBytes(entry.path()));
+  for (const auto& entry : fs::directory_iterator(destination))
+    written.insert(ReadBytes(entry.path()));
   for (const char* name : GetParam().fixtureAttachments) {
     EXPECT_EQ(written.count(ReadBytes(kFixtures / "attachments" / name)), 1u) << name;
   }

@@ -7,7 +7,9 @@
 namespace testsupport {
 namespace {
 
-constexpr std::string_view kStart = "\xEF\xBB\xBF" "Folder,Subject,Date,Attachment,Size,Status,Output\r\n";
+constexpr std::string_view kStart =
+    "\xEF\xBB\xBF"
+    "Folder,Subject,Date,Attachment,Size,Status,Output\r\n";
 
 // One quoted field at text[pos]; pos moves past it. False when the field is not quoted.
 bool ReadField(std::string_view text, std::size_t& pos, std::string& field) {
@@ -44,8 +46,8 @@ ReportFile ReadAttachmentReport(const std::filesystem::path& destination) {
       if (text.substr(pos, separator.size()) != separator) return report;
       pos += separator.size();
     }
-    report.rows.push_back({fields[0], fields[1], fields[2], fields[3], std::stoull(fields[4]),
-                           fields[5], fields[6]});
+    report.rows.push_back(
+        {fields[0], fields[1], fields[2], fields[3], std::stoull(fields[4]), fields[5], fields[6]});
   }
   report.wellFormed = true;
   return report;

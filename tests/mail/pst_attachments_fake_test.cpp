@@ -39,7 +39,9 @@ class AttachmentWalkTest : public testsupport::FakeArchiveFixture {
           rows_.push_back(row);
           return onMessage ? onMessage(row) : PwxMsgAction::Process;
         },
-        [&](const PwxAttachment& attachment) { received_.push_back({subject, attachment}); },
+        [&](const PwxAttachment& attachment) {
+          received_.push_back({subject, attachment});
+        },
         error_);
   }
 
@@ -75,11 +77,10 @@ TEST_F(AttachmentWalkTest, AttachmentRecordsAndTheirData) {
   FakeAttachment big = MakeAttachment("big.bin", std::string(5 * 1024 * 1024 / 2, 'b'));
   big.data[0] = 'B';
   big.data.back() = 'E';
-  mailbox_.folders[0].messages = {
-      MakeMail("first", 0,
-               {cid, shortRead, emptyNamed, unopenable, noSize, nothingRead,
-                MakeAttachment("", "plain")}),
-      MakeMail("second", 0, {big})};
+  mailbox_.folders[0].messages = {MakeMail("first", 0,
+                                           {cid, shortRead, emptyNamed, unopenable, noSize,
+                                            nothingRead, MakeAttachment("", "plain")}),
+                                  MakeMail("second", 0, {big})};
   ASSERT_TRUE(Open()) << error_;
 
   ASSERT_TRUE(Walk(0)) << error_;
@@ -231,9 +232,8 @@ TEST_F(AttachmentWalkTest, AFaultInsideADataReadKeepsWhatWasReadAndEndsTheWalk) 
   FakeAttachment faulting = MakeAttachment("partial.bin", std::string(600, 'p'));
   faulting.declaredSize = 1000;
   faulting.faultAfterData = true;
-  mailbox_.folders[0].messages = {
-      MakeMail("first", 0, {faulting, MakeAttachment("next.bin", "n")}),
-      MakeMail("second", 0, {MakeAttachment("later.bin", "l")})};
+  mailbox_.folders[0].messages = {MakeMail("first", 0, {faulting, MakeAttachment("next.bin", "n")}),
+                                  MakeMail("second", 0, {MakeAttachment("later.bin", "l")})};
   ASSERT_TRUE(Open()) << error_;
   const uint32_t faultsBefore = GetGuardedFaultCount();
 
