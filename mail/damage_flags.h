@@ -5,10 +5,16 @@
 
 namespace brantic {
 
+// An attachment had a name but no data, or nothing of its data could be read.
+inline constexpr uint32_t kDamageAttachmentWithoutData = 0x0008;
+// An attachment's data came back short and was filled up with zeros.
+inline constexpr uint32_t kDamageZeroFilled = 0x0010;
 // No subject, sender, recipients, size or date.
 inline constexpr uint32_t kDamageEmptyRow = 0x0020;
 // libpff reported the file corrupted at open.
 inline constexpr uint32_t kDamageFileCorrupted = 0x0080;
+// An attachment failed to open, to be read in full or to be exported.
+inline constexpr uint32_t kDamageAttachmentIncomplete = 0x0800;
 // Made from a recovered or orphan item.
 inline constexpr uint32_t kDamageRecoveredItem = 0x2000;
 // The bits that mark a message as damaged.

@@ -1,9 +1,10 @@
 #include "mail/export_names.h"
 
-#include <chrono>
 #include <cstdio>
-#include <limits>
+#include <optional>
 
+#include "mail/filetime.h"
+#include "mail/unique_output_path.h"
 #include "platform/text.h"
 
 namespace {
@@ -11,9 +12,14 @@ namespace {
 constexpr std::wstring_view kForbiddenCharacters{L"\\/:*?\"<>|\0", 10};
 constexpr std::wstring_view kBlanks = L" \t";
 
-constexpr std::uint64_t kTicksPerDay = 864'000'000'000;
-// Days from 1601-01-01 to 1970-01-01.
-constexpr std::int64_t kFiletimeEpochDays = 134'774;
+constexpr std::size_t DecimalDigits(int number) {
+  std::size_t digits = 1;
+  for (; number >= 10; number /= 10) ++digits;
+  return digits;
+}
+
+// "_" and the highest rename number.
+constexpr std::size_t kRenameSuffixBytes = 1 + DecimalDigits(kMaxRenameNumber);
 
 std::wstring_view TrimBlanks(std::wstring_view text) {
   const std::size_t first = text.find_first_not_of(kBlanks);
@@ -24,6 +30,23 @@ std::wstring_view TrimBlanks(std::wstring_view text) {
 
 bool IsDotName(std::wstring_view name) { return name == L"." || name == L".."; }
 
+// The name cut to maxBytes of UTF-8 on a character boundary. An extension (from the last
+// dot after the first character) that takes at most half the room is kept whole.
+std::wstring FitToUtf8Bytes(std::wstring_view name, std::size_t maxBytes) {
+  const std::string utf8 = platform::WideToUtf8(name);
+  if (utf8.size() <= maxBytes) return std::wstring(name);
+  const std::string_view whole = utf8;
+  std::string_view extension;
+  const std::size_t dot = whole.rfind('.');
+  if (dot != std::string_view::npos && dot > 0 && whole.size() - dot <= maxBytes / 2) {
+    extension = whole.substr(dot);
+  }
+  const std::string_view stem = whole.substr(0, whole.size() - extension.size());
+  std::string fitted(platform::CutUtf8ToBytes(stem, maxBytes - extension.size()));
+  fitted += extension;
+  return platform::Utf8ToWide(fitted);
+}
+
 }  // namespace
 
 std::wstring SanitizeFileName(std::wstring_view text) {
@@ -31,7 +54,8 @@ std::wstring SanitizeFileName(std::wstring_view text) {
   for (wchar_t& character : name) {
     if (kForbiddenCharacters.find(character) != std::wstring_view::npos) character = L'_';
   }
-  name = platform::CutToUtf16Units(TrimBlanks(name), kMaxFileNameUnits);
+  name = FitToUtf8Bytes(platform::CutToUtf16Units(TrimBlanks(name), kMaxFileNameUnits),
+                        kMaxFileNameBytes);
   if (IsDotName(name)) name.assign(name.size(), L'_');
   return name;
 }
@@ -54,15 +78,11 @@ std::wstring FormatFallbackName(int ordinal) {
 }
 
 std::string FormatExportDateText(std::uint64_t filetime) {
-  using namespace std::chrono;
-  if (filetime == 0 || filetime > static_cast<std::uint64_t>(std::numeric_limits<std::int64_t>::max())) {
-    return "nodate";
-  }
-  const sys_days day{days{static_cast<std::int64_t>(filetime / kTicksPerDay) - kFiletimeEpochDays}};
-  const year_month_day date{day};
+  const std::optional<UtcCalendarTime> time = FiletimeToUtc(filetime);
+  if (!time) return "nodate";
   char text[16];
-  std::snprintf(text, sizeof text, "%04u-%02u-%02u", static_cast<unsigned>(static_cast<int>(date.year())),
-                static_cast<unsigned>(date.month()), static_cast<unsigned>(date.day()));
+  std::snprintf(text, sizeof text, "%04u-%02u-%02u", static_cast<unsigned>(time->year), time->month,
+                time->day);
   return text;
 }
 
@@ -76,6 +96,6 @@ std::wstring BuildOutputFileName(std::wstring_view attachmentName, bool dateNami
     name.append(L"_");
   }
   name.append(attachmentName);
-  name = SanitizeFileName(name);
+  name = FitToUtf8Bytes(SanitizeFileName(name), kMaxFileNameBytes - kRenameSuffixBytes);
   return name.empty() ? FormatFallbackName(ordinal) : name;
 }

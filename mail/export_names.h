@@ -9,11 +9,14 @@
 
 // Longest name component, in UTF-16 code units.
 inline constexpr std::size_t kMaxFileNameUnits = 120;
+// Longest name component the file system takes, in UTF-8 bytes.
+inline constexpr std::size_t kMaxFileNameBytes = 255;
 
 // One file or folder name component: the characters \ / : * ? " < > | and NUL become "_",
 // blanks and tabs are trimmed at both ends, the rest is cut to kMaxFileNameUnits UTF-16
-// units without splitting a character. The names "." and ".." become "_" and "__", so the
-// result never leaves the folder it is joined to. An all-blank text gives an empty name.
+// units and then to kMaxFileNameBytes UTF-8 bytes without splitting a character (a byte cut
+// keeps a short extension). The names "." and ".." become "_" and "__", so the result never
+// leaves the folder it is joined to. An all-blank text gives an empty name.
 std::wstring SanitizeFileName(std::wstring_view text);
 
 // The extension of a name for the type filter: from the last dot, ASCII letters in lower
@@ -29,7 +32,8 @@ std::string FormatExportDateText(std::uint64_t filetime);
 
 // The name an attachment is written under. With date naming: the date text, "_" and the
 // sanitised subject when that is not empty, "_" and the attachment's name. The result is
-// sanitised as a whole; when nothing is left, the fallback name of the ordinal.
+// sanitised as a whole; when nothing is left, the fallback name of the ordinal. The name
+// leaves room within kMaxFileNameBytes for the longest rename suffix ("_9999").
 std::wstring BuildOutputFileName(std::wstring_view attachmentName, bool dateNaming,
                                  std::string_view dateText, std::wstring_view sanitizedSubject,
                                  int ordinal);

@@ -5,6 +5,7 @@
 #include <stdexcept>
 
 #include "mail/libpff_call.h"
+#include "mail/message_property_ids.h"
 
 namespace {
 
@@ -87,6 +88,11 @@ std::uint64_t ReadMessageFiletime(LibpffItem* item, std::uint32_t propertyId) {
                     &filetime, kFlags)
              ? filetime
              : 0;
+}
+
+std::uint64_t ReadMessageDeliveryTime(LibpffItem* message) {
+  const std::uint64_t delivered = ReadMessageFiletime(message, brantic::kPropertyDeliveryTime);
+  return delivered != 0 ? delivered : ReadMessageFiletime(message, brantic::kPropertyClientSubmitTime);
 }
 
 std::string ReadSizedValue(LibpffItem* item, LibpffValueSizeFunction sizeFunction,

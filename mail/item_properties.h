@@ -31,6 +31,9 @@ std::string ReadMessageString(LibpffItem* item, std::uint32_t propertyId, std::u
 // property is missing or the call fails.
 std::uint64_t ReadMessageFiletime(LibpffItem* item, std::uint32_t propertyId);
 
+// A message's date: its delivery time, else its client submit time; 0 when it has neither.
+std::uint64_t ReadMessageDeliveryTime(LibpffItem* message);
+
 // The bytes of a value read through its size and read entry points, without trailing NULs
 // and without any character-set conversion. Bounded by mailboxFileSize like
 // ReadMessageString; empty when either entry point is missing or a call fails.

@@ -1,4 +1,5 @@
-// MAPI property identifiers (the upper 16 bits of the property tags) of message items.
+// MAPI property identifiers (the upper 16 bits of the property tags) of message and
+// attachment items.
 #pragma once
 
 #include <cstdint>
@@ -13,6 +14,9 @@ inline constexpr uint32_t kPropertyDisplayTo = 0x0E04;
 inline constexpr uint32_t kPropertyDeliveryTime = 0x0E06;
 inline constexpr uint32_t kPropertyMessageFlags = 0x0E07;
 inline constexpr uint32_t kPropertyMessageSize = 0x0E08;
+inline constexpr uint32_t kPropertyAttachLongFileName = 0x3707;
+inline constexpr uint32_t kPropertyAttachMimeTag = 0x370E;
+inline constexpr uint32_t kPropertyAttachContentId = 0x3712;
 
 // Bits of kPropertyMessageFlags.
 inline constexpr uint32_t kMessageFlagHasAttachments = 0x10;

@@ -14,6 +14,9 @@
 #include "mail/libpff_api.h"
 #include "mail/pst_folder_info.h"
 #include "mail/pst_message_info.h"
+#include "mail/pwx_attachment.h"
+
+class PffItem;
 
 // Stage observer: stage name, done and total counts; answers false to cancel.
 using PstProgressObserver = std::function<bool(const char* stage, uint64_t done, uint64_t total)>;
@@ -56,6 +59,19 @@ class PstArchive {
   bool IsFolderFullyLoaded(int32_t folderIndex) const;
   std::vector<int32_t> GetFolderMessageIndices(int32_t folderIndex) const;
   bool LoadAllFolderMessages(int32_t folderIndex, std::string& errorText);
+
+  // Attachments. ReadAttachments runs with the mutex held by its caller, who has checked that
+  // the library reads attachments; it hands each attachment with data to the sink and adds
+  // what it met to *damageFlags when given. False when the library faulted during a read:
+  // the caller then stops its walk and makes no further libpff call in it, frees included.
+  bool ReadAttachments(LibpffItem* message, const PstAttachmentSink& sink, uint32_t* damageFlags);
+  // Walks the e-mail messages of one folder under the busy counter and the mutex: the message
+  // callback decides per message, the sink receives the attachments of processed messages.
+  // A Stop answer ends the walk, which still succeeds.
+  bool ForEachFolderMessage(int32_t folderIndex, const PstMessageCallback& onMessage,
+                            const PstAttachmentSink& onAttachment, std::string& errorText);
+  bool ReadMessageAttachments(const brantic::PstMessageInfo& row, const PstAttachmentSink& sink,
+                              std::string& errorText);
 
   // Message preview page "preview.html" in a fresh folder under the work folder.
   bool WriteMessagePreview(const brantic::PstMessageInfo& row, std::filesystem::path& pagePath,
@@ -127,6 +143,20 @@ class PstArchive {
                                  const char* step, int level, int ordinal, LibpffItem** item);
   void LogFolderResolveFailure(int32_t folderIndex, const std::vector<int32_t>& chain,
                                const char* step, int level, int ordinal) const;
+  // One message of a walk: where it lives.
+  struct WalkPosition {
+    uint8_t sourceKind;
+    int32_t position;
+  };
+  // The messages a walk visits: a virtual folder's cached rows, else every sub-message
+  // position (counted now when the folder is not yet counted; the count is not kept).
+  std::vector<WalkPosition> BuildWalkList(LibpffItem* folderItem, int32_t folderIndex);
+  // Opens a folder item with the mutex held; "Folder item unavailable." when it cannot.
+  bool OpenFolderItemOrFail(int32_t folderIndex, PffItem& folderItem, std::string& errorText);
+  // Opens the folder item and the message item of a row with the mutex held; on failure
+  // "Folder item unavailable." or "Message not found in folder.".
+  bool OpenRowMessage(const brantic::PstMessageInfo& row, PffItem& folderItem, PffItem& message,
+                      std::string& errorText);
   // Reads the row of one sub-message position of a folder.
   enum class RowRead { kUnopenable, kNotMail, kRow };
   RowRead ReadMessageRow(LibpffItem* folderItem, int32_t folderIndex, int32_t position,

@@ -27,18 +27,11 @@ bool PstArchive::WriteMessagePreview(const brantic::PstMessageInfo& row, fs::pat
     return false;
   }
   const PriorityLock lock(*this);
-  PffItem folderItem;
-  if (!OpenFolderItem(row.folderIndex, folderItem.out())) {
-    errorText = "Folder item unavailable.";
-    return false;
-  }
   std::string body;
   {
+    PffItem folderItem;
     PffItem message;
-    if (!GetMessageItem(folderItem.get(), row.sourceKind, row.messageIndex, message.out())) {
-      errorText = "Message not found in folder.";
-      return false;
-    }
+    if (!OpenRowMessage(row, folderItem, message, errorText)) return false;
     const LibpffApi& api = GetLibpffApi();
     body = ReadSizedValue(message.get(), api.libpff_message_get_html_body_size, api.libpff_message_get_html_body,
                           mailboxFileSize_);

@@ -34,9 +34,7 @@ void PstArchive::FillMessageInfo(LibpffItem* message, int32_t folderIndex, int32
   row.displayTo = ReadMessageString(message, kPropertyDisplayTo, mailboxFileSize_);
   uint32_t size = 0;
   if (ReadMessageInteger(message, kPropertyMessageSize, size)) row.size = size;
-  row.deliveryTime = ReadMessageFiletime(message, kPropertyDeliveryTime);
-  if (row.deliveryTime == 0)
-    row.deliveryTime = ReadMessageFiletime(message, kPropertyClientSubmitTime);
+  row.deliveryTime = ReadMessageDeliveryTime(message);
   uint32_t messageFlags = 0;
   if (ReadMessageInteger(message, kPropertyMessageFlags, messageFlags)) {
     row.hasAttachments = (messageFlags & kMessageFlagHasAttachments) != 0;
@@ -74,6 +72,22 @@ bool PstArchive::GetMessageItem(LibpffItem* folderItem, uint8_t sourceKind, int3
       break;
   }
   return found && *item != nullptr;
+}
+
+bool PstArchive::OpenFolderItemOrFail(int32_t folderIndex, PffItem& folderItem,
+                                      std::string& errorText) {
+  if (OpenFolderItem(folderIndex, folderItem.out())) return true;
+  errorText = "Folder item unavailable.";
+  return false;
+}
+
+bool PstArchive::OpenRowMessage(const brantic::PstMessageInfo& row, PffItem& folderItem,
+                                PffItem& message, std::string& errorText) {
+  if (!OpenFolderItemOrFail(row.folderIndex, folderItem, errorText)) return false;
+  if (GetMessageItem(folderItem.get(), row.sourceKind, row.messageIndex, message.out()))
+    return true;
+  errorText = "Message not found in folder.";
+  return false;
 }
 
 PstArchive::RowRead PstArchive::ReadMessageRow(LibpffItem* folderItem, int32_t folderIndex,

@@ -61,6 +61,23 @@ TEST(SanitizeFileName, CutsTo120Utf16UnitsAfterTrimmingWithoutSplittingAPair) {
   }
 }
 
+TEST(SanitizeFileName, FitsIn255Utf8BytesKeepingAShortExtension) {
+  const std::wstring cjk100(100, L'\u6587');  // three UTF-8 bytes each
+  const NameCase cases[] = {
+      {cjk100, std::wstring(85, L'\u6587')},
+      {cjk100 + L".pdf", std::wstring(83, L'\u6587') + L".pdf"},
+      {std::wstring(84, L'\u6587') + L".pdf", std::wstring(83, L'\u6587') + L".pdf"},  // 256 bytes
+      {std::wstring(83, L'\u6587') + L".pdf", std::wstring(83, L'\u6587') + L".pdf"},  // 253 bytes
+      {std::wstring(60, L'\U0001F600'), std::wstring(60, L'\U0001F600')},             // 240 bytes
+      {L"\u6587." + std::wstring(100, L'\u6587'), L"\u6587." + std::wstring(83, L'\u6587')},
+  };
+  for (const NameCase& c : cases) {
+    const std::wstring name = SanitizeFileName(c.input);
+    EXPECT_EQ(name, c.expected) << platform::WideToUtf8(c.input);
+    EXPECT_LE(platform::WideToUtf8(name).size(), kMaxFileNameBytes);
+  }
+}
+
 TEST(GetExtensionLower, TakesTheLastDotAndLowersAsciiOnly) {
   const NameCase cases[] = {
       {L"bad_name_.PDF", L".pdf"},
@@ -114,6 +131,17 @@ TEST(BuildOutputFileName, LongSubjectCutsTheWholeNameAndLosesTheExtension) {
   const std::wstring subject = SanitizeFileName(std::wstring(150, L's'));
   const std::wstring name = BuildOutputFileName(L"report.pdf", true, "2021-03-04", subject, 1);
   EXPECT_EQ(name, L"2021-03-04_" + std::wstring(109, L's'));
+}
+
+TEST(BuildOutputFileName, LeavesRoomForTheRenameSuffixWithinTheByteLimit) {
+  const std::wstring cjk(100, L'\u6587');
+  const std::wstring name = BuildOutputFileName(cjk + L".pdf", false, "nodate", L"", 1);
+  EXPECT_EQ(name, std::wstring(82, L'\u6587') + L".pdf");
+  EXPECT_EQ(platform::WideToUtf8(name).size() + std::string("_9999").size(), kMaxFileNameBytes);
+
+  const std::wstring dated = BuildOutputFileName(L"a.pdf", true, "2021-03-04", SanitizeFileName(cjk), 1);
+  EXPECT_LE(platform::WideToUtf8(dated).size() + std::string("_9999").size(), kMaxFileNameBytes);
+  EXPECT_EQ(dated.substr(0, 11), L"2021-03-04_");
 }
 
 TEST(BuildOutputFileName, EmptyOrDotNamesNeverEscapeOrVanish) {

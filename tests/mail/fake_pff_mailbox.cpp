@@ -2,6 +2,7 @@
 
 #include <sys/mman.h>
 
+#include <algorithm>
 #include <cstring>
 #include <mutex>
 #include <set>
@@ -11,7 +12,9 @@ namespace {
 
 struct FakeItem {
   int folder = -1;
-  int message = -1;  // -1 for the folder itself
+  int message = -1;     // -1 for the folder itself
+  int attachment = -1;  // -1 for the message itself
+  std::size_t readOffset = 0;
 };
 
 // The mailbox behind the installed table; one at a time.
@@ -26,8 +29,8 @@ LibpffError* const kOpenError = reinterpret_cast<LibpffError*>(&activeMailbox);
 std::mutex itemsMutex;
 std::set<FakeItem*> openItems;
 
-LibpffItem* NewItem(int folder, int message = -1) {
-  auto* item = new FakeItem{folder, message};
+LibpffItem* NewItem(int folder, int message = -1, int attachment = -1) {
+  auto* item = new FakeItem{folder, message, attachment};
   std::lock_guard<std::mutex> lock(itemsMutex);
   openItems.insert(item);
   ++activeCounters->liveItems;
@@ -38,6 +41,13 @@ FakeItem& ItemOf(LibpffItem* item) { return *reinterpret_cast<FakeItem*>(item); 
 FakeFolder& FolderOf(LibpffItem* item) { return activeMailbox->folders.at(ItemOf(item).folder); }
 FakeMessage& MessageOf(LibpffItem* item) {
   return FolderOf(item).messages.at(ItemOf(item).message);
+}
+FakeAttachment& AttachmentOf(LibpffItem* item) {
+  return MessageOf(item).attachmentItems.at(ItemOf(item).attachment);
+}
+// The string properties of a message or an attachment item.
+const std::map<uint32_t, std::string>& StringsOf(LibpffItem* item) {
+  return ItemOf(item).attachment < 0 ? MessageOf(item).strings : AttachmentOf(item).strings;
 }
 
 void NoteCall() {
@@ -95,7 +105,8 @@ int FreeItem(LibpffItem** item, LibpffError**) {
 }
 
 int ItemType(LibpffItem* item, uint8_t* type, LibpffError**) {
-  *type = ItemOf(item).message < 0 ? 14 : MessageOf(item).type;
+  const FakeItem& fake = ItemOf(item);
+  *type = fake.message < 0 ? 14 : fake.attachment >= 0 ? 1 : MessageOf(item).type;
   return 1;
 }
 
@@ -149,12 +160,43 @@ int SubMessage(LibpffItem* item, int index, LibpffItem** message, LibpffError**)
 }
 
 int AttachmentCount(LibpffItem* item, int* count, LibpffError**) {
-  *count = MessageOf(item).attachments;
+  const FakeMessage& message = MessageOf(item);
+  *count = message.attachmentItems.empty() ? message.attachments
+                                           : static_cast<int>(message.attachmentItems.size());
   return 1;
 }
 
+int Attachment(LibpffItem* item, int index, LibpffItem** attachment, LibpffError**) {
+  const std::vector<FakeAttachment>& attachments = MessageOf(item).attachmentItems;
+  if (index < 0 || index >= static_cast<int>(attachments.size()) || attachments[index].unopenable)
+    return -1;
+  *attachment = NewItem(ItemOf(item).folder, ItemOf(item).message, index);
+  return 1;
+}
+
+int DataSize(LibpffItem* item, uint64_t* size, LibpffError**) {
+  const FakeAttachment& attachment = AttachmentOf(item);
+  if (attachment.sizeFails) return -1;
+  *size = attachment.declaredSize.value_or(attachment.data.size());
+  return 1;
+}
+
+ssize_t ReadData(LibpffItem* item, uint8_t* buffer, std::size_t size, LibpffError**) {
+  ++activeCounters->dataReads;
+  const FakeAttachment& attachment = AttachmentOf(item);
+  std::size_t& offset = ItemOf(item).readOffset;
+  if (offset >= attachment.data.size()) {
+    if (attachment.faultAfterData) Fault();
+    return 0;
+  }
+  const std::size_t count = std::min(size, attachment.data.size() - offset);
+  std::memcpy(buffer, attachment.data.data() + offset, count);
+  offset += count;
+  return static_cast<ssize_t>(count);
+}
+
 int StringSize(LibpffItem* item, uint32_t property, std::size_t* size, LibpffError**) {
-  const auto& strings = MessageOf(item).strings;
+  const auto& strings = StringsOf(item);
   const auto found = strings.find(property);
   if (found == strings.end()) return 0;
   *size = found->second.size() + 1;
@@ -162,7 +204,7 @@ int StringSize(LibpffItem* item, uint32_t property, std::size_t* size, LibpffErr
 }
 
 int String(LibpffItem* item, uint32_t property, uint8_t* value, std::size_t size, LibpffError**) {
-  const std::string& text = MessageOf(item).strings.at(property);
+  const std::string& text = StringsOf(item).at(property);
   if (size < text.size() + 1) return -1;
   std::memcpy(value, text.c_str(), text.size() + 1);
   return 1;
@@ -242,6 +284,9 @@ LibpffApi MakeTable() {
   api.libpff_folder_get_number_of_sub_messages = SubMessageCount;
   api.libpff_folder_get_sub_message = SubMessage;
   api.libpff_message_get_number_of_attachments = AttachmentCount;
+  api.libpff_message_get_attachment = Attachment;
+  api.libpff_attachment_get_data_size = DataSize;
+  api.libpff_attachment_data_read_buffer = ReadData;
   api.libpff_message_get_entry_value_utf8_string_size = StringSize;
   api.libpff_message_get_entry_value_utf8_string = String;
   api.libpff_item_get_entry_value_32bit = Integer;

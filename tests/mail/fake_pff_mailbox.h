@@ -15,13 +15,24 @@
 
 namespace testsupport {
 
+struct FakeAttachment {
+  std::map<uint32_t, std::string> strings;  // by property identifier (name, MIME type, content id)
+  std::string data;                         // the bytes the library delivers
+  std::optional<uint64_t> declaredSize;     // the size the file claims; the data's size when unset
+  bool unopenable = false;
+  bool sizeFails = false;
+  // A hardware fault inside the library on the read after the last delivered byte.
+  bool faultAfterData = false;
+};
+
 struct FakeMessage {
   uint8_t type = 11;  // e-mail
   uint32_t identifier = 0;
   std::map<uint32_t, std::string> strings;  // by property identifier
   std::map<uint32_t, uint32_t> integers;
   std::map<uint32_t, uint64_t> times;
-  int attachments = 0;
+  int attachments = 0;  // the count the library gives when attachmentItems is empty
+  std::vector<FakeAttachment> attachmentItems;
   bool unopenable = false;
 };
 
@@ -56,6 +67,7 @@ struct FakeLibpffCounters {
   std::atomic<int> liveItems{0};
   std::atomic<int> liveFiles{0};
   std::atomic<int> subMessageCounts{0};  // libpff_folder_get_number_of_sub_messages calls
+  std::atomic<int> dataReads{0};         // libpff_attachment_data_read_buffer calls
   std::atomic<bool> faultRaised{false};
   std::atomic<int> callsAfterFault{0};
 };

@@ -146,6 +146,7 @@ ReferenceMail ReadMail(const fs::path& messageFolder) {
   for (fs::directory_iterator it(messageFolder / "Attachments", error), end; !error && it != end;
        ++it) {
     ++mail.attachmentCount;
+    if (it->is_regular_file()) mail.attachmentFiles.push_back(it->path());
   }
   return mail;
 }

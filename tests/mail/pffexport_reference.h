@@ -33,6 +33,7 @@ struct ReferenceMail {
   uint64_t deliveryTime = 0;  // delivery time, else client submit time, as a FILETIME
   bool hasAttachments = false;
   int attachmentCount = 0;
+  std::vector<std::filesystem::path> attachmentFiles;  // the attachments exported as files
 };
 
 struct PffexportReference {
