@@ -2,7 +2,6 @@
 // pffexport writes for the same e-mail messages and against the fixture's expected files.
 #include <gtest/gtest.h>
 
-#include <cstdlib>
 #include <fstream>
 #include <iterator>
 #include <map>
@@ -14,7 +13,7 @@
 #include "platform/text.h"
 #include "tests/mail/attachment_report_reader.h"
 #include "tests/mail/pffexport_reference.h"
-#include "tests/support/scratch_folder.h"
+#include "tests/mail/scratch_runtime_folder.h"
 
 namespace fs = std::filesystem;
 
@@ -50,7 +49,6 @@ using Contents = std::multiset<std::string>;
 class ExportMailboxTest : public ::testing::TestWithParam<Mailbox> {
  protected:
   void SetUp() override {
-    setenv("XDG_RUNTIME_DIR", scratch_.path().c_str(), 1);
     mailbox_ = kFixtures / GetParam().file;
     if (!fs::exists(mailbox_)) GTEST_SKIP() << "fixture missing: " << mailbox_;
     fs::create_directories(scratch_.path() / "pffexport");
@@ -79,7 +77,7 @@ class ExportMailboxTest : public ::testing::TestWithParam<Mailbox> {
     return destination;
   }
 
-  testsupport::ScratchFolder scratch_;
+  testsupport::ScratchRuntimeFolder scratch_;
   fs::path mailbox_;
   Contents expected_;
   PstArchive archive_;

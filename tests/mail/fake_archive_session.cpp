@@ -1,6 +1,5 @@
 #include "tests/mail/fake_archive_session.h"
 
-#include <cstdlib>
 #include <fstream>
 #include <utility>
 
@@ -27,7 +26,6 @@ FakeMessage MakeMail(std::string subject, uint64_t deliveryTime,
 }
 
 FakeArchiveFixture::FakeArchiveFixture() {
-  setenv("XDG_RUNTIME_DIR", scratch_.path().c_str(), 1);
   std::ofstream(scratch_.path() / "mailbox.pst") << std::string(4096, 'x');
 }
 

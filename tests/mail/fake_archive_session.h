@@ -1,5 +1,5 @@
 // An archive opened over a fake mailbox, with the private temporary folder and the mailbox
-// file in a scratch folder; checks at the end that no libpff item was left open.
+// file in a scratch runtime folder; checks at the end that no libpff item was left open.
 #pragma once
 
 #include <gtest/gtest.h>
@@ -13,7 +13,7 @@
 
 #include "mail/pst_archive.h"
 #include "tests/mail/fake_pff_mailbox.h"
-#include "tests/support/scratch_folder.h"
+#include "tests/mail/scratch_runtime_folder.h"
 
 namespace testsupport {
 
@@ -31,7 +31,7 @@ class FakeArchiveFixture : public ::testing::Test {
   FakeLibpffCounters& counters() { return fake_->counters(); }
   const std::filesystem::path& scratch() const { return scratch_.path(); }
 
-  ScratchFolder scratch_;
+  ScratchRuntimeFolder scratch_;
   FakeMailbox mailbox_;
   std::optional<FakeLibpff> fake_;
   PstArchive archive_;

@@ -10,7 +10,7 @@
 #include "mail/pst_archive.h"
 #include "tests/mail/fake_pff_mailbox.h"
 #include "tests/mail/pst_log_capture.h"
-#include "tests/support/scratch_folder.h"
+#include "tests/mail/scratch_runtime_folder.h"
 
 namespace fs = std::filesystem;
 using brantic::PstMessageInfo;
@@ -39,7 +39,6 @@ FakeMessage Calendar() {
 class FakeArchiveTest : public ::testing::Test {
  protected:
   FakeArchiveTest() {
-    setenv("XDG_RUNTIME_DIR", scratch_.path().c_str(), 1);
     std::ofstream(file_) << std::string(4096, 'x');
   }
 
@@ -86,7 +85,7 @@ class FakeArchiveTest : public ::testing::Test {
     return archive_.AppendMessagePage(folder, page, next);
   }
 
-  testsupport::ScratchFolder scratch_;
+  testsupport::ScratchRuntimeFolder scratch_;
   testsupport::PstLogCapture log_;
   fs::path file_ = scratch_.path() / "mailbox.pst";
   FakeMailbox mailbox_;
@@ -149,7 +148,7 @@ TEST_F(FakeArchiveTest, FailedOpensGiveTheirTextAndLeaveNothingOpen) {
     EXPECT_EQ(fake.counters().liveFiles, 0);
     EXPECT_EQ(fake.counters().liveItems, 0);
   }
-  EXPECT_FALSE(fs::exists(scratch_.path() / "kestrelvan" / "kv_pst_open.log"));
+  EXPECT_FALSE(fs::exists(scratch_.PrivateFolder() / "kv_pst_open.log"));
 }
 
 TEST_F(FakeArchiveTest, SignatureErrorStillOpens) {

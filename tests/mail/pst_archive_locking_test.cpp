@@ -9,7 +9,7 @@
 
 #include "mail/pst_archive.h"
 #include "tests/mail/fake_pff_mailbox.h"
-#include "tests/support/scratch_folder.h"
+#include "tests/mail/scratch_runtime_folder.h"
 
 namespace fs = std::filesystem;
 using namespace std::chrono_literals;
@@ -23,7 +23,6 @@ constexpr auto kSettle = 100ms;
 class ArchiveLockingTest : public ::testing::Test {
  protected:
   ArchiveLockingTest() {
-    setenv("XDG_RUNTIME_DIR", scratch_.path().c_str(), 1);
     std::ofstream(file_) << std::string(4096, 'x');
     const int inbox = testsupport::AddFolder(mailbox_, 0, "Inbox", 0x21);
     mailbox_.folders[inbox].messages.resize(3);
@@ -38,7 +37,7 @@ class ArchiveLockingTest : public ::testing::Test {
     return future.wait_for(wait) == std::future_status::ready;
   }
 
-  testsupport::ScratchFolder scratch_;
+  testsupport::ScratchRuntimeFolder scratch_;
   fs::path file_ = scratch_.path() / "mailbox.pst";
   testsupport::FakeMailbox mailbox_;
   std::optional<testsupport::FakeLibpff> fake_;

@@ -1,7 +1,6 @@
 // The archive reader on the real mailboxes, checked against what pffexport sees in them.
 #include <gtest/gtest.h>
 
-#include <cstdlib>
 #include <fstream>
 #include <map>
 #include <regex>
@@ -9,7 +8,7 @@
 #include "mail/pst_archive.h"
 #include "mail/wide_text.h"
 #include "tests/mail/pffexport_reference.h"
-#include "tests/support/scratch_folder.h"
+#include "tests/mail/scratch_runtime_folder.h"
 
 namespace fs = std::filesystem;
 using brantic::PstMessageInfo;
@@ -37,19 +36,11 @@ const Mailbox kMailboxes[] = {
     {"TestPdfOst", "pstextractortestpdf@outlook.com.ost", 53, 2, false},
 };
 
-// Points the private temporary folder (and with it "kv_pst_open.log") into a scratch folder.
-class PrivateTempInScratch {
- public:
-  PrivateTempInScratch() { setenv("XDG_RUNTIME_DIR", scratch_.path().c_str(), 1); }
-  fs::path OpenLog() const { return scratch_.path() / "kestrelvan" / "kv_pst_open.log"; }
-  std::string OpenLogText() const {
-    std::ifstream in(OpenLog(), std::ios::binary);
-    return std::string(std::istreambuf_iterator<char>(in), {});
-  }
-
- private:
-  testsupport::ScratchFolder scratch_;
-};
+// The text of "kv_pst_open.log" in the runtime folder's private temporary folder.
+std::string OpenLogText(const testsupport::ScratchRuntimeFolder& runtime) {
+  std::ifstream in(runtime.PrivateFolder() / "kv_pst_open.log", std::ios::binary);
+  return std::string(std::istreambuf_iterator<char>(in), {});
+}
 
 class MailboxTest : public ::testing::TestWithParam<Mailbox> {
  protected:
@@ -138,14 +129,13 @@ class MailboxTest : public ::testing::TestWithParam<Mailbox> {
   }
 
   fs::path mailbox_;
-  testsupport::ScratchFolder scratch_;
+  testsupport::ScratchRuntimeFolder scratch_;
   PffexportReference reference_;
   PstArchive archive_;
   std::string error_;
 };
 
 TEST_P(MailboxTest, LazyOpenBuildsTheFolderTableAndCountsOnDemand) {
-  PrivateTempInScratch temp;
   ASSERT_TRUE(archive_.Open(mailbox_, error_, true)) << error_;
   EXPECT_TRUE(error_.empty());
   EXPECT_TRUE(archive_.isOpen);
@@ -165,13 +155,12 @@ TEST_P(MailboxTest, LazyOpenBuildsTheFolderTableAndCountsOnDemand) {
 
   const std::regex line(R"(prewarm=\d+ms file_open=\d+ms LoadTree=\d+ms folders=(\d+) lazy=1\r\n)");
   std::smatch match;
-  const std::string log = temp.OpenLogText();
+  const std::string log = OpenLogText(scratch_);
   ASSERT_TRUE(std::regex_match(log, match, line)) << log;
   EXPECT_EQ(std::stoul(match[1]), archive_.folders.size());
 }
 
 TEST_P(MailboxTest, PagesOfHundredPositionsGiveEveryMailOnceInOrder) {
-  PrivateTempInScratch temp;
   ASSERT_TRUE(archive_.Open(mailbox_, error_, true)) << error_;
 
   std::size_t rows = 0;
@@ -209,7 +198,6 @@ TEST_P(MailboxTest, LoadAllFolderMessagesFillsEveryFolder) {
 }
 
 TEST_P(MailboxTest, NonLazyOpenFillsCountsAndRowsDuringTheWalk) {
-  PrivateTempInScratch temp;
   archive_.countFoldersFirst = true;
   ASSERT_TRUE(archive_.Open(mailbox_, error_, false)) << error_;
   ExpectFolderTable(archive_);
@@ -225,7 +213,7 @@ TEST_P(MailboxTest, NonLazyOpenFillsCountsAndRowsDuringTheWalk) {
   EXPECT_EQ(archive_.folderTotal, static_cast<int32_t>(archive_.folders.size()));
   EXPECT_EQ(archive_.totalMessages, items);
   EXPECT_EQ(archive_.visitedMessages, items);
-  EXPECT_NE(temp.OpenLogText().find(" lazy=0\r\n"), std::string::npos);
+  EXPECT_NE(OpenLogText(scratch_).find(" lazy=0\r\n"), std::string::npos);
 }
 
 INSTANTIATE_TEST_SUITE_P(RealMailboxes, MailboxTest, ::testing::ValuesIn(kMailboxes),
@@ -242,7 +230,7 @@ class OpenFailureTest : public ::testing::Test {
     return file;
   }
 
-  testsupport::ScratchFolder scratch_;
+  testsupport::ScratchRuntimeFolder scratch_;
 };
 
 TEST_F(OpenFailureTest, EveryFailureLeavesTheArchiveClosedWithItsText) {
@@ -262,7 +250,6 @@ TEST_F(OpenFailureTest, EveryFailureLeavesTheArchiveClosedWithItsText) {
        "Not a valid PST/OST file (invalid format signature)."},
       {Write("head.pst", head), "No root folder in PST."},
   };
-  PrivateTempInScratch temp;
   for (const auto& c : cases) {
     SCOPED_TRACE(c.path.string());
     PstArchive archive;
@@ -277,7 +264,7 @@ TEST_F(OpenFailureTest, EveryFailureLeavesTheArchiveClosedWithItsText) {
     EXPECT_EQ(archive.file, nullptr);
   }
   // Only the successful opens left a line.
-  const std::string log = temp.OpenLogText();
+  const std::string log = OpenLogText(scratch_);
   EXPECT_EQ(std::count(log.begin(), log.end(), '\n'), 4);
 }
 

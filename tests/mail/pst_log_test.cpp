@@ -1,6 +1,5 @@
 #include "mail/pst_log.h"
 
-#include <cstdlib>
 #include <fstream>
 #include <string>
 #include <thread>
@@ -9,13 +8,13 @@
 #include <gtest/gtest.h>
 
 #include "tests/mail/pst_log_capture.h"
-#include "tests/support/scratch_folder.h"
+#include "tests/support/scoped_environment.h"
 
 namespace {
 namespace fs = std::filesystem;
 
 using testsupport::PstLogCapture;
-using testsupport::ScratchFolder;
+using testsupport::ScopedEnvironment;
 
 constexpr char kStamp[] = "2024-3-5 9:7:2  ";
 
@@ -112,14 +111,16 @@ TEST(PstLogPath, BesideTheProgramWhenWritableWithoutLeavingTheProbe) {
 
 // The program folder cannot hold files when it is a regular file.
 TEST(PstLogPath, FallsBackToTheLocalDataFolder) {
-  ScratchFolder scratch;
-  const fs::path notAFolder = scratch.path() / "program";
+  PstLogCapture capture;
+  const fs::path scratch = capture.programFolder();
+  const fs::path notAFolder = scratch / "program";
   std::ofstream(notAFolder).put('x');
-  ::setenv("XDG_STATE_HOME", (scratch.path() / "state").c_str(), 1);
+  ScopedEnvironment environment;
+  environment.Set("XDG_STATE_HOME", (scratch / "state").string());
   for (const fs::path& programFolder : {notAFolder, fs::path()}) {
     SetPstLogEnvironment({.programFolder = [programFolder] { return programFolder; }});
     PstLog("fallback", nullptr);
-    const fs::path expected = scratch.path() / "state" / "Kestrelvan" / "Brantic" / "brantic.log";
+    const fs::path expected = scratch / "state" / "Kestrelvan" / "Brantic" / "brantic.log";
     EXPECT_EQ(GetPstLogPath(), expected);
     EXPECT_TRUE(fs::is_regular_file(expected));
   }
@@ -129,7 +130,8 @@ TEST(PstLogPath, NoUsableFolderReachesTheSinkOnlyAndIsTriedAgain) {
   PstLogCapture capture;
   const fs::path blocker = capture.programFolder() / "blocker";
   std::ofstream(blocker).put('x');
-  ::setenv("XDG_STATE_HOME", blocker.c_str(), 1);
+  ScopedEnvironment environment;
+  environment.Set("XDG_STATE_HOME", blocker.string());
   SetPstLogEnvironment({.programFolder = [blocker] { return blocker; }});
   PstLog("lost", nullptr);
   EXPECT_EQ(GetPstLogPath(), fs::path());

@@ -1,9 +1,6 @@
 // The preview page of a message of a real mailbox.
 #include <gtest/gtest.h>
 
-#include <unistd.h>
-
-#include <cstdlib>
 #include <fstream>
 #include <string>
 
@@ -11,6 +8,8 @@
 #include "mail/preview_html.h"
 #include "mail/pst_archive.h"
 #include "mail/work_folder.h"
+#include "tests/mail/scratch_runtime_folder.h"
+#include "tests/support/scoped_environment.h"
 #include "tests/support/scratch_folder.h"
 
 namespace fs = std::filesystem;
@@ -20,11 +19,24 @@ namespace {
 
 const fs::path kEnron = fs::path(TAMBLET_FIXTURE_DIR) / "enron.pst";
 
+// Makes a folder the current one for the life of the object.
+class CurrentFolder {
+ public:
+  explicit CurrentFolder(const fs::path& folder) : previous_(fs::current_path()) {
+    fs::current_path(folder);
+  }
+  ~CurrentFolder() { fs::current_path(previous_); }
+  CurrentFolder(const CurrentFolder&) = delete;
+  CurrentFolder& operator=(const CurrentFolder&) = delete;
+
+ private:
+  fs::path previous_;
+};
+
 class MessagePreview : public ::testing::Test {
  protected:
   void SetUp() override {
     if (!fs::exists(kEnron)) GTEST_SKIP() << "fixture missing: " << kEnron;
-    UseRuntimeFolder(scratch_.path());
     std::string error;
     ASSERT_TRUE(archive_.Open(kEnron, error, true)) << error;
     for (int32_t folder = 0; folder < static_cast<int32_t>(archive_.folders.size()); ++folder) {
@@ -33,15 +45,13 @@ class MessagePreview : public ::testing::Test {
     ASSERT_GE(archive_.messages.size(), 2u);
   }
 
-  static void UseRuntimeFolder(const fs::path& folder) { setenv("XDG_RUNTIME_DIR", folder.c_str(), 1); }
-
   static std::string ReadPage(const fs::path& path) {
     std::string bytes;
     EXPECT_TRUE(ReadFileBytes(path, bytes)) << path;
     return bytes;
   }
 
-  testsupport::ScratchFolder scratch_;
+  testsupport::ScratchRuntimeFolder scratch_;
   PstArchive archive_;
   fs::path page_ = "stale";
   fs::path folder_ = "stale";
@@ -104,18 +114,17 @@ TEST_F(MessagePreview, FailuresSayWhyAndWriteNothing) {
 
 TEST_F(MessagePreview, WithoutAWorkFolderNothingLandsInTheCurrentFolder) {
   std::ofstream(scratch_.path() / "file") << "x";
-  UseRuntimeFolder(scratch_.path() / "file" / "runtime");  // a parent that is a file
+  testsupport::ScopedEnvironment environment;  // a runtime folder whose parent is a file
+  environment.Set("XDG_RUNTIME_DIR", (scratch_.path() / "file" / "runtime").string());
   ASSERT_TRUE(GetWorkTempFolder().empty());
   testsupport::ScratchFolder current;
-  const fs::path previous = fs::current_path();
-  fs::current_path(current.path());
+  const CurrentFolder inCurrent(current.path());
 
   EXPECT_FALSE(archive_.WriteMessagePreview(archive_.messages[0], page_, folder_, error_));
   EXPECT_EQ(error_, "Failed to write preview HTML.");
   EXPECT_TRUE(page_.empty());
   EXPECT_TRUE(folder_.empty());
   EXPECT_TRUE(fs::is_empty(current.path()));
-  fs::current_path(previous);
 }
 
 }  // namespace

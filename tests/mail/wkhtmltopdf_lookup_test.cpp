@@ -1,11 +1,10 @@
 #include "mail/wkhtmltopdf_lookup.h"
 
-#include <stdlib.h>
-
 #include <fstream>
 
 #include <gtest/gtest.h>
 
+#include "tests/support/scoped_environment.h"
 #include "tests/support/scratch_folder.h"
 
 namespace {
@@ -22,23 +21,25 @@ TEST(FindWkhtmltopdf, EnvironmentFirstThenPath) {
   testsupport::ScratchFolder scratch;
   const fs::path named = MakeExecutable(scratch.path() / "custom" / "converter");
   const fs::path onPath = MakeExecutable(scratch.path() / "bin" / "wkhtmltopdf");
-  ::setenv("PATH", (scratch.path() / "bin").c_str(), 1);
+  testsupport::ScopedEnvironment environment;
+  environment.Set("PATH", (scratch.path() / "bin").string());
 
-  ::setenv("QUILLFEN_WKHTMLTOPDF", named.c_str(), 1);
+  environment.Set("QUILLFEN_WKHTMLTOPDF", named.string());
   EXPECT_EQ(FindWkhtmltopdf(), named);
 
-  ::setenv("QUILLFEN_WKHTMLTOPDF", (scratch.path() / "missing").c_str(), 1);
+  environment.Set("QUILLFEN_WKHTMLTOPDF", (scratch.path() / "missing").string());
   EXPECT_EQ(FindWkhtmltopdf(), onPath);
-  ::setenv("QUILLFEN_WKHTMLTOPDF", (scratch.path() / "custom").c_str(), 1);
+  environment.Set("QUILLFEN_WKHTMLTOPDF", (scratch.path() / "custom").string());
   EXPECT_EQ(FindWkhtmltopdf(), onPath) << "a folder is not the converter";
-  ::unsetenv("QUILLFEN_WKHTMLTOPDF");
+  environment.Unset("QUILLFEN_WKHTMLTOPDF");
   EXPECT_EQ(FindWkhtmltopdf(), onPath);
 }
 
 TEST(FindWkhtmltopdf, EmptyWhenNowhere) {
   testsupport::ScratchFolder scratch;
-  ::unsetenv("QUILLFEN_WKHTMLTOPDF");
-  ::setenv("PATH", scratch.path().c_str(), 1);
+  testsupport::ScopedEnvironment environment;
+  environment.Unset("QUILLFEN_WKHTMLTOPDF");
+  environment.Set("PATH", scratch.path().string());
   EXPECT_TRUE(FindWkhtmltopdf().empty());
 }
 

@@ -1,6 +1,5 @@
 #include "mail/work_folder.h"
 
-#include <stdlib.h>
 #include <unistd.h>
 
 #include <fstream>
@@ -9,6 +8,7 @@
 #include <gtest/gtest.h>
 
 #include "platform/user_folders.h"
+#include "tests/support/scoped_environment.h"
 #include "tests/support/scratch_folder.h"
 
 namespace {
@@ -16,8 +16,9 @@ namespace fs = std::filesystem;
 
 TEST(WorkFolder, SameFolderEveryCallBelowThePrivateFolder) {
   testsupport::ScratchFolder scratch;
-  ::unsetenv("XDG_RUNTIME_DIR");
-  ::setenv("TMPDIR", scratch.path().c_str(), 1);
+  testsupport::ScopedEnvironment environment;
+  environment.Unset("XDG_RUNTIME_DIR");
+  environment.Set("TMPDIR", scratch.path().string());
   std::error_code error;
   const fs::path privateFolder = platform::PrivateTempFolder(error);
   ASSERT_FALSE(privateFolder.empty()) << error.message();
@@ -31,8 +32,9 @@ TEST(WorkFolder, SameFolderEveryCallBelowThePrivateFolder) {
 
 TEST(WorkFolder, EmptyWhenThePrivateFolderIsRefused) {
   testsupport::ScratchFolder scratch;
-  ::unsetenv("XDG_RUNTIME_DIR");
-  ::setenv("TMPDIR", scratch.path().c_str(), 1);
+  testsupport::ScopedEnvironment environment;
+  environment.Unset("XDG_RUNTIME_DIR");
+  environment.Set("TMPDIR", scratch.path().string());
   // A file where the private folder belongs: nothing usable, nothing created.
   const fs::path blocker = scratch.path() / ("kestrelvan-" + std::to_string(::geteuid()));
   { std::ofstream(blocker) << "x"; }
