@@ -264,15 +264,25 @@ TEST_F(FakeArchiveTest, FaultInTheWalkKeepsWhatWasRecordedAndTouchesNothingMore)
   AddFolder(mailbox_, 0, "After", 0x25);
   mailbox_.folders[damaged].faultOnSubFolderCount = true;
   mailbox_.folders[damaged].messages = {Mail("kept")};
+  const uint32_t faults = GetGuardedFaultCount();
   ASSERT_TRUE(Open()) << error_;
   EXPECT_EQ(fake_->counters().callsAfterFault, 0);
+  EXPECT_EQ(GetGuardedFaultCount(), faults + 1);
 
   ASSERT_EQ(archive_.folders.size(), 4u);
   EXPECT_EQ(archive_.folders[3].path, L"(folder)\\Damaged");
   EXPECT_EQ(archive_.folders[0].failedSubFolders, 0);
-  ExpectOnlyLogLine(
-      "seh",
-      "survived a structural exception 0xc0000005 in tree_walk - the damaged item was skipped");
+  // A step and code is logged once per process: only the process's first fault logs here.
+  const std::vector<std::string> lines = LogLinesTagged("seh");
+  EXPECT_LE(lines.size(), 1u);
+  if (faults == 0) {
+    EXPECT_EQ(lines.size(), 1u);
+  }
+  for (const std::string& line : lines) {
+    EXPECT_EQ(line,
+              "survived a structural exception 0xc0000005 in tree_walk - the damaged item was "
+              "skipped");
+  }
   // The folders that were recorded can still be read.
   int32_t next = 0;
   EXPECT_EQ(Page(3, 0, 100, next, false).size(), 1u);
