@@ -5,29 +5,6 @@
 #include "mail/item_properties.h"
 #include "mail/libpff_call.h"
 
-namespace {
-
-// The walk whose folder name is being read, for the two adapters below.
-thread_local GuardedPffCalls* nameReadCalls = nullptr;
-
-// Stand-ins for the folder-name entries that run the real entry under the guard; a caught
-// fault reads as a failed call.
-int GuardedNameSize(LibpffItem* folder, std::size_t* size, LibpffError** error) {
-  auto call = [=] {
-    return GetLibpffApi().libpff_folder_get_utf8_name_size(folder, size, error) == 1;
-  };
-  return nameReadCalls->Run(call) ? 1 : -1;
-}
-
-int GuardedName(LibpffItem* folder, std::uint8_t* name, std::size_t size, LibpffError** error) {
-  auto call = [=] {
-    return GetLibpffApi().libpff_folder_get_utf8_name(folder, name, size, error) == 1;
-  };
-  return nameReadCalls->Run(call) ? 1 : -1;
-}
-
-}  // namespace
-
 bool GuardedPffCalls::RunStep(void (*step)(void*), void* argument) {
   if (damaged_) return false;
   uint32_t faultCode = 0;
@@ -73,10 +50,20 @@ uint32_t GuardedPffCalls::GetIdentifier(LibpffItem* item) {
 }
 
 std::string GuardedPffCalls::ReadFolderName(LibpffItem* folder, uint64_t mailboxFileSize) {
-  if (damaged_) return {};
-  nameReadCalls = this;
-  std::string name = ReadSizedValue(folder, &GuardedNameSize, &GuardedName, mailboxFileSize);
-  nameReadCalls = nullptr;
+  std::string name = ReadBoundedValue(
+      mailboxFileSize,
+      [this, folder](std::size_t* size) {
+        auto call = [folder, size] {
+          return CallLibpff(GetLibpffApi().libpff_folder_get_utf8_name_size, folder, size);
+        };
+        return Run(call);
+      },
+      [this, folder](std::uint8_t* bytes, std::size_t size) {
+        auto call = [folder, bytes, size] {
+          return CallLibpff(GetLibpffApi().libpff_folder_get_utf8_name, folder, bytes, size);
+        };
+        return Run(call);
+      });
   return damaged_ ? std::string() : name;
 }
 

@@ -23,7 +23,7 @@ class GuardedPffCalls {
   bool GetNumberOfSubMessages(LibpffItem* folder, int* count);
   // The item identifier; 0 when the item has none or the walk is damaged.
   uint32_t GetIdentifier(LibpffItem* item);
-  // The folder's UTF-8 name (see ReadSizedValue); empty when it has none or the walk is
+  // The folder's UTF-8 name (see ReadBoundedValue); empty when it has none or the walk is
   // damaged.
   std::string ReadFolderName(LibpffItem* folder, uint64_t mailboxFileSize);
   // Frees the item unless the walk is damaged; clears the pointer in any case.

@@ -44,10 +44,11 @@ void CutTrailingNuls(std::string& value) {
   value.resize(end == std::string::npos ? 0 : end + 1);
 }
 
-// Asks readSize for the declared size, then readBytes for that many bytes into a zeroed
-// buffer; the bytes without trailing NULs, or empty when a step fails.
-template <typename ReadSize, typename ReadBytes>
-std::string ReadBoundedValue(std::uint64_t mailboxFileSize, ReadSize readSize, ReadBytes readBytes) {
+}  // namespace
+
+std::string ReadBoundedValue(std::uint64_t mailboxFileSize,
+                             const std::function<bool(std::size_t* size)>& readSize,
+                             const std::function<bool(std::uint8_t* bytes, std::size_t size)>& readBytes) {
   std::size_t size = 0;
   std::string value;
   if (!readSize(&size) || !MakeValueBuffer(size, mailboxFileSize, value) ||
@@ -57,8 +58,6 @@ std::string ReadBoundedValue(std::uint64_t mailboxFileSize, ReadSize readSize, R
   CutTrailingNuls(value);
   return value;
 }
-
-}  // namespace
 
 std::uint32_t GetItemIdentifier(LibpffItem* item) {
   return ReadIdentifier(GetLibpffApi().libpff_item_get_identifier, item);

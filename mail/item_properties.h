@@ -5,6 +5,7 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <functional>
 #include <string>
 
 #include "mail/libpff_api.h"
@@ -39,6 +40,14 @@ std::uint64_t ReadMessageDeliveryTime(LibpffItem* message);
 // ReadMessageString; empty when either entry point is missing or a call fails.
 std::string ReadSizedValue(LibpffItem* item, LibpffValueSizeFunction sizeFunction,
                            LibpffValueReadFunction readFunction, std::uint64_t mailboxFileSize);
+
+// The bytes of a value read in two steps: readSize gives the size the file declares, then
+// readBytes fills a zeroed buffer of that size; each answers false when its call fails. The
+// bytes come without trailing NULs, bounded by mailboxFileSize like ReadMessageString; empty
+// when a step fails.
+std::string ReadBoundedValue(std::uint64_t mailboxFileSize,
+                             const std::function<bool(std::size_t* size)>& readSize,
+                             const std::function<bool(std::uint8_t* bytes, std::size_t size)>& readBytes);
 
 // Removes the store's subject-prefix marker: when the subject is longer than one byte and
 // starts with 0x01, its first two bytes go.
