@@ -4,40 +4,15 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
-#include <cerrno>
 #include <string>
 #include <system_error>
 #include <utility>
 
 #include "platform/unique_fd.h"
+#include "services/raw_syscalls.h"
 
 namespace fs = std::filesystem;
 using platform::UniqueFd;
-
-namespace {
-
-// read(2) that retries after a signal.
-ssize_t ReadSome(int fd, char* buffer, std::size_t size) {
-  ssize_t count;
-  do {
-    count = ::read(fd, buffer, size);
-  } while (count < 0 && errno == EINTR);
-  return count;
-}
-
-bool WriteAll(int fd, std::string_view bytes) {
-  while (!bytes.empty()) {
-    const ssize_t written = ::write(fd, bytes.data(), bytes.size());
-    if (written < 0) {
-      if (errno == EINTR) continue;
-      return false;
-    }
-    bytes.remove_prefix(static_cast<std::size_t>(written));
-  }
-  return true;
-}
-
-}  // namespace
 
 bool CopyFileReplace(const fs::path& source, const fs::path& target) {
   std::error_code error;
@@ -54,7 +29,7 @@ bool ReadFileBytes(const fs::path& path, std::string& output) {
   }
   char chunk[65536];
   for (;;) {
-    const ssize_t count = ReadSome(file.Get(), chunk, sizeof chunk);
+    const ssize_t count = services::raw::Read(file.Get(), chunk, sizeof chunk);
     if (count < 0) return false;
     if (count == 0) break;
     bytes.append(chunk, static_cast<std::size_t>(count));
@@ -66,7 +41,7 @@ bool ReadFileBytes(const fs::path& path, std::string& output) {
 bool WriteFileBytes(const fs::path& path, std::string_view bytes) {
   UniqueFd file(::open(path.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0666));
   if (!file.IsOpen()) return false;
-  const bool written = WriteAll(file.Get(), bytes);
+  const bool written = services::raw::WriteAll(file.Get(), bytes.data(), bytes.size());
   return ::close(file.Release()) == 0 && written;
 }
 
@@ -74,5 +49,5 @@ bool CanReadFile(const fs::path& path) {
   const UniqueFd file(::open(path.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC));
   if (!file.IsOpen()) return false;
   char byte;
-  return ReadSome(file.Get(), &byte, 1) >= 0;
+  return services::raw::Read(file.Get(), &byte, 1) >= 0;
 }

@@ -3,14 +3,16 @@
 #include <fcntl.h>
 #include <unistd.h>
 
-#include <cerrno>
 #include <cstdio>
 #include <mutex>
 #include <system_error>
 #include <utility>
 
+#include "platform/never_destroyed.h"
 #include "platform/text.h"
+#include "platform/unique_fd.h"
 #include "platform/user_folders.h"
+#include "services/raw_syscalls.h"
 
 namespace fs = std::filesystem;
 
@@ -29,7 +31,7 @@ struct PstLogState {
 
 // Used by threads until the process ends, so never destroyed.
 PstLogState& State() {
-  static auto* state = new PstLogState;
+  static platform::NeverDestroyed<PstLogState> state;
   return *state;
 }
 
@@ -79,15 +81,8 @@ std::string TimeStamp(const std::tm& time) {
 
 // Appends the bytes with one O_APPEND write where the system allows it.
 void AppendToFile(const fs::path& path, std::string_view bytes) {
-  const int fd = ::open(path.c_str(), O_WRONLY | O_APPEND | O_CREAT | O_CLOEXEC, 0666);
-  if (fd < 0) return;
-  while (!bytes.empty()) {
-    const ssize_t written = ::write(fd, bytes.data(), bytes.size());
-    if (written < 0 && errno == EINTR) continue;
-    if (written <= 0) break;
-    bytes.remove_prefix(static_cast<std::size_t>(written));
-  }
-  ::close(fd);
+  const platform::UniqueFd file(::open(path.c_str(), O_WRONLY | O_APPEND | O_CREAT | O_CLOEXEC, 0666));
+  if (file.IsOpen()) services::raw::WriteAll(file.Get(), bytes.data(), bytes.size());
 }
 
 // Invalid UTF-8 sequences become U+FFFD, so the sink and the file get valid text.
@@ -142,7 +137,7 @@ fs::path GetPstLogPath() {
 }
 
 const char* GetPstLogPathCString() {
-  static const std::string* const path = new std::string(GetPstLogPath().string());
+  static platform::NeverDestroyed<std::string> path(GetPstLogPath().string());
   return path->c_str();
 }
 
