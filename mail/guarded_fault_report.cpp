@@ -7,6 +7,7 @@
 #include <string>
 
 #include "mail/pst_log.h"
+#include "platform/never_destroyed.h"
 #include "platform/text.h"
 
 namespace {
@@ -23,7 +24,7 @@ struct LoggedFaults {
 
 // Used by mail threads until the process ends, so never destroyed.
 LoggedFaults& Logged() {
-  static auto* logged = new LoggedFaults;
+  static platform::NeverDestroyed<LoggedFaults> logged;
   return *logged;
 }
 

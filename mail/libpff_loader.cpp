@@ -9,6 +9,7 @@
 #include <utility>
 
 #include "mail/libpff_entry_points.h"
+#include "platform/never_destroyed.h"
 #include "platform/user_folders.h"
 
 namespace fs = std::filesystem;
@@ -28,7 +29,7 @@ struct LoaderState {
 
 // Read by every mail thread until the process ends, so never destroyed.
 LoaderState& State() {
-  static auto* state = new LoaderState;
+  static platform::NeverDestroyed<LoaderState> state;
   return *state;
 }
 
