@@ -13,6 +13,7 @@
 #include "tests/mail/attachment_report_reader.h"
 #include "tests/mail/fake_archive_session.h"
 #include "tests/mail/pst_log_capture.h"
+#include "tests/mail/unix_filetime.h"
 
 namespace fs = std::filesystem;
 using testsupport::AddFolder;
@@ -25,10 +26,7 @@ using testsupport::ReportFile;
 
 namespace {
 
-constexpr uint64_t FiletimeFromUnixSeconds(int64_t seconds) {
-  return static_cast<uint64_t>(seconds + 11'644'473'600) * 10'000'000;
-}
-constexpr uint64_t kMarch4th2021Noon = FiletimeFromUnixSeconds(1614859200);
+constexpr uint64_t kMarch4th2021Noon = testsupport::FiletimeFromUnixSeconds(1614859200);
 
 std::string ReadBytes(const fs::path& path) {
   std::ifstream in(path, std::ios::binary);

@@ -7,14 +7,13 @@
 #include <gtest/gtest.h>
 
 #include "platform/text.h"
+#include "tests/mail/unix_filetime.h"
 
 namespace {
 
 using namespace std::string_literals;
 
-constexpr std::uint64_t FiletimeFromUnixSeconds(std::int64_t seconds) {
-  return static_cast<std::uint64_t>(seconds + 11'644'473'600) * 10'000'000;
-}
+using testsupport::FiletimeFromUnixSeconds;
 
 struct NameCase {
   std::wstring input;

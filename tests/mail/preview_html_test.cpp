@@ -4,6 +4,8 @@
 
 #include <gtest/gtest.h>
 
+#include "tests/mail/unix_filetime.h"
+
 namespace {
 
 using brantic::PstMessageInfo;
@@ -12,7 +14,7 @@ constexpr const char* kBlockStart =
     "<div style=\"font-family:Segoe UI,Arial,sans-serif;font-size:13px;margin-bottom:12px;\">";
 constexpr const char* kPreStart = "<pre style=\"white-space:pre-wrap;font-family:Segoe UI,Arial,sans-serif;\">";
 // 2021-03-04 12:30:05 UTC.
-constexpr std::uint64_t kDeliveryTime = (1614861005ULL + 11'644'473'600ULL) * 10'000'000ULL;
+constexpr std::uint64_t kDeliveryTime = testsupport::FiletimeFromUnixSeconds(1614861005);
 
 std::string Block(const std::string& rows) { return kBlockStart + rows + "<hr/></div>"; }
 
