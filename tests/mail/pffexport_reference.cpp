@@ -1,10 +1,7 @@
 #include "tests/mail/pffexport_reference.h"
 
-#include <fcntl.h>
-#include <spawn.h>
-#include <sys/wait.h>
-
 #include <algorithm>
+#include <chrono>
 #include <cstdio>
 #include <cstring>
 #include <ctime>
@@ -13,35 +10,30 @@
 #include <regex>
 #include <sstream>
 
+#include "platform/process_runner.h"
 #include "platform/text.h"
-
-extern char** environ;
+#include "platform/tool_lookup.h"
+#include "tests/mail/unix_filetime.h"
 
 namespace fs = std::filesystem;
 
 namespace testsupport {
 namespace {
 
+// Longer than pffexport takes on any fixture mailbox, even dumping every value.
+constexpr std::chrono::minutes kPffexportTimeout{2};
+
 bool RunPffexport(const fs::path& mailbox, const fs::path& target, const fs::path& log,
                   bool dumpValues) {
-  std::vector<std::string> arguments = {
-      "pffexport", "-q", "-l", log.string(), "-t", target.string(), mailbox.string()};
-  if (dumpValues) arguments.insert(arguments.begin() + 1, "-d");
-  std::vector<char*> argv;
-  for (std::string& argument : arguments) argv.push_back(argument.data());
-  argv.push_back(nullptr);
-  posix_spawn_file_actions_t actions;
-  posix_spawn_file_actions_init(&actions);
-  posix_spawn_file_actions_addopen(&actions, 0, "/dev/null", O_RDONLY, 0);
-  posix_spawn_file_actions_addopen(&actions, 1, "/dev/null", O_WRONLY, 0);
-  posix_spawn_file_actions_addopen(&actions, 2, "/dev/null", O_WRONLY, 0);
-  pid_t child = 0;
-  const int spawned = posix_spawnp(&child, "pffexport", &actions, nullptr, argv.data(), environ);
-  posix_spawn_file_actions_destroy(&actions);
-  if (spawned != 0) return false;
-  int status = 0;
-  if (waitpid(child, &status, 0) != child) return false;
-  return WIFEXITED(status) && WEXITSTATUS(status) == 0;
+  platform::ProcessRequest request;
+  request.program = platform::FindTool("pffexport");
+  if (request.program.empty()) return false;
+  request.arguments = {"-q", "-l", log.string(), "-t", target.string(), mailbox.string()};
+  if (dumpValues) request.arguments.insert(request.arguments.begin(), "-d");
+  request.standardOutput = platform::OutputHandling::kDiscard;
+  request.standardError = platform::OutputHandling::kDiscard;
+  request.timeout = kPffexportTimeout;
+  return platform::RunProcess(request).Succeeded();
 }
 
 std::vector<std::string> ReadLines(const fs::path& file) {
@@ -81,8 +73,7 @@ uint64_t ParseExportTime(const std::string& text) {
   static const char kMonths[] = "JanFebMarAprMayJunJulAugSepOctNovDec";
   parts.tm_mon = static_cast<int>((std::strstr(kMonths, month) - kMonths) / 3);
   parts.tm_year -= 1900;
-  const int64_t seconds = timegm(&parts) + 11644473600LL;
-  return static_cast<uint64_t>(seconds) * 10000000ULL + std::stoull(nanoseconds) / 100;
+  return FiletimeFromUnixSeconds(timegm(&parts)) + std::stoull(nanoseconds) / 100;
 }
 
 // The stored value of a property, from the hexadecimal dump of "ItemValues.txt", as UTF-8;
