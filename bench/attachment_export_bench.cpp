@@ -1,7 +1,6 @@
 // Exporting every attachment of each fixture mailbox, against the same work done by
 // pffexport (pff-tools) and readpst (pst-utils); prints the time ratios at the end.
 #include <benchmark/benchmark.h>
-#include <unistd.h>
 
 #include <chrono>
 #include <cstdio>
@@ -14,6 +13,7 @@
 #include "mail/attachment_export.h"
 #include "platform/process_runner.h"
 #include "platform/tool_lookup.h"
+#include "tests/support/scratch_folder.h"
 
 namespace fs = std::filesystem;
 
@@ -22,19 +22,15 @@ namespace {
 const fs::path kFixtures = TAMBLET_FIXTURE_DIR;
 constexpr int kMaxAttempts = 10;
 
-// A fresh, empty folder for one run's output.
+// A scratch folder whose "output" folder holds one run's output.
 class OutputFolder {
  public:
-  OutputFolder()
-      : path_(fs::temp_directory_path() / ("tamblet-bench-" + std::to_string(::getpid()))) {
-    fs::remove_all(path_);
-  }
-  ~OutputFolder() { fs::remove_all(path_); }
   const fs::path& path() const { return path_; }
   void Clear() { fs::remove_all(path_); }
 
  private:
-  fs::path path_;
+  testsupport::ScratchFolder scratch_;
+  fs::path path_ = scratch_.path() / "output";
 };
 
 bool FixtureMissing(benchmark::State& state, const fs::path& mailbox) {
