@@ -38,6 +38,8 @@ const Mailbox kMailboxes[] = {
     {"TestPdfOst", "pstextractortestpdf@outlook.com.ost", {kPdf}},
 };
 
+void PrintTo(const Mailbox& mailbox, std::ostream* out) { *out << mailbox.name; }
+
 std::string ReadBytes(const fs::path& path) {
   std::ifstream in(path, std::ios::binary);
   return {std::istreambuf_iterator<char>(in), {}};

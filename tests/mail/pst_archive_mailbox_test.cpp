@@ -36,6 +36,8 @@ const Mailbox kMailboxes[] = {
     {"TestPdfOst", "pstextractortestpdf@outlook.com.ost", 53, 2, false},
 };
 
+void PrintTo(const Mailbox& mailbox, std::ostream* out) { *out << mailbox.name; }
+
 // The text of "kv_pst_open.log" in the runtime folder's private temporary folder.
 std::string OpenLogText(const testsupport::ScratchRuntimeFolder& runtime) {
   std::ifstream in(runtime.PrivateFolder() / "kv_pst_open.log", std::ios::binary);
