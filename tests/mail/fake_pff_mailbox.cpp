@@ -226,6 +226,34 @@ int Filetime(LibpffItem* item, int, uint32_t property, uint64_t* value, uint8_t,
   return 1;
 }
 
+// A body's size counts its terminating NUL, as the library's does; no body, no size.
+int BodySize(const std::string& body, std::size_t* size) {
+  NoteCall();
+  if (body.empty()) return 0;
+  *size = body.size() + 1;
+  return 1;
+}
+
+int CopyBody(const std::string& body, uint8_t* buffer, std::size_t size) {
+  NoteCall();
+  if (body.empty() || size < body.size() + 1) return -1;
+  std::memcpy(buffer, body.c_str(), body.size() + 1);
+  return 1;
+}
+
+int HtmlBodySize(LibpffItem* item, std::size_t* size, LibpffError**) {
+  return BodySize(MessageOf(item).htmlBody, size);
+}
+int HtmlBody(LibpffItem* item, uint8_t* body, std::size_t size, LibpffError**) {
+  return CopyBody(MessageOf(item).htmlBody, body, size);
+}
+int PlainBodySize(LibpffItem* item, std::size_t* size, LibpffError**) {
+  return BodySize(MessageOf(item).plainBody, size);
+}
+int PlainBody(LibpffItem* item, uint8_t* body, std::size_t size, LibpffError**) {
+  return CopyBody(MessageOf(item).plainBody, body, size);
+}
+
 int Identifier(LibpffItem* item, uint32_t* identifier, LibpffError**) {
   NoteCall();
   const FakeItem& fake = ItemOf(item);
@@ -289,6 +317,10 @@ LibpffApi MakeTable() {
   api.libpff_attachment_data_read_buffer = ReadData;
   api.libpff_message_get_entry_value_utf8_string_size = StringSize;
   api.libpff_message_get_entry_value_utf8_string = String;
+  api.libpff_message_get_html_body_size = HtmlBodySize;
+  api.libpff_message_get_html_body = HtmlBody;
+  api.libpff_message_get_plain_text_body_size = PlainBodySize;
+  api.libpff_message_get_plain_text_body = PlainBody;
   api.libpff_item_get_entry_value_32bit = Integer;
   api.libpff_item_get_entry_value_filetime = Filetime;
   api.libpff_item_get_identifier = Identifier;
