@@ -125,9 +125,13 @@ struct LibpffApi {
   // Optional: signature test (1 PST or OST, 0 not, -1 error) and error text.
   int (*libpff_check_file_signature_wide)(const char* path, LibpffError** error);
   int (*libpff_error_sprint)(LibpffError* error, char* text, std::size_t size);
+
+  // Optional: a folder's contents table as an item, one record set per sub-message.
+  int (*libpff_folder_get_sub_messages)(LibpffItem* folder, LibpffItem** contentsTable,
+                                        LibpffError** error);
 };
 
-inline constexpr int kLibpffApiSlotCount = 49;
+inline constexpr int kLibpffApiSlotCount = 50;
 static_assert(sizeof(LibpffApi) == kLibpffApiSlotCount * sizeof(void (*)()));
 
 // The process-wide table.

@@ -84,6 +84,7 @@ bool BindLibpffEntryPoints(void* library, LibpffApi& api) {
   BIND_REQUIRED(libpff_get_access_flags_read);
   bind.Optional(api.libpff_check_file_signature_wide, "libpff_check_file_signature");
   BIND_OPTIONAL(libpff_error_sprint);
+  BIND_OPTIONAL(libpff_folder_get_sub_messages);
   return bind.complete();
 }
 

@@ -6,6 +6,7 @@
 
 namespace brantic {
 
+inline constexpr uint32_t kPropertyMessageClass = 0x001A;
 inline constexpr uint32_t kPropertySubject = 0x0037;
 inline constexpr uint32_t kPropertyClientSubmitTime = 0x0039;
 inline constexpr uint32_t kPropertySenderName = 0x0C1A;

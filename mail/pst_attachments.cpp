@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "mail/damage_flags.h"
+#include "mail/folder_contents_table.h"
 #include "mail/guarded_pff_calls.h"
 #include "mail/item_properties.h"
 #include "mail/libpff_call.h"
@@ -171,7 +172,13 @@ bool PstArchive::ForEachFolderMessage(int32_t folderIndex, const PstMessageCallb
   const PriorityLock lock(*this);
   PffItem folderItem;
   if (!OpenFolderItemOrFail(folderIndex, folderItem, errorText)) return false;
+  FolderContentsTable contents(folderItem.get(), mailboxFileSize_);
   for (const WalkPosition& position : BuildWalkList(folderItem.get(), folderIndex)) {
+    // What the folder lists as never e-mail is passed over before the item is read.
+    if (position.sourceKind == brantic::kSourceSubMessage &&
+        contents.ListsNonMailClass(position.position)) {
+      continue;
+    }
     PffItem message;
     if (!GetMessageItem(folderItem.get(), position.sourceKind, position.position, message.out()))
       continue;
@@ -196,6 +203,7 @@ bool PstArchive::ForEachFolderMessage(int32_t folderIndex, const PstMessageCallb
     if (!ReadAttachments(message.get(), onAttachment, nullptr)) {
       // The library faulted: nothing more is asked of it in this walk, frees included.
       message.release();
+      contents.Abandon();
       folderItem.release();
       break;
     }

@@ -7,6 +7,8 @@
 #include <mutex>
 #include <set>
 
+#include "mail/message_property_ids.h"
+
 namespace testsupport {
 namespace {
 
@@ -14,6 +16,7 @@ struct FakeItem {
   int folder = -1;
   int message = -1;     // -1 for the folder itself
   int attachment = -1;  // -1 for the message itself
+  bool contentsTable = false;  // the folder's contents table rather than the folder
   std::size_t readOffset = 0;
 };
 
@@ -106,6 +109,7 @@ int FreeItem(LibpffItem** item, LibpffError**) {
 
 int ItemType(LibpffItem* item, uint8_t* type, LibpffError**) {
   const FakeItem& fake = ItemOf(item);
+  if (fake.message >= 0 && fake.attachment < 0) ++activeCounters->messageTypeReads;
   *type = fake.message < 0 ? 14 : fake.attachment >= 0 ? 1 : MessageOf(item).type;
   return 1;
 }
@@ -156,6 +160,38 @@ int SubMessage(LibpffItem* item, int index, LibpffItem** message, LibpffError**)
   if (index < 0 || index >= static_cast<int>(messages.size()) || messages[index].unopenable)
     return -1;
   *message = NewItem(ItemOf(item).folder, index);
+  return 1;
+}
+
+int ContentsTable(LibpffItem* item, LibpffItem** table, LibpffError**) {
+  NoteCall();
+  *table = NewItem(ItemOf(item).folder);
+  ItemOf(*table).contentsTable = true;
+  return 1;
+}
+
+// The message class the contents table lists in the row of a sub-message position.
+const std::string* ListedClass(LibpffItem* item, int row, uint32_t property) {
+  if (!ItemOf(item).contentsTable || property != brantic::kPropertyMessageClass) return nullptr;
+  const std::vector<FakeMessage>& messages = FolderOf(item).messages;
+  if (row < 0 || row >= static_cast<int>(messages.size()) || messages[row].listedClass.empty())
+    return nullptr;
+  return &messages[row].listedClass;
+}
+
+int RowStringSize(LibpffItem* item, int row, uint32_t property, std::size_t* size, uint8_t,
+                  LibpffError**) {
+  const std::string* text = ListedClass(item, row, property);
+  if (text == nullptr) return 0;
+  *size = text->size() + 1;
+  return 1;
+}
+
+int RowString(LibpffItem* item, int row, uint32_t property, uint8_t* value, std::size_t size,
+              uint8_t, LibpffError**) {
+  const std::string* text = ListedClass(item, row, property);
+  if (text == nullptr || size < text->size() + 1) return -1;
+  std::memcpy(value, text->c_str(), text->size() + 1);
   return 1;
 }
 
@@ -332,6 +368,9 @@ LibpffApi MakeTable() {
   api.libpff_get_access_flags_read = AccessFlagsRead;
   api.libpff_check_file_signature_wide = CheckSignature;
   api.libpff_error_sprint = ErrorText;
+  api.libpff_folder_get_sub_messages = ContentsTable;
+  api.libpff_item_get_entry_value_utf8_string_size = RowStringSize;
+  api.libpff_item_get_entry_value_utf8_string = RowString;
   return api;
 }
 

@@ -28,6 +28,7 @@ struct FakeAttachment {
 struct FakeMessage {
   uint8_t type = 11;  // e-mail
   uint32_t identifier = 0;
+  std::string listedClass;  // the class the folder's contents table lists; empty: none
   std::map<uint32_t, std::string> strings;  // by property identifier
   std::map<uint32_t, uint32_t> integers;
   std::map<uint32_t, uint64_t> times;
@@ -69,6 +70,7 @@ struct FakeLibpffCounters {
   std::atomic<int> liveItems{0};
   std::atomic<int> liveFiles{0};
   std::atomic<int> subMessageCounts{0};  // libpff_folder_get_number_of_sub_messages calls
+  std::atomic<int> messageTypeReads{0};  // libpff_item_get_type calls on messages
   std::atomic<int> dataReads{0};         // libpff_attachment_data_read_buffer calls
   std::atomic<bool> faultRaised{false};
   std::atomic<int> callsAfterFault{0};
