@@ -21,13 +21,6 @@ constexpr std::size_t DecimalDigits(int number) {
 // "_" and the highest rename number.
 constexpr std::size_t kRenameSuffixBytes = 1 + DecimalDigits(kMaxRenameNumber);
 
-std::wstring_view TrimBlanks(std::wstring_view text) {
-  const std::size_t first = text.find_first_not_of(kBlanks);
-  if (first == std::wstring_view::npos) return {};
-  const std::size_t last = text.find_last_not_of(kBlanks);
-  return text.substr(first, last - first + 1);
-}
-
 bool IsDotName(std::wstring_view name) { return name == L"." || name == L".."; }
 
 // The name cut to maxBytes of UTF-8 on a character boundary. An extension (from the last
@@ -54,8 +47,9 @@ std::wstring SanitizeFileName(std::wstring_view text) {
   for (wchar_t& character : name) {
     if (kForbiddenCharacters.find(character) != std::wstring_view::npos) character = L'_';
   }
-  name = FitToUtf8Bytes(platform::CutToUtf16Units(TrimBlanks(name), kMaxFileNameUnits),
-                        kMaxFileNameBytes);
+  const std::wstring cut =
+      platform::CutToUtf16Units(platform::Trim(name, kBlanks), kMaxFileNameUnits);
+  name = FitToUtf8Bytes(cut, kMaxFileNameBytes);
   if (IsDotName(name)) name.assign(name.size(), L'_');
   return name;
 }

@@ -15,15 +15,8 @@ constexpr std::string_view kUtf8Bom = "\xEF\xBB\xBF";
 constexpr std::size_t kHexLineWidth = 77;  // the "\" after it ends the line at column 78
 constexpr std::string_view kBlanks = " \t";
 
-std::string_view TrimLeft(std::string_view text) {
-  const std::size_t start = text.find_first_not_of(kBlanks);
-  return start == std::string_view::npos ? std::string_view() : text.substr(start);
-}
-
-std::string_view TrimRight(std::string_view text) {
-  const std::size_t end = text.find_last_not_of(kBlanks);
-  return end == std::string_view::npos ? std::string_view() : text.substr(0, end + 1);
-}
+std::string_view TrimLeft(std::string_view text) { return TrimStart(text, kBlanks); }
+std::string_view TrimRight(std::string_view text) { return TrimEnd(text, kBlanks); }
 
 bool StartsWithIgnoreCase(std::string_view text, std::string_view prefix) {
   return text.size() >= prefix.size() && EqualsIgnoreAsciiCase(text.substr(0, prefix.size()), prefix);

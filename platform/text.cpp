@@ -172,6 +172,43 @@ std::string_view CutUtf8ToBytes(std::string_view utf8, std::size_t maxBytes) {
   return utf8.substr(0, end);
 }
 
+namespace {
+
+template <typename Char>
+std::basic_string_view<Char> TrimStartOf(std::basic_string_view<Char> text,
+                                         std::basic_string_view<Char> characters) {
+  const std::size_t first = text.find_first_not_of(characters);
+  return first == text.npos ? std::basic_string_view<Char>() : text.substr(first);
+}
+
+template <typename Char>
+std::basic_string_view<Char> TrimEndOf(std::basic_string_view<Char> text,
+                                       std::basic_string_view<Char> characters) {
+  const std::size_t last = text.find_last_not_of(characters);
+  return last == text.npos ? std::basic_string_view<Char>() : text.substr(0, last + 1);
+}
+
+}  // namespace
+
+std::string_view TrimStart(std::string_view text, std::string_view characters) {
+  return TrimStartOf(text, characters);
+}
+std::wstring_view TrimStart(std::wstring_view text, std::wstring_view characters) {
+  return TrimStartOf(text, characters);
+}
+std::string_view TrimEnd(std::string_view text, std::string_view characters) {
+  return TrimEndOf(text, characters);
+}
+std::wstring_view TrimEnd(std::wstring_view text, std::wstring_view characters) {
+  return TrimEndOf(text, characters);
+}
+std::string_view Trim(std::string_view text, std::string_view characters) {
+  return TrimEndOf(TrimStartOf(text, characters), characters);
+}
+std::wstring_view Trim(std::wstring_view text, std::wstring_view characters) {
+  return TrimEndOf(TrimStartOf(text, characters), characters);
+}
+
 char AsciiLower(char c) {
   const auto byte = static_cast<unsigned char>(c);
   return (byte >= 'A' && byte <= 'Z') ? static_cast<char>(byte - 'A' + 'a') : c;

@@ -33,6 +33,14 @@ std::string CutUtf8ToUtf16Units(std::string_view utf8, std::size_t maxUnits);
 // The longest prefix of at most maxBytes bytes that ends on a character boundary.
 std::string_view CutUtf8ToBytes(std::string_view utf8, std::size_t maxBytes);
 
+// The text without any of `characters` at its start, its end, or both.
+std::string_view TrimStart(std::string_view text, std::string_view characters);
+std::wstring_view TrimStart(std::wstring_view text, std::wstring_view characters);
+std::string_view TrimEnd(std::string_view text, std::string_view characters);
+std::wstring_view TrimEnd(std::wstring_view text, std::wstring_view characters);
+std::string_view Trim(std::string_view text, std::string_view characters);
+std::wstring_view Trim(std::wstring_view text, std::wstring_view characters);
+
 // ASCII-only case mapping of bytes; other bytes are kept.
 char AsciiLower(char c);
 std::string AsciiLower(std::string_view text);

@@ -1,20 +1,16 @@
 #include "services/command_line_args.h"
 
+#include "platform/text.h"
+
 namespace {
 
 constexpr std::wstring_view kWhiteSpace = L" \t\r\n\v\f";
 
 std::wstring_view TrimStart(std::wstring_view text) {
-  const std::size_t first = text.find_first_not_of(kWhiteSpace);
-  return first == std::wstring_view::npos ? std::wstring_view() : text.substr(first);
+  return platform::TrimStart(text, kWhiteSpace);
 }
-
-std::wstring_view TrimEnd(std::wstring_view text) {
-  const std::size_t last = text.find_last_not_of(kWhiteSpace);
-  return last == std::wstring_view::npos ? std::wstring_view() : text.substr(0, last + 1);
-}
-
-std::wstring_view Trim(std::wstring_view text) { return TrimEnd(TrimStart(text)); }
+std::wstring_view TrimEnd(std::wstring_view text) { return platform::TrimEnd(text, kWhiteSpace); }
+std::wstring_view Trim(std::wstring_view text) { return platform::Trim(text, kWhiteSpace); }
 
 // The pieces between the blanks: each piece after the first starts with its blank. A blank
 // in the very first position does not cut. No cut at all gives no pieces.

@@ -23,12 +23,6 @@ std::wstring DecodeUtf16(std::string_view bytes, bool bigEndian) {
   return platform::Utf16ToWide(units);
 }
 
-std::wstring_view Trim(std::wstring_view text) {
-  const std::size_t begin = text.find_first_not_of(kBlanks);
-  if (begin == std::wstring_view::npos) return {};
-  return text.substr(begin, text.find_last_not_of(kBlanks) - begin + 1);
-}
-
 void ReplaceAll(std::wstring& text, std::wstring_view from, wchar_t to) {
   std::wstring result;
   result.reserve(text.size());
@@ -48,7 +42,8 @@ void AddLine(std::wstring_view line, LanguageTexts& texts) {
   std::wstring text(line.substr(equals + 1));
   ReplaceAll(text, L"\\r", L'\r');
   ReplaceAll(text, L"\\n", L'\n');
-  texts.insert_or_assign(std::wstring(Trim(line.substr(0, equals))), std::move(text));
+  texts.insert_or_assign(std::wstring(platform::Trim(line.substr(0, equals), kBlanks)),
+                         std::move(text));
 }
 
 }  // namespace

@@ -57,6 +57,15 @@ TEST(TextConversion, ByteCutsEndOnCharacterBoundaries) {
   EXPECT_EQ(CutUtf8ToBytes(text, 6), text);
 }
 
+TEST(TextTrim, RemovesOnlyTheGivenCharactersAtEachEnd) {
+  EXPECT_EQ(Trim(std::string_view(" \t a b \t"), " \t"), "a b");
+  EXPECT_EQ(TrimStart(std::string_view("  a "), " "), "a ");
+  EXPECT_EQ(TrimEnd(std::string_view("  a "), " "), "  a");
+  EXPECT_EQ(Trim(std::string_view("   "), " "), "");
+  EXPECT_EQ(Trim(std::wstring_view(L"\r\n x\ny \v"), L" \r\n\v"), L"x\ny");
+  EXPECT_EQ(Trim(std::wstring_view(L"\tx"), L" "), L"\tx");
+}
+
 TEST(TextCase, MapsAsciiOnly) {
   EXPECT_EQ(AsciiLower("EN.LAN\xC3\x89"), "en.lan\xC3\x89");
   EXPECT_TRUE(EqualsIgnoreAsciiCase("EN.lan", "en.LAN"));
