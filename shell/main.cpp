@@ -1,7 +1,7 @@
 #include <clocale>
 
-#include "mail/eml_log.h"
-#include "mail/pst_log.h"
+#include "mail/log/eml_log.h"
+#include "mail/log/pst_log.h"
 #include "platform/command_text.h"
 #include "platform/text.h"
 #include "services/app_settings.h"

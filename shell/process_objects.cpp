@@ -1,7 +1,7 @@
 #include "shell/process_objects.h"
 
-#include "mail/libpff_api.h"
-#include "mail/pst_log.h"
+#include "mail/pff/libpff_api.h"
+#include "mail/log/pst_log.h"
 #include "services/app_settings.h"
 #include "services/diagnostic_log.h"
 
