@@ -1,4 +1,4 @@
-#include "shell/process_objects.h"
+#include "shell/app/process_objects.h"
 
 #include "mail/pff/libpff_api.h"
 #include "mail/log/pst_log.h"

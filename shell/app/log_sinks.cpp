@@ -1,4 +1,4 @@
-#include "shell/log_sinks.h"
+#include "shell/app/log_sinks.h"
 
 #include "services/diagnostic_log.h"
 

@@ -8,8 +8,8 @@
 #include "services/command_line_args.h"
 #include "services/crash_capture.h"
 #include "services/diagnostic_log.h"
-#include "shell/log_sinks.h"
-#include "shell/process_objects.h"
+#include "shell/app/log_sinks.h"
+#include "shell/app/process_objects.h"
 
 int main(int argc, char** argv) {
   CreateProcessObjects();
