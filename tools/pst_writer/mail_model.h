@@ -24,6 +24,7 @@ struct MailAttachment {
   std::string contentId;
   std::string mimeType;
   Bytes data;
+  std::string dataFile;  // when set, the data are read from this file just before writing
   std::vector<MailMessage> embedded;  // one message for an attached message, else empty
 };
 

@@ -68,8 +68,10 @@ std::vector<Property> NameToIdMapProperties() {
 }  // namespace
 
 Bytes MailboxWriter::EntryId(uint32_t nid) const {
-  Bytes id(4, 0);
-  id.insert(id.end(), key_.begin(), key_.end());
+  Bytes id;
+  id.reserve(24);
+  AppendU32(id, 0);
+  AppendBytes(id, key_);
   AppendU32(id, nid);
   return id;
 }
