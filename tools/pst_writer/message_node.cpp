@@ -48,7 +48,8 @@ std::vector<Property> MessageProperties(const MailMessage& message, uint64_t siz
                    (message.attachments.empty() ? 0 : kMessageFlagHasAttachment);
   properties.push_back(Int32Property(0x0017, 1));  // importance: normal
   AddString(properties, 0x001A, message.messageClass);
-  AddString(properties, 0x0037, message.subject);
+  // The stored subject opens with the marker that says it has no prefix, as readers expect.
+  if (!message.subject.empty()) AddString(properties, 0x0037, std::string("\x01\x01") + message.subject);
   AddString(properties, 0x0070, message.subject);  // conversation topic
   if (message.submitTime != 0) properties.push_back(TimeProperty(0x0039, message.submitTime));
   AddString(properties, 0x0042, message.senderName);
