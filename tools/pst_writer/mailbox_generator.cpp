@@ -104,9 +104,9 @@ MailMessage MakeMessage(Random& random, const GeneratorRecipe& recipe, uint64_t 
       inlinePart.data = RandomBytes(random, 64 + random.Below(2048));
       message.bodyHtml += "<img src=\"cid:" + inlinePart.contentId + "\">";
       message.attachments.push_back(std::move(inlinePart));
-    } else if (index % 11 == 5 && a == 1) {
+    } else if (recipe.attachedMessages && index % 11 == 5 && a == 1) {
       MailAttachment attached;
-      MailMessage inner = MakeMessage(random, GeneratorRecipe{recipe.seed, 0, 0, 0, 0, false}, index);
+      MailMessage inner = MakeMessage(random, GeneratorRecipe{recipe.seed, 0, 0, 0, 0, false, false}, index);
       inner.subject = "Attached: " + inner.subject;
       inner.attachments.push_back(FileAttachment(random, recipe, number + 1000000));
       attached.embedded.push_back(std::move(inner));

@@ -20,6 +20,7 @@ struct GeneratorRecipe {
   uint32_t maxAttachments = 3;      // per message
   uint64_t attachmentBytes = 4096;  // mean attachment size
   bool appointments = true;         // every 10th item an appointment with an attachment
+  bool attachedMessages = true;     // every 11th message carries an attached message
 };
 
 // The store key a recipe's mailbox gets: the same seed gives the same file.
