@@ -8,8 +8,8 @@
 #include "mail/archive/pst_archive.h"
 #include "mail/helpers/wide_text.h"
 #include "tests/mail/support/pffexport_reference.h"
+#include "tests/mail/support/mailbox_under_test.h"
 #include "tests/mail/support/scratch_runtime_folder.h"
-#include "tools/pst_writer/mailbox_generator.h"
 
 namespace fs = std::filesystem;
 using brantic::PstMessageInfo;
@@ -52,12 +52,7 @@ std::string OpenLogText(const testsupport::ScratchRuntimeFolder& runtime) {
 class MailboxTest : public ::testing::TestWithParam<Mailbox> {
  protected:
   void SetUp() override {
-    if (GetParam().file == nullptr) {
-      mailbox_ = scratch_.path() / "generated.pst";
-      pstwriter::WriteGeneratedMailbox(mailbox_, kGeneratedRecipe);
-    } else {
-      mailbox_ = kFixtures / GetParam().file;
-    }
+    mailbox_ = testsupport::MailboxUnderTest(kFixtures, GetParam().file, kGeneratedRecipe, scratch_.path());
     if (!fs::exists(mailbox_)) GTEST_SKIP() << "fixture missing: " << mailbox_;
     auto reference =
         testsupport::ReadWithPffexport(mailbox_, scratch_.path(), GetParam().dumpValues);

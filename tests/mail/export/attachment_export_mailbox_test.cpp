@@ -13,8 +13,8 @@
 #include "platform/text.h"
 #include "tests/mail/support/attachment_report_reader.h"
 #include "tests/mail/support/pffexport_reference.h"
+#include "tests/mail/support/mailbox_under_test.h"
 #include "tests/mail/support/scratch_runtime_folder.h"
-#include "tools/pst_writer/mailbox_generator.h"
 
 namespace fs = std::filesystem;
 
@@ -57,12 +57,7 @@ using Contents = std::multiset<std::string>;
 class ExportMailboxTest : public ::testing::TestWithParam<Mailbox> {
  protected:
   void SetUp() override {
-    if (GetParam().file == nullptr) {
-      mailbox_ = scratch_.path() / "generated.pst";
-      pstwriter::WriteGeneratedMailbox(mailbox_, kGeneratedRecipe);
-    } else {
-      mailbox_ = kFixtures / GetParam().file;
-    }
+    mailbox_ = testsupport::MailboxUnderTest(kFixtures, GetParam().file, kGeneratedRecipe, scratch_.path());
     if (!fs::exists(mailbox_)) GTEST_SKIP() << "fixture missing: " << mailbox_;
     fs::create_directories(scratch_.path() / "pffexport");
     auto reference = testsupport::ReadWithPffexport(mailbox_, scratch_.path() / "pffexport", false);
