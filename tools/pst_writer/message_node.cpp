@@ -20,6 +20,7 @@ struct NodeContents {
   uint64_t bidData = 0;
   uint64_t bidSub = 0;
   uint64_t size = 0;
+  std::vector<Property> properties;
 };
 
 std::string DisplayList(const MailMessage& message, uint32_t kind) {
@@ -180,8 +181,9 @@ NodeContents WriteMessageContents(NdbWriter& ndb, const MailMessage& message) {
                   ndb.WriteSubnodeTree(std::move(tableSubnodes.entries()))});
   }
   uint64_t size = ContentSize(message);
-  std::vector<Bytes> pages = BuildPropertyContext(ndb, MessageProperties(message, size), subnodes);
   NodeContents contents;
+  contents.properties = MessageProperties(message, size);
+  std::vector<Bytes> pages = BuildPropertyContext(ndb, contents.properties, subnodes);
   contents.bidData = ndb.WriteBlocks(pages);
   contents.bidSub = ndb.WriteSubnodeTree(std::move(subnodes.entries()));
   contents.size = size;
@@ -193,9 +195,8 @@ NodeContents WriteMessageContents(NdbWriter& ndb, const MailMessage& message) {
 WrittenMessage WriteMessageNode(NdbWriter& ndb, const MailMessage& message) {
   NodeContents contents = WriteMessageContents(ndb, message);
   WrittenMessage written{contents.bidData, contents.bidSub, {}};
-  std::vector<Property> all = MessageProperties(message, contents.size);
   for (const TableColumn& column : ContentsTableColumns()) {
-    for (Property& property : all) {
+    for (Property& property : contents.properties) {
       if (property.id == column.id && property.type == column.type) {
         written.summary.push_back(std::move(property));
         break;
