@@ -74,6 +74,11 @@ MailFolder EdgeCaseMailbox() {
   large.attachments = {File("hundred.bin", 100000, 6), File("nine megabytes.bin", 9u << 20, 7)};
   inbox.messages.push_back(large);
 
+  MailMessage many = Note("Four hundred attachments", 9);  // more subnodes than one block lists
+  many.bodyPlain = "Many small files.";
+  for (int i = 0; i < 400; ++i) many.attachments.push_back(File("small" + std::to_string(i) + ".txt", 10 + i % 7, 10));
+  inbox.messages.push_back(many);
+
   MailMessage bare = Note("", 6);  // no subject, no body
   bare.recipients.clear();
   inbox.messages.push_back(bare);

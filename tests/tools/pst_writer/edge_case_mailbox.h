@@ -1,5 +1,6 @@
 // A small described mailbox that reaches the writer's edge cases: nested and empty folders,
-// names in many scripts, every body kind, inline, nameless and very large attachments,
+// names in many scripts, every body kind, inline, nameless and very large attachments, a
+// message with more attachments than one subnode block lists,
 // attached messages with attachments of their own, an appointment, a value too large for
 // the heap and a folder whose tables outgrow one heap item.
 #pragma once

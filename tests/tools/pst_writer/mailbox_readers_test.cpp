@@ -144,6 +144,8 @@ TEST_P(WrittenMailboxTest, PffexportSeesTheDescribedFoldersMessagesBodiesAndAtta
   EXPECT_EQ(reference->mails.size(), describedMails);
 }
 
+constexpr size_t kSubnodesPerBlock = 340;
+
 // Attachment bytes of a message and of its attached messages, which readpst writes inline.
 void CollectAllAttachmentBytes(const MailMessage& message, std::vector<std::string>& bytes) {
   for (const MailAttachment& attachment : message.attachments) {
@@ -170,7 +172,9 @@ TEST_P(WrittenMailboxTest, ReadpstSeesTheDescribedFoldersMessagesBodiesAndAttach
     std::vector<std::string> expectedAttachments;
     for (size_t i = 0; i < mails.size(); ++i) {
       const MailMessage& message = *mails[i];
-      CollectAllAttachmentBytes(message, expectedAttachments);
+      // readpst reads no subnode tree of more than one block (over 340 entries, here the
+      // attachments and the two tables): it shows such a message without its attachments.
+      if (message.attachments.size() + 2 <= kSubnodesPerBlock) CollectAllAttachmentBytes(message, expectedAttachments);
       const std::string body = WithLineFeeds(message.bodyHtml.empty() ? message.bodyPlain : message.bodyHtml);
       if (!body.empty()) {
         EXPECT_NE(seen.messages[i].find(body), std::string::npos) << "body of message " << i;
