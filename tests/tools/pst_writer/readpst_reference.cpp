@@ -12,6 +12,8 @@ namespace {
 
 namespace fs = std::filesystem;
 
+constexpr int kAttempts = 5;
+
 std::vector<std::string> ReadLines(const fs::path& file) {
   std::ifstream in(file, std::ios::binary);
   std::vector<std::string> lines;
@@ -67,12 +69,18 @@ std::optional<std::map<std::string, ReadpstFolder>> ReadWithReadpst(const fs::pa
   request.program = platform::FindTool("readpst");
   if (request.program.empty()) return std::nullopt;
   const fs::path target = scratch / "readpst";
-  fs::create_directories(target);
   request.arguments = {"-r", "-D", "-q", "-o", target.string(), mailbox.string()};
   request.standardOutput = platform::OutputHandling::kDiscard;
   request.standardError = platform::OutputHandling::kDiscard;
   request.timeout = std::chrono::minutes(2);
-  if (!platform::RunProcess(request).Succeeded()) return std::nullopt;
+  // readpst now and then ends with a crash part way through: such a run is repeated.
+  bool complete = false;
+  for (int attempt = 0; attempt < kAttempts && !complete; ++attempt) {
+    fs::remove_all(target);
+    fs::create_directories(target);
+    complete = platform::RunProcess(request).Succeeded();
+  }
+  if (!complete) return std::nullopt;
 
   std::map<std::string, ReadpstFolder> folders;
   for (const fs::directory_entry& store : fs::directory_iterator(target)) {
