@@ -78,16 +78,12 @@ void CQuorvaleApp::InitInstance(int argc, char** argv) {
   instanceMutex_.emplace();
   if (instanceMutex_->state() == InstanceLock::State::kSecond) {
     if (decision.showUsage) PrintUsage(stdout, usage);
-    const PathHandOver handOver = HandPathToRunningCopy(commandText);
-    LogEvent("app.second", "handover=%d", static_cast<int>(handOver));
+    HandPathToRunningCopy(commandText);
     theSettings.Load();
     exitCode_ = 0;
     return;
   }
-  if (instanceMutex_->state() == InstanceLock::State::kUnavailable) {
-    LogEvent("app.instance", "lock=unavailable");
-  }
-
+  // Without a usable lock file the start runs as the first copy.
   StartUpdateCheck();
   MainWindowStart start;
   start.pathToOpen = QuotedCommandPath(commandText);
@@ -102,6 +98,11 @@ void CQuorvaleApp::RunCommandLineConverter(const std::string& usage) {
   exitCode_ = kConverterUsageExitCode;
 }
 
-void CQuorvaleApp::StartUpdateCheck() { updateThreadId_ = 0; }
+void CQuorvaleApp::StartUpdateCheck() {
+  const bool disabled = theSettings.Read([](const BatchSettings& s) { return s.disableUpdates != 0; });
+  if (disabled) return;
+  // The update-check thread starts here, its id in updateThreadId_; it is not built yet.
+  updateThreadId_ = 0;
+}
 
 void CQuorvaleApp::WinHelp() { OpenHelpFile(); }
