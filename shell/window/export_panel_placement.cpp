@@ -45,6 +45,7 @@ window_layout::PanelLayoutInput AttachmentExportPanel::PanelInput() const {
       ideal, dateText, wxSystemSettings::GetMetric(wxSYS_EDGE_X, &host_),
       wxSystemSettings::GetMetric(wxSYS_SMALLICON_X, &host_),
       wxSystemSettings::GetMetric(wxSYS_VSCROLL_X, &host_));
+  input.exportCountTextWidth = TextWidth(Control(ids::kExportCount));
   const wxWindow* search = Control(ids::kSearchEdit);
   input.searchEditShown = search == nullptr || search->IsShown();
   return input;

@@ -115,6 +115,15 @@ TEST(ExportPanelLayoutTest, PanelWithoutRoomKeepsMinimumHeight) {
   EXPECT_EQ(ComputePanelArea(input).bottom, 316);
 }
 
+TEST(ExportPanelLayoutTest, ExportCountKeepsRoomForItsText) {
+  PanelLayoutInput input = PanelAt(1218);
+  input.exportCountTextWidth = 150;
+  const PanelLayout layout = LayoutExportPanel(input);
+  EXPECT_GE(layout.exportCount.width, 150);
+  EXPECT_LE(layout.exportCount.right(), 1213);
+  EXPECT_GT(layout.exportCount.x, layout.filter.end);
+}
+
 TEST(ExportPanelLayoutTest, SplitterDragAndHit) {
   EXPECT_EQ(DraggedSplitterX(600, 700, 750), 650);
   EXPECT_EQ(DraggedSplitterX(600, 700, 100), 420);
