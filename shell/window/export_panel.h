@@ -77,6 +77,9 @@ class AttachmentExportPanel {
   void PlaceFilterRow(const window_layout::FilterRow& row);
   window_layout::PanelLayoutInput PanelInput() const;
 
+  // The report of a new count run: posts WM_FOLDER_COUNTED under the run's generation, so
+  // that reports of a stopped run are dropped.
+  FolderCounter::Report NewCountReport();
   void FillFolderTree();
   void ExpandAllFolders();
   void UpdateFolderText(int32_t folderIndex);

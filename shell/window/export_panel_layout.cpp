@@ -98,7 +98,8 @@ PanelLayout LayoutExportPanel(const PanelLayoutInput& input) {
   layout.list = {x1, a.top, std::max(120, a.right - x1), h};
 
   const int rowY = a.bottom + 4;
-  const int x2 = std::max(xs + 211, a.right - 72);
+  const int countRoom = std::max(72, input.exportCountTextWidth + 60);
+  const int x2 = std::max(xs + 211, a.right - countRoom);
   int rowStart = x1;
   if (x2 < xs + 947) {
     int buttonEdge = a.left;

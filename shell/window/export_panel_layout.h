@@ -18,6 +18,9 @@ struct PanelLayoutInput {
   int toLabelTextWidth = 0;
   int pickerWidth = 96;  // from PickerWidth
   bool searchEditShown = true;
+  // The width of the export count's text: the row leaves it room at the right, at least
+  // the 72 pixels of the classic layout, with room for a longer number.
+  int exportCountTextWidth = 0;
 };
 
 // The panel's rectangle: from the list's top to above button 1003.

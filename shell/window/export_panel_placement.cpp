@@ -45,6 +45,7 @@ window_layout::PanelLayoutInput AttachmentExportPanel::PanelInput() const {
       ideal, dateText, wxSystemSettings::GetMetric(wxSYS_EDGE_X, &host_),
       wxSystemSettings::GetMetric(wxSYS_SMALLICON_X, &host_),
       wxSystemSettings::GetMetric(wxSYS_VSCROLL_X, &host_));
+  input.exportCountTextWidth = TextWidth(Control(ids::kExportCount));
   const wxWindow* search = Control(ids::kSearchEdit);
   input.searchEditShown = search == nullptr || search->IsShown();
   return input;
@@ -97,30 +98,33 @@ void AttachmentExportPanel::LayoutOptions() {
   }
   const window_layout::OptionsLayout o = window_layout::LayoutExportOptions(input);
   // The HTML preview host takes o.previewHost once it exists.
-  PlaceControl(Control(ids::kOptionsTitle), o.title);
-  PlaceControl(Control(ids::kModeFolders), o.modeFolders);
-  PlaceControl(Control(ids::kModeMessages), o.modeMessages);
-  PlaceControl(optionLabels_[kExtLabel], o.extLabel);
-  PlaceControl(Control(ids::kExtAll), o.extAll);
-  PlaceControl(Control(ids::kExtSelected), o.extSelected);
-  PlaceControl(Control(ids::kExtPdf), o.extPdf);
-  PlaceControl(Control(ids::kExtDoc), o.extDoc);
-  PlaceControl(Control(ids::kExtXls), o.extXls);
-  PlaceControl(Control(ids::kExtImg), o.extImg);
-  PlaceControl(Control(ids::kExtZip), o.extZip);
-  PlaceControl(Control(ids::kExtMore), o.extMore);
-  PlaceControl(Control(ids::kOnlyWithAttach), o.onlyWithAttach);
-  PlaceControl(optionLabels_[kLayoutLabel], o.layoutLabel);
-  PlaceControl(Control(ids::kLayout), o.layoutCombo);
-  PlaceControl(optionLabels_[kNamingLabel], o.namingLabel);
-  PlaceControl(Control(ids::kNaming), o.namingCombo);
-  PlaceControl(Control(ids::kInline), o.inlineBox);
-  PlaceControl(Control(ids::kSkipSmall), o.skipSmall);
-  PlaceControl(Control(ids::kSkipSmallKb), o.skipSmallKb);
-  PlaceControl(optionLabels_[kKbLabel], o.kbLabel);
-  PlaceControl(Control(ids::kDedup), o.dedup);
-  PlaceControl(Control(ids::kOverwrite), o.overwrite);
-  PlaceControl(Control(ids::kCsv), o.csv);
+  const std::pair<wxWindow*, const Rect&> placements[] = {
+      {Control(ids::kOptionsTitle), o.title},
+      {Control(ids::kModeFolders), o.modeFolders},
+      {Control(ids::kModeMessages), o.modeMessages},
+      {optionLabels_[kExtLabel], o.extLabel},
+      {Control(ids::kExtAll), o.extAll},
+      {Control(ids::kExtSelected), o.extSelected},
+      {Control(ids::kExtPdf), o.extPdf},
+      {Control(ids::kExtDoc), o.extDoc},
+      {Control(ids::kExtXls), o.extXls},
+      {Control(ids::kExtImg), o.extImg},
+      {Control(ids::kExtZip), o.extZip},
+      {Control(ids::kExtMore), o.extMore},
+      {Control(ids::kOnlyWithAttach), o.onlyWithAttach},
+      {optionLabels_[kLayoutLabel], o.layoutLabel},
+      {Control(ids::kLayout), o.layoutCombo},
+      {optionLabels_[kNamingLabel], o.namingLabel},
+      {Control(ids::kNaming), o.namingCombo},
+      {Control(ids::kInline), o.inlineBox},
+      {Control(ids::kSkipSmall), o.skipSmall},
+      {Control(ids::kSkipSmallKb), o.skipSmallKb},
+      {optionLabels_[kKbLabel], o.kbLabel},
+      {Control(ids::kDedup), o.dedup},
+      {Control(ids::kOverwrite), o.overwrite},
+      {Control(ids::kCsv), o.csv},
+  };
+  for (const auto& [control, rect] : placements) PlaceControl(control, rect);
 }
 
 bool AttachmentExportPanel::HitSplitter(int x, int y) const {

@@ -106,25 +106,24 @@ void AttachmentExportPanel::Reset() {
   UpdateExportCount();
 }
 
-void AttachmentExportPanel::StartFolderCounting() {
-  StopFolderCounting();
+FolderCounter::Report AttachmentExportPanel::NewCountReport() {
   const int generation = ++countGeneration_;
   wxEvtHandler* window = &host_;
-  counter_.Start([window, generation](int32_t folderIndex, bool final) {
+  return [window, generation](int32_t folderIndex, bool final) {
     PostWorkerEvent(window, ids::WM_FOLDER_COUNTED, final ? 1 : 0,
                     FolderCountedRecord{generation, folderIndex});
-  });
+  };
+}
+
+void AttachmentExportPanel::StartFolderCounting() {
+  StopFolderCounting();
+  counter_.Start(NewCountReport());
 }
 
 void AttachmentExportPanel::StopFolderCounting() { counter_.Stop(); }
 
 void AttachmentExportPanel::ResumeFolderCounting() {
-  const int generation = ++countGeneration_;
-  wxEvtHandler* window = &host_;
-  counter_.ResumeIfUnfinished([window, generation](int32_t folderIndex, bool final) {
-    PostWorkerEvent(window, ids::WM_FOLDER_COUNTED, final ? 1 : 0,
-                    FolderCountedRecord{generation, folderIndex});
-  });
+  counter_.ResumeIfUnfinished(NewCountReport());
 }
 
 void AttachmentExportPanel::StopAll() { StopFolderCounting(); }

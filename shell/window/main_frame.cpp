@@ -134,6 +134,12 @@ void CQuorvaleDlg::BindCommands() {
   }
   // Start (1040), the destination browser (1038), Options (1037), the filters (3109) and the
   // attachments box (1439) are handled by the export, options and message-list parts.
+  list_->Bind(wxEVT_LIST_KEY_DOWN, [this](wxListEvent& event) {
+    if (event.GetKeyCode() == WXK_DELETE) OnDeselectAll();
+  });
+  for (auto type : {wxEVT_LIST_ITEM_SELECTED, wxEVT_LIST_ITEM_DESELECTED}) {
+    list_->Bind(type, [this](wxListEvent&) { panel_->UpdateExportCount(); });
+  }
   for (int id : {ids::kExtAll, ids::kExtSelected}) {
     content_->Bind(wxEVT_RADIOBUTTON, [this](wxCommandEvent&) { panel_->EnableTypeBoxes(); }, id);
   }
@@ -161,16 +167,18 @@ void CQuorvaleDlg::OnSize(wxSizeEvent& event) {
 
 void CQuorvaleDlg::OnCharHook(wxKeyEvent& event) {
   if (event.GetKeyCode() == WXK_ESCAPE) return;  // the window never closes on Escape
+  // Ctrl+A selects every list row wherever the focus is, then goes on as usual.
   if (event.ControlDown() && (event.GetKeyCode() == 'A' || event.GetKeyCode() == 'a')) {
-    const wxWindow* focus = FindFocus();
-    if (dynamic_cast<const wxTextEntry*>(focus) == nullptr) {
-      for (long row = 0; row < list_->GetItemCount(); ++row) {
-        list_->SetItemState(row, wxLIST_STATE_SELECTED, wxLIST_STATE_SELECTED);
-      }
-      if (panel_) panel_->UpdateExportCount();
-    }
+    SelectAllRows();
   }
   event.Skip();
+}
+
+void CQuorvaleDlg::SelectAllRows() {
+  for (long row = 0; row < list_->GetItemCount(); ++row) {
+    list_->SetItemState(row, wxLIST_STATE_SELECTED, wxLIST_STATE_SELECTED);
+  }
+  if (panel_) panel_->UpdateExportCount();
 }
 
 void CQuorvaleDlg::OnDeselectAll() {

@@ -59,6 +59,7 @@ class CQuorvaleDlg : public wxFrame {
 
   void OnAddFiles();
   void OnDeselectAll();
+  void SelectAllRows();
   void OnViewMode(int commandId);
   void OnAbout();
   void OnArchiveOpened(wxThreadEvent& event);
