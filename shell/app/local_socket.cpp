@@ -26,10 +26,12 @@ platform::UniqueFd NewSocket() {
   return platform::UniqueFd(::socket(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0));
 }
 
-// Removes what an earlier run left at path, only when it is a socket.
+// Removes a socket that an earlier run left at path. A socket that still has a listener
+// stays, so that the bind fails instead of taking the pipe from a running server.
 void RemoveStaleSocket(const std::filesystem::path& path) {
   struct stat status {};
-  if (::lstat(path.c_str(), &status) == 0 && S_ISSOCK(status.st_mode)) ::unlink(path.c_str());
+  if (::lstat(path.c_str(), &status) != 0 || !S_ISSOCK(status.st_mode)) return;
+  if (!Connect(path).IsOpen() && errno == ECONNREFUSED) ::unlink(path.c_str());
 }
 
 }  // namespace

@@ -172,6 +172,17 @@ TEST_F(PathPipeTest, StopEndsAtOnceEvenWhileAClientSaysNothing) {
   server.Stop();
 }
 
+TEST_F(PathPipeTest, StaleSocketIsReplacedButALiveServerKeepsItsPipe) {
+  localsocket::Listen(socket_);  // closed at once: the file stays behind without a listener
+  ASSERT_TRUE(fs::exists(socket_));
+  PathPipeServer server(Options());
+  ASSERT_TRUE(server.Start(Collector()));
+  PathPipeServer intruder(Options());
+  EXPECT_FALSE(intruder.Start(Collector()));
+  EXPECT_EQ(Send(Mailbox("a.pst")), PathHandOver::kSent);
+  EXPECT_EQ(WaitForPaths(1), std::vector<std::wstring>{Mailbox("a.pst")});
+}
+
 TEST_F(PathPipeTest, SocketPathTooLongForAnAddressFailsToStart) {
   PathPipeServer::Options options = Options();
   options.socketPath = scratch_.path() / std::string(120, 's');
