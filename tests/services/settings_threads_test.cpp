@@ -14,6 +14,7 @@ TEST_F(SettingsThreadsTest, ConcurrentUpdatesReadsSnapshotsAndSavesKeepEveryStri
   BatchSettings settings(store);
   const std::wstring shortName = L"Deutsch";
   const std::wstring longName(200, L'x');  // beyond any small-string buffer
+  settings.Update([&](BatchSettings& s) { s.locale = s.themeName = shortName; });
   std::atomic<bool> stop{false};
   std::atomic<int> torn{0};
 
@@ -31,7 +32,7 @@ TEST_F(SettingsThreadsTest, ConcurrentUpdatesReadsSnapshotsAndSavesKeepEveryStri
       const BatchSettings copy = settings.Snapshot();
       if (copy.locale != copy.themeName) ++torn;
       settings.Read([&](const BatchSettings& s) {
-        if (s.locale != shortName && s.locale != longName && s.locale != L"English") ++torn;
+        if (s.locale != shortName && s.locale != longName) ++torn;
         return 0;
       });
     }
