@@ -35,7 +35,8 @@ OptionsLayout LayoutExportOptions(const OptionsLayoutInput& input) {
   int lowest = input.client.height - 8;
   if (input.bottomRowTop) lowest = std::min(lowest, *input.bottomRowTop - m.g1);
   const int yb = std::max(y0 + 60, lowest);
-  const int previewWidth = std::min(std::max(180, std::min(460, 2 * w / 5)), std::max(160, w - 340));
+  const int previewWidth =
+      std::min(std::max(180, std::min(460, 2 * w / 5)), std::max(160, w - 340));
   out.previewHost = {x0, y0, previewWidth, yb - y0};
 
   const int xo = x0 + previewWidth + 14;

@@ -24,7 +24,8 @@ class wxThreadEvent;
 
 class AttachmentExportPanel {
  public:
-  // The panel's controls are children of host, the main window's content; list is its message list.
+  // The panel's controls are children of host, the main window's content; list is the
+  // window's message list.
   AttachmentExportPanel(wxWindow& host, CThumbsListCtrl& list);
   ~AttachmentExportPanel();
   AttachmentExportPanel(const AttachmentExportPanel&) = delete;

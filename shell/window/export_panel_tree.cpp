@@ -68,9 +68,9 @@ void AttachmentExportPanel::UpdateFolderText(int32_t folderIndex) {
       static_cast<std::size_t>(folderIndex) >= archive_.folders.size()) {
     return;
   }
-  const wxTreeItemId item = folderItems_[static_cast<std::size_t>(folderIndex)];
-  if (item.IsOk()) {
-    tree_->SetItemText(item, FolderItemText(archive_.folders[static_cast<std::size_t>(folderIndex)]));
+  const std::size_t index = static_cast<std::size_t>(folderIndex);
+  if (folderItems_[index].IsOk()) {
+    tree_->SetItemText(folderItems_[index], FolderItemText(archive_.folders[index]));
   }
 }
 

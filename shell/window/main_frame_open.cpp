@@ -169,8 +169,8 @@ void CQuorvaleDlg::StartPipeServer() {
   });
   if (!started) {
     CallAfter([this] {
-      wxMessageDialog box(this, kPipeCreateFailedText, LocaleManager::Instance().GetText(L"APP_NAME"),
-                          wxOK | wxICON_ERROR);
+      wxMessageDialog box(this, kPipeCreateFailedText,
+                          LocaleManager::Instance().GetText(L"APP_NAME"), wxOK | wxICON_ERROR);
       box.ShowModal();
     });
   }

@@ -106,9 +106,8 @@ int CThumbsListCtrl::GetFileIconIndex(const std::wstring& path) {
   const std::size_t dot = path.rfind(L'.');
   const std::wstring key = L"foo." + (dot == std::wstring::npos ? path : path.substr(dot + 1));
   std::map<std::wstring, int>& cache = iconCaches_[currentSet_];
-  if (const auto found = cache.find(key); found != cache.end() && found->second != 0) {
-    return found->second;
-  }
+  // A key made once is reused, also when its image is the list's first (index 0).
+  if (const auto found = cache.find(key); found != cache.end()) return found->second;
   int index = 0;
   wxImageList& images = Images(currentSet_);
   if (currentSet_ != ImageSet::kThumbs) {

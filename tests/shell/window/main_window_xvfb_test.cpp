@@ -19,6 +19,7 @@
 
 #include "shell/window/export_panel.h"
 #include "shell/window/main_frame.h"
+#include "shell/window/thumbs_list_ctrl.h"
 #include "shell/window/window_ids.h"
 #include "tests/mail/support/scratch_runtime_folder.h"
 
@@ -180,6 +181,30 @@ TEST_F(MainWindowTest, FolderOnTheCommandLineIsScannedAndItsMailboxOpened) {
   fs::copy_file(kEnron, folder / "copy.PST");
   MakeWindow(folder.wstring());
   ASSERT_TRUE(PumpUntil([this] { return !frame_->IsScanning() && TreeCounted(11); }));
+}
+
+TEST_F(MainWindowTest, FileListKeepsFullPathsBesideFileNameRows) {
+  MakeWindow();
+  CThumbsListCtrl& list = frame_->list();
+  const int generation = list.generation();
+  list.RemoveAllFiles();  // empty: nothing to delete, still a new generation
+  EXPECT_EQ(list.generation(), generation + 1);
+  list.AddFile(L"/home/u/mail/first.pst");
+  list.AddFile(L"second.ost");
+  ASSERT_EQ(list.GetItemCount(), 2);
+  EXPECT_EQ(list.GetItemText(0), L"first.pst");
+  EXPECT_EQ(list.GetItemText(1), L"second.ost");  // no separator: the whole path
+  EXPECT_TRUE(list.IsSelected(0));
+  EXPECT_FALSE(list.IsSelected(1));
+  EXPECT_EQ(list.GetSelectedPath(), L"/home/u/mail/first.pst");
+  EXPECT_EQ(list.GetPath(1), L"second.ost");
+  EXPECT_EQ(list.GetPath(2), L"");
+  list.SetViewMode(2, false);
+  const int icon = list.GetFileIconIndex(L"a.JPG");
+  EXPECT_EQ(list.GetFileIconIndex(L"b.JPG"), icon);  // one key per extension
+  list.RemoveAllFiles();
+  EXPECT_EQ(list.GetItemCount(), 0);
+  EXPECT_EQ(list.GetPath(0), L"");
 }
 
 }  // namespace
