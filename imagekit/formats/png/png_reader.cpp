@@ -51,7 +51,11 @@ void ReadPalette(png_structp png, png_infop info, CxImage& image) {
       if (alphas[i] != 255) ++clear;
       if (alphas[i] == 0 && transparent < 0) transparent = i;
     }
-    if (clear == 1 && transparent >= 0) image.SetTransIndex(transparent);
+    // One fully clear entry is the picture's transparent index, as in GIF.
+    if (clear == 1 && transparent >= 0) {
+      image.SetTransIndex(transparent);
+      palette[transparent].a = 255;
+    }
   }
   image.SetPalette(palette);
 }
