@@ -80,6 +80,8 @@ bool ReadGuarded(jpeg_decompress_struct& decoder, JpegErrorManager& errors, Byte
     context.message = image.GetLastError();
     return false;
   }
+  // The saved markers are freed when decompression finishes.
+  image.SetExifOrientation(FindOrientation(&decoder));
   if (cmyk) context.cmyk.resize(std::size_t{decoder.output_width} * 4);
   JSAMPROW rows[kRowsPerRead];
   while (decoder.output_scanline < decoder.output_height) {
@@ -97,7 +99,6 @@ bool ReadGuarded(jpeg_decompress_struct& decoder, JpegErrorManager& errors, Byte
   jpeg_finish_decompress(&decoder);
   image.SetXDPI(DensityToDpi(decoder.density_unit, decoder.X_density));
   image.SetYDPI(DensityToDpi(decoder.density_unit, decoder.Y_density));
-  image.SetExifOrientation(FindOrientation(&decoder));
   return true;
 }
 
