@@ -10,8 +10,10 @@
 namespace {
 
 constexpr std::uint64_t kMaxPixelsToEncode = 1 << 16;
+constexpr std::uint64_t kMaxPixelsToWalk = 1 << 22;
 
 void Exercise(const CxImage& image) {
+  if (std::uint64_t{image.GetWidth()} * image.GetHeight() > kMaxPixelsToWalk) return;
   std::vector<std::uint8_t> rgb(std::size_t{image.GetWidth()} * 3), opacity(image.GetWidth());
   for (std::uint32_t y = 0; y < image.GetHeight(); ++y) {
     image.GetRgbRow(y, rgb.data());

@@ -76,14 +76,11 @@ void CxImage::SetCodecOption(std::uint32_t option, ImageFormat format) {
   codecOptions_[static_cast<std::size_t>(format)] = option;
 }
 
-void CxImage::CopyPicture(const CxImage& source) {
+void CxImage::CopyInfo(const CxImage& source) {
   width_ = source.width_;
   height_ = source.height_;
   bpp_ = source.bpp_;
   rowBytes_ = source.rowBytes_;
-  pixels_ = source.pixels_;
-  palette_ = source.palette_;
-  alpha_ = source.alpha_;
   transIndex_ = source.transIndex_;
   type_ = source.type_;
   xDpi_ = source.xDpi_;
@@ -93,7 +90,10 @@ void CxImage::CopyPicture(const CxImage& source) {
 
 void CxImage::Copy(const CxImage& source) {
   if (this == &source) return;
-  CopyPicture(source);
+  CopyInfo(source);
+  pixels_ = source.pixels_;
+  palette_ = source.palette_;
+  alpha_ = source.alpha_;
   jpegQuality_ = source.jpegQuality_;
   jpegScale_ = source.jpegScale_;
   codecOptions_ = source.codecOptions_;
@@ -104,17 +104,9 @@ void CxImage::Copy(const CxImage& source) {
 
 void CxImage::Transfer(CxImage& source) {
   if (this == &source) return;
-  width_ = source.width_;
-  height_ = source.height_;
-  bpp_ = source.bpp_;
-  rowBytes_ = source.rowBytes_;
+  CopyInfo(source);
   pixels_ = std::move(source.pixels_);
   palette_ = std::move(source.palette_);
   alpha_ = std::move(source.alpha_);
-  transIndex_ = source.transIndex_;
-  type_ = source.type_;
-  xDpi_ = source.xDpi_;
-  yDpi_ = source.yDpi_;
-  frameCount_ = source.frameCount_;
   source.Destroy();
 }

@@ -121,7 +121,8 @@ class CxImage {
 
  private:
   bool DecodeOne(std::span<const std::uint8_t> data, ImageFormat format, bool takeOrientation, std::string& error);
-  void CopyPicture(const CxImage& source);
+  // Size, depth and picture information, without the pixel buffers.
+  void CopyInfo(const CxImage& source);
 
   std::uint32_t width_ = 0;
   std::uint32_t height_ = 0;

@@ -4,6 +4,7 @@
 #include <cstdlib>
 #include <sstream>
 
+#include "imagekit/file_bytes.h"
 #include "platform/process_runner.h"
 
 namespace imagekit_test {
@@ -107,14 +108,20 @@ std::filesystem::path FindProgram(const std::string& name) {
 }
 
 bool RunProgram(const std::filesystem::path& program, const std::vector<std::string>& arguments,
-                std::string* errorText) {
+                std::string* errorText, const std::filesystem::path& outputFile) {
   platform::ProcessRequest request;
   request.program = program;
   request.arguments = arguments;
-  request.mergeErrorIntoOutput = true;
+  request.mergeErrorIntoOutput = outputFile.empty();
+  request.outputCap = std::size_t{64} << 20;
   request.timeout = std::chrono::seconds(60);
   const platform::ProcessResult result = platform::RunProcess(request);
-  if (errorText != nullptr) *errorText = result.output.text;
+  if (errorText != nullptr) *errorText = outputFile.empty() ? result.output.text : result.error.text;
+  if (!outputFile.empty()) {
+    std::string error;
+    const std::span bytes(reinterpret_cast<const std::uint8_t*>(result.output.text.data()), result.output.text.size());
+    if (!imagekit::WriteFileBytes(outputFile, bytes, error)) return false;
+  }
   return result.Succeeded();
 }
 

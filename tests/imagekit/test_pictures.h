@@ -32,8 +32,9 @@ CxImage Decoded(const std::vector<std::uint8_t>& bytes, ImageFormat format);
 
 // The path of a public tool, or empty when it is not installed.
 std::filesystem::path FindProgram(const std::string& name);
-// Runs a tool with arguments; true when it exited with 0.
+// Runs a tool with arguments; true when it exited with 0. With `outputFile` the tool's standard
+// output is written there; otherwise it is merged into `errorText`.
 bool RunProgram(const std::filesystem::path& program, const std::vector<std::string>& arguments,
-                std::string* errorText = nullptr);
+                std::string* errorText = nullptr, const std::filesystem::path& outputFile = {});
 
 }  // namespace imagekit_test

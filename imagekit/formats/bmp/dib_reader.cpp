@@ -76,7 +76,8 @@ struct BitField {
     if (bits == 0) return otherwise;
     const std::uint32_t value = (pixel >> shift) & ((bits >= 32) ? ~0u : ((1u << bits) - 1));
     if (bits >= 8) return static_cast<std::uint8_t>(value >> (bits - 8));
-    return static_cast<std::uint8_t>(value * 255 / ((1u << bits) - 1));
+    const std::uint32_t maxValue = (1u << bits) - 1;
+    return static_cast<std::uint8_t>((value * 255 + maxValue / 2) / maxValue);
   }
 };
 
@@ -168,6 +169,18 @@ void ReadIconMask(ByteSpan mask, const DibHeader& header, CxImage& image) {
   }
 }
 
+// Whether the bytes after the header can hold the pixels at all, checked before allocating:
+// plain rows need their full size, run-length rows two bytes for up to 255 pixels.
+bool EnoughPixelData(ByteSpan data, const DibLayout& layout, const DibHeader& header) {
+  const std::size_t start = layout.pixelOffset != 0 ? layout.pixelOffset : layout.headerOffset + header.size;
+  if (start >= data.size()) return false;
+  const std::uint64_t available = data.size() - start;
+  const std::uint64_t pixels = std::uint64_t(header.width) * std::uint64_t(header.height);
+  if (header.compression == kRle8 || header.compression == kRle4) return available * 128 >= pixels;
+  const std::uint64_t stride = (PackedRowBytes(header.width, header.bpp) + 3) & ~std::uint64_t{3};
+  return available >= stride * std::uint64_t(header.height);
+}
+
 }  // namespace
 
 bool DecodeDib(ByteSpan data, const DibLayout& layout, CxImage& image, std::string& error) {
@@ -191,6 +204,10 @@ bool DecodeDib(ByteSpan data, const DibLayout& layout, CxImage& image, std::stri
   if (!validDepth || !validCompression || header.height == 0 ||
       (header.topDown && (header.compression == kRle8 || header.compression == kRle4))) {
     error = "unsupported depth or compression";
+    return false;
+  }
+  if (!EnoughPixelData(data, layout, header)) {
+    error = "pixel data is truncated";
     return false;
   }
   if (!image.Create(static_cast<std::uint32_t>(header.width), static_cast<std::uint32_t>(header.height),

@@ -65,8 +65,15 @@ bool SkipImage(GifFileType* gif) {
   return true;
 }
 
+void FillWithIndex(CxImage& image, int index) {
+  const unsigned bpp = image.GetBpp();
+  const auto value = static_cast<std::uint8_t>(index & ((1 << bpp) - 1));
+  const std::uint8_t pattern = bpp == 8 ? value : bpp == 4 ? (value << 4 | value) : (value ? 0xFF : 0);
+  for (std::uint32_t y = 0; y < image.GetHeight(); ++y) std::memset(image.GetRow(y), pattern, image.GetRowBytes());
+}
+
 // Decodes the current image descriptor's pixels onto the canvas.
-bool ReadFrame(GifFileType* gif, const FrameState& state, CxImage& image, std::string& error) {
+bool ReadFrame(GifFileType* gif, const FrameState& state, std::size_t bytesLeft, CxImage& image, std::string& error) {
   const GifImageDesc& desc = gif->Image;
   const ColorMapObject* map = desc.ColorMap != nullptr ? desc.ColorMap : gif->SColorMap;
   std::uint64_t width = gif->SWidth, height = gif->SHeight;
@@ -74,6 +81,11 @@ bool ReadFrame(GifFileType* gif, const FrameState& state, CxImage& image, std::s
   height = std::max<std::uint64_t>(height, std::uint64_t(desc.Top) + desc.Height);
   if (!CheckImageSize(width, height, error) || desc.Width <= 0 || desc.Height <= 0) {
     error = "GIF: " + (error.empty() ? std::string("frame has no pixels") : error);
+    return false;
+  }
+  // One LZW code of at most 12 bits stands for at most 4096 pixels.
+  if (bytesLeft < std::uint64_t(desc.Width) * desc.Height / 4096 * 12 / 8) {
+    error = "GIF: file is truncated";
     return false;
   }
   if (!image.Create(static_cast<std::uint32_t>(width), static_cast<std::uint32_t>(height),
@@ -87,9 +99,7 @@ bool ReadFrame(GifFileType* gif, const FrameState& state, CxImage& image, std::s
   image.SetPalette(palette);
   const bool transparentOk = state.transparent >= 0 && static_cast<std::size_t>(state.transparent) < palette.size();
   image.SetTransIndex(transparentOk ? state.transparent : -1);
-  const int fill = transparentOk ? state.transparent : gif->SBackGroundColor;
-  for (std::uint32_t y = 0; y < image.GetHeight(); ++y)
-    for (std::uint32_t x = 0; x < image.GetWidth(); ++x) image.SetPixelIndex(x, y, static_cast<std::uint8_t>(fill));
+  FillWithIndex(image, transparentOk ? state.transparent : gif->SBackGroundColor);
   std::vector<GifPixelType> line(static_cast<std::size_t>(desc.Width));
   static constexpr int kStart[] = {0, 4, 2, 1}, kStep[] = {8, 8, 4, 2};
   const int passes = desc.Interlace ? 4 : 1;
@@ -136,7 +146,7 @@ bool DecodeGif(ByteSpan data, const DecodeRequest& request, CxImage& image, std:
     const bool wanted = frames == request.frame;
     ++frames;
     if (wanted) {
-      if (!ReadFrame(gif.get(), state, image, error)) {
+      if (!ReadFrame(gif.get(), state, data.size() - source.position, image, error)) {
         image.Destroy();
         return false;
       }

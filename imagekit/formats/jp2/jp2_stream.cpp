@@ -22,7 +22,11 @@ OPJ_SIZE_T Read(void* buffer, OPJ_SIZE_T size, void* data) {
 OPJ_SIZE_T Write(void* buffer, OPJ_SIZE_T size, void* data) {
   Jp2Memory& memory = MemoryOf(data);
   const std::uint64_t end = memory.position + size;
-  if (end > memory.output->size()) memory.output->resize(end);
+  try {
+    if (end > memory.output->size()) memory.output->resize(end);
+  } catch (...) {
+    return static_cast<OPJ_SIZE_T>(-1);  // no exception may cross OpenJPEG's frames
+  }
   std::memcpy(memory.output->data() + memory.position, buffer, size);
   memory.position = end;
   return size;

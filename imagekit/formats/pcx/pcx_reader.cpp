@@ -118,6 +118,11 @@ bool DecodePcx(ByteSpan data, const DecodeRequest&, CxImage& image, std::string&
     error = "PCX: bad line length";
     return false;
   }
+  // A run of two bytes stands for at most 63 bytes of scan lines.
+  if ((data.size() - kHeaderSize) * 32 < std::uint64_t{h.bytesPerLine} * h.planes * h.height) {
+    error = "PCX: file is truncated";
+    return false;
+  }
   unsigned bpp = h.bitsPerPixel;
   if (h.bitsPerPixel == 8 && h.planes >= 3) {
     bpp = 24;

@@ -4,6 +4,7 @@
 #include <csetjmp>
 
 #include "imagekit/formats/png/png.h"
+#include "imagekit/formats/png/png_errors.h"
 #include "imagekit/image_limits.h"
 #include "imagekit/resolution.h"
 
@@ -19,13 +20,6 @@ struct PngReadContext {
   std::vector<std::uint8_t> interleaved;  // grey or colour samples with alpha
   std::vector<png_bytep> rows;
 };
-
-void OnError(png_structp png, png_const_charp text) {
-  static_cast<PngReadContext*>(png_get_error_ptr(png))->message = text;
-  png_longjmp(png, 1);
-}
-
-void OnWarning(png_structp, png_const_charp) {}
 
 void ReadBytes(png_structp png, png_bytep out, png_size_t count) {
   auto* context = static_cast<PngReadContext*>(png_get_io_ptr(png));
@@ -156,7 +150,7 @@ bool DecodePng(ByteSpan data, const DecodeRequest&, CxImage& image, std::string&
   PngReadContext context;
   context.data = data;
   context.image = &image;
-  png_structp png = png_create_read_struct(PNG_LIBPNG_VER_STRING, &context, OnError, OnWarning);
+  png_structp png = png_create_read_struct(PNG_LIBPNG_VER_STRING, &context.message, KeepPngError, IgnorePngWarning);
   png_infop info = png != nullptr ? png_create_info_struct(png) : nullptr;
   bool ok = info != nullptr && ReadGuarded(png, info, context);
   png_destroy_read_struct(&png, &info, nullptr);

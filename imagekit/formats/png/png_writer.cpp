@@ -4,6 +4,7 @@
 #include <csetjmp>
 
 #include "imagekit/formats/png/png.h"
+#include "imagekit/formats/png/png_errors.h"
 #include "imagekit/resolution.h"
 
 namespace imagekit {
@@ -19,16 +20,15 @@ struct PngWriteContext {
   std::vector<png_byte> paletteAlpha;
 };
 
-void OnError(png_structp png, png_const_charp text) {
-  static_cast<PngWriteContext*>(png_get_error_ptr(png))->message = text;
-  png_longjmp(png, 1);
-}
-
-void OnWarning(png_structp, png_const_charp) {}
-
 void WriteBytes(png_structp png, png_bytep bytes, png_size_t count) {
   auto* out = static_cast<PngWriteContext*>(png_get_io_ptr(png))->out;
-  out->insert(out->end(), bytes, bytes + count);
+  bool stored = true;
+  try {
+    out->insert(out->end(), bytes, bytes + count);
+  } catch (...) {
+    stored = false;  // no exception may cross libpng's frames
+  }
+  if (!stored) png_error(png, "out of memory");
 }
 
 void FlushNothing(png_structp) {}
@@ -106,7 +106,7 @@ bool EncodePng(std::span<const CxImage* const> frames, std::vector<std::uint8_t>
   context.image = frames[0];
   context.out = &out;
   const int colourType = PrepareRows(context);
-  png_structp png = png_create_write_struct(PNG_LIBPNG_VER_STRING, &context, OnError, OnWarning);
+  png_structp png = png_create_write_struct(PNG_LIBPNG_VER_STRING, &context.message, KeepPngError, IgnorePngWarning);
   png_infop info = png != nullptr ? png_create_info_struct(png) : nullptr;
   const bool ok = info != nullptr && WriteGuarded(png, info, context, colourType);
   png_destroy_write_struct(&png, &info);

@@ -34,7 +34,7 @@ bool ValidHeader(const TgaHeader& h) {
 RgbQuad ColourOf(const std::uint8_t* p, unsigned bits, bool withAlpha) {
   if (bits == 15 || bits == 16) {
     const unsigned v = p[0] | p[1] << 8;
-    auto five = [](unsigned x) { return static_cast<std::uint8_t>((x & 31) * 255 / 31); };
+    auto five = [](unsigned x) { return static_cast<std::uint8_t>(((x & 31) * 255 + 15) / 31); };
     return RgbQuad{five(v >> 10), five(v >> 5), five(v), 255};
   }
   return RgbQuad{p[2], p[1], p[0], static_cast<std::uint8_t>(bits == 32 && withAlpha ? p[3] : 255)};

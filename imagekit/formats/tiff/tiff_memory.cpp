@@ -28,7 +28,11 @@ tmsize_t Write(thandle_t handle, void* buffer, tmsize_t size) {
   TiffMemory& memory = MemoryOf(handle);
   if (memory.output == nullptr || size < 0) return -1;
   const std::uint64_t end = memory.position + static_cast<std::uint64_t>(size);
-  if (end > memory.output->size()) memory.output->resize(end);
+  try {
+    if (end > memory.output->size()) memory.output->resize(end);
+  } catch (...) {
+    return -1;  // no exception may cross libtiff's frames
+  }
   std::memcpy(memory.output->data() + memory.position, buffer, static_cast<std::size_t>(size));
   memory.position = end;
   return size;

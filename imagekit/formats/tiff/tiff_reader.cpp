@@ -51,12 +51,14 @@ bool IsDirectLayout(const TiffPage& page) {
   return (grey && colours == 1) || (page.photometric == PHOTOMETRIC_RGB && colours == 3);
 }
 
+std::uint8_t To8(std::uint16_t sample) { return static_cast<std::uint8_t>((sample + 128u) / 257u); }
+
 void SetColourMap(TIFF* tiff, CxImage& image) {
   std::uint16_t *red = nullptr, *green = nullptr, *blue = nullptr;
   if (!TIFFGetField(tiff, TIFFTAG_COLORMAP, &red, &green, &blue)) return;
   std::vector<RgbQuad> palette(std::size_t{1} << image.GetBpp());
   for (std::size_t i = 0; i < palette.size(); ++i)
-    palette[i] = RgbQuad{std::uint8_t(red[i] >> 8), std::uint8_t(green[i] >> 8), std::uint8_t(blue[i] >> 8), 255};
+    palette[i] = RgbQuad{To8(red[i]), To8(green[i]), To8(blue[i]), 255};
   image.SetPalette(palette);
 }
 
