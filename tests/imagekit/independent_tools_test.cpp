@@ -50,7 +50,14 @@ CxImage SourcePicture(Source source) {
 // The source as a file the tool reads: PNM for netpbm, PNG (keeps alpha) for ImageMagick.
 std::filesystem::path WriteSource(const ToolCase& c, const std::filesystem::path& folder) {
   CxImage picture = SourcePicture(c.source);
-  const bool netpbm = std::string(c.tool) != "convert";
+  const std::string tool = c.tool;
+  if (tool == "tiffcp") {
+    picture.SetCodecOption(1, kFormatTiff);  // uncompressed: tiffcp does the rest
+    const auto path = folder / "source.tif";
+    EXPECT_TRUE(picture.Save(path, kFormatTiff)) << picture.GetLastError();
+    return path;
+  }
+  const bool netpbm = tool != "convert";
   const char* extension = !netpbm ? ".png" : c.source == Source::kGrey ? ".pgm"
                           : c.source == Source::kBlackWhite ? ".pbm" : ".ppm";
   const auto path = folder / (std::string("source") + extension);
@@ -152,6 +159,8 @@ const std::vector<ToolCase> kCases = {
     {"Tiff16", Source::kRgb, "convert", {kIn, "-depth", "16", "{out}"}, "a.tif", kFormatTiff, 1},
     {"TiffPlanar", Source::kRgb, "convert", {kIn, "-interlace", "Plane", "{out}"}, "a.tif", kFormatTiff},
     {"TiffBilevel", Source::kBlackWhite, "convert", {kIn, "-monochrome", "-compress", "Group4", "{out}"}, "a.tif", kFormatTiff},
+    {"TiffTiledLzw", Source::kRgb, "tiffcp", {"-t", "-w", "16", "-l", "16", "-c", "lzw", kIn, kOut}, "a.tif", kFormatTiff},
+    {"TiffSeparateZip", Source::kRgbAlpha, "tiffcp", {"-p", "separate", "-c", "zip", kIn, kOut}, "a.tif", kFormatTiff},
     {"TiffGreyNetpbm", Source::kGrey, "pnmtotiff", {"-lzw", kIn, "-o", kOut}, "a.tif", kFormatTiff},
     {"Tga", Source::kRgb, "convert", {kIn, "{out}"}, "a.tga", kFormatTga},
     {"TgaRle", Source::kRgb, "convert", {kIn, "-compress", "RLE", "{out}"}, "a.tga", kFormatTga},

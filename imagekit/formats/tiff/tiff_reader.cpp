@@ -41,7 +41,8 @@ TiffPage ReadPage(TIFF* tiff) {
 // Layouts read row by row without conversion: bilevel, palette, grey and RGB at 8 bits, with
 // an optional alpha sample after the colour samples.
 bool IsDirectLayout(const TiffPage& page) {
-  if (page.tiled || (page.planar != PLANARCONFIG_CONTIG && page.samplesPerPixel > 1)) return false;
+  const bool separate = page.planar == PLANARCONFIG_SEPARATE && page.samplesPerPixel > 1;
+  if (page.tiled || (separate && page.bitsPerSample != 8)) return false;
   const unsigned colours = page.samplesPerPixel - (page.alpha ? 1 : 0);
   const bool grey = page.photometric == PHOTOMETRIC_MINISBLACK || page.photometric == PHOTOMETRIC_MINISWHITE;
   if (page.samplesPerPixel == 1 && page.photometric == PHOTOMETRIC_PALETTE)
@@ -62,6 +63,34 @@ void SetColourMap(TIFF* tiff, CxImage& image) {
   image.SetPalette(palette);
 }
 
+// Separate planes of 8-bit samples, a strip at a time.
+bool ReadPlanes(TIFF* tiff, const TiffPage& page, CxImage& image, std::vector<std::uint8_t>& strip) {
+  std::uint32_t rowsPerStrip = page.height;
+  TIFFGetFieldDefaulted(tiff, TIFFTAG_ROWSPERSTRIP, &rowsPerStrip);
+  rowsPerStrip = std::clamp<std::uint32_t>(rowsPerStrip, 1, page.height);
+  const tmsize_t stripBytes = TIFFStripSize(tiff);
+  if (stripBytes <= 0) return false;
+  strip.resize(static_cast<std::size_t>(stripBytes));
+  const unsigned colours = page.samplesPerPixel - (page.alpha ? 1 : 0);
+  const bool invert = page.photometric == PHOTOMETRIC_MINISWHITE;
+  for (unsigned sample = 0; sample < colours + (page.alpha ? 1u : 0u); ++sample) {
+    for (std::uint32_t top = 0; top < page.height; top += rowsPerStrip) {
+      const std::uint32_t rows = std::min(rowsPerStrip, page.height - top);
+      const tmsize_t got = TIFFReadEncodedStrip(tiff, TIFFComputeStrip(tiff, top, static_cast<std::uint16_t>(sample)),
+                                                strip.data(), stripBytes);
+      if (got < 0 || static_cast<std::uint64_t>(got) < std::uint64_t{rows} * page.width) return false;
+      for (std::uint32_t r = 0; r < rows; ++r) {
+        const std::uint8_t* in = strip.data() + std::size_t{r} * page.width;
+        std::uint8_t* out = sample < colours ? image.GetRow(top + r) : image.GetAlphaRow(top + r);
+        const unsigned step = sample < colours ? colours : 1, offset = sample < colours ? sample : 0;
+        for (std::uint32_t x = 0; x < page.width; ++x)
+          out[std::size_t{x} * step + offset] = (invert && sample < colours) ? 255 - in[x] : in[x];
+      }
+    }
+  }
+  return true;
+}
+
 bool ReadDirect(TIFF* tiff, const TiffPage& page, CxImage& image, std::vector<std::uint8_t>& line) {
   const bool palette = page.photometric == PHOTOMETRIC_PALETTE;
   const bool whiteIsZero = page.photometric == PHOTOMETRIC_MINISWHITE;
@@ -73,6 +102,7 @@ bool ReadDirect(TIFF* tiff, const TiffPage& page, CxImage& image, std::vector<st
     image.SetPalette(whiteIsZero ? std::vector{white, black} : std::vector{black, white});
   }
   if (page.alpha) image.AlphaCreate();
+  if (page.planar == PLANARCONFIG_SEPARATE && page.samplesPerPixel > 1) return ReadPlanes(tiff, page, image, line);
   const tmsize_t lineBytes = TIFFScanlineSize(tiff);
   if (lineBytes <= 0) return false;
   line.resize(static_cast<std::size_t>(lineBytes));
