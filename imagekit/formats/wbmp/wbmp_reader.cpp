@@ -6,12 +6,15 @@ namespace {
 
 // A WBMP multi-byte integer: seven bits a byte, high bit set on all but the last.
 bool ReadNumber(ByteReader& reader, std::uint32_t& value) {
-  value = 0;
-  for (int i = 0; i < 5; ++i) {
+  std::uint64_t number = 0;
+  for (int i = 0; i < 4; ++i) {
     const std::uint8_t byte = reader.U8();
     if (!reader.Ok()) return false;
-    value = (value << 7) | (byte & 0x7F);
-    if ((byte & 0x80) == 0) return value <= kMaxImageSide;
+    number = (number << 7) | (byte & 0x7F);
+    if ((byte & 0x80) == 0) {
+      value = static_cast<std::uint32_t>(number);
+      return true;
+    }
   }
   return false;
 }
