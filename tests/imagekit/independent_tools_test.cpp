@@ -183,6 +183,8 @@ const std::vector<ToolCase> kCases = {
     {"Jp2", Source::kRgb, "convert", {kIn, "JP2:{out}"}, "a.jp2", kFormatJp2},
     {"J2k", Source::kRgb, "convert", {kIn, "J2K:{out}"}, "a.j2k", kFormatJpc},
     {"Pgx", Source::kGrey, "convert", {kIn, "PGX:{out}"}, "a.pgx", kFormatPgx},
+    {"Mng", Source::kRgbAlpha, "convert", {kIn, "MNG:{out}"}, "a.mng", kFormatMng},
+    {"Jng", Source::kRgb, "convert", {kIn, "-quality", "90", "JNG:{out}"}, "a.jng", kFormatMng, 3},
     {"IcoPng", Source::kRgbAlpha, "convert", {kIn, "-resize", "256x256!", "ICO:{out}"}, "a.ico", kFormatIco, 1},
     {"IcoBmp", Source::kRgbAlpha, "convert", {kIn, "ICO:{out}"}, "a.ico", kFormatIco},
     // netpbm writes a 32-bit icon whose alpha is all 0; like Windows, the kit then takes the

@@ -69,6 +69,12 @@ bool ReadGuarded(jpeg_decompress_struct& decoder, JpegErrorManager& errors, Byte
   jpeg_save_markers(&decoder, JPEG_APP0 + 1, 0xFFFF);
   jpeg_read_header(&decoder, TRUE);
   if (!CheckImageSize(decoder.image_width, decoder.image_height, context.message)) return false;
+  // Every 8 x 8 block of the first component takes at least one bit.
+  const std::uint64_t blocks = (std::uint64_t{decoder.image_width} + 7) / 8 * ((decoder.image_height + 7) / 8);
+  if (data.size() * 8 < blocks) {
+    context.message = "file is truncated";
+    return false;
+  }
   const bool cmyk = decoder.jpeg_color_space == JCS_CMYK || decoder.jpeg_color_space == JCS_YCCK;
   const bool grey = decoder.jpeg_color_space == JCS_GRAYSCALE;
   decoder.out_color_space = cmyk ? JCS_CMYK : grey ? JCS_GRAYSCALE : JCS_RGB;
