@@ -7,6 +7,10 @@
 #include "imagekit/file_bytes.h"
 #include "tests/imagekit/test_pictures.h"
 
+// libmng keeps a row buffer on some damaged files (its own allocation, not the kit's); the
+// leak checker is told to pass over it.
+extern "C" const char* __lsan_default_suppressions() { return "leak:libmng.so\n"; }
+
 namespace {
 
 using namespace imagekit;
