@@ -16,10 +16,10 @@ struct ParserWarning {
   std::string item;
 };
 
-// MIME nesting and part counts beyond these reject a message.
+// Nesting, part and header-field counts beyond these reject a message.
 constexpr int kMaxMimeDepth = 64;
 constexpr int kMaxMimeParts = 10000;
-constexpr int kMaxHeaderFieldsPerBlock = 10000;
+constexpr int kMaxHeaderFieldsPerBlock = 1000;
 
 // Empty when the message passes; otherwise the error text of the first rule it breaks.
 std::string CheckStrictness(GMimeMessage* message, const std::vector<ParserWarning>& warnings);
