@@ -7,24 +7,12 @@
 #include <string>
 
 #include "emlconv/byte_text.h"
+#include "platform/text.h"
 
 namespace quillfen {
 namespace {
 
 constexpr char kReplacementUtf8[] = "\xEF\xBF\xBD";
-
-void AppendUtf8(std::string& out, char32_t c) {
-  if (c < 0x80) {
-    out += static_cast<char>(c);
-  } else if (c < 0x800) {
-    out += static_cast<char>(0xC0 | (c >> 6));
-    out += static_cast<char>(0x80 | (c & 0x3F));
-  } else {
-    out += static_cast<char>(0xE0 | (c >> 12));
-    out += static_cast<char>(0x80 | ((c >> 6) & 0x3F));
-    out += static_cast<char>(0x80 | (c & 0x3F));
-  }
-}
 
 // Windows-1252 bytes 0x80..0x9F; 0 where the code page defines no character.
 constexpr char16_t kCp1252High[32] = {
@@ -33,22 +21,17 @@ constexpr char16_t kCp1252High[32] = {
     0x2013, 0x2014, 0x02DC, 0x2122, 0x0161, 0x203A, 0x0153, 0,      0x017E, 0x0178};
 
 std::string Cp1252ToUtf8(std::string_view bytes) {
-  std::string out;
-  out.reserve(bytes.size() + bytes.size() / 2);
+  std::wstring wide;
+  wide.reserve(bytes.size());
   for (const char byte : bytes) {
     const auto b = static_cast<unsigned char>(byte);
-    if (b >= 0x80 && b <= 0x9F) {
-      const char16_t mapped = kCp1252High[b - 0x80];
-      if (mapped == 0) {
-        out += kReplacementUtf8;
-      } else {
-        AppendUtf8(out, mapped);
-      }
+    if (b < 0x80 || b > 0x9F) {
+      wide += static_cast<wchar_t>(b);
     } else {
-      AppendUtf8(out, b);
+      wide += kCp1252High[b - 0x80] == 0 ? L'\uFFFD' : static_cast<wchar_t>(kCp1252High[b - 0x80]);
     }
   }
-  return out;
+  return platform::WideToUtf8(wide);
 }
 
 // Only plain charset names reach iconv_open.

@@ -98,7 +98,7 @@ class WordRun {
 bool HasEncodedWord(std::string_view text) { return text.find("=?") != std::string_view::npos; }
 
 std::string DecodeEncodedWords(std::string_view text) {
-  if (!HasEncodedWord(text)) return std::string(text);
+  if (!HasEncodedWord(text)) return Utf8OrCp1252(text);
   std::string out;
   WordRun run(out);
   std::size_t plainStart = 0;  // start of text not yet copied

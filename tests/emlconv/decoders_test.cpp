@@ -90,6 +90,7 @@ TEST(Charsets, CutOffOrMalformedUtf8IsReadAsWindows1252AsAWhole) {
   EXPECT_EQ(Utf8OrCp1252("\xC3\xA9\xE2\x82"), "\xC3\x83\xC2\xA9\xC3\xA2\xE2\x80\x9A");
   EXPECT_EQ(Utf8OrCp1252(""), "");
   EXPECT_EQ(Utf8OrCp1252("plain"), "plain");
+  EXPECT_EQ(Utf8OrCp1252(std::string("\0\xE9", 2)), std::string("\0\xC3\xA9", 3));
 }
 
 TEST(Utf8Validation, FollowsTheUnicodeWellFormedTable) {
