@@ -70,6 +70,7 @@ bool IsValidUtf8(std::string_view text) {
 std::size_t FindBytes(std::string_view text, std::string_view needle, std::size_t from) {
   if (from > text.size()) return std::string_view::npos;
   if (needle.empty()) return from;
+  if (text.size() - from < needle.size()) return std::string_view::npos;
   // glibc's memmem is the two-way search: linear for every input.
   const void* hit = ::memmem(text.data() + from, text.size() - from, needle.data(), needle.size());
   if (hit == nullptr) return std::string_view::npos;

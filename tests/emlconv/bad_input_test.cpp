@@ -39,7 +39,8 @@ TEST(BadInput, BoundariesThatPrefixEachOtherAndNoBoundaryLines) {
 }
 
 TEST(BadInput, NulBytesInvalidUtf8AndDeepNesting) {
-  ReadEveryRoad(std::string("From: a\0@b.c\nSubject: \0\xFF\xFE\xC0\n\n\0body\xED\xA0\x80", 38));
+  static constexpr char kNulsAndBadUtf8[] = "From: a\0@b.c\nSubject: \0\xFF\xFE\xC0\n\n\0body\xED\xA0\x80";
+  ReadEveryRoad(std::string(kNulsAndBadUtf8, sizeof kNulsAndBadUtf8 - 1));
   std::string deep;
   for (int i = 0; i < 3000; ++i) deep += "Content-Type: multipart/mixed; boundary=b\n\n--b\n";
   ReadEveryRoad(deep);
