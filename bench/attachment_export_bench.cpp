@@ -10,7 +10,7 @@
 #include <string>
 #include <vector>
 
-#include "mail/attachment_export.h"
+#include "mail/export/attachment_export.h"
 #include "platform/process_runner.h"
 #include "platform/tool_lookup.h"
 #include "tests/support/scratch_folder.h"

@@ -8,7 +8,7 @@
 #include <string>
 #include <vector>
 
-#include "mail/pst_archive.h"
+#include "mail/archive/pst_archive.h"
 
 namespace fs = std::filesystem;
 

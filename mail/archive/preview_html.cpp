@@ -1,0 +1,84 @@
+#include "mail/archive/preview_html.h"
+
+#include "mail/helpers/rfc822_date.h"
+#include "platform/text.h"
+
+namespace {
+
+// How far into a body to look for the start of a whole document.
+constexpr std::size_t kDocumentSniffBytes = 64;
+constexpr std::size_t kMinDocumentBytes = 5;
+
+bool IsWholeDocument(std::string_view body) {
+  if (body.size() < kMinDocumentBytes) return false;
+  const std::string start = platform::AsciiLower(body.substr(0, kDocumentSniffBytes));
+  return start.find("<html") != std::string::npos || start.find("<!doctype") != std::string::npos;
+}
+
+bool IsHtmlFragment(std::string_view body) {
+  return body.find('<') != std::string_view::npos && body.find('>') != std::string_view::npos;
+}
+
+void AppendHeaderRow(std::string& block, std::string_view label, std::string_view value) {
+  block.append("<div><b>").append(label).append(":</b> ").append(HtmlEscape(value)).append("</div>");
+}
+
+}  // namespace
+
+std::string HtmlEscape(std::string_view text) {
+  std::string escaped;
+  escaped.reserve(text.size());
+  for (const char byte : text) {
+    switch (byte) {
+      case '&': escaped += "&amp;"; break;
+      case '<': escaped += "&lt;"; break;
+      case '>': escaped += "&gt;"; break;
+      case '"': escaped += "&quot;"; break;
+      default: escaped += byte; break;
+    }
+  }
+  return escaped;
+}
+
+std::string InsertAfterBodyTag(std::string_view document, std::string_view text) {
+  const std::size_t bodyTag = platform::AsciiLower(document).find("<body");
+  const std::size_t tagEnd = bodyTag == std::string::npos ? bodyTag : document.find('>', bodyTag);
+  if (tagEnd == std::string_view::npos) {
+    std::string page(text);
+    page.append(document);
+    return page;
+  }
+  std::string page(document.substr(0, tagEnd + 1));
+  page.append(text).append(document.substr(tagEnd + 1));
+  return page;
+}
+
+std::string BuildPreviewHeader(const brantic::PstMessageInfo& row) {
+  std::string block = "<div style=\"font-family:Segoe UI,Arial,sans-serif;font-size:13px;margin-bottom:12px;\">";
+  if (!row.senderName.empty() || !row.senderAddress.empty()) {
+    block.append("<div><b>From:</b> ").append(HtmlEscape(row.senderName));
+    if (!row.senderAddress.empty()) block.append(" &lt;").append(HtmlEscape(row.senderAddress)).append("&gt;");
+    block.append("</div>");
+  }
+  const std::string date = FormatRfc822Date(row.deliveryTime);
+  if (!date.empty()) AppendHeaderRow(block, "Date", date);
+  if (!row.displayTo.empty()) AppendHeaderRow(block, "To", row.displayTo);
+  if (!row.subject.empty()) AppendHeaderRow(block, "Subject", row.subject);
+  block.append("<hr/></div>");
+  return block;
+}
+
+std::string BuildPreviewHtml(const brantic::PstMessageInfo& row, std::string_view body) {
+  if (IsWholeDocument(body)) return InsertAfterBodyTag(body, BuildPreviewHeader(row));
+  std::string page = "<!DOCTYPE html><html><head><meta charset=\"utf-8\"><title>";
+  page.append(HtmlEscape(row.subject)).append("</title></head><body>").append(BuildPreviewHeader(row));
+  if (IsHtmlFragment(body)) {
+    page.append("<div>").append(body).append("</div>");
+  } else {
+    page.append("<pre style=\"white-space:pre-wrap;font-family:Segoe UI,Arial,sans-serif;\">")
+        .append(HtmlEscape(body))
+        .append("</pre>");
+  }
+  page.append("</body></html>");
+  return page;
+}

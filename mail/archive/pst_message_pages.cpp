@@ -1,0 +1,175 @@
+// Message counts on demand, pages of rows, and the message cache they fill.
+#include <algorithm>
+#include <climits>
+#include <new>
+
+#include "mail/pff/libpff_call.h"
+#include "mail/pff/pff_item.h"
+#include "mail/archive/pst_archive.h"
+
+using brantic::PstMessageInfo;
+
+int32_t PstArchive::CountFolderMessages(LibpffItem* folderItem, int32_t folderIndex) {
+  if (IsValidFolderIndex(folderIndex) && folders[folderIndex].isVirtual) {
+    return static_cast<int32_t>(folders[folderIndex].cacheIndices.size());
+  }
+  int count = 0;
+  if (!CallLibpff(GetLibpffApi().libpff_folder_get_number_of_sub_messages, folderItem, &count))
+    return 0;
+  return std::max(count, 0);
+}
+
+int32_t PstArchive::GetFolderMessageCount(int32_t folderIndex) {
+  if (!IsValidFolderIndex(folderIndex)) return 0;
+  const int32_t known = folders[folderIndex].messageCount;
+  if (known >= 0) return known;
+  if (!isOpen) {
+    folders[folderIndex].messageCount = 0;
+    return 0;
+  }
+  std::unique_lock<std::mutex> lock = LockAfterBusyWork();
+  if (!isOpen || !IsValidFolderIndex(folderIndex)) return 0;
+  PffItem folderItem;
+  int32_t count = 0;
+  if (OpenFolderItem(folderIndex, folderItem.out()))
+    count = CountFolderMessages(folderItem.get(), folderIndex);
+  folders[folderIndex].messageCount = std::max(count, 0);
+  return folders[folderIndex].messageCount;
+}
+
+bool PstArchive::LoadMessagePage(int32_t folderIndex, int32_t start, int32_t maximum, int32_t& next,
+                                 std::vector<PstMessageInfo>& page, std::string& errorText,
+                                 bool keepOpen) {
+  errorText.clear();
+  next = start;
+  if (!isOpen || !IsValidFolderIndex(folderIndex)) {
+    errorText = "Invalid folder index.";
+    return false;
+  }
+  if (folders[folderIndex].isVirtual) {
+    next = static_cast<int32_t>(folders[folderIndex].cacheIndices.size());
+    return true;
+  }
+
+  std::unique_lock<std::mutex> lock = LockAfterBusyWork();
+  PffItem pageOnlyItem;
+  LibpffItem* folderItem = nullptr;
+  if (keepOpen) {
+    if (cursorItem != nullptr && cursorFolderIndex != folderIndex) ReleaseFolderCursorLocked();
+    if (cursorItem == nullptr && OpenFolderItem(folderIndex, &cursorItem) &&
+        cursorItem != nullptr) {
+      cursorFolderIndex = folderIndex;
+    }
+    folderItem = cursorItem;
+  } else if (OpenFolderItem(folderIndex, pageOnlyItem.out())) {
+    folderItem = pageOnlyItem.get();
+  }
+  if (folderItem == nullptr) {
+    errorText = "Folder item unavailable.";
+    return false;
+  }
+
+  const int32_t known = folders[folderIndex].messageCount;
+  const int32_t count = known >= 0 ? known : CountFolderMessages(folderItem, folderIndex);
+  int32_t position = start;
+  for (int32_t visited = 0; position < count && visited < maximum; ++visited) {
+    const int32_t current = position++;
+    PstMessageInfo row;
+    if (ReadMessageRow(folderItem, folderIndex, current, row) != RowRead::kRow) continue;
+    try {
+      page.push_back(std::move(row));
+    } catch (const std::bad_alloc&) {
+      // The row is skipped; the page goes on.
+    }
+    if (cancelRequested) break;
+  }
+  next = std::max(position, start);
+  return true;
+}
+
+bool PstArchive::AppendRow(int32_t folderIndex, const PstMessageInfo& row) {
+  const auto cacheIndex = static_cast<int32_t>(messages.size());
+  try {
+    messages.push_back(row);
+  } catch (const std::bad_alloc&) {
+    return false;
+  }
+  try {
+    folders[folderIndex].cacheIndices.push_back(cacheIndex);
+  } catch (const std::bad_alloc&) {
+    messages.pop_back();
+    return false;
+  }
+  return true;
+}
+
+int32_t PstArchive::AppendFolderMessages(int32_t folderIndex,
+                                         const std::vector<PstMessageInfo>& rows) {
+  std::lock_guard<std::mutex> lock(mutex);
+  const auto firstIndex = static_cast<int32_t>(messages.size());
+  if (!IsValidFolderIndex(folderIndex)) return firstIndex;
+  for (const PstMessageInfo& row : rows) AppendRow(folderIndex, row);
+  return firstIndex;
+}
+
+int32_t PstArchive::AppendMessagePage(int32_t folderIndex, const std::vector<PstMessageInfo>& page,
+                                      int32_t next) {
+  std::lock_guard<std::mutex> lock(mutex);
+  const auto firstIndex = static_cast<int32_t>(messages.size());
+  if (!IsValidFolderIndex(folderIndex)) return firstIndex;
+  for (const PstMessageInfo& row : page) AppendRow(folderIndex, row);
+  PstFolderInfo& folder = folders[folderIndex];
+  folder.loadedCount = next;
+  const int32_t count = folder.messageCount;
+  if (count >= 0 && next >= count) folder.complete = true;
+  return firstIndex;
+}
+
+int32_t PstArchive::GetLoadedMessageCount(int32_t folderIndex) const {
+  return IsValidFolderIndex(folderIndex) ? folders[folderIndex].loadedCount : 0;
+}
+
+bool PstArchive::IsFolderFullyLoaded(int32_t folderIndex) const {
+  return IsValidFolderIndex(folderIndex) ? folders[folderIndex].complete : true;
+}
+
+std::vector<int32_t> PstArchive::GetFolderMessageIndices(int32_t folderIndex) const {
+  return IsValidFolderIndex(folderIndex) ? folders[folderIndex].cacheIndices
+                                         : std::vector<int32_t>();
+}
+
+bool PstArchive::LoadAllFolderMessages(int32_t folderIndex, std::string& errorText) {
+  errorText.clear();
+  if (!isOpen || !IsValidFolderIndex(folderIndex)) {
+    errorText = "Invalid folder index.";
+    return false;
+  }
+  while (!folders[folderIndex].complete) {
+    const int32_t start = folders[folderIndex].loadedCount;
+    int32_t next = start;
+    std::vector<PstMessageInfo> page;
+    if (!LoadMessagePage(folderIndex, start, INT32_MAX, next, page, errorText, false)) return false;
+    AppendMessagePage(folderIndex, page, next);
+    if (next <= start && page.empty()) folders[folderIndex].complete = true;
+  }
+  return true;
+}
+
+void PstArchive::EagerLoadFolder(LibpffItem* folderItem, int32_t folderIndex) {
+  int count = 0;
+  if (!CallLibpff(GetLibpffApi().libpff_folder_get_number_of_sub_messages, folderItem, &count)) {
+    folders[folderIndex].unreadableMessages = 0;
+    return;
+  }
+  for (int32_t position = 0; position < count; ++position) {
+    ++visitedMessages;
+    if (visitedMessages % 64 == 0) {
+      ReportStage("messages", static_cast<uint64_t>(visitedMessages),
+                  static_cast<uint64_t>(totalMessages));
+    }
+    PstMessageInfo row;
+    const RowRead read = ReadMessageRow(folderItem, folderIndex, position, row);
+    if (read == RowRead::kUnopenable) ++folders[folderIndex].unreadableMessages;
+    if (read == RowRead::kRow) AppendRow(folderIndex, row);
+  }
+}

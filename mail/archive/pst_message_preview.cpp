@@ -1,0 +1,79 @@
+// Writing the preview page of one message.
+#include <string>
+
+#include "mail/helpers/file_helpers.h"
+#include "mail/helpers/folder_helpers.h"
+#include "mail/pff/item_properties.h"
+#include "mail/pff/pff_item.h"
+#include "mail/archive/preview_html.h"
+#include "mail/archive/pst_archive.h"
+#include "mail/helpers/work_folder.h"
+
+namespace fs = std::filesystem;
+
+namespace {
+
+constexpr const char* kWriteFailed = "Failed to write preview HTML.";
+
+}  // namespace
+
+bool PstArchive::WriteMessagePreview(const brantic::PstMessageInfo& row, fs::path& pagePath, fs::path& folderPath,
+                                     std::string& errorText) {
+  pagePath.clear();
+  folderPath.clear();
+  errorText.clear();
+  if (!isOpen) {
+    errorText = "Archive is not open.";
+    return false;
+  }
+  const PriorityLock lock(*this);
+  std::string body;
+  {
+    PffItem folderItem;
+    PffItem message;
+    if (!OpenRowMessage(row, folderItem, message, errorText)) return false;
+    const LibpffApi& api = GetLibpffApi();
+    body = ReadSizedValue(message.get(), api.libpff_message_get_html_body_size, api.libpff_message_get_html_body,
+                          mailboxFileSize_);
+    if (body.empty()) {
+      body = ReadSizedValue(message.get(), api.libpff_message_get_plain_text_body_size,
+                            api.libpff_message_get_plain_text_body, mailboxFileSize_);
+    }
+  }
+  if (body.empty()) {
+    errorText = "Message has no HTML or plain text body.";
+    return false;
+  }
+  // Without a work folder the page would land in the current folder: refuse instead.
+  const fs::path workFolder = GetWorkTempFolder();
+  if (workFolder.empty()) {
+    errorText = kWriteFailed;
+    return false;
+  }
+  folderPath = workFolder / "pst_preview" / std::to_string(previewSequence.fetch_add(1));
+  EnsureDirectory(folderPath);
+  pagePath = folderPath / "preview.html";
+  if (!WriteFileBytes(pagePath, BuildPreviewHtml(row, body))) {
+    errorText = kWriteFailed;
+    return false;
+  }
+  return true;
+}
+
+bool PstArchive::WriteMessagePreviewAt(int32_t cacheIndex, fs::path& pagePath, fs::path& folderPath,
+                                       std::string& errorText) {
+  brantic::PstMessageInfo row;
+  bool found = false;
+  {
+    const PriorityLock lock(*this);
+    found = isOpen && cacheIndex >= 0 && static_cast<std::size_t>(cacheIndex) < messages.size();
+    if (found) row = messages[static_cast<std::size_t>(cacheIndex)];
+  }
+  if (!found) {
+    pagePath.clear();
+    folderPath.clear();
+    errorText = "Invalid message index.";
+    return false;
+  }
+  return WriteMessagePreview(row, pagePath, folderPath, errorText);
+}

@@ -1,0 +1,279 @@
+#include "mail/export/attachment_export.h"
+
+#include <algorithm>
+#include <limits>
+#include <optional>
+#include <string_view>
+#include <unordered_set>
+
+#include "mail/export/attachment_report_csv.h"
+#include "mail/log/engine_error.h"
+#include "mail/export/export_layout.h"
+#include "mail/export/export_names.h"
+#include "mail/helpers/file_helpers.h"
+#include "mail/export/fnv1a64.h"
+#include "mail/helpers/folder_helpers.h"
+#include "mail/log/pst_log.h"
+#include "mail/export/unique_output_path.h"
+#include "platform/text.h"
+
+namespace fs = std::filesystem;
+using brantic::PstMessageInfo;
+using brantic::PwxAttachment;
+using brantic::PwxMsgAction;
+
+namespace {
+
+constexpr uint32_t kBytesPerKb = 1024;
+
+// The first of the inline, extension and size rules that skips the attachment.
+std::optional<AttachmentStatus> FindSkipRule(const PwxAttachment& attachment,
+                                             std::wstring_view name,
+                                             const PwxExportOptions& options) {
+  if (attachment.isInline && !options.includeInline) return AttachmentStatus::SkippedInline;
+  if (options.filterByExtension) {
+    const std::wstring extension = GetExtensionLower(name);
+    const auto& accepted = options.extensions;
+    if (std::find(accepted.begin(), accepted.end(), extension) == accepted.end()) {
+      return AttachmentStatus::SkippedExt;
+    }
+  }
+  const uint32_t threshold = static_cast<uint32_t>(options.skipSmallKb) * kBytesPerKb;
+  if (options.skipSmall && attachment.data.size() < threshold)
+    return AttachmentStatus::SkippedSmall;
+  return std::nullopt;
+}
+
+int32_t ClampToInt32(int64_t value) {
+  return static_cast<int32_t>(std::min<int64_t>(value, std::numeric_limits<int32_t>::max()));
+}
+
+// The state of one export call, shared by the folder walk's two callbacks.
+class AttachmentExport {
+ public:
+  AttachmentExport(PstArchive& archive, const fs::path& destination,
+                   const PwxExportOptions& options, int32_t* writtenCount)
+      : archive_(archive),
+        destination_(destination),
+        options_(options),
+        writtenCount_(writtenCount),
+        reservedPath_(options.writeReport ? AttachmentReportPath(destination) : fs::path()) {}
+
+  bool Run(const std::vector<PwxFolderSelection>& selections);
+
+ private:
+  bool IsValidFolder(int32_t folderIndex) const {
+    return folderIndex >= 0 && static_cast<std::size_t>(folderIndex) < archive_.folders.size();
+  }
+  bool CancelRequested() const {
+    return options_.cancelFlag != nullptr && options_.cancelFlag->load();
+  }
+  int32_t ComputeTotal(const std::vector<PwxFolderSelection>& selections) const;
+  void ExportFolder(const PwxFolderSelection& selection);
+  PwxMsgAction OnExportMessage(const PstMessageInfo& message);
+  void OnExportAttachment(const PwxAttachment& attachment);
+  AttachmentStatus WriteAttachment(const PwxAttachment& attachment, std::wstring_view name,
+                                   fs::path& output);
+  void AddReportRow(std::string_view attachmentName, uint64_t size, AttachmentStatus status,
+                    const fs::path& output);
+
+  PstArchive& archive_;
+  const fs::path destination_;
+  const PwxExportOptions& options_;
+  int32_t* const writtenCount_;
+  const fs::path reservedPath_;  // the report's path: never an attachment's
+
+  int32_t written_ = 0;
+  bool cancelled_ = false;
+  int32_t foldersDone_ = 0;
+  int32_t total_ = 0;
+  int32_t visited_ = 0;
+  std::string lastFolderError_;
+  std::string report_;
+  std::unordered_set<uint64_t> writtenHashes_;  // data of every file written so far
+
+  // The current folder.
+  std::unordered_set<int32_t> selectedMessages_;
+  bool hasSelectionList_ = false;
+  std::string folderPath_;
+  fs::path messageFolder_;
+  bool messageFolderReady_ = false;
+
+  // The current message.
+  std::string dateText_;
+  std::wstring sanitizedSubject_;
+  std::string subject_;
+  int32_t ordinal_ = 0;
+};
+
+bool AttachmentExport::Run(const std::vector<PwxFolderSelection>& selections) {
+  EnsureDirectory(destination_);
+  total_ = ComputeTotal(selections);
+  PstLog("pwx_start", destination_.c_str());
+  PstLog("folders", std::to_string(selections.size()).c_str());
+  if (options_.writeReport) report_ = StartAttachmentReport();
+
+  for (const PwxFolderSelection& selection : selections) {
+    if (CancelRequested()) {
+      cancelled_ = true;
+      break;
+    }
+    if (!IsValidFolder(selection.folderIndex)) continue;
+    ExportFolder(selection);
+    ++foldersDone_;
+    if (cancelled_) break;
+  }
+
+  if (cancelled_) PstLog("pwx_cancel", ("written=" + std::to_string(written_)).c_str());
+  if (options_.progress != nullptr && !cancelled_)
+    options_.progress(options_.progressUser, total_, total_);
+  if (options_.writeReport) {
+    WriteAttachmentReport(destination_, report_);
+    PstLog("pwx_csv", AttachmentReportPath(destination_).c_str());
+  }
+  PstLog(
+      "pwx_done",
+      ("written=" + std::to_string(written_) + " folders=" + std::to_string(foldersDone_)).c_str());
+  if (written_ > 0) return true;
+  SetLastEngineError(lastFolderError_.empty() ? "No attachments extracted." : lastFolderError_);
+  return false;
+}
+
+int32_t AttachmentExport::ComputeTotal(const std::vector<PwxFolderSelection>& selections) const {
+  int64_t total = 0;
+  for (const PwxFolderSelection& selection : selections) {
+    if (!selection.messageIndices.empty()) {
+      total += static_cast<int64_t>(selection.messageIndices.size());
+    } else if (IsValidFolder(selection.folderIndex)) {
+      total += std::max(archive_.folders[selection.folderIndex].messageCount.load(), 0);
+    }
+  }
+  return ClampToInt32(total >= 1 ? total : static_cast<int64_t>(selections.size()));
+}
+
+void AttachmentExport::ExportFolder(const PwxFolderSelection& selection) {
+  const PstFolderInfo& folder = archive_.folders[selection.folderIndex];
+  selectedMessages_ = {selection.messageIndices.begin(), selection.messageIndices.end()};
+  hasSelectionList_ = !selection.messageIndices.empty();
+  const int32_t count = hasSelectionList_
+                            ? ClampToInt32(static_cast<int64_t>(selection.messageIndices.size()))
+                            : std::max(folder.messageCount.load(), 0);
+  const std::string folderIndexText = std::to_string(selection.folderIndex);
+  PstLog("pwx_folder_start", (folderIndexText + " " + std::to_string(count)).c_str());
+  folderPath_ = platform::WideToUtf8(folder.path);
+  messageFolder_ = BuildMessageOutputFolder(destination_, folder.path, options_.folderTree);
+  messageFolderReady_ = false;
+
+  std::string error;
+  const bool walked = archive_.ForEachFolderMessage(
+      selection.folderIndex,
+      [this](const PstMessageInfo& message) { return OnExportMessage(message); },
+      [this](const PwxAttachment& attachment) { OnExportAttachment(attachment); }, error);
+  if (!walked && !error.empty()) {
+    lastFolderError_ = error;
+    PstLog("pwx_folder_fail", (folderIndexText + " " + error).c_str());
+  }
+}
+
+PwxMsgAction AttachmentExport::OnExportMessage(const PstMessageInfo& message) {
+  if (CancelRequested()) {
+    cancelled_ = true;
+    return PwxMsgAction::Stop;
+  }
+  if (hasSelectionList_ && selectedMessages_.count(message.messageIndex) == 0)
+    return PwxMsgAction::Skip;
+  if (options_.progress != nullptr)
+    options_.progress(options_.progressUser, std::min(visited_, total_), total_);
+  ++visited_;
+  if (!messageFolderReady_) messageFolderReady_ = EnsureDirectory(messageFolder_);
+  dateText_ = FormatExportDateText(message.deliveryTime);
+  subject_ = message.subject;
+  sanitizedSubject_ = SanitizeFileName(platform::Utf8ToWide(subject_));
+  ordinal_ = 0;
+  return PwxMsgAction::Process;
+}
+
+void AttachmentExport::OnExportAttachment(const PwxAttachment& attachment) {
+  if (CancelRequested()) {
+    cancelled_ = true;
+    return;
+  }
+  ++ordinal_;
+  const std::wstring name = attachment.fileName.empty() ? FormatFallbackName(ordinal_)
+                                                        : platform::Utf8ToWide(attachment.fileName);
+  const std::string reportName = platform::WideToUtf8(name);
+  const uint64_t size = attachment.data.size();
+  if (const std::optional<AttachmentStatus> skip = FindSkipRule(attachment, name, options_)) {
+    AddReportRow(reportName, size, *skip, {});
+    return;
+  }
+  // A hash counts as met only once its file was written, so a failed write loses nothing.
+  const uint64_t hash = options_.skipDuplicates ? Fnv1a64(attachment.data) : 0;
+  if (options_.skipDuplicates && writtenHashes_.count(hash) != 0) {
+    AddReportRow(reportName, size, AttachmentStatus::SkippedDup, {});
+    return;
+  }
+  fs::path output;
+  const AttachmentStatus status = WriteAttachment(attachment, name, output);
+  if (options_.skipDuplicates && status != AttachmentStatus::WriteFailed)
+    writtenHashes_.insert(hash);
+  AddReportRow(reportName, size, status, output);
+}
+
+AttachmentStatus AttachmentExport::WriteAttachment(const PwxAttachment& attachment,
+                                                   std::wstring_view name, fs::path& output) {
+  const std::wstring outputName =
+      BuildOutputFileName(name, options_.dateNaming, dateText_, sanitizedSubject_, ordinal_);
+  bool renamed = false;
+  const std::optional<fs::path> path =
+      MakeUniqueOutputPath(messageFolder_, outputName, options_.overwrite, renamed, reservedPath_);
+  if (!path) {
+    // Every renamed form is taken: the name that was wanted stands in the report.
+    output = messageFolder_ / platform::WideToUtf8(outputName);
+    return AttachmentStatus::WriteFailed;
+  }
+  output = *path;
+  if (!WriteFileBytes(output, attachment.data)) return AttachmentStatus::WriteFailed;
+  ++written_;
+  if (writtenCount_ != nullptr) *writtenCount_ = written_;
+  if (renamed) return AttachmentStatus::Renamed;
+  return options_.overwrite ? AttachmentStatus::Overwritten : AttachmentStatus::Extracted;
+}
+
+void AttachmentExport::AddReportRow(std::string_view attachmentName, uint64_t size,
+                                    AttachmentStatus status, const fs::path& output) {
+  if (!options_.writeReport) return;
+  AttachmentReportRow row;
+  row.folder = folderPath_;
+  row.subject = subject_;
+  row.date = dateText_;
+  row.attachment = attachmentName;
+  row.size = size;
+  row.status = status;
+  row.output = output.native();
+  AppendReportRow(report_, row);
+}
+
+}  // namespace
+
+bool ExtractPstAttachments(PstArchive& archive, const fs::path& outputFolder,
+                           const PwxExportOptions& options,
+                           const std::vector<PwxFolderSelection>& selections,
+                           int32_t* writtenCount) {
+  SetLastEngineError({});
+  if (writtenCount != nullptr) *writtenCount = 0;
+  if (!archive.isOpen) {
+    SetLastEngineError("PST archive is not open.");
+    return false;
+  }
+  if (outputFolder.empty()) {
+    SetLastEngineError("Output directory is empty.");
+    return false;
+  }
+  if (selections.empty()) {
+    SetLastEngineError("No messages to export.");
+    return false;
+  }
+  AttachmentExport exportCall(archive, outputFolder, options, writtenCount);
+  return exportCall.Run(selections);
+}

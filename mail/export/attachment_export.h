@@ -1,0 +1,46 @@
+// The attachment export: the attachments of chosen folders or messages of an open archive,
+// written into a destination folder with a CSV report of every attachment met.
+#pragma once
+
+#include <atomic>
+#include <cstdint>
+#include <filesystem>
+#include <string>
+#include <vector>
+
+#include "mail/archive/pst_archive.h"
+
+// Progress: the caller's user pointer, messages done and the total. Runs on the export's
+// thread; it must be quick and must not call into the archive.
+using PwxProgressCallback = void (*)(void* user, int32_t done, int32_t total);
+
+struct PwxExportOptions {
+  bool filterByExtension = false;
+  std::vector<std::wstring> extensions;  // accepted: lower case with the leading dot (".pdf")
+  bool includeInline = false;            // also attachments with a content id
+  bool skipSmall = true;
+  int32_t skipSmallKb = 20;  // attachments below this many KiB are skipped
+  bool skipDuplicates = false;
+  bool overwrite = false;   // write over existing files instead of renaming
+  bool dateNaming = false;  // names begin with the message date and subject
+  bool folderTree = true;   // files lie in the mailbox's folder tree under the destination
+  bool writeReport = true;  // "attachments-report.csv" in the destination
+  const std::atomic<bool>* cancelFlag = nullptr;  // owned by the caller; true cancels
+  PwxProgressCallback progress = nullptr;
+  void* progressUser = nullptr;
+};
+
+struct PwxFolderSelection {
+  int32_t folderIndex = -1;
+  std::vector<int32_t> messageIndices;  // positions in the folder; empty selects every message
+};
+
+// Exports the selections in their order. *writtenCount, when given, is 0 at entry and then
+// the number of files written so far. True when at least one file was written (also after a
+// cancel); false otherwise with the reason in the thread's last engine error: "PST archive is
+// not open.", "Output directory is empty.", "No messages to export.", the last failed
+// folder's error, or "No attachments extracted.".
+bool ExtractPstAttachments(PstArchive& archive, const std::filesystem::path& outputFolder,
+                           const PwxExportOptions& options,
+                           const std::vector<PwxFolderSelection>& selections,
+                           int32_t* writtenCount = nullptr);

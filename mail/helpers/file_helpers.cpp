@@ -1,0 +1,53 @@
+#include "mail/helpers/file_helpers.h"
+
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <string>
+#include <system_error>
+#include <utility>
+
+#include "platform/unique_fd.h"
+#include "services/raw_syscalls.h"
+
+namespace fs = std::filesystem;
+using platform::UniqueFd;
+
+bool CopyFileReplace(const fs::path& source, const fs::path& target) {
+  std::error_code error;
+  return fs::copy_file(source, target, fs::copy_options::overwrite_existing, error) && !error;
+}
+
+bool ReadFileBytes(const fs::path& path, std::string& output) {
+  const UniqueFd file(::open(path.c_str(), O_RDONLY | O_CLOEXEC));
+  if (!file.IsOpen()) return false;
+  std::string bytes;
+  struct stat info{};
+  if (::fstat(file.Get(), &info) == 0 && S_ISREG(info.st_mode)) {
+    bytes.reserve(static_cast<std::size_t>(info.st_size));
+  }
+  char chunk[65536];
+  for (;;) {
+    const ssize_t count = services::raw::Read(file.Get(), chunk, sizeof chunk);
+    if (count < 0) return false;
+    if (count == 0) break;
+    bytes.append(chunk, static_cast<std::size_t>(count));
+  }
+  output = std::move(bytes);
+  return true;
+}
+
+bool WriteFileBytes(const fs::path& path, std::string_view bytes) {
+  UniqueFd file(::open(path.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0666));
+  if (!file.IsOpen()) return false;
+  const bool written = services::raw::WriteAll(file.Get(), bytes.data(), bytes.size());
+  return ::close(file.Release()) == 0 && written;
+}
+
+bool CanReadFile(const fs::path& path) {
+  const UniqueFd file(::open(path.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC));
+  if (!file.IsOpen()) return false;
+  char byte;
+  return services::raw::Read(file.Get(), &byte, 1) >= 0;
+}

@@ -1,0 +1,35 @@
+#include "mail/helpers/filetime.h"
+
+#include <chrono>
+#include <limits>
+
+namespace {
+
+constexpr std::uint64_t kTicksPerSecond = 10'000'000;
+constexpr std::int64_t kSecondsPerDay = 86'400;
+// Days from 1601-01-01 to 1970-01-01.
+constexpr std::int64_t kFiletimeEpochDays = 134'774;
+
+}  // namespace
+
+std::optional<UtcCalendarTime> FiletimeToUtc(std::uint64_t filetime) {
+  using namespace std::chrono;
+  if (filetime == 0 ||
+      filetime > static_cast<std::uint64_t>(std::numeric_limits<std::int64_t>::max())) {
+    return std::nullopt;
+  }
+  const auto secondsSince1601 = static_cast<std::int64_t>(filetime / kTicksPerSecond);
+  const sys_days day{days{secondsSince1601 / kSecondsPerDay - kFiletimeEpochDays}};
+  const hh_mm_ss time{seconds{secondsSince1601 % kSecondsPerDay}};
+  const year_month_day date{day};
+
+  UtcCalendarTime calendar;
+  calendar.year = static_cast<int>(date.year());
+  calendar.month = static_cast<unsigned>(date.month());
+  calendar.day = static_cast<unsigned>(date.day());
+  calendar.weekday = weekday{day}.c_encoding();
+  calendar.hour = static_cast<unsigned>(time.hours().count());
+  calendar.minute = static_cast<unsigned>(time.minutes().count());
+  calendar.second = static_cast<unsigned>(time.seconds().count());
+  return calendar;
+}

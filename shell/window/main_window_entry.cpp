@@ -1,0 +1,3 @@
+#include "shell/window/main_window_entry.h"
+
+int RunMainWindow(int, char**, const MainWindowStart&) { return 0; }

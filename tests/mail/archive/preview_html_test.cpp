@@ -1,0 +1,110 @@
+#include "mail/archive/preview_html.h"
+
+#include <string>
+
+#include <gtest/gtest.h>
+
+#include "tests/mail/support/unix_filetime.h"
+
+namespace {
+
+using brantic::PstMessageInfo;
+
+constexpr const char* kBlockStart =
+    "<div style=\"font-family:Segoe UI,Arial,sans-serif;font-size:13px;margin-bottom:12px;\">";
+constexpr const char* kPreStart = "<pre style=\"white-space:pre-wrap;font-family:Segoe UI,Arial,sans-serif;\">";
+// 2021-03-04 12:30:05 UTC.
+constexpr std::uint64_t kDeliveryTime = testsupport::FiletimeFromUnixSeconds(1614861005);
+
+std::string Block(const std::string& rows) { return kBlockStart + rows + "<hr/></div>"; }
+
+PstMessageInfo SubjectOnly(const std::string& subject) {
+  PstMessageInfo row;
+  row.subject = subject;
+  return row;
+}
+
+TEST(HtmlEscape, EscapesTheFourCharactersOnly) {
+  EXPECT_EQ(HtmlEscape("Q&A <note> \"x\" 'y' \xC3\xA9"), "Q&amp;A &lt;note&gt; &quot;x&quot; 'y' \xC3\xA9");
+  EXPECT_EQ(HtmlEscape(""), "");
+}
+
+TEST(InsertAfterBodyTag, InsertsAfterTheFirstBodyTagElsePrepends) {
+  const struct {
+    std::string document;
+    std::string expected;
+  } cases[] = {
+      {"<html><body class=x>hi</body></html>", "<html><body class=x>[H]hi</body></html>"},
+      {"<HTML><BODY BGCOLOR=white>hi", "<HTML><BODY BGCOLOR=white>[H]hi"},
+      {"<body>a</body><body>b", "<body>[H]a</body><body>b"},
+      {"<html>no body tag</html>", "[H]<html>no body tag</html>"},
+      {"<html><body", "[H]<html><body"},
+      {"<tbody><tr>", "[H]<tbody><tr>"},
+      {"", "[H]"},
+      {"<body>", "<body>[H]"},
+  };
+  for (const auto& c : cases) EXPECT_EQ(InsertAfterBodyTag(c.document, "[H]"), c.expected) << c.document;
+}
+
+TEST(BuildPreviewHeader, ShowsOnlyTheFieldsThatAreSet) {
+  PstMessageInfo full;
+  full.senderName = "Ann <Boss>";
+  full.senderAddress = "ann@example.com";
+  full.deliveryTime = kDeliveryTime;
+  full.displayTo = "Bob & Co";
+  full.subject = "Re: \"Offer\"";
+  EXPECT_EQ(BuildPreviewHeader(full),
+            Block("<div><b>From:</b> Ann &lt;Boss&gt; &lt;ann@example.com&gt;</div>"
+                  "<div><b>Date:</b> Thu, 04 Mar 2021 12:30:05 +0000</div>"
+                  "<div><b>To:</b> Bob &amp; Co</div>"
+                  "<div><b>Subject:</b> Re: &quot;Offer&quot;</div>"));
+
+  PstMessageInfo addressOnly;
+  addressOnly.senderAddress = "a@b";
+  EXPECT_EQ(BuildPreviewHeader(addressOnly), Block("<div><b>From:</b>  &lt;a@b&gt;</div>"));
+
+  PstMessageInfo nameOnly;
+  nameOnly.senderName = "Ann";
+  EXPECT_EQ(BuildPreviewHeader(nameOnly), Block("<div><b>From:</b> Ann</div>"));
+
+  EXPECT_EQ(BuildPreviewHeader(PstMessageInfo{}), Block(""));
+}
+
+TEST(BuildPreviewHtml, WholeDocumentKeepsItsHeadAndGetsTheHeaderAfterBody) {
+  const std::string body =
+      "<!DOCTYPE html><html><head><meta charset=\"windows-1252\"></head><body class=x><p>Hi</p></body></html>";
+  EXPECT_EQ(BuildPreviewHtml(SubjectOnly("S"), body),
+            "<!DOCTYPE html><html><head><meta charset=\"windows-1252\"></head><body class=x>" +
+                Block("<div><b>Subject:</b> S</div>") + "<p>Hi</p></body></html>");
+}
+
+TEST(BuildPreviewHtml, WholeDocumentWithoutBodyTagGetsTheHeaderInFront) {
+  const std::string body = "<HTML><p>no body tag</p></HTML>";
+  EXPECT_EQ(BuildPreviewHtml(PstMessageInfo{}, body), Block("") + body);
+}
+
+std::string NewPage(const std::string& title, const std::string& header, const std::string& content) {
+  return "<!DOCTYPE html><html><head><meta charset=\"utf-8\"><title>" + title + "</title></head><body>" +
+         header + content + "</body></html>";
+}
+
+TEST(BuildPreviewHtml, FragmentsAndPlainTextGetANewPage) {
+  const PstMessageInfo row = SubjectOnly("Q&A <note>");
+  const std::string header = Block("<div><b>Subject:</b> Q&amp;A &lt;note&gt;</div>");
+  const std::string title = "Q&amp;A &lt;note&gt;";
+  const std::string lateDocument = std::string(64, ' ') + "<html><body>x";
+  const struct {
+    std::string body;
+    std::string content;
+  } cases[] = {
+      {"<p>Hello</p>", "<div><p>Hello</p></div>"},
+      {"<hr>", "<div><hr></div>"},                            // too short for a whole document
+      {"1 > 0 and 2 < 3", "<div>1 > 0 and 2 < 3</div>"},      // both characters: a fragment
+      {lateDocument, "<div>" + lateDocument + "</div>"},      // "<html" only after 64 bytes
+      {"a < b", std::string(kPreStart) + "a &lt; b</pre>"},
+      {"line 1\r\nTom & \"Jerry\"", std::string(kPreStart) + "line 1\r\nTom &amp; &quot;Jerry&quot;</pre>"},
+  };
+  for (const auto& c : cases) EXPECT_EQ(BuildPreviewHtml(row, c.body), NewPage(title, header, c.content)) << c.body;
+}
+
+}  // namespace

@@ -1,0 +1,69 @@
+// The preview page of each kind of body, written through the archive over a fake mailbox.
+#include <gtest/gtest.h>
+
+#include <string>
+
+#include "mail/helpers/file_helpers.h"
+#include "mail/pff/message_property_ids.h"
+#include "mail/archive/preview_html.h"
+#include "tests/mail/support/fake_archive_session.h"
+
+namespace {
+
+using testsupport::FakeArchiveFixture;
+using testsupport::FakeMessage;
+using testsupport::MakeMail;
+
+class MessagePreviewBodies : public FakeArchiveFixture {};
+
+TEST_F(MessagePreviewBodies, EachKindOfBodyGivesItsPageAndNoBodyFails) {
+  struct Case {
+    const char* what;
+    std::string html;
+    std::string plain;
+    const char* pageStart;  // empty: no page is written
+    const char* bodyShown;
+  };
+  const Case cases[] = {
+      {"whole document", "<html><body class=x>Hi</body></html>", "ignored",
+       "<html><body class=x><div style=", "Hi</body></html>"},
+      {"fragment", "<p>Hi &amp; bye</p>", "", "<!DOCTYPE html><html><head>",
+       "<div><p>Hi &amp; bye</p></div></body></html>"},
+      {"plain text", "", "a < b\r\nc", "<!DOCTYPE html><html><head>",
+       "white-space:pre-wrap;font-family:Segoe UI,Arial,sans-serif;\">a &lt; b\r\nc</pre>"},
+      {"no body", "", "", "", ""},
+  };
+  for (const Case& c : cases) {
+    FakeMessage mail = MakeMail(c.what);
+    mail.htmlBody = c.html;
+    mail.plainBody = c.plain;
+    mailbox_.folders[0].messages.push_back(mail);
+  }
+  ASSERT_TRUE(Open()) << error_;
+  ASSERT_TRUE(archive_.LoadAllFolderMessages(0, error_)) << error_;
+  ASSERT_EQ(archive_.messages.size(), std::size(cases));
+
+  for (std::size_t i = 0; i < std::size(cases); ++i) {
+    const Case& c = cases[i];
+    SCOPED_TRACE(c.what);
+    std::filesystem::path page;
+    std::filesystem::path folder;
+    const bool written = archive_.WriteMessagePreview(archive_.messages[i], page, folder, error_);
+    if (std::string(c.pageStart).empty()) {
+      EXPECT_FALSE(written);
+      EXPECT_EQ(error_, "Message has no HTML or plain text body.");
+      EXPECT_TRUE(page.empty());
+      continue;
+    }
+    ASSERT_TRUE(written) << error_;
+    EXPECT_EQ(page, folder / "preview.html");
+    std::string bytes;
+    ASSERT_TRUE(ReadFileBytes(page, bytes));
+    EXPECT_EQ(bytes, BuildPreviewHtml(archive_.messages[i], c.html.empty() ? c.plain : c.html));
+    EXPECT_EQ(bytes.rfind(c.pageStart, 0), 0u) << bytes;
+    EXPECT_NE(bytes.find("<b>Subject:</b> " + std::string(c.what)), std::string::npos) << bytes;
+    EXPECT_NE(bytes.find(c.bodyShown), std::string::npos) << bytes;
+  }
+}
+
+}  // namespace

@@ -1,0 +1,130 @@
+// The preview page of a message of a real mailbox.
+#include <gtest/gtest.h>
+
+#include <fstream>
+#include <string>
+
+#include "mail/helpers/file_helpers.h"
+#include "mail/archive/preview_html.h"
+#include "mail/archive/pst_archive.h"
+#include "mail/helpers/work_folder.h"
+#include "tests/mail/support/scratch_runtime_folder.h"
+#include "tests/support/scoped_environment.h"
+#include "tests/support/scratch_folder.h"
+
+namespace fs = std::filesystem;
+using brantic::PstMessageInfo;
+
+namespace {
+
+const fs::path kEnron = fs::path(TAMBLET_FIXTURE_DIR) / "enron.pst";
+
+// Makes a folder the current one for the life of the object.
+class CurrentFolder {
+ public:
+  explicit CurrentFolder(const fs::path& folder) : previous_(fs::current_path()) {
+    fs::current_path(folder);
+  }
+  ~CurrentFolder() { fs::current_path(previous_); }
+  CurrentFolder(const CurrentFolder&) = delete;
+  CurrentFolder& operator=(const CurrentFolder&) = delete;
+
+ private:
+  fs::path previous_;
+};
+
+class MessagePreview : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    if (!fs::exists(kEnron)) GTEST_SKIP() << "fixture missing: " << kEnron;
+    std::string error;
+    ASSERT_TRUE(archive_.Open(kEnron, error, true)) << error;
+    for (int32_t folder = 0; folder < static_cast<int32_t>(archive_.folders.size()); ++folder) {
+      ASSERT_TRUE(archive_.LoadAllFolderMessages(folder, error)) << error;
+    }
+    ASSERT_GE(archive_.messages.size(), 2u);
+  }
+
+  static std::string ReadPage(const fs::path& path) {
+    std::string bytes;
+    EXPECT_TRUE(ReadFileBytes(path, bytes)) << path;
+    return bytes;
+  }
+
+  testsupport::ScratchRuntimeFolder scratch_;
+  PstArchive archive_;
+  fs::path page_ = "stale";
+  fs::path folder_ = "stale";
+  std::string error_ = "stale";
+};
+
+TEST_F(MessagePreview, EachPreviewGetsItsOwnNumberedFolder) {
+  const fs::path previews = GetWorkTempFolder() / "pst_preview";
+  for (int number = 0; number < 2; ++number) {
+    const PstMessageInfo& row = archive_.messages[static_cast<std::size_t>(number)];
+    ASSERT_TRUE(archive_.WriteMessagePreview(row, page_, folder_, error_)) << error_;
+    EXPECT_TRUE(error_.empty());
+    EXPECT_EQ(folder_, previews / std::to_string(number));
+    EXPECT_EQ(page_, folder_ / "preview.html");
+    const std::string page = ReadPage(page_);
+    EXPECT_NE(page.find(BuildPreviewHeader(row)), std::string::npos);
+    EXPECT_GT(page.size(), BuildPreviewHeader(row).size());
+  }
+  EXPECT_EQ(archive_.previewSequence.load(), 2);
+}
+
+TEST_F(MessagePreview, CachePositionPreviewsThatRow) {
+  ASSERT_TRUE(archive_.WriteMessagePreviewAt(1, page_, folder_, error_)) << error_;
+  EXPECT_NE(ReadPage(page_).find(BuildPreviewHeader(archive_.messages[1])), std::string::npos);
+
+  const int32_t outside[] = {-1, static_cast<int32_t>(archive_.messages.size())};
+  for (const int32_t position : outside) {
+    EXPECT_FALSE(archive_.WriteMessagePreviewAt(position, page_, folder_, error_));
+    EXPECT_EQ(error_, "Invalid message index.");
+    EXPECT_TRUE(page_.empty());
+    EXPECT_TRUE(folder_.empty());
+  }
+}
+
+TEST_F(MessagePreview, FailuresSayWhyAndWriteNothing) {
+  PstMessageInfo badFolder = archive_.messages[0];
+  badFolder.folderIndex = static_cast<int32_t>(archive_.folders.size());
+  PstMessageInfo badMessage = archive_.messages[0];
+  badMessage.messageIndex = 100000;
+  const struct {
+    PstMessageInfo row;
+    const char* error;
+  } cases[] = {
+      {badFolder, "Folder item unavailable."},
+      {badMessage, "Message not found in folder."},
+  };
+  for (const auto& c : cases) {
+    EXPECT_FALSE(archive_.WriteMessagePreview(c.row, page_, folder_, error_));
+    EXPECT_EQ(error_, c.error);
+    EXPECT_TRUE(page_.empty());
+    EXPECT_TRUE(folder_.empty());
+  }
+  archive_.Close();
+  EXPECT_FALSE(archive_.WriteMessagePreview(PstMessageInfo{}, page_, folder_, error_));
+  EXPECT_EQ(error_, "Archive is not open.");
+  EXPECT_FALSE(archive_.WriteMessagePreviewAt(0, page_, folder_, error_));
+  EXPECT_EQ(error_, "Invalid message index.");
+  EXPECT_FALSE(fs::exists(GetWorkTempFolder() / "pst_preview"));
+}
+
+TEST_F(MessagePreview, WithoutAWorkFolderNothingLandsInTheCurrentFolder) {
+  std::ofstream(scratch_.path() / "file") << "x";
+  testsupport::ScopedEnvironment environment;  // a runtime folder whose parent is a file
+  environment.Set("XDG_RUNTIME_DIR", (scratch_.path() / "file" / "runtime").string());
+  ASSERT_TRUE(GetWorkTempFolder().empty());
+  testsupport::ScratchFolder current;
+  const CurrentFolder inCurrent(current.path());
+
+  EXPECT_FALSE(archive_.WriteMessagePreview(archive_.messages[0], page_, folder_, error_));
+  EXPECT_EQ(error_, "Failed to write preview HTML.");
+  EXPECT_TRUE(page_.empty());
+  EXPECT_TRUE(folder_.empty());
+  EXPECT_TRUE(fs::is_empty(current.path()));
+}
+
+}  // namespace

@@ -1,0 +1,94 @@
+// A mailbox held in memory behind a fake libpff table, for the archive's failure, damage and
+// locking cases.
+#pragma once
+
+#include <atomic>
+#include <cstdint>
+#include <functional>
+#include <map>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "mail/pff/libpff_api.h"
+#include "mail/pff/libpff_loader.h"
+
+namespace testsupport {
+
+struct FakeAttachment {
+  std::map<uint32_t, std::string> strings;  // by property identifier (name, MIME type, content id)
+  std::string data;                         // the bytes the library delivers
+  std::optional<uint64_t> declaredSize;     // the size the file claims; the data's size when unset
+  bool unopenable = false;
+  bool sizeFails = false;
+  // A hardware fault inside the library on the read after the last delivered byte.
+  bool faultAfterData = false;
+};
+
+struct FakeMessage {
+  uint8_t type = 11;  // e-mail
+  uint32_t identifier = 0;
+  std::string listedClass;  // the class the folder's contents table lists; empty: none
+  std::map<uint32_t, std::string> strings;  // by property identifier
+  std::map<uint32_t, uint32_t> integers;
+  std::map<uint32_t, uint64_t> times;
+  std::string htmlBody;   // empty: the message has none
+  std::string plainBody;  // empty: the message has none
+  int attachments = 0;  // the count the library gives when attachmentItems is empty
+  std::vector<FakeAttachment> attachmentItems;
+  bool unopenable = false;
+};
+
+struct FakeFolder {
+  std::string name;
+  uint32_t identifier = 0;
+  std::vector<int> subFolders;  // indices into FakeMailbox::folders
+  std::vector<FakeMessage> messages;
+  bool unopenable = false;           // opening it as a sub-folder fails
+  std::size_t declaredNameSize = 0;  // when not 0, the name size the file claims
+  // A hardware fault inside the library when its sub-folders are counted or its name read.
+  bool faultOnSubFolderCount = false;
+  bool faultOnName = false;
+};
+
+struct FakeMailbox {
+  std::vector<FakeFolder> folders = {FakeFolder{}};  // [0] is the root
+  bool initializeFails = false;
+  bool openFails = false;
+  std::string openErrorText;  // the library's text for a failed open; empty for none
+  int signature = 1;          // 1 mailbox, 0 not, -1 error
+  bool corrupted = false;
+  bool noRoot = false;
+  int orphanItems = 0;
+};
+
+// Appends a folder under `parent` and returns its index.
+int AddFolder(FakeMailbox& mailbox, int parent, std::string name, uint32_t identifier);
+
+// Counts of what the archive did with the fake library.
+struct FakeLibpffCounters {
+  std::atomic<int> liveItems{0};
+  std::atomic<int> liveFiles{0};
+  std::atomic<int> subMessageCounts{0};  // libpff_folder_get_number_of_sub_messages calls
+  std::atomic<int> messageTypeReads{0};  // libpff_item_get_type calls on messages
+  std::atomic<int> dataReads{0};         // libpff_attachment_data_read_buffer calls
+  std::atomic<bool> faultRaised{false};
+  std::atomic<int> callsAfterFault{0};
+};
+
+// Puts the fake table over `mailbox` in place for its lifetime. `adjust` may clear optional
+// entries of the table before it is installed.
+class FakeLibpff {
+ public:
+  explicit FakeLibpff(FakeMailbox& mailbox, const std::function<void(LibpffApi&)>& adjust = {});
+  ~FakeLibpff();
+  FakeLibpff(const FakeLibpff&) = delete;
+  FakeLibpff& operator=(const FakeLibpff&) = delete;
+
+  FakeLibpffCounters& counters();
+
+ private:
+  std::optional<LibpffApiOverride> override_;
+};
+
+}  // namespace testsupport
