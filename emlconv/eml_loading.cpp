@@ -1,7 +1,7 @@
 #include "emlconv/eml_loading.h"
 
 #include "emlconv/eml_rebuild.h"
-#include "mail/file_helpers.h"
+#include "mail/helpers/file_helpers.h"
 
 namespace quillfen {
 

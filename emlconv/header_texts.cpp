@@ -6,7 +6,7 @@
 
 #include "emlconv/address_repair.h"
 #include "emlconv/encoded_words.h"
-#include "mail/wide_text.h"
+#include "mail/helpers/wide_text.h"
 
 namespace quillfen {
 namespace {

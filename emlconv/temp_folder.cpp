@@ -2,7 +2,7 @@
 
 #include <filesystem>
 
-#include "mail/folder_helpers.h"
+#include "mail/helpers/folder_helpers.h"
 
 namespace quillfen {
 

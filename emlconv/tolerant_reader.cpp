@@ -5,7 +5,7 @@
 #include "emlconv/encoded_words.h"
 #include "emlconv/tolerant_headers.h"
 #include "emlconv/transfer_decoders.h"
-#include "mail/preview_html.h"
+#include "mail/helpers/html_text.h"
 
 namespace quillfen {
 namespace {
