@@ -118,7 +118,7 @@ void BM_PythonEmailSmallMessages(benchmark::State& state) { ReadWithPython(state
 BENCHMARK(BM_EmlconvBigMessage)->Unit(benchmark::kMillisecond)->MinTime(2);
 BENCHMARK(BM_PythonEmailBigMessage)->Unit(benchmark::kMillisecond)->UseManualTime()->Iterations(5);
 BENCHMARK(BM_EmlconvSmallMessages)->Unit(benchmark::kMillisecond)->MinTime(2);
-BENCHMARK(BM_PythonEmailSmallMessages)->Unit(benchmark::kMillisecond)->UseManualTime()->Iterations(3);
+BENCHMARK(BM_PythonEmailSmallMessages)->Unit(benchmark::kMillisecond)->UseManualTime()->Iterations(1);
 
 }  // namespace
 

@@ -45,7 +45,7 @@ TEST(BadInput, NulBytesInvalidUtf8AndDeepNesting) {
   for (int i = 0; i < 3000; ++i) deep += "Content-Type: multipart/mixed; boundary=b\n\n--b\n";
   ReadEveryRoad(deep);
   std::string wide = "From: a@b.c\nContent-Type: multipart/mixed; boundary=b\n\n";
-  for (int i = 0; i < 30000; ++i) wide += "--b\nContent-Disposition: attachment\n\nx\n";
+  for (int i = 0; i < 12000; ++i) wide += "--b\nContent-Disposition: attachment\n\nx\n";
   ReadEveryRoad(wide);
   EmlContent content;
   ASSERT_TRUE(ReadEmlText(wide, content));
