@@ -126,7 +126,9 @@ TEST_F(PathPipeTest, ClientOfAnotherUserIsRefused) {
   // The peer check with the server expecting another user than the client's.
   PathPipeServer server(Options(::geteuid() + 1));
   ASSERT_TRUE(server.Start(Collector()));
-  EXPECT_EQ(Send(Mailbox("a.pst")), PathHandOver::kSent);
+  // The server may close the connection before the client has written: only what arrives
+  // counts.
+  Send(Mailbox("a.pst"));
   EXPECT_TRUE(WaitForPaths(1, 300ms).empty());
 }
 
@@ -140,17 +142,19 @@ TEST_F(PathPipeTest, ClientRunningAsAnotherRealUserIsRefused) {
   const std::string foreignMessage = *EncodePathMessage(Mailbox("foreign.pst"));
   const pid_t child = ::fork();
   if (child == 0) {
-    bool sent = false;
+    bool connected = false;
     if (::setgid(65534) == 0 && ::setuid(65534) == 0) {
       platform::UniqueFd socket = localsocket::Connect(socket_);
-      sent = socket.IsOpen() && localsocket::SendAll(socket.Get(), foreignMessage);
+      connected = socket.IsOpen();
+      // The write may fail when the server has already refused the peer.
+      if (connected) localsocket::SendAll(socket.Get(), foreignMessage);
     }
-    ::_exit(sent ? 0 : 1);
+    ::_exit(connected ? 0 : 1);
   }
   ASSERT_GT(child, 0);
   int status = 0;
   ASSERT_EQ(::waitpid(child, &status, 0), child);
-  ASSERT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << "the other user could not write";
+  ASSERT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << "the other user could not connect";
   // Clients are served in turn: the foreign one was refused before this one arrives.
   EXPECT_EQ(Send(Mailbox("own.pst")), PathHandOver::kSent);
   EXPECT_EQ(WaitForPaths(1), std::vector<std::wstring>{Mailbox("own.pst")});
