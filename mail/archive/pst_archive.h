@@ -11,15 +11,23 @@
 #include <string>
 #include <vector>
 
+#include "mail/pff/guarded_pff_calls.h"
 #include "mail/pff/libpff_api.h"
 #include "mail/archive/pst_folder_info.h"
 #include "mail/archive/pst_message_info.h"
 #include "mail/export/pwx_attachment.h"
 
 class PffItem;
+namespace brantic {
+struct PstMessage;
+}
 
 // Stage observer: stage name, done and total counts; answers false to cancel.
 using PstProgressObserver = std::function<bool(const char* stage, uint64_t done, uint64_t total)>;
+
+// The error of every road that would read a file on which the library faulted earlier.
+inline constexpr const char* kLibraryFaultedText =
+    "The PST library faulted on damaged data in this file; it is no longer read.";
 
 // "noname_" and the identifier as eight lower-case hexadecimal digits.
 std::wstring MakeUnnamedFolderName(uint32_t identifier);
@@ -37,6 +45,10 @@ class PstArchive {
   void ReleaseFolderCursor();
   bool ReportStage(const char* stage, uint64_t done, uint64_t total);
   void Cancel();
+  // True once the library faulted on the open file: from then on no road calls the library
+  // for it (only Close still tries, under the guard), and each fails with
+  // kLibraryFaultedText, counts 0 or finds nothing.
+  bool IsLibraryFaulted() const { return libraryFaulted_.load(); }
 
   // Folder tree. The caller of OpenFolderItem holds the mutex and frees the item it gets.
   bool OpenFolderItem(int32_t folderIndex, LibpffItem** item);
@@ -72,6 +84,16 @@ class PstArchive {
                             const PstAttachmentSink& onAttachment, std::string& errorText);
   bool ReadMessageAttachments(const brantic::PstMessageInfo& row, const PstAttachmentSink& sink,
                               std::string& errorText);
+
+  // Full message record. LoadMessage fills the record from an open message item with the
+  // mutex held by its caller, who has set the record's folder and message index, damage flags
+  // and virtual-folder mark, and frees the item afterwards; false when the library faulted:
+  // the caller then gives the item up without freeing it and makes no further libpff call.
+  bool LoadMessage(LibpffItem* message, brantic::PstMessage& record);
+  // Loads the message of one row under the busy counter and the mutex; on failure "Archive is
+  // not open.", "Folder item unavailable." or "Message not found in folder.".
+  bool LoadMessageForRow(const brantic::PstMessageInfo& row, brantic::PstMessage& record,
+                         std::string& errorText);
 
   // Message preview page "preview.html" in a fresh folder under the work folder.
   bool WriteMessagePreview(const brantic::PstMessageInfo& row, std::filesystem::path& pagePath,
@@ -166,9 +188,22 @@ class PstArchive {
   bool IsValidFolderIndex(int32_t folderIndex) const;
   void ReleaseFolderCursorLocked();
 
-  uint64_t mailboxFileSize_ = 0;  // bounds the sizes of values the file declares
+  // The guarded libpff calls of one road on the open file, tied to its fault flag.
+  GuardedPffCalls Calls(const char* stepName) { return GuardedPffCalls(stepName, &libraryFaulted_); }
 
-  // Recovery scan and tree repair: not part of this build; the hooks find nothing.
+  uint64_t mailboxFileSize_ = 0;  // bounds the sizes of values the file declares
+  std::atomic<bool> libraryFaulted_{false};
+
+  // Recovery scan and tree repair, during an open.
+  // True when libpff's recovery scan found at least one item.
   bool RunRecoveryScan();
+  // Files the orphan and recovered items into "Recovered Items" and "Lost&Found".
   void SummarizeRecovery();
+  // Files the e-mail among `count` items of one source; returns the rows filed.
+  int32_t ClassifyOutOfTreeItems(uint8_t sourceKind, int32_t count,
+                                 std::vector<uint32_t>& chain);
+  // The folder a filed row with that parent goes into, made as needed; -1 for none.
+  int32_t RepairTree(uint32_t parentIdentifier, std::vector<uint32_t>& chain);
+  int32_t LostAndFoundFolder();
+  int32_t AppendVirtualFolder(int32_t parentIndex, const std::wstring& name, uint32_t identifier);
 };
