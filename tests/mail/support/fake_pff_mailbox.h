@@ -73,7 +73,7 @@ struct FakeLibpffCounters {
   std::atomic<int> messageTypeReads{0};  // libpff_item_get_type calls on messages
   std::atomic<int> dataReads{0};         // libpff_attachment_data_read_buffer calls
   std::atomic<bool> faultRaised{false};
-  std::atomic<int> callsAfterFault{0};
+  std::atomic<int> callsAfterFault{0};  // calls of any entry after the fault
 };
 
 // Puts the fake table over `mailbox` in place for its lifetime. `adjust` may clear optional
@@ -86,6 +86,9 @@ class FakeLibpff {
   FakeLibpff& operator=(const FakeLibpff&) = delete;
 
   FakeLibpffCounters& counters();
+  // Makes the named entry ("libpff_folder_get_sub_message") fault on its call after the
+  // next `skipCalls` calls of it; once.
+  void FaultOnCall(std::string entryName, int skipCalls = 0);
 
  private:
   std::optional<LibpffApiOverride> override_;
