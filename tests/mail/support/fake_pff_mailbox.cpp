@@ -138,6 +138,7 @@ int Name(LibpffItem* item, uint8_t* name, std::size_t size, LibpffError**) {
 
 int SubFolderCount(LibpffItem* item, int* count, LibpffError**) {
   if (FolderOf(item).faultOnSubFolderCount) Fault();
+  if (FolderOf(item).subFolderCountFails) return -1;
   *count = static_cast<int>(FolderOf(item).subFolders.size());
   return 1;
 }
@@ -208,6 +209,11 @@ int Attachment(LibpffItem* item, int index, LibpffItem** attachment, LibpffError
   if (index < 0 || index >= static_cast<int>(attachments.size()) || attachments[index].unopenable)
     return -1;
   *attachment = NewItem(ItemOf(item).folder, ItemOf(item).message, index);
+  return 1;
+}
+
+int AttachmentType(LibpffItem* item, int* type, LibpffError**) {
+  *type = AttachmentOf(item).type;
   return 1;
 }
 
@@ -347,6 +353,7 @@ LibpffApi MakeTable() {
   api.libpff_folder_get_sub_message = SubMessage;
   api.libpff_message_get_number_of_attachments = AttachmentCount;
   api.libpff_message_get_attachment = Attachment;
+  api.libpff_attachment_get_type = AttachmentType;
   api.libpff_attachment_get_data_size = DataSize;
   api.libpff_attachment_data_read_buffer = ReadData;
   api.libpff_message_get_entry_value_utf8_string_size = StringSize;

@@ -19,6 +19,7 @@ struct FakeAttachment {
   std::map<uint32_t, std::string> strings;  // by property identifier (name, MIME type, content id)
   std::string data;                         // the bytes the library delivers
   std::optional<uint64_t> declaredSize;     // the size the file claims; the data's size when unset
+  int type = 'd';  // libpff's attachment type: 'd' data, 'i' an attached item
   bool unopenable = false;
   bool sizeFails = false;
   // A hardware fault inside the library on the read after the last delivered byte.
@@ -48,6 +49,7 @@ struct FakeFolder {
   std::size_t declaredNameSize = 0;  // when not 0, the name size the file claims
   // A hardware fault inside the library when its sub-folders are counted or its name read.
   bool faultOnSubFolderCount = false;
+  bool subFolderCountFails = false;  // the count call fails without a fault
   bool faultOnName = false;
 };
 
