@@ -73,15 +73,21 @@ class PstArchive {
   bool LoadAllFolderMessages(int32_t folderIndex, std::string& errorText);
 
   // Attachments. ReadAttachments runs with the mutex held by its caller, who has checked that
-  // the library reads attachments; it hands each attachment with data to the sink and adds
-  // what it met to *damageFlags when given. False when the library faulted during a read:
-  // the caller then stops its walk and makes no further libpff call in it, frees included.
+  // the library reads attachments; it hands each attachment with data, and a marker record
+  // for each attached item it passes over, to the sink and adds what it met to *damageFlags
+  // when given. False when the library faulted: the caller then stops its walk and makes no
+  // further libpff call in it.
   bool ReadAttachments(LibpffItem* message, const PstAttachmentSink& sink, uint32_t* damageFlags);
+  // Whether a walk of a whole folder passes over the positions that the folder's contents
+  // table lists as never e-mail, without opening them.
+  enum class ListedNonMail { kPassOver, kOpen };
   // Walks the e-mail messages of one folder under the busy counter and the mutex: the message
   // callback decides per message, the sink receives the attachments of processed messages.
-  // A Stop answer ends the walk, which still succeeds.
+  // A Stop answer ends the walk, which still succeeds. A library fault ends it with
+  // kLibraryFaultedText; what was handed over before the fault stands.
   bool ForEachFolderMessage(int32_t folderIndex, const PstMessageCallback& onMessage,
-                            const PstAttachmentSink& onAttachment, std::string& errorText);
+                            const PstAttachmentSink& onAttachment, std::string& errorText,
+                            ListedNonMail listedNonMail = ListedNonMail::kPassOver);
   bool ReadMessageAttachments(const brantic::PstMessageInfo& row, const PstAttachmentSink& sink,
                               std::string& errorText);
 
@@ -147,7 +153,6 @@ class PstArchive {
   LibpffFile* file = nullptr;
   std::mutex mutex;  // guards every libpff call on the open file, the cursor and the cache
   std::atomic<int32_t> busyCount{0};
-  std::atomic<int32_t> previewSequence{0};
   LibpffItem* cursorItem = nullptr;
   int32_t cursorFolderIndex = -1;
   std::vector<PstFolderInfo> folders;
@@ -160,9 +165,13 @@ class PstArchive {
   bool WalkFolder(LibpffItem* item, int32_t parentIndex, const std::wstring& parentPath,
                   int32_t ordinal, WalkState& walk);
   int32_t CountFolders(LibpffItem* item, WalkState& walk);
-  void EagerLoadFolder(LibpffItem* folderItem, int32_t folderIndex);
-  bool ResolveFolderByIdentifier(int32_t folderIndex, const std::vector<int32_t>& chain,
-                                 const char* step, int level, int ordinal, LibpffItem** item);
+  void EagerLoadFolder(LibpffItem* folderItem, int32_t folderIndex, GuardedPffCalls& calls);
+  // A folder whose sub-folders cannot be counted: its subtree is missing. Logged and
+  // counted in its failedSubFolders.
+  void NoteUnreadableSubFolderCount(int32_t folderIndex);
+  bool ResolveFolderByIdentifier(GuardedPffCalls& calls, int32_t folderIndex,
+                                 const std::vector<int32_t>& chain, const char* step, int level,
+                                 int ordinal, LibpffItem** item);
   void LogFolderResolveFailure(int32_t folderIndex, const std::vector<int32_t>& chain,
                                const char* step, int level, int ordinal) const;
   // One message of a walk: where it lives.
@@ -172,20 +181,31 @@ class PstArchive {
   };
   // The messages a walk visits: a virtual folder's cached rows, else every sub-message
   // position (counted now when the folder is not yet counted; the count is not kept).
-  std::vector<WalkPosition> BuildWalkList(LibpffItem* folderItem, int32_t folderIndex);
+  std::vector<WalkPosition> BuildWalkList(GuardedPffCalls& calls, LibpffItem* folderItem,
+                                          int32_t folderIndex);
   // Opens a folder item with the mutex held; "Folder item unavailable." when it cannot.
   bool OpenFolderItemOrFail(int32_t folderIndex, PffItem& folderItem, std::string& errorText);
   // Opens the folder item and the message item of a row with the mutex held; on failure
   // "Folder item unavailable." or "Message not found in folder.".
-  bool OpenRowMessage(const brantic::PstMessageInfo& row, PffItem& folderItem, PffItem& message,
-                      std::string& errorText);
+  bool OpenRowMessage(GuardedPffCalls& calls, const brantic::PstMessageInfo& row,
+                      PffItem& folderItem, PffItem& message, std::string& errorText);
   // Reads the row of one sub-message position of a folder.
   enum class RowRead { kUnopenable, kNotMail, kRow };
-  RowRead ReadMessageRow(LibpffItem* folderItem, int32_t folderIndex, int32_t position,
-                         brantic::PstMessageInfo& row);
+  RowRead ReadMessageRow(GuardedPffCalls& calls, LibpffItem* folderItem, int32_t folderIndex,
+                         int32_t position, brantic::PstMessageInfo& row);
   // Appends a row to the cache and its cache index to the folder; false when memory ran out.
   bool AppendRow(int32_t folderIndex, const brantic::PstMessageInfo& row);
   bool IsValidFolderIndex(int32_t folderIndex) const;
+  // The Part-named readers above run on a road of their own; these run on the caller's.
+  void FillMessageInfo(GuardedPffCalls& calls, LibpffItem* message, int32_t folderIndex,
+                       int32_t position, uint8_t itemType, brantic::PstMessageInfo& row);
+  bool GetMessageItem(GuardedPffCalls& calls, LibpffItem* folderItem, uint8_t sourceKind,
+                      int32_t position, LibpffItem** item);
+  int32_t CountFolderMessages(GuardedPffCalls& calls, LibpffItem* folderItem, int32_t folderIndex);
+  bool ReadAttachments(GuardedPffCalls& calls, LibpffItem* message, const PstAttachmentSink& sink,
+                       uint32_t* damageFlags);
+  bool LoadMessage(GuardedPffCalls& calls, LibpffItem* message, brantic::PstMessage& record);
+  void LogPassedOverPositions(int32_t folderIndex, int32_t passedOver) const;
   void ReleaseFolderCursorLocked();
 
   // The guarded libpff calls of one road on the open file, tied to its fault flag.

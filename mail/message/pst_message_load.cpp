@@ -85,13 +85,15 @@ void WriteLoadSummary(const PstMessage& message, int32_t recipientRows) {
 }  // namespace
 
 bool PstArchive::LoadMessage(LibpffItem* item, PstMessage& message) {
-  const LibpffApi& api = GetLibpffApi();
   GuardedPffCalls calls = Calls("message_load");
+  return LoadMessage(calls, item, message);
+}
+
+bool PstArchive::LoadMessage(GuardedPffCalls& calls, LibpffItem* item, PstMessage& message) {
+  const LibpffApi& api = GetLibpffApi();
+  // The bodies have a step of their own; a fault on either road stops both, since they share
+  // the file.
   GuardedPffCalls bodyCalls = Calls("message_body");
-  bool attachmentsFaulted = false;
-  const auto faulted = [&] {
-    return calls.damaged() || bodyCalls.damaged() || attachmentsFaulted;
-  };
 
   const bool countsZeroFill =
       api.libpff_file_get_number_of_zero_filled_blocks != nullptr && file != nullptr;
@@ -113,24 +115,17 @@ bool PstArchive::LoadMessage(LibpffItem* item, PstMessage& message) {
     message.hasMessageFlags = true;
   }
 
-  if (!faulted()) {
-    message.htmlBody = ReadSizedValue(bodyCalls, item, api.libpff_message_get_html_body_size,
-                                      api.libpff_message_get_html_body, mailboxFileSize_);
-    message.textBody = ReadSizedValue(bodyCalls, item, api.libpff_message_get_plain_text_body_size,
-                                      api.libpff_message_get_plain_text_body, mailboxFileSize_);
-  }
+  message.htmlBody = ReadSizedValue(bodyCalls, item, api.libpff_message_get_html_body_size,
+                                    api.libpff_message_get_html_body, mailboxFileSize_);
+  message.textBody = ReadSizedValue(bodyCalls, item, api.libpff_message_get_plain_text_body_size,
+                                    api.libpff_message_get_plain_text_body, mailboxFileSize_);
 
-  int32_t recipientRows = 0;
-  if (!faulted()) {
-    recipientRows =
-        ReadRecipients(calls, item, message.recipients, tolerantMessages, mailboxFileSize_);
-    if (recipientRows > 0 && message.recipients.empty())
-      message.recoveryFlags |= kDamageRecipientsLost | kDamageTableRowsLost;
-  }
+  const int32_t recipientRows =
+      ReadRecipients(calls, item, message.recipients, tolerantMessages, mailboxFileSize_);
+  if (recipientRows > 0 && message.recipients.empty() && !calls.damaged())
+    message.recoveryFlags |= kDamageRecipientsLost | kDamageTableRowsLost;
 
-  if (faulted()) {
-    // The library's state can no longer be trusted: nothing more is asked of it.
-  } else if (HasAttachmentReaders(api)) {
+  if (HasAttachmentReaders(api)) {
     const auto keep = [&message](const PwxAttachment& attachment) {
       try {
         message.attachments.push_back(attachment);
@@ -138,7 +133,7 @@ bool PstArchive::LoadMessage(LibpffItem* item, PstMessage& message) {
         message.recoveryFlags |= kDamageAttachmentIncomplete;
       }
     };
-    attachmentsFaulted = !ReadAttachments(item, keep, &message.recoveryFlags);
+    ReadAttachments(calls, item, keep, &message.recoveryFlags);
   } else if (!attachmentNoteWritten.exchange(true)) {
     PstLog("nolk_source", "libpff has no attachment API - messages exported without attachments");
   }
@@ -148,14 +143,13 @@ bool PstArchive::LoadMessage(LibpffItem* item, PstMessage& message) {
     for (const PwxAttachment& attachment : message.attachments)
       attachmentBytes += attachment.data.size();
     uint32_t storedSize = 0;
-    if (faulted() || !ReadMessageInteger(calls, item, kPropertyMessageSize, &storedSize))
-      storedSize = 0;
+    if (!ReadMessageInteger(calls, item, kPropertyMessageSize, &storedSize)) storedSize = 0;
     if (message.fromVirtualFolder || attachmentBytes + kBodySlackBytes < storedSize)
       message.recoveryFlags |= kDamageBodyLost;
   }
 
   uint64_t zeroFilledAfter = zeroFilledBefore;
-  if (countsZeroFill && !faulted() &&
+  if (countsZeroFill &&
       calls.Call(api.libpff_file_get_number_of_zero_filled_blocks, file, &zeroFilledAfter) &&
       zeroFilledAfter > zeroFilledBefore) {
     message.recoveryFlags |= kDamageZeroFilled;
@@ -164,7 +158,7 @@ bool PstArchive::LoadMessage(LibpffItem* item, PstMessage& message) {
 
   if (tolerantMessages) MarkRecoveredMessage(message);
   WriteLoadSummary(message, recipientRows);
-  return !faulted();
+  return !calls.damaged();
 }
 
 bool PstArchive::LoadMessageForRow(const PstMessageInfo& row, PstMessage& message,
@@ -184,13 +178,10 @@ bool PstArchive::LoadMessageForRow(const PstMessageInfo& row, PstMessage& messag
     errorText = kLibraryFaultedText;
     return false;
   }
-  PffItem folderItem;
-  PffItem item;
-  if (!OpenRowMessage(row, folderItem, item, errorText)) return false;
-  if (!LoadMessage(item.get(), message)) {
-    // After a fault in the library its items are given up, not freed.
-    item.release();
-    folderItem.release();
-  }
+  GuardedPffCalls calls = Calls("message_load");
+  PffItem folderItem(calls);
+  PffItem item(calls);
+  if (!OpenRowMessage(calls, row, folderItem, item, errorText)) return false;
+  LoadMessage(calls, item.get(), message);
   return true;
 }

@@ -79,10 +79,7 @@ int32_t PstArchive::ClassifyOutOfTreeItems(uint8_t sourceKind, int32_t count,
   const LibpffApi& api = GetLibpffApi();
   GuardedPffCalls calls = Calls("out_of_tree");
   const auto getItem = [&](int32_t number, PffItem& item) {
-    const auto entry = sourceKind == brantic::kSourceRecovered
-                           ? api.libpff_file_get_recovered_item_by_index
-                           : api.libpff_file_get_orphan_item_by_index;
-    return calls.Call(entry, file, static_cast<int>(number), item.out()) && item;
+    return GetMessageItem(calls, nullptr, sourceKind, number, item.out());
   };
 
   // Shape: the parents and names of the folders among the items.
@@ -114,7 +111,7 @@ int32_t PstArchive::ClassifyOutOfTreeItems(uint8_t sourceKind, int32_t count,
     PstMessageInfo row;
     std::string messageClass;
     try {
-      FillMessageInfo(item.get(), recoveredFolderIndex, number, itemType, row);
+      FillMessageInfo(calls, item.get(), recoveredFolderIndex, number, itemType, row);
       messageClass = ReadMessageString(calls, item.get(), brantic::kPropertyMessageClass,
                                        mailboxFileSize_);
     } catch (const std::bad_alloc&) {

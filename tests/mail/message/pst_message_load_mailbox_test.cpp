@@ -48,7 +48,9 @@ TEST_P(MailboxLoadTest, EveryRowLoadsWithTheFieldsOfItsRow) {
               row.deliveryTime);
     EXPECT_EQ(message.messageClass.rfind("IPM.", 0), 0u) << message.messageClass;
     if (!message.htmlBody.empty() || !message.textBody.empty()) ++withBody;
-    if (!row.displayTo.empty()) EXPECT_FALSE(message.recipients.empty());
+    if (!row.displayTo.empty()) {
+      EXPECT_FALSE(message.recipients.empty());
+    }
     EXPECT_EQ(static_cast<int32_t>(message.attachments.size()), row.attachmentCount);
     EXPECT_EQ(message.recoveryFlags & brantic::kDamageMask, 0u);
   }

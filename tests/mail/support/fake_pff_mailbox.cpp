@@ -10,6 +10,7 @@
 #include <set>
 
 #include "mail/pff/message_property_ids.h"
+#include "tests/mail/support/libpff_call_trap.h"
 
 namespace testsupport {
 namespace {
@@ -56,15 +57,24 @@ const std::map<uint32_t, std::string>& StringsOf(LibpffItem* item) {
   return ItemOf(item).attachment < 0 ? MessageOf(item).strings : AttachmentOf(item).strings;
 }
 
-void NoteCall() {
-  if (activeCounters->faultRaised) ++activeCounters->callsAfterFault;
-}
 
 // What a damaged file does to the library: a write to memory that is not writable.
 void Fault() {
   static void* const page = mmap(nullptr, 4096, PROT_NONE, MAP_PRIVATE | MAP_ANONYMOUS, -1, 0);
   activeCounters->faultRaised = true;
   *static_cast<volatile int*>(page) = 1;
+}
+
+// The entry that faults on its next call once `faultSkip` more calls of it went through.
+std::string faultingEntry;
+int faultSkip = 0;
+
+void ObserveCall(const char* entryName) {
+  if (activeCounters->faultRaised) ++activeCounters->callsAfterFault;
+  if (faultingEntry.empty() || faultingEntry != entryName) return;
+  if (faultSkip-- > 0) return;
+  faultingEntry.clear();
+  Fault();
 }
 
 int Initialize(LibpffFile** file, LibpffError**) {
@@ -87,19 +97,16 @@ int OpenFile(LibpffFile*, const char*, int, LibpffError** error) {
 }
 
 int CloseFile(LibpffFile*, LibpffError**) {
-  NoteCall();
   return 0;
 }
 
 int RootFolder(LibpffFile*, LibpffItem** root, LibpffError**) {
-  NoteCall();
   if (activeMailbox->noRoot) return -1;
   *root = NewItem(0);
   return 1;
 }
 
 int FreeItem(LibpffItem** item, LibpffError**) {
-  NoteCall();
   {
     std::lock_guard<std::mutex> lock(itemsMutex);
     openItems.erase(&ItemOf(*item));
@@ -118,7 +125,6 @@ int ItemType(LibpffItem* item, uint8_t* type, LibpffError**) {
 }
 
 int NameSize(LibpffItem* item, std::size_t* size, LibpffError**) {
-  NoteCall();
   const FakeFolder& folder = FolderOf(item);
   if (folder.faultOnName) Fault();
   if (folder.name.empty() && folder.declaredNameSize == 0) return 0;
@@ -127,7 +133,6 @@ int NameSize(LibpffItem* item, std::size_t* size, LibpffError**) {
 }
 
 int Name(LibpffItem* item, uint8_t* name, std::size_t size, LibpffError**) {
-  NoteCall();
   const std::string& text = FolderOf(item).name;
   if (size < text.size() + 1) return -1;
   std::memcpy(name, text.c_str(), text.size() + 1);
@@ -135,14 +140,13 @@ int Name(LibpffItem* item, uint8_t* name, std::size_t size, LibpffError**) {
 }
 
 int SubFolderCount(LibpffItem* item, int* count, LibpffError**) {
-  NoteCall();
   if (FolderOf(item).faultOnSubFolderCount) Fault();
+  if (FolderOf(item).subFolderCountFails) return -1;
   *count = static_cast<int>(FolderOf(item).subFolders.size());
   return 1;
 }
 
 int SubFolder(LibpffItem* item, int index, LibpffItem** subFolder, LibpffError**) {
-  NoteCall();
   const std::vector<int>& subFolders = FolderOf(item).subFolders;
   if (index < 0 || index >= static_cast<int>(subFolders.size())) return -1;
   const int folder = subFolders[index];
@@ -152,7 +156,6 @@ int SubFolder(LibpffItem* item, int index, LibpffItem** subFolder, LibpffError**
 }
 
 int SubMessageCount(LibpffItem* item, int* count, LibpffError**) {
-  NoteCall();
   ++activeCounters->subMessageCounts;
   *count = static_cast<int>(FolderOf(item).messages.size());
   return 1;
@@ -167,7 +170,6 @@ int SubMessage(LibpffItem* item, int index, LibpffItem** message, LibpffError**)
 }
 
 int ContentsTable(LibpffItem* item, LibpffItem** table, LibpffError**) {
-  NoteCall();
   *table = NewItem(ItemOf(item).folder);
   ItemOf(*table).contentsTable = true;
   return 1;
@@ -224,6 +226,11 @@ int Attachment(LibpffItem* item, int index, LibpffItem** attachment, LibpffError
   if (index < 0 || index >= static_cast<int>(attachments.size()) || attachments[index].unopenable)
     return -1;
   *attachment = NewItem(ItemOf(item).folder, ItemOf(item).message, index);
+  return 1;
+}
+
+int AttachmentType(LibpffItem* item, int* type, LibpffError**) {
+  *type = AttachmentOf(item).type;
   return 1;
 }
 
@@ -328,14 +335,12 @@ int Filetime(LibpffItem* item, int, uint32_t property, uint64_t* value, uint8_t,
 
 // A body's size counts its terminating NUL, as the library's does; no body, no size.
 int BodySize(const std::string& body, std::size_t* size) {
-  NoteCall();
   if (body.empty()) return 0;
   *size = body.size() + 1;
   return 1;
 }
 
 int CopyBody(const std::string& body, uint8_t* buffer, std::size_t size) {
-  NoteCall();
   if (body.empty() || size < body.size() + 1) return -1;
   std::memcpy(buffer, body.c_str(), body.size() + 1);
   return 1;
@@ -362,7 +367,6 @@ int PlainBody(LibpffItem* item, uint8_t* body, std::size_t size, LibpffError**) 
 }
 
 int Identifier(LibpffItem* item, uint32_t* identifier, LibpffError**) {
-  NoteCall();
   const FakeItem& fake = ItemOf(item);
   *identifier = fake.message < 0 ? FolderOf(item).identifier : MessageOf(item).identifier;
   return 1;
@@ -479,6 +483,7 @@ LibpffApi MakeTable() {
   api.libpff_folder_get_sub_message = SubMessage;
   api.libpff_message_get_number_of_attachments = AttachmentCount;
   api.libpff_message_get_attachment = Attachment;
+  api.libpff_attachment_get_type = AttachmentType;
   api.libpff_attachment_get_data_size = DataSize;
   api.libpff_attachment_data_read_buffer = ReadData;
   api.libpff_message_get_entry_value_utf8_string_size = StringSize;
@@ -529,8 +534,10 @@ int AddFolder(FakeMailbox& box, int parent, std::string name, uint32_t identifie
 FakeLibpff::FakeLibpff(FakeMailbox& box, const std::function<void(LibpffApi&)>& adjust) {
   activeMailbox = &box;
   activeCounters = new FakeLibpffCounters;
+  faultingEntry.clear();
   LibpffApi api = MakeTable();
   if (adjust) adjust(api);
+  WrapLibpffEntries(api, ObserveCall);
   override_.emplace(api);
 }
 
@@ -544,5 +551,10 @@ FakeLibpff::~FakeLibpff() {
 }
 
 FakeLibpffCounters& FakeLibpff::counters() { return *activeCounters; }
+
+void FakeLibpff::FaultOnCall(std::string entryName, int skipCalls) {
+  faultingEntry = std::move(entryName);
+  faultSkip = skipCalls;
+}
 
 }  // namespace testsupport

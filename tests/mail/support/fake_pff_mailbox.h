@@ -19,6 +19,7 @@ struct FakeAttachment {
   std::map<uint32_t, std::string> strings;  // by property identifier (name, MIME type, content id)
   std::string data;                         // the bytes the library delivers
   std::optional<uint64_t> declaredSize;     // the size the file claims; the data's size when unset
+  int type = 'd';  // libpff's attachment type: 'd' data, 'i' an attached item
   bool unopenable = false;
   bool sizeFails = false;
   // A hardware fault inside the library on the read after the last delivered byte.
@@ -59,6 +60,7 @@ struct FakeFolder {
   std::size_t declaredNameSize = 0;  // when not 0, the name size the file claims
   // A hardware fault inside the library when its sub-folders are counted or its name read.
   bool faultOnSubFolderCount = false;
+  bool subFolderCountFails = false;  // the count call fails without a fault
   bool faultOnName = false;
   uint32_t parentIdentifier = 0;  // what the folder's item reports as its parent
 };
@@ -99,7 +101,7 @@ struct FakeLibpffCounters {
   std::atomic<int> messageTypeReads{0};  // libpff_item_get_type calls on messages
   std::atomic<int> dataReads{0};         // libpff_attachment_data_read_buffer calls
   std::atomic<bool> faultRaised{false};
-  std::atomic<int> callsAfterFault{0};
+  std::atomic<int> callsAfterFault{0};  // calls of any entry after the fault
   std::atomic<bool> abortSignaled{false};
 };
 
@@ -113,6 +115,9 @@ class FakeLibpff {
   FakeLibpff& operator=(const FakeLibpff&) = delete;
 
   FakeLibpffCounters& counters();
+  // Makes the named entry ("libpff_folder_get_sub_message") fault on its call after the
+  // next `skipCalls` calls of it; once.
+  void FaultOnCall(std::string entryName, int skipCalls = 0);
 
  private:
   std::optional<LibpffApiOverride> override_;
