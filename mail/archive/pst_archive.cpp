@@ -166,6 +166,8 @@ void PstArchive::Close() {
   recoveredFolderByIdentifier.clear();
   parentByIdentifier.clear();
   folderNameByIdentifier.clear();
+  unreachedItems.clear();
+  unreachedParentByIdentifier.clear();
   recoveredItemCount = 0;
   orphanItemCount = 0;
   recoveredMailCount = 0;

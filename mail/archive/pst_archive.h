@@ -8,6 +8,7 @@
 #include <functional>
 #include <map>
 #include <mutex>
+#include <set>
 #include <string>
 #include <vector>
 
@@ -148,6 +149,10 @@ class PstArchive {
   std::map<uint32_t, int32_t> recoveredFolderByIdentifier;
   std::map<uint32_t, uint32_t> parentByIdentifier;
   std::map<uint32_t, std::wstring> folderNameByIdentifier;
+  // Identifiers of the items of libpff's item tree that the folder walk did not reach, and
+  // the parent each was found under.
+  std::vector<uint32_t> unreachedItems;
+  std::map<uint32_t, uint32_t> unreachedParentByIdentifier;
   PstProgressObserver observer;
   std::atomic<bool> cancelRequested{false};
   LibpffFile* file = nullptr;
@@ -219,11 +224,20 @@ class PstArchive {
   bool RunRecoveryScan();
   // Files the orphan and recovered items into "Recovered Items" and "Lost&Found".
   void SummarizeRecovery();
+  // Records the parents and names of the folders among `count` items of one source.
+  void RecordOutOfTreeFolders(uint8_t sourceKind, int32_t count);
   // Files the e-mail among `count` items of one source; returns the rows filed.
-  int32_t ClassifyOutOfTreeItems(uint8_t sourceKind, int32_t count,
-                                 std::vector<uint32_t>& chain);
+  // Items whose identifier is in `filed` already are passed over; those filed are added.
+  int32_t ClassifyOutOfTreeItems(uint8_t sourceKind, int32_t count, std::vector<uint32_t>& chain,
+                                 std::set<uint32_t>& filed);
   // The folder a filed row with that parent goes into, made as needed; -1 for none.
   int32_t RepairTree(uint32_t parentIdentifier, std::vector<uint32_t>& chain);
   int32_t LostAndFoundFolder();
+  // Whether the folder walk left folders out: a sub-folder list it could not read or open.
+  bool TreeWalkMissedFolders() const;
+  // Walks libpff's item tree for the folders and e-mail the folder walk did not reach.
+  void CollectUnreachedItems();
+  // The parent of an out-of-tree item: as libpff reports it, else as the item tree placed it.
+  uint32_t OutOfTreeParent(uint32_t identifier, uint32_t reportedParent) const;
   int32_t AppendVirtualFolder(int32_t parentIndex, const std::wstring& name, uint32_t identifier);
 };

@@ -80,6 +80,11 @@ bool PstArchive::GetMessageItem(GuardedPffCalls& calls, LibpffItem* folderItem, 
     case brantic::kSourceOrphan:
       found = calls.Call(api.libpff_file_get_orphan_item_by_index, file, position, item);
       break;
+    case brantic::kSourceUnreached:
+      found = position >= 0 && static_cast<std::size_t>(position) < unreachedItems.size() &&
+              calls.Call(api.libpff_file_get_item_by_identifier, file,
+                         unreachedItems[static_cast<std::size_t>(position)], item);
+      break;
     default:
       found = calls.Call(api.libpff_folder_get_sub_message, folderItem, position, item);
       break;

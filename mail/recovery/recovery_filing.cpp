@@ -4,6 +4,7 @@
 #include <cstdio>
 #include <new>
 #include <string_view>
+#include <utility>
 
 #include "mail/archive/damage_flags.h"
 #include "mail/archive/pst_archive.h"
@@ -29,6 +30,14 @@ bool IsMailMessageClass(std::string_view messageClass) {
          messageClass.starts_with("IPC.") || messageClass.starts_with("REPORT.");
 }
 
+const char* SourceName(uint8_t sourceKind) {
+  switch (sourceKind) {
+    case brantic::kSourceOrphan: return "orphans";
+    case brantic::kSourceRecovered: return "recovered";
+    default: return "unreached";
+  }
+}
+
 // A row without any of the properties the message list shows holds nothing worth filing.
 bool IsEmptyRow(const PstMessageInfo& row) {
   return row.subject.empty() && row.senderName.empty() && row.senderAddress.empty() &&
@@ -45,18 +54,26 @@ void PstArchive::SummarizeRecovery() {
   recoveredFolderByIdentifier.clear();
   parentByIdentifier.clear();
   folderNameByIdentifier.clear();
-  if (orphanItemCount <= 0 && recoveredItemCount <= 0) return;
+  // What the folder walk left out is still in libpff's item tree.
+  if (recoverOnOpen && TreeWalkMissedFolders()) CollectUnreachedItems();
+  const auto unreachedCount = static_cast<int32_t>(unreachedItems.size());
+  if (orphanItemCount <= 0 && recoveredItemCount <= 0 && unreachedCount <= 0) return;
 
   const Clock::time_point start = Clock::now();
   recoveredFolderIndex = AppendVirtualFolder(folders.empty() ? -1 : 0, kRecoveredItemsName, 0);
   if (recoveredFolderIndex < 0) return;
   folders[recoveredFolderIndex].path = kRecoveredItemsName;
+  // Every source's folders first, so that mail of one source finds the folders of another.
+  const std::pair<uint8_t, int32_t> sources[] = {{brantic::kSourceOrphan, orphanItemCount},
+                                                  {brantic::kSourceRecovered, recoveredItemCount},
+                                                  {brantic::kSourceUnreached, unreachedCount}};
+  for (const auto& [kind, count] : sources) {
+    if (count > 0) RecordOutOfTreeFolders(kind, count);
+  }
   std::vector<uint32_t> chain;
-  if (orphanItemCount > 0)
-    recoveredMailCount += ClassifyOutOfTreeItems(brantic::kSourceOrphan, orphanItemCount, chain);
-  if (recoveredItemCount > 0) {
-    recoveredMailCount +=
-        ClassifyOutOfTreeItems(brantic::kSourceRecovered, recoveredItemCount, chain);
+  std::set<uint32_t> filed;  // one item may come from more than one source
+  for (const auto& [kind, count] : sources) {
+    if (count > 0) recoveredMailCount += ClassifyOutOfTreeItems(kind, count, chain, filed);
   }
   if (recoveredMailCount == 0 &&
       recoveredFolderIndex == static_cast<int32_t>(folders.size()) - 1) {
@@ -74,8 +91,7 @@ void PstArchive::SummarizeRecovery() {
   PstLog("recover", text);
 }
 
-int32_t PstArchive::ClassifyOutOfTreeItems(uint8_t sourceKind, int32_t count,
-                                           std::vector<uint32_t>& chain) {
+void PstArchive::RecordOutOfTreeFolders(uint8_t sourceKind, int32_t count) {
   const LibpffApi& api = GetLibpffApi();
   GuardedPffCalls calls = Calls("out_of_tree");
   const auto getItem = [&](int32_t number, PffItem& item) {
@@ -90,13 +106,24 @@ int32_t PstArchive::ClassifyOutOfTreeItems(uint8_t sourceKind, int32_t count,
         itemType == kItemTypeFolder) {
       const uint32_t identifier = GetItemIdentifier(calls, item.get());
       if (identifier != 0) {
-        parentByIdentifier[identifier] = GetItemParentIdentifier(calls, item.get());
+        parentByIdentifier[identifier] =
+            OutOfTreeParent(identifier, GetItemParentIdentifier(calls, item.get()));
         const std::wstring name = Utf8ToWide(calls.ReadFolderName(item.get(), mailboxFileSize_));
         if (!name.empty()) folderNameByIdentifier[identifier] = name;
       }
     }
     if (cancelRequested || !ReportStage("out_of_tree_shape", number + 1, count)) break;
   }
+}
+
+int32_t PstArchive::ClassifyOutOfTreeItems(uint8_t sourceKind, int32_t count,
+                                           std::vector<uint32_t>& chain,
+                                           std::set<uint32_t>& filedIdentifiers) {
+  const LibpffApi& api = GetLibpffApi();
+  GuardedPffCalls calls = Calls("out_of_tree");
+  const auto getItem = [&](int32_t number, PffItem& item) {
+    return GetMessageItem(calls, nullptr, sourceKind, number, item.out());
+  };
 
   // Mail: the e-mail items that are not in the tree, each filed below "Recovered Items".
   int32_t filed = 0;
@@ -120,12 +147,18 @@ int32_t PstArchive::ClassifyOutOfTreeItems(uint8_t sourceKind, int32_t count,
     row.flags |= brantic::kDamageRecoveredItem;
     row.sourceKind = sourceKind;
     row.fromVirtualFolder = true;
+    row.parentIdentifier = OutOfTreeParent(row.identifier, row.parentIdentifier);
     item.reset();
     if (calls.damaged()) break;
 
-    // A message the folder walk reached is listed there already. libpff may still find an
-    // item whose folder the walk could not reach; that one is filed.
-    if (row.identifier != 0 && folderByIdentifier.contains(row.parentIdentifier)) {
+    // A message libpff finds by its identifier is listed in the tree already, unless its
+    // folder is known and the folder walk did not reach it.
+    if (row.identifier != 0 && filedIdentifiers.contains(row.identifier)) {
+      ++inTree;
+      continue;
+    }
+    if (row.identifier != 0 &&
+        (row.parentIdentifier == 0 || folderByIdentifier.contains(row.parentIdentifier))) {
       PffItem found(calls);
       if (calls.Call(api.libpff_file_get_item_by_identifier, file, row.identifier, found.out()) &&
           found) {
@@ -142,6 +175,7 @@ int32_t PstArchive::ClassifyOutOfTreeItems(uint8_t sourceKind, int32_t count,
     if (folderIndex < 0) folderIndex = recoveredFolderIndex;
     row.folderIndex = folderIndex;
     if (AppendRow(folderIndex, row)) {
+      if (row.identifier != 0) filedIdentifiers.insert(row.identifier);
       PstFolderInfo& folder = folders[folderIndex];
       folder.messageCount = static_cast<int32_t>(folder.cacheIndices.size());
       folder.loadedCount = folder.messageCount;
@@ -152,7 +186,7 @@ int32_t PstArchive::ClassifyOutOfTreeItems(uint8_t sourceKind, int32_t count,
 
   char text[128];
   std::snprintf(text, sizeof(text), "%s: items=%d mail=%d in_tree=%d",
-                sourceKind == brantic::kSourceOrphan ? "orphans" : "recovered", count, filed,
+                SourceName(sourceKind), count, filed,
                 inTree);
   PstLog("out_of_tree", text);
   return filed;

@@ -243,7 +243,8 @@ TEST_F(RecoveryTest, MailTheTreeListsIsNotFiledTwice) {
   FakeMessage listed = MakeMail("listed");
   listed.identifier = 0x200024;
   mailbox_.folders[inbox_].messages.push_back(listed);
-  // A folder the walk cannot open: its mail is listed nowhere, so it is filed.
+  // A folder the walk cannot open: its mail is listed nowhere, so it is filed, in a copy of
+  // the folder that libpff's item tree names.
   const int hidden = AddFolder(mailbox_, 0, "Hidden", 0x8102);
   mailbox_.folders[hidden].unopenable = true;
   FakeMessage unreachable = MakeMail("unreachable");
@@ -252,10 +253,44 @@ TEST_F(RecoveryTest, MailTheTreeListsIsNotFiledTwice) {
   mailbox_.recovered = {{inbox_, 0}, {hidden, 0}};
   ASSERT_TRUE(OpenRecovering()) << error_;
 
+  // The folder walk missed "Hidden": the item tree holds it and its mail, filed once.
   EXPECT_EQ(log_.SinkTextsTagged("out_of_tree"),
-            std::vector<std::string>{"recovered: items=2 mail=1 in_tree=1"});
-  EXPECT_EQ(Subjects(L"Recovered Items\\Lost&Found\\noname_00008102"),
+            (std::vector<std::string>{"recovered: items=2 mail=1 in_tree=1",
+                                      "unreached: items=2 mail=0 in_tree=1"}));
+  EXPECT_EQ(Subjects(L"Recovered Items\\Hidden"),
             std::vector<std::string>{"unreachable"});
+}
+
+TEST_F(RecoveryTest, MailBelowAnUnreadableSubFolderListIsFiledFromTheItemTree) {
+  FakeMessage first = MakeMail("first");
+  first.identifier = 0x200024;
+  FakeMessage second = MakeMail("second");
+  second.identifier = 0x200044;
+  mailbox_.folders[inbox_].messages = {first, second};
+  mailbox_.folders[0].subFolderCountFails = true;
+  mailbox_.recovered = {{inbox_, 1}};  // found by the scan as well
+  ASSERT_TRUE(OpenRecovering()) << error_;
+
+  EXPECT_EQ(archive_.folders[0].failedSubFolders, 1);
+  EXPECT_EQ(Subjects(L"Recovered Items\\Top of Personal Folders\\Inbox"),
+            (std::vector<std::string>{"second", "first"}));
+  EXPECT_EQ(log_.SinkTextsTagged("out_of_tree"),
+            (std::vector<std::string>{"recovered: items=1 mail=1 in_tree=0",
+                                      "unreached: items=4 mail=1 in_tree=1"}));
+  const PstFolderInfo* inbox = Folder(L"Recovered Items\\Top of Personal Folders\\Inbox");
+  ASSERT_NE(inbox, nullptr);
+  for (const int32_t index : inbox->cacheIndices) {
+    brantic::PstMessage message;
+    ASSERT_TRUE(archive_.LoadMessageForRow(archive_.messages[index], message, error_)) << error_;
+    EXPECT_EQ(message.subject, archive_.messages[index].subject);
+  }
+}
+
+TEST_F(RecoveryTest, ItemTreeIsNotWalkedWhenTheFolderWalkMissedNothing) {
+  mailbox_.folders[inbox_].messages = {MakeMail("listed")};
+  ASSERT_TRUE(OpenRecovering()) << error_;
+  EXPECT_TRUE(archive_.unreachedItems.empty());
+  EXPECT_EQ(archive_.recoveredFolderIndex, -1);
 }
 
 TEST_F(RecoveryTest, LibraryWithoutRecoveryExportsRecoversNothing) {

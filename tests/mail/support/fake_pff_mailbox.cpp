@@ -21,6 +21,7 @@ struct FakeItem {
   int attachment = -1;  // -1 for the message itself
   bool contentsTable = false;  // the folder's contents table rather than the folder
   bool recipientTable = false;  // the message's recipient table rather than the message
+  bool itemTreeRoot = false;    // the root of the item tree, above the root folder
   std::size_t readOffset = 0;
 };
 
@@ -448,6 +449,42 @@ int SignalAbort(LibpffFile*, LibpffError**) {
   return 1;
 }
 
+// The item tree holds the root folder below its root, and below each folder its sub-folders,
+// listed or not, then its messages.
+int RootItem(LibpffFile*, LibpffItem** item, LibpffError**) {
+  *item = NewItem(0);
+  ItemOf(*item).itemTreeRoot = true;
+  return 1;
+}
+
+int SubItemCount(LibpffItem* item, int* count, LibpffError**) {
+  const FakeItem& fake = ItemOf(item);
+  if (fake.itemTreeRoot) {
+    *count = 1;
+  } else if (fake.message >= 0) {
+    *count = 0;
+  } else {
+    *count = static_cast<int>(FolderOf(item).subFolders.size() + FolderOf(item).messages.size());
+  }
+  return 1;
+}
+
+int SubItem(LibpffItem* item, int index, LibpffItem** subItem, LibpffError**) {
+  const FakeItem& fake = ItemOf(item);
+  if (fake.itemTreeRoot) {
+    *subItem = NewItem(0);
+    return 1;
+  }
+  const std::vector<int>& subFolders = FolderOf(item).subFolders;
+  const int folders = static_cast<int>(subFolders.size());
+  if (fake.message >= 0 || index < 0 ||
+      index >= folders + static_cast<int>(FolderOf(item).messages.size())) {
+    return -1;
+  }
+  *subItem = index < folders ? NewItem(subFolders[index]) : NewItem(fake.folder, index - folders);
+  return 1;
+}
+
 int ZeroFilledBlocks(LibpffFile*, uint64_t* count, LibpffError**) {
   *count = activeMailbox->zeroFilledBlocks;
   return 1;
@@ -517,6 +554,9 @@ LibpffApi MakeTable() {
   api.libpff_file_get_recovery_scan_progress = ScanProgress;
   api.libpff_file_signal_abort = SignalAbort;
   api.libpff_file_get_number_of_zero_filled_blocks = ZeroFilledBlocks;
+  api.libpff_file_get_root_item = RootItem;
+  api.libpff_item_get_number_of_sub_items = SubItemCount;
+  api.libpff_item_get_sub_item = SubItem;
   return api;
 }
 
