@@ -57,6 +57,15 @@ std::vector<std::string> PstLogCapture::SinkLines() const {
   return lines;
 }
 
+std::vector<std::string> PstLogCapture::LinesTagged(const std::string& tag) const {
+  const std::string prefix = tag + " | ";
+  std::vector<std::string> lines;
+  for (const std::string& line : SinkLines()) {
+    if (line.rfind(prefix, 0) == 0) lines.push_back(line.substr(prefix.size()));
+  }
+  return lines;
+}
+
 std::string PstLogCapture::FileText() const {
   std::ifstream file(scratch_.path() / "brantic.log", std::ios::binary);
   return {std::istreambuf_iterator<char>(file), std::istreambuf_iterator<char>()};
