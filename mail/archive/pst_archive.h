@@ -94,8 +94,9 @@ class PstArchive {
 
   // Full message record. LoadMessage fills the record from an open message item with the
   // mutex held by its caller, who has set the record's folder and message index, damage flags
-  // and virtual-folder mark, and frees the item afterwards; false when the library faulted:
-  // the caller then gives the item up without freeing it and makes no further libpff call.
+  // and virtual-folder mark, and frees the item afterwards. It keeps what was read before a
+  // library fault and then answers false: the file is then faulted (IsLibraryFaulted) and
+  // the caller gives the item up without freeing it.
   bool LoadMessage(LibpffItem* message, brantic::PstMessage& record);
   // Loads the message of one row under the busy counter and the mutex; on failure "Archive is
   // not open.", "Folder item unavailable." or "Message not found in folder.".
