@@ -18,6 +18,9 @@
 #include "mail/export/pwx_attachment.h"
 
 class PffItem;
+namespace brantic {
+struct PstMessage;
+}
 
 // Stage observer: stage name, done and total counts; answers false to cancel.
 using PstProgressObserver = std::function<bool(const char* stage, uint64_t done, uint64_t total)>;
@@ -87,6 +90,16 @@ class PstArchive {
                             ListedNonMail listedNonMail = ListedNonMail::kPassOver);
   bool ReadMessageAttachments(const brantic::PstMessageInfo& row, const PstAttachmentSink& sink,
                               std::string& errorText);
+
+  // Full message record. LoadMessage fills the record from an open message item with the
+  // mutex held by its caller, who has set the record's folder and message index, damage flags
+  // and virtual-folder mark, and frees the item afterwards; false when the library faulted:
+  // the caller then gives the item up without freeing it and makes no further libpff call.
+  bool LoadMessage(LibpffItem* message, brantic::PstMessage& record);
+  // Loads the message of one row under the busy counter and the mutex; on failure "Archive is
+  // not open.", "Folder item unavailable." or "Message not found in folder.".
+  bool LoadMessageForRow(const brantic::PstMessageInfo& row, brantic::PstMessage& record,
+                         std::string& errorText);
 
   // Message preview page "preview.html" in a fresh folder under the work folder.
   bool WriteMessagePreview(const brantic::PstMessageInfo& row, std::filesystem::path& pagePath,
@@ -191,6 +204,7 @@ class PstArchive {
   int32_t CountFolderMessages(GuardedPffCalls& calls, LibpffItem* folderItem, int32_t folderIndex);
   bool ReadAttachments(GuardedPffCalls& calls, LibpffItem* message, const PstAttachmentSink& sink,
                        uint32_t* damageFlags);
+  bool LoadMessage(GuardedPffCalls& calls, LibpffItem* message, brantic::PstMessage& record);
   void LogPassedOverPositions(int32_t folderIndex, int32_t passedOver) const;
   void ReleaseFolderCursorLocked();
 
@@ -200,7 +214,16 @@ class PstArchive {
   uint64_t mailboxFileSize_ = 0;  // bounds the sizes of values the file declares
   std::atomic<bool> libraryFaulted_{false};
 
-  // Recovery scan and tree repair: not part of this build; the hooks find nothing.
+  // Recovery scan and tree repair, during an open.
+  // True when libpff's recovery scan found at least one item.
   bool RunRecoveryScan();
+  // Files the orphan and recovered items into "Recovered Items" and "Lost&Found".
   void SummarizeRecovery();
+  // Files the e-mail among `count` items of one source; returns the rows filed.
+  int32_t ClassifyOutOfTreeItems(uint8_t sourceKind, int32_t count,
+                                 std::vector<uint32_t>& chain);
+  // The folder a filed row with that parent goes into, made as needed; -1 for none.
+  int32_t RepairTree(uint32_t parentIdentifier, std::vector<uint32_t>& chain);
+  int32_t LostAndFoundFolder();
+  int32_t AppendVirtualFolder(int32_t parentIndex, const std::wstring& name, uint32_t identifier);
 };

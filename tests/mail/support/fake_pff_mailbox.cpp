@@ -3,6 +3,8 @@
 #include <sys/mman.h>
 
 #include <algorithm>
+#include <chrono>
+#include <thread>
 #include <cstring>
 #include <mutex>
 #include <set>
@@ -18,6 +20,7 @@ struct FakeItem {
   int message = -1;     // -1 for the folder itself
   int attachment = -1;  // -1 for the message itself
   bool contentsTable = false;  // the folder's contents table rather than the folder
+  bool recipientTable = false;  // the message's recipient table rather than the message
   std::size_t readOffset = 0;
 };
 
@@ -181,9 +184,23 @@ const std::string* ListedClass(LibpffItem* item, int row, uint32_t property) {
   return &messages[row].listedClass;
 }
 
+// A string entry of a recipient table row.
+const std::string* RecipientString(LibpffItem* item, int row, uint32_t property) {
+  if (!ItemOf(item).recipientTable) return nullptr;
+  const std::vector<FakeRecipient>& rows = *MessageOf(item).recipients;
+  if (row < 0 || row >= static_cast<int>(rows.size())) return nullptr;
+  const auto found = rows[row].strings.find(property);
+  return found == rows[row].strings.end() ? nullptr : &found->second;
+}
+
+const std::string* RowText(LibpffItem* item, int row, uint32_t property) {
+  return ItemOf(item).recipientTable ? RecipientString(item, row, property)
+                                     : ListedClass(item, row, property);
+}
+
 int RowStringSize(LibpffItem* item, int row, uint32_t property, std::size_t* size, uint8_t,
                   LibpffError**) {
-  const std::string* text = ListedClass(item, row, property);
+  const std::string* text = RowText(item, row, property);
   if (text == nullptr) return 0;
   *size = text->size() + 1;
   return 1;
@@ -191,7 +208,7 @@ int RowStringSize(LibpffItem* item, int row, uint32_t property, std::size_t* siz
 
 int RowString(LibpffItem* item, int row, uint32_t property, uint8_t* value, std::size_t size,
               uint8_t, LibpffError**) {
-  const std::string* text = ListedClass(item, row, property);
+  const std::string* text = RowText(item, row, property);
   if (text == nullptr || size < text->size() + 1) return -1;
   std::memcpy(value, text->c_str(), text->size() + 1);
   return 1;
@@ -253,7 +270,54 @@ int String(LibpffItem* item, uint32_t property, uint8_t* value, std::size_t size
   return 1;
 }
 
-int Integer(LibpffItem* item, int, uint32_t property, uint32_t* value, uint8_t, LibpffError**) {
+const std::string* RecordKey(LibpffItem* item, int row, uint32_t property) {
+  if (!ItemOf(item).recipientTable || property != 0x0FF9) return nullptr;
+  const std::vector<FakeRecipient>& rows = *MessageOf(item).recipients;
+  if (row < 0 || row >= static_cast<int>(rows.size()) || rows[row].recordKey.empty())
+    return nullptr;
+  return &rows[row].recordKey;
+}
+
+int BinarySize(LibpffItem* item, int row, uint32_t property, std::size_t* size, uint8_t,
+               LibpffError**) {
+  const std::string* key = RecordKey(item, row, property);
+  if (key == nullptr) return 0;
+  *size = key->size();
+  return 1;
+}
+
+int Binary(LibpffItem* item, int row, uint32_t property, uint8_t* data, std::size_t size, uint8_t,
+           LibpffError**) {
+  const std::string* key = RecordKey(item, row, property);
+  if (key == nullptr || size < key->size()) return -1;
+  std::memcpy(data, key->data(), key->size());
+  return 1;
+}
+
+int Recipients(LibpffItem* item, LibpffItem** table, LibpffError**) {
+  if (!MessageOf(item).recipients) return 0;
+  *table = NewItem(ItemOf(item).folder, ItemOf(item).message);
+  ItemOf(*table).recipientTable = true;
+  return 1;
+}
+
+int RecordSetCount(LibpffItem* item, int* count, LibpffError**) {
+  if (!ItemOf(item).recipientTable) return -1;
+  *count = static_cast<int>(MessageOf(item).recipients->size());
+  return 1;
+}
+
+int Integer(LibpffItem* item, int row, uint32_t property, uint32_t* value, uint8_t,
+            LibpffError**) {
+  if (ItemOf(item).recipientTable) {
+    const std::vector<FakeRecipient>& rows = *MessageOf(item).recipients;
+    if (row < 0 || row >= static_cast<int>(rows.size()) || property != 0x0C15 ||
+        !rows[row].recipientType) {
+      return 0;
+    }
+    *value = *rows[row].recipientType;
+    return 1;
+  }
   const auto& integers = MessageOf(item).integers;
   const auto found = integers.find(property);
   if (found == integers.end()) return 0;
@@ -282,6 +346,11 @@ int CopyBody(const std::string& body, uint8_t* buffer, std::size_t size) {
   return 1;
 }
 
+// Reading a body zero-fills the blocks the message says.
+void NoteBodyRead(LibpffItem* item) {
+  activeMailbox->zeroFilledBlocks += MessageOf(item).zeroFilledBlocksOnBodyRead;
+}
+
 int HtmlBodySize(LibpffItem* item, std::size_t* size, LibpffError**) {
   return BodySize(MessageOf(item).htmlBody, size);
 }
@@ -289,9 +358,11 @@ int HtmlBody(LibpffItem* item, uint8_t* body, std::size_t size, LibpffError**) {
   return CopyBody(MessageOf(item).htmlBody, body, size);
 }
 int PlainBodySize(LibpffItem* item, std::size_t* size, LibpffError**) {
+  if (MessageOf(item).faultOnPlainBody) Fault();
   return BodySize(MessageOf(item).plainBody, size);
 }
 int PlainBody(LibpffItem* item, uint8_t* body, std::size_t size, LibpffError**) {
+  NoteBodyRead(item);
   return CopyBody(MessageOf(item).plainBody, body, size);
 }
 
@@ -302,7 +373,9 @@ int Identifier(LibpffItem* item, uint32_t* identifier, LibpffError**) {
 }
 
 int ParentIdentifier(LibpffItem* item, uint32_t* identifier, LibpffError**) {
-  *identifier = ItemOf(item).message < 0 ? 0 : FolderOf(item).identifier;
+  *identifier = ItemOf(item).message < 0
+                    ? FolderOf(item).parentIdentifier
+                    : MessageOf(item).parentIdentifier.value_or(FolderOf(item).identifier);
   return 1;
 }
 
@@ -313,13 +386,70 @@ int ItemByIdentifier(LibpffFile*, uint32_t identifier, LibpffItem** item, Libpff
       return 1;
     }
   }
+  for (std::size_t i = 0; i < activeMailbox->folders.size(); ++i) {
+    const std::vector<FakeMessage>& messages = activeMailbox->folders[i].messages;
+    for (std::size_t m = 0; m < messages.size(); ++m) {
+      if (messages[m].identifier != identifier) continue;
+      *item = NewItem(static_cast<int>(i), static_cast<int>(m));
+      return 1;
+    }
+  }
   return 0;
 }
 
 int IsCorrupted(LibpffFile*, LibpffError**) { return activeMailbox->corrupted ? 1 : 0; }
 
 int OrphanCount(LibpffFile*, int* count, LibpffError**) {
-  *count = activeMailbox->orphanItems;
+  const std::vector<FakeItemRef>& orphans = activeMailbox->orphans;
+  *count = orphans.empty() ? activeMailbox->orphanItems : static_cast<int>(orphans.size());
+  return 1;
+}
+
+int ItemOfList(const std::vector<FakeItemRef>& list, int index, LibpffItem** item) {
+  if (index < 0 || index >= static_cast<int>(list.size())) return -1;
+  const FakeItemRef& ref = list[index];
+  if (ref.message >= 0 && activeMailbox->folders.at(ref.folder).messages.at(ref.message).unopenable)
+    return -1;
+  *item = NewItem(ref.folder, ref.message);
+  return 1;
+}
+
+int OrphanItem(LibpffFile*, int index, LibpffItem** item, LibpffError**) {
+  return ItemOfList(activeMailbox->orphans, index, item);
+}
+
+int RecoverItems(LibpffFile*, uint8_t, LibpffError**) {
+  if (activeMailbox->faultInRecoveryScan) Fault();
+  const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(5);
+  while (activeMailbox->recoveryScanWaitsForAbort && !activeCounters->abortSignaled &&
+         std::chrono::steady_clock::now() < deadline) {
+    std::this_thread::sleep_for(std::chrono::milliseconds(2));
+  }
+  return activeMailbox->recoveryScanResult;
+}
+
+int RecoveredCount(LibpffFile*, int* count, LibpffError**) {
+  *count = static_cast<int>(activeMailbox->recovered.size());
+  return 1;
+}
+
+int RecoveredItem(LibpffFile*, int index, LibpffItem** item, LibpffError**) {
+  return ItemOfList(activeMailbox->recovered, index, item);
+}
+
+int ScanProgress(LibpffFile*, uint64_t* scanned, uint64_t* total, LibpffError**) {
+  *total = activeMailbox->recoveryScanTotal;
+  *scanned = *total / 2;
+  return 1;
+}
+
+int SignalAbort(LibpffFile*, LibpffError**) {
+  activeCounters->abortSignaled = true;
+  return 1;
+}
+
+int ZeroFilledBlocks(LibpffFile*, uint64_t* count, LibpffError**) {
+  *count = activeMailbox->zeroFilledBlocks;
   return 1;
 }
 
@@ -376,6 +506,17 @@ LibpffApi MakeTable() {
   api.libpff_folder_get_sub_messages = ContentsTable;
   api.libpff_item_get_entry_value_utf8_string_size = RowStringSize;
   api.libpff_item_get_entry_value_utf8_string = RowString;
+  api.libpff_item_get_entry_value_binary_data_size = BinarySize;
+  api.libpff_item_get_entry_value_binary_data = Binary;
+  api.libpff_message_get_recipients = Recipients;
+  api.libpff_item_get_number_of_record_sets = RecordSetCount;
+  api.libpff_file_get_orphan_item_by_index = OrphanItem;
+  api.libpff_file_recover_items = RecoverItems;
+  api.libpff_file_get_number_of_recovered_items = RecoveredCount;
+  api.libpff_file_get_recovered_item_by_index = RecoveredItem;
+  api.libpff_file_get_recovery_scan_progress = ScanProgress;
+  api.libpff_file_signal_abort = SignalAbort;
+  api.libpff_file_get_number_of_zero_filled_blocks = ZeroFilledBlocks;
   return api;
 }
 

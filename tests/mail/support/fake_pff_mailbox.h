@@ -26,6 +26,13 @@ struct FakeAttachment {
   bool faultAfterData = false;
 };
 
+// One row of a message's recipient table.
+struct FakeRecipient {
+  std::map<uint32_t, std::string> strings;  // by entry type
+  std::optional<uint32_t> recipientType;
+  std::string recordKey;  // empty: no record key entry
+};
+
 struct FakeMessage {
   uint8_t type = 11;  // e-mail
   uint32_t identifier = 0;
@@ -38,6 +45,10 @@ struct FakeMessage {
   int attachments = 0;  // the count the library gives when attachmentItems is empty
   std::vector<FakeAttachment> attachmentItems;
   bool unopenable = false;
+  std::optional<uint32_t> parentIdentifier;  // the folder's identifier when unset
+  std::optional<std::vector<FakeRecipient>> recipients;  // no recipient table when unset
+  uint64_t zeroFilledBlocksOnBodyRead = 0;  // blocks the library zero-fills reading a body
+  bool faultOnPlainBody = false;  // a hardware fault when the plain-text body is read
 };
 
 struct FakeFolder {
@@ -51,6 +62,14 @@ struct FakeFolder {
   bool faultOnSubFolderCount = false;
   bool subFolderCountFails = false;  // the count call fails without a fault
   bool faultOnName = false;
+  uint32_t parentIdentifier = 0;  // what the folder's item reports as its parent
+};
+
+// An item outside the folder tree: a folder of FakeMailbox::folders that no folder lists as
+// a sub-folder, or one of its messages.
+struct FakeItemRef {
+  int folder = 0;
+  int message = -1;  // -1 for the folder itself
 };
 
 struct FakeMailbox {
@@ -61,7 +80,14 @@ struct FakeMailbox {
   int signature = 1;          // 1 mailbox, 0 not, -1 error
   bool corrupted = false;
   bool noRoot = false;
-  int orphanItems = 0;
+  int orphanItems = 0;  // the orphan count when `orphans` is empty
+  std::vector<FakeItemRef> orphans;
+  std::vector<FakeItemRef> recovered;  // what the recovery scan finds
+  int recoveryScanResult = 1;
+  bool faultInRecoveryScan = false;
+  bool recoveryScanWaitsForAbort = false;  // the scan runs until libpff is asked to abort
+  uint64_t recoveryScanTotal = 0;          // the progress the library reports: total
+  uint64_t zeroFilledBlocks = 0;
 };
 
 // Appends a folder under `parent` and returns its index.
@@ -76,6 +102,7 @@ struct FakeLibpffCounters {
   std::atomic<int> dataReads{0};         // libpff_attachment_data_read_buffer calls
   std::atomic<bool> faultRaised{false};
   std::atomic<int> callsAfterFault{0};  // calls of any entry after the fault
+  std::atomic<bool> abortSignaled{false};
 };
 
 // Puts the fake table over `mailbox` in place for its lifetime. `adjust` may clear optional
