@@ -46,9 +46,9 @@ class PstArchive {
   void ReleaseFolderCursor();
   bool ReportStage(const char* stage, uint64_t done, uint64_t total);
   void Cancel();
-  // True once the library faulted on the open file: from then on no road calls the library
-  // for it (only Close still tries, under the guard), and each fails with
-  // kLibraryFaultedText, counts 0 or finds nothing.
+  // True once the library faulted on the open file: from then on nothing calls the library
+  // for it, Close included, and each road fails with kLibraryFaultedText, counts 0 or finds
+  // nothing.
   bool IsLibraryFaulted() const { return libraryFaulted_.load(); }
 
   // Folder tree. The caller of OpenFolderItem holds the mutex and frees the item it gets.
@@ -202,7 +202,7 @@ class PstArchive {
   // Appends a row to the cache and its cache index to the folder; false when memory ran out.
   bool AppendRow(int32_t folderIndex, const brantic::PstMessageInfo& row);
   bool IsValidFolderIndex(int32_t folderIndex) const;
-  // The Part-named readers above run on a road of their own; these run on the caller's.
+  // The public readers above run on a road of their own; these run on the caller's.
   void FillMessageInfo(GuardedPffCalls& calls, LibpffItem* message, int32_t folderIndex,
                        int32_t position, uint8_t itemType, brantic::PstMessageInfo& row);
   bool GetMessageItem(GuardedPffCalls& calls, LibpffItem* folderItem, uint8_t sourceKind,

@@ -57,7 +57,7 @@ class FakeArchiveTest : public ::testing::Test {
   }
 
   std::vector<std::string> LogLinesTagged(const std::string& tag) const {
-    return log_.LinesTagged(tag);
+    return log_.SinkTextsTagged(tag);
   }
 
   void ExpectOnlyLogLine(const std::string& tag, const std::string& text) const {

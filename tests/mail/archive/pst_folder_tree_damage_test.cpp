@@ -26,7 +26,7 @@ TEST_F(FolderTreeDamageTest, AnUnreadableSubFolderCountIsLoggedAndCountedAsDamag
   ASSERT_EQ(archive_.folders.size(), 1u);
   EXPECT_EQ(archive_.folders[0].failedSubFolders, 1);
   EXPECT_FALSE(archive_.IsLibraryFaulted());
-  EXPECT_EQ(log_.LinesTagged("tree"), std::vector<std::string>{
+  EXPECT_EQ(log_.SinkTextsTagged("tree"), std::vector<std::string>{
                              "folder_index=0 nid=0x00000122 - sub-folder count unreadable, the "
                              "folders below it are missing"});
   // The root's own messages are still read.
@@ -38,7 +38,7 @@ TEST_F(FolderTreeDamageTest, AReadableTreeLogsNothing) {
   ASSERT_TRUE(Open()) << error_;
   EXPECT_EQ(archive_.folders.size(), 2u);
   EXPECT_EQ(archive_.folders[0].failedSubFolders, 0);
-  EXPECT_TRUE(log_.LinesTagged("tree").empty());
+  EXPECT_TRUE(log_.SinkTextsTagged("tree").empty());
 }
 
 }  // namespace

@@ -73,7 +73,7 @@ class AttachmentExportTest : public testsupport::FakeArchiveFixture {
   }
 
   std::vector<std::string> LogLinesTagged(const std::string& tag) const {
-    return log_.LinesTagged(tag);
+    return log_.SinkTextsTagged(tag);
   }
 
   testsupport::PstLogCapture log_;

@@ -35,7 +35,7 @@ class ExportWalkTest : public testsupport::FakeArchiveFixture {
   }
 
   std::vector<std::string> LogLinesTagged(const std::string& tag) const {
-    return log_.LinesTagged(tag);
+    return log_.SinkTextsTagged(tag);
   }
 
   std::vector<std::string> Files() const {
