@@ -127,6 +127,7 @@ bool PstArchive::LoadMessage(GuardedPffCalls& calls, LibpffItem* item, PstMessag
 
   if (HasAttachmentReaders(api)) {
     const auto keep = [&message](const PwxAttachment& attachment) {
+      if (attachment.isAttachedItem) return;  // no data of its own to keep
       try {
         message.attachments.push_back(attachment);
       } catch (const std::bad_alloc&) {

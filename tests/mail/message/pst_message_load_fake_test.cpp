@@ -216,8 +216,10 @@ TEST_F(MessageLoadTest, DamageFlagsOfTheLoad) {
 }
 
 TEST_F(MessageLoadTest, AttachmentsWithTheirDamage) {
+  testsupport::FakeAttachment attachedItem = MakeAttachment("", "internal item bytes");
+  attachedItem.type = 'i';  // passed over, not kept as an empty attachment
   FakeMessage mail = MakeMail("att", 0, {MakeAttachment("a.txt", "alpha", "cid1"),
-                                         MakeAttachment("lost.txt", "")});
+                                         MakeAttachment("lost.txt", ""), attachedItem});
   mail.plainBody = "t";
   messages().push_back(mail);
   ASSERT_TRUE(Open()) << error_;
