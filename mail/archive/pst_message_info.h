@@ -11,6 +11,7 @@ enum PstSourceKind : uint8_t {
   kSourceSubMessage = 0,  // sub-message of a folder
   kSourceRecovered = 1,   // recovered item
   kSourceOrphan = 2,      // orphan item
+  kSourceUnreached = 3,   // item of libpff's item tree that the folder walk did not reach
 };
 
 // libpff item types that make message rows: e-mail and S/MIME e-mail.

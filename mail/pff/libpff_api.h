@@ -129,9 +129,16 @@ struct LibpffApi {
   // Optional: a folder's contents table as an item, one record set per sub-message.
   int (*libpff_folder_get_sub_messages)(LibpffItem* folder, LibpffItem** contentsTable,
                                         LibpffError** error);
+
+  // Optional: libpff's item tree, built from the index, which also holds the items of folders
+  // whose sub-folder lists cannot be read.
+  int (*libpff_file_get_root_item)(LibpffFile* file, LibpffItem** rootItem, LibpffError** error);
+  int (*libpff_item_get_number_of_sub_items)(LibpffItem* item, int* count, LibpffError** error);
+  int (*libpff_item_get_sub_item)(LibpffItem* item, int index, LibpffItem** subItem,
+                                  LibpffError** error);
 };
 
-inline constexpr int kLibpffApiSlotCount = 50;
+inline constexpr int kLibpffApiSlotCount = 53;
 static_assert(sizeof(LibpffApi) == kLibpffApiSlotCount * sizeof(void (*)()));
 
 // The process-wide table.

@@ -85,6 +85,9 @@ bool BindLibpffEntryPoints(void* library, LibpffApi& api) {
   bind.Optional(api.libpff_check_file_signature_wide, "libpff_check_file_signature");
   BIND_OPTIONAL(libpff_error_sprint);
   BIND_OPTIONAL(libpff_folder_get_sub_messages);
+  BIND_OPTIONAL(libpff_file_get_root_item);
+  BIND_OPTIONAL(libpff_item_get_number_of_sub_items);
+  BIND_OPTIONAL(libpff_item_get_sub_item);
   return bind.complete();
 }
 

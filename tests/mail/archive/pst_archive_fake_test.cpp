@@ -57,11 +57,7 @@ class FakeArchiveTest : public ::testing::Test {
   }
 
   std::vector<std::string> LogLinesTagged(const std::string& tag) const {
-    std::vector<std::string> lines;
-    for (const std::string& line : log_.SinkLines()) {
-      if (line.rfind(tag + " | ", 0) == 0) lines.push_back(line.substr(tag.size() + 3));
-    }
-    return lines;
+    return log_.SinkTextsTagged(tag);
   }
 
   void ExpectOnlyLogLine(const std::string& tag, const std::string& text) const {
@@ -256,7 +252,7 @@ TEST_F(FakeArchiveTest, IdentifierCycleIsRefused) {
                     "repeats an enclosing folder");
 }
 
-TEST_F(FakeArchiveTest, FaultInTheWalkKeepsWhatWasRecordedAndTouchesNothingMore) {
+TEST_F(FakeArchiveTest, FaultInTheWalkKeepsWhatWasRecordedAndReadsNothingMore) {
   const int first = AddFolder(mailbox_, 0, "First", 0x21);
   AddFolder(mailbox_, first, "Child", 0x22);
   const int damaged = AddFolder(mailbox_, 0, "Damaged", 0x23);
@@ -283,9 +279,13 @@ TEST_F(FakeArchiveTest, FaultInTheWalkKeepsWhatWasRecordedAndTouchesNothingMore)
               "survived a structural exception 0xc0000005 in tree_walk - the damaged item was "
               "skipped");
   }
-  // The folders that were recorded can still be read.
+  // The folders that were recorded stay, but the file is no longer read.
+  EXPECT_TRUE(archive_.IsLibraryFaulted());
+  std::vector<PstMessageInfo> page;
   int32_t next = 0;
-  EXPECT_EQ(Page(3, 0, 100, next, false).size(), 1u);
+  EXPECT_FALSE(archive_.LoadMessagePage(3, 0, 100, next, page, error_, false));
+  EXPECT_EQ(error_, kLibraryFaultedText);
+  EXPECT_EQ(fake_->counters().callsAfterFault, 0);
 }
 
 TEST_F(FakeArchiveTest, FaultBeforeAnyFolderFailsTheOpenWithoutText) {

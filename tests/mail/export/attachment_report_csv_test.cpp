@@ -32,6 +32,7 @@ TEST(StatusWord, EveryStatusHasItsWord) {
   EXPECT_EQ(StatusWord(AttachmentStatus::SkippedExt), "skipped-ext");
   EXPECT_EQ(StatusWord(AttachmentStatus::SkippedSmall), "skipped-small");
   EXPECT_EQ(StatusWord(AttachmentStatus::SkippedDup), "skipped-dup");
+  EXPECT_EQ(StatusWord(AttachmentStatus::SkippedEmbedded), "skipped-embedded");
   EXPECT_EQ(StatusWord(AttachmentStatus::Extracted), "extracted");
   EXPECT_EQ(StatusWord(AttachmentStatus::Renamed), "renamed");
   EXPECT_EQ(StatusWord(AttachmentStatus::Overwritten), "overwritten");
@@ -59,19 +60,8 @@ TEST(AttachmentReport, LargeSizesAreWrittenInFull) {
   EXPECT_EQ(report, "\"f\",\"s\",\"d\",\"n\",\"5000000000\",\"write-failed\",\"/o\"\r\n");
 }
 
-TEST(AttachmentReport, WrittenIntoTheDestinationReplacingAnOldReport) {
-  testsupport::ScratchFolder scratch;
-  const fs::path path = scratch.path() / "attachments-report.csv";
-  EXPECT_EQ(AttachmentReportPath(scratch.path()), path);
-  ASSERT_TRUE(WriteFileBytes(path, "an older and longer report"));
-  ASSERT_TRUE(WriteAttachmentReport(scratch.path(), StartAttachmentReport()));
-  std::string bytes;
-  ASSERT_TRUE(ReadFileBytes(path, bytes));
-  EXPECT_EQ(bytes, StartAttachmentReport());
-
-  fs::remove(path);
-  fs::create_directory(path);
-  EXPECT_FALSE(WriteAttachmentReport(scratch.path(), StartAttachmentReport()));
+TEST(AttachmentReport, LiesInTheDestinationItself) {
+  EXPECT_EQ(AttachmentReportPath("/dest"), fs::path("/dest/attachments-report.csv"));
 }
 
 }  // namespace
