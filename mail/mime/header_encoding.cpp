@@ -5,6 +5,7 @@
 #include "mail/mime/base64.h"
 #include "mail/mime/byte_text.h"
 #include "mail/mime/header_folding.h"
+#include "platform/text.h"
 
 namespace brantic {
 namespace {
@@ -73,14 +74,6 @@ std::string PercentEncodeAttr(std::string_view bytes) {
   return encoded;
 }
 
-std::string QuoteString(std::string_view text) {
-  std::string quoted = "\"";
-  for (const char c : text) {
-    if (c == '"' || c == '\\') quoted += '\\';
-    quoted += c;
-  }
-  quoted += '"';
-  return quoted;
-}
+std::string QuoteString(std::string_view text) { return platform::QuoteWithBackslashes(text); }
 
 }  // namespace brantic
