@@ -1,5 +1,6 @@
 #include "mail/eml/eml_headers.h"
 
+#include <algorithm>
 #include <array>
 #include <cstdio>
 #include <set>
@@ -71,21 +72,31 @@ void AppendLine(std::string& block, std::string_view line) {
   block += "\r\n";
 }
 
+// A field name of RFC 5322: printable ASCII without ":". A stored line with any other name
+// would end the header block for most readers and push the MIME headers into the body.
+bool IsFieldName(std::string_view name) {
+  return !name.empty() && std::all_of(name.begin(), name.end(), [](char c) {
+    const auto byte = static_cast<unsigned char>(c);
+    return byte >= 33 && byte <= 126 && c != ':';
+  });
+}
+
 // Copies the stored headers that do not describe MIME structure and returns their names.
 std::set<std::string> CopyTransportHeaders(const PstMessage& message, std::string& block) {
   std::set<std::string> copied;
   for (const HeaderLine& header : ParseHeaderBlock(message.transportHeaders)) {
-    if (IsDroppedHeader(header.name)) continue;
+    if (IsDroppedHeader(header.name) || !IsFieldName(header.name)) continue;
     copied.insert(header.name);
+    const std::string_view text = header.text;
+    const std::size_t colon = text.find(':');
+    const bool blankBeforeColon = colon > 0 && (text[colon - 1] == ' ' || text[colon - 1] == '\t');
+    const bool overlong = text.size() > kMaxHeaderLineBytes && text.find("\r\n") == std::string_view::npos;
     if (header.name == "subject" && message.subject.starts_with(kPartialSubjectMarker)) {
       AppendLine(block, FormatHeader("Subject", EncodeHeaderText(message.subject)));
-    } else if (header.text.size() > kMaxHeaderLineBytes &&
-               header.text.find("\r\n") == std::string::npos) {
-      const std::size_t colon = header.text.find(':');
-      AppendLine(block, FormatHeader(std::string_view(header.text).substr(0, colon),
-                                     TrimWhitespace(std::string_view(header.text).substr(colon + 1))));
+    } else if (overlong || blankBeforeColon) {
+      AppendLine(block, FormatHeader(text.substr(0, colon), TrimWhitespace(text.substr(colon + 1))));
     } else {
-      AppendLine(block, header.text);
+      AppendLine(block, text);
     }
   }
   return copied;

@@ -101,6 +101,22 @@ TEST(EmlHostileInput, StoredHeadersWithBareLineBreaksStayHeaderLines) {
   EXPECT_NE(text.find("X-Stored: b\r\n\tcont\r\n"), std::string::npos);
 }
 
+TEST(EmlHostileInput, StoredHeadersWithInvalidNamesCannotEndTheHeaderBlock) {
+  testsupport::PstLogCapture capture;
+  PstMessage message;
+  message.transportHeaders = "Subject: s\r\nBad Name: x\r\n: empty\r\n" + kNul +
+                             ": nul\r\nCaf\xC3\xA9: x\r\nX-Obsolete \t: kept\r\n\tand folded\r\n";
+  std::string text;
+  std::string error;
+  brantic::EmlBuildStats stats;
+  brantic::BuildEml(message, {false, false, "x.invalid"}, text, stats, error);
+  EXPECT_TRUE(text.starts_with("Subject: s\r\nX-Obsolete: kept  \tand folded\r\nMessage-ID: <nolk-"))
+      << text;
+  EXPECT_EQ(text.find("Bad Name"), std::string::npos);
+  EXPECT_EQ(text.find("empty"), std::string::npos);
+  EXPECT_EQ(text.find("Caf"), std::string::npos);
+}
+
 TEST(HeaderParserHostileInput, RandomBytesNeverCrash) {
   testsupport::RandomText random(99);
   const std::vector<std::string> seeds = {"=?utf-8?B?", "=?x-unknown?Q?", "=?cp99999?B?QQ==?=",
