@@ -27,24 +27,37 @@ uint64_t MillisecondsBetween(Clock::time_point start, Clock::time_point end) {
 }
 
 // The signature test: only a clear "no" (0) rejects the file; an error lets the open try.
-bool SignatureRejects(const fs::path& filePath) {
-  const LibpffApi& api = GetLibpffApi();
-  if (api.libpff_check_file_signature_wide == nullptr) return false;
-  LibpffError* error = nullptr;
-  const int result = api.libpff_check_file_signature_wide(filePath.c_str(), &error);
-  api.libpff_error_free(&error);
-  return result == 0;
+bool SignatureRejects(GuardedPffCalls& calls, const fs::path& filePath) {
+  int result = -1;
+  const char* const path = filePath.c_str();
+  return calls.Invoke(result, GetLibpffApi().libpff_check_file_signature_wide, path) && result == 0;
 }
 
 // The library's own text for a failed open, else the fixed one.
-std::string FileOpenErrorText(LibpffError* error) {
-  const LibpffApi& api = GetLibpffApi();
-  if (error != nullptr && api.libpff_error_sprint != nullptr) {
-    char text[kLibraryErrorTextSize] = {};
-    if (api.libpff_error_sprint(error, text, sizeof(text)) > 0 && text[0] != '\0') return text;
-  }
+std::string FileOpenErrorText(const char* libraryText) {
+  if (libraryText[0] != '\0') return libraryText;
   return "Cannot open PST file. The file may use an unsupported format version, be encrypted, or "
          "be corrupt.";
+}
+
+// libpff_file_open_wide under the guard; on failure the library's error text, when it
+// prints one, is copied into `text` inside the same guarded step.
+bool OpenLibpffFile(GuardedPffCalls& calls, LibpffFile* file, const fs::path& filePath,
+                    char (&text)[kLibraryErrorTextSize]) {
+  const char* const path = filePath.c_str();
+  char* const textOut = text;
+  auto open = [file, path, textOut] {
+    const LibpffApi& api = GetLibpffApi();
+    LibpffError* error = nullptr;
+    const int result = api.libpff_file_open_wide(file, path, api.libpff_get_access_flags_read(), &error);
+    if (result != 1 && error != nullptr && api.libpff_error_sprint != nullptr &&
+        api.libpff_error_sprint(error, textOut, kLibraryErrorTextSize) <= 0) {
+      textOut[0] = '\0';
+    }
+    api.libpff_error_free(&error);
+    return result == 1;
+  };
+  return calls.Run(open);
 }
 
 }  // namespace
@@ -55,6 +68,7 @@ PstArchive::~PstArchive() { Close(); }
 
 bool PstArchive::Open(const fs::path& filePath, std::string& errorText, bool lazyOpen) {
   Close();
+  libraryFaulted_ = false;
   lazy = lazyOpen;
   errorText.clear();
   if (filePath.empty()) {
@@ -72,35 +86,34 @@ bool PstArchive::Open(const fs::path& filePath, std::string& errorText, bool laz
   if (!LoadLibpff(libraryPath, errorText)) return false;
 
   const LibpffApi& api = GetLibpffApi();
-  if (SignatureRejects(filePath)) {
+  GuardedPffCalls calls = Calls("file_open");
+  if (SignatureRejects(calls, filePath)) {
     errorText = "Not a valid PST/OST file (invalid format signature).";
     return false;
   }
   LibpffFile* newFile = nullptr;
-  if (!CallLibpff(api.libpff_file_initialize, &newFile) || newFile == nullptr) {
-    errorText = "libpff_file_initialize failed.";
+  if (!calls.Call(api.libpff_file_initialize, &newFile) || newFile == nullptr) {
+    errorText = calls.damaged() ? kLibraryFaultedText : "libpff_file_initialize failed.";
     return false;
   }
 
   const uint64_t prewarmMs = lazy ? PrewarmFile(filePath) : 0;
 
   const Clock::time_point fileOpenStart = Clock::now();
-  LibpffError* error = nullptr;
-  if (api.libpff_file_open_wide(newFile, filePath.c_str(), api.libpff_get_access_flags_read(),
-                                &error) != 1) {
-    errorText = FileOpenErrorText(error);
-    api.libpff_error_free(&error);
-    CallLibpff(api.libpff_file_free, &newFile);
+  char libraryText[kLibraryErrorTextSize] = {};
+  if (!OpenLibpffFile(calls, newFile, filePath, libraryText)) {
+    // After a fault the library's file object is given up, not freed.
+    errorText = calls.damaged() ? kLibraryFaultedText : FileOpenErrorText(libraryText);
+    calls.Call(api.libpff_file_free, &newFile);
     return false;
   }
-  api.libpff_error_free(&error);
   const Clock::time_point fileOpenEnd = Clock::now();
 
   file = newFile;
   path = filePath;
   isOpen = true;
   cancelRequested = false;
-  if (CallLibpff(api.libpff_file_is_corrupted, file)) {
+  if (calls.Call(api.libpff_file_is_corrupted, file)) {
     isCorrupted = true;
     rowFlags |= brantic::kDamageFileCorrupted;
   }
@@ -115,7 +128,7 @@ bool PstArchive::Open(const fs::path& filePath, std::string& errorText, bool laz
     errorText.clear();
   }
   int orphans = 0;
-  if (CallLibpff(api.libpff_file_get_number_of_orphan_items, file, &orphans) && orphans > 0) {
+  if (calls.Call(api.libpff_file_get_number_of_orphan_items, file, &orphans) && orphans > 0) {
     orphanItemCount = orphans;
   }
   if (recoverOnOpen || mergeRecoveredItems) SummarizeRecovery();
@@ -138,20 +151,15 @@ bool PstArchive::Open(const fs::path& filePath, std::string& errorText, bool laz
 void PstArchive::Close() {
   std::lock_guard<std::mutex> lock(mutex);
   ReleaseFolderCursorLocked();
-  if (file != nullptr) {
-    // A fault inside the library earlier may have left it unable to close the file cleanly.
+  if (file != nullptr && !IsLibraryFaulted()) {
     GuardedPffCalls calls("file_close");
-    LibpffFile* closing = file;
-    auto close = [closing] {
-      CallLibpff(GetLibpffApi().libpff_file_close, closing);  // 0 on success
-      return true;
-    };
-    calls.Run(close);
-    LibpffFile** slot = &file;
-    auto release = [slot] { return CallLibpff(GetLibpffApi().libpff_file_free, slot); };
-    calls.Run(release);
-    file = nullptr;
+    const LibpffApi& api = GetLibpffApi();
+    calls.Call(api.libpff_file_close, file);  // 0 on success
+    calls.Call(api.libpff_file_free, &file);
   }
+  // After a fault the library's file object is given up: closing it could fault again or
+  // free what the fault left half-built.
+  file = nullptr;
   folders.clear();
   messages.clear();
   folderByIdentifier.clear();
@@ -168,6 +176,7 @@ void PstArchive::Close() {
   rowFlags = 0;
   path.clear();
   isOpen = false;
+  libraryFaulted_ = false;
 }
 
 void PstArchive::ReleaseFolderCursor() {
@@ -176,7 +185,8 @@ void PstArchive::ReleaseFolderCursor() {
 }
 
 void PstArchive::ReleaseFolderCursorLocked() {
-  FreePffItem(cursorItem);
+  GuardedPffCalls calls = Calls("item_free");
+  calls.FreeItem(cursorItem);
   cursorFolderIndex = -1;
 }
 
@@ -191,7 +201,7 @@ bool PstArchive::ReportStage(const char* stage, uint64_t done, uint64_t total) {
 void PstArchive::Cancel() {
   cancelRequested = true;
   const LibpffApi& api = GetLibpffApi();
-  if (file != nullptr) CallLibpff(api.libpff_file_signal_abort, file);
+  if (file != nullptr && !IsLibraryFaulted()) CallLibpff(api.libpff_file_signal_abort, file);
 }
 
 std::unique_lock<std::mutex> PstArchive::LockAfterBusyWork() {

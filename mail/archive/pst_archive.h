@@ -11,15 +11,23 @@
 #include <string>
 #include <vector>
 
+#include "mail/pff/guarded_pff_calls.h"
 #include "mail/pff/libpff_api.h"
 #include "mail/archive/pst_folder_info.h"
 #include "mail/archive/pst_message_info.h"
 #include "mail/export/pwx_attachment.h"
 
 class PffItem;
+namespace brantic {
+struct PstMessage;
+}
 
 // Stage observer: stage name, done and total counts; answers false to cancel.
 using PstProgressObserver = std::function<bool(const char* stage, uint64_t done, uint64_t total)>;
+
+// The error of every road that would read a file on which the library faulted earlier.
+inline constexpr const char* kLibraryFaultedText =
+    "The PST library faulted on damaged data in this file; it is no longer read.";
 
 // "noname_" and the identifier as eight lower-case hexadecimal digits.
 std::wstring MakeUnnamedFolderName(uint32_t identifier);
@@ -37,6 +45,10 @@ class PstArchive {
   void ReleaseFolderCursor();
   bool ReportStage(const char* stage, uint64_t done, uint64_t total);
   void Cancel();
+  // True once the library faulted on the open file: from then on no road calls the library
+  // for it (only Close still tries, under the guard), and each fails with
+  // kLibraryFaultedText, counts 0 or finds nothing.
+  bool IsLibraryFaulted() const { return libraryFaulted_.load(); }
 
   // Folder tree. The caller of OpenFolderItem holds the mutex and frees the item it gets.
   bool OpenFolderItem(int32_t folderIndex, LibpffItem** item);
@@ -61,17 +73,33 @@ class PstArchive {
   bool LoadAllFolderMessages(int32_t folderIndex, std::string& errorText);
 
   // Attachments. ReadAttachments runs with the mutex held by its caller, who has checked that
-  // the library reads attachments; it hands each attachment with data to the sink and adds
-  // what it met to *damageFlags when given. False when the library faulted during a read:
-  // the caller then stops its walk and makes no further libpff call in it, frees included.
+  // the library reads attachments; it hands each attachment with data, and a marker record
+  // for each attached item it passes over, to the sink and adds what it met to *damageFlags
+  // when given. False when the library faulted: the caller then stops its walk and makes no
+  // further libpff call in it.
   bool ReadAttachments(LibpffItem* message, const PstAttachmentSink& sink, uint32_t* damageFlags);
+  // Whether a walk of a whole folder passes over the positions that the folder's contents
+  // table lists as never e-mail, without opening them.
+  enum class ListedNonMail { kPassOver, kOpen };
   // Walks the e-mail messages of one folder under the busy counter and the mutex: the message
   // callback decides per message, the sink receives the attachments of processed messages.
-  // A Stop answer ends the walk, which still succeeds.
+  // A Stop answer ends the walk, which still succeeds. A library fault ends it with
+  // kLibraryFaultedText; what was handed over before the fault stands.
   bool ForEachFolderMessage(int32_t folderIndex, const PstMessageCallback& onMessage,
-                            const PstAttachmentSink& onAttachment, std::string& errorText);
+                            const PstAttachmentSink& onAttachment, std::string& errorText,
+                            ListedNonMail listedNonMail = ListedNonMail::kPassOver);
   bool ReadMessageAttachments(const brantic::PstMessageInfo& row, const PstAttachmentSink& sink,
                               std::string& errorText);
+
+  // Full message record. LoadMessage fills the record from an open message item with the
+  // mutex held by its caller, who has set the record's folder and message index, damage flags
+  // and virtual-folder mark, and frees the item afterwards; false when the library faulted:
+  // the caller then gives the item up without freeing it and makes no further libpff call.
+  bool LoadMessage(LibpffItem* message, brantic::PstMessage& record);
+  // Loads the message of one row under the busy counter and the mutex; on failure "Archive is
+  // not open.", "Folder item unavailable." or "Message not found in folder.".
+  bool LoadMessageForRow(const brantic::PstMessageInfo& row, brantic::PstMessage& record,
+                         std::string& errorText);
 
   // Message preview page "preview.html" in a fresh folder under the work folder.
   bool WriteMessagePreview(const brantic::PstMessageInfo& row, std::filesystem::path& pagePath,
@@ -125,7 +153,6 @@ class PstArchive {
   LibpffFile* file = nullptr;
   std::mutex mutex;  // guards every libpff call on the open file, the cursor and the cache
   std::atomic<int32_t> busyCount{0};
-  std::atomic<int32_t> previewSequence{0};
   LibpffItem* cursorItem = nullptr;
   int32_t cursorFolderIndex = -1;
   std::vector<PstFolderInfo> folders;
@@ -138,9 +165,13 @@ class PstArchive {
   bool WalkFolder(LibpffItem* item, int32_t parentIndex, const std::wstring& parentPath,
                   int32_t ordinal, WalkState& walk);
   int32_t CountFolders(LibpffItem* item, WalkState& walk);
-  void EagerLoadFolder(LibpffItem* folderItem, int32_t folderIndex);
-  bool ResolveFolderByIdentifier(int32_t folderIndex, const std::vector<int32_t>& chain,
-                                 const char* step, int level, int ordinal, LibpffItem** item);
+  void EagerLoadFolder(LibpffItem* folderItem, int32_t folderIndex, GuardedPffCalls& calls);
+  // A folder whose sub-folders cannot be counted: its subtree is missing. Logged and
+  // counted in its failedSubFolders.
+  void NoteUnreadableSubFolderCount(int32_t folderIndex);
+  bool ResolveFolderByIdentifier(GuardedPffCalls& calls, int32_t folderIndex,
+                                 const std::vector<int32_t>& chain, const char* step, int level,
+                                 int ordinal, LibpffItem** item);
   void LogFolderResolveFailure(int32_t folderIndex, const std::vector<int32_t>& chain,
                                const char* step, int level, int ordinal) const;
   // One message of a walk: where it lives.
@@ -150,25 +181,49 @@ class PstArchive {
   };
   // The messages a walk visits: a virtual folder's cached rows, else every sub-message
   // position (counted now when the folder is not yet counted; the count is not kept).
-  std::vector<WalkPosition> BuildWalkList(LibpffItem* folderItem, int32_t folderIndex);
+  std::vector<WalkPosition> BuildWalkList(GuardedPffCalls& calls, LibpffItem* folderItem,
+                                          int32_t folderIndex);
   // Opens a folder item with the mutex held; "Folder item unavailable." when it cannot.
   bool OpenFolderItemOrFail(int32_t folderIndex, PffItem& folderItem, std::string& errorText);
   // Opens the folder item and the message item of a row with the mutex held; on failure
   // "Folder item unavailable." or "Message not found in folder.".
-  bool OpenRowMessage(const brantic::PstMessageInfo& row, PffItem& folderItem, PffItem& message,
-                      std::string& errorText);
+  bool OpenRowMessage(GuardedPffCalls& calls, const brantic::PstMessageInfo& row,
+                      PffItem& folderItem, PffItem& message, std::string& errorText);
   // Reads the row of one sub-message position of a folder.
   enum class RowRead { kUnopenable, kNotMail, kRow };
-  RowRead ReadMessageRow(LibpffItem* folderItem, int32_t folderIndex, int32_t position,
-                         brantic::PstMessageInfo& row);
+  RowRead ReadMessageRow(GuardedPffCalls& calls, LibpffItem* folderItem, int32_t folderIndex,
+                         int32_t position, brantic::PstMessageInfo& row);
   // Appends a row to the cache and its cache index to the folder; false when memory ran out.
   bool AppendRow(int32_t folderIndex, const brantic::PstMessageInfo& row);
   bool IsValidFolderIndex(int32_t folderIndex) const;
+  // The Part-named readers above run on a road of their own; these run on the caller's.
+  void FillMessageInfo(GuardedPffCalls& calls, LibpffItem* message, int32_t folderIndex,
+                       int32_t position, uint8_t itemType, brantic::PstMessageInfo& row);
+  bool GetMessageItem(GuardedPffCalls& calls, LibpffItem* folderItem, uint8_t sourceKind,
+                      int32_t position, LibpffItem** item);
+  int32_t CountFolderMessages(GuardedPffCalls& calls, LibpffItem* folderItem, int32_t folderIndex);
+  bool ReadAttachments(GuardedPffCalls& calls, LibpffItem* message, const PstAttachmentSink& sink,
+                       uint32_t* damageFlags);
+  bool LoadMessage(GuardedPffCalls& calls, LibpffItem* message, brantic::PstMessage& record);
+  void LogPassedOverPositions(int32_t folderIndex, int32_t passedOver) const;
   void ReleaseFolderCursorLocked();
 
-  uint64_t mailboxFileSize_ = 0;  // bounds the sizes of values the file declares
+  // The guarded libpff calls of one road on the open file, tied to its fault flag.
+  GuardedPffCalls Calls(const char* stepName) { return GuardedPffCalls(stepName, &libraryFaulted_); }
 
-  // Recovery scan and tree repair: not part of this build; the hooks find nothing.
+  uint64_t mailboxFileSize_ = 0;  // bounds the sizes of values the file declares
+  std::atomic<bool> libraryFaulted_{false};
+
+  // Recovery scan and tree repair, during an open.
+  // True when libpff's recovery scan found at least one item.
   bool RunRecoveryScan();
+  // Files the orphan and recovered items into "Recovered Items" and "Lost&Found".
   void SummarizeRecovery();
+  // Files the e-mail among `count` items of one source; returns the rows filed.
+  int32_t ClassifyOutOfTreeItems(uint8_t sourceKind, int32_t count,
+                                 std::vector<uint32_t>& chain);
+  // The folder a filed row with that parent goes into, made as needed; -1 for none.
+  int32_t RepairTree(uint32_t parentIdentifier, std::vector<uint32_t>& chain);
+  int32_t LostAndFoundFolder();
+  int32_t AppendVirtualFolder(int32_t parentIndex, const std::wstring& name, uint32_t identifier);
 };

@@ -3,7 +3,7 @@
 #include <cinttypes>
 #include <cstdio>
 
-#include "mail/pff/libpff_call.h"
+#include "mail/pff/guarded_pff_calls.h"
 #include "mail/pff/pff_item.h"
 #include "mail/archive/pst_archive.h"
 #include "mail/log/pst_log.h"
@@ -23,18 +23,18 @@ bool PstArchive::OpenFolderItem(int32_t folderIndex, LibpffItem** item) {
     chain.push_back(folders[current].ordinal);
   }
 
-  const LibpffApi& api = GetLibpffApi();
-  PffItem current;
-  if (!CallLibpff(api.libpff_file_get_root_folder, file, current.out()) || !current) {
-    return ResolveFolderByIdentifier(folderIndex, chain, "root", -1, -1, item);
+  GuardedPffCalls calls = Calls("folder_resolve");
+  PffItem current(calls);
+  if (!calls.GetRootFolder(file, current.out())) {
+    return ResolveFolderByIdentifier(calls, folderIndex, chain, "root", -1, -1, item);
   }
   int level = 0;
   for (auto ordinal = chain.rbegin(); ordinal != chain.rend(); ++ordinal, ++level) {
-    PffItem subFolder;
-    if (!CallLibpff(api.libpff_folder_get_sub_folder, current.get(), *ordinal, subFolder.out()) ||
-        !subFolder) {
+    PffItem subFolder(calls);
+    if (!calls.GetSubFolder(current.get(), *ordinal, subFolder.out())) {
       current.reset();
-      return ResolveFolderByIdentifier(folderIndex, chain, "sub_folder", level, *ordinal, item);
+      return ResolveFolderByIdentifier(calls, folderIndex, chain, "sub_folder", level, *ordinal,
+                                       item);
     }
     current.reset(subFolder.release());
   }
@@ -42,13 +42,15 @@ bool PstArchive::OpenFolderItem(int32_t folderIndex, LibpffItem** item) {
   return true;
 }
 
-bool PstArchive::ResolveFolderByIdentifier(int32_t folderIndex, const std::vector<int32_t>& chain,
-                                           const char* step, int level, int ordinal,
-                                           LibpffItem** item) {
+bool PstArchive::ResolveFolderByIdentifier(GuardedPffCalls& calls, int32_t folderIndex,
+                                           const std::vector<int32_t>& chain, const char* step,
+                                           int level, int ordinal, LibpffItem** item) {
+  // After a fault nothing more is asked of the library, and nothing is logged as broken.
+  if (calls.damaged()) return false;
   const uint32_t identifier = folders[folderIndex].identifier;
   LibpffItem* found = nullptr;
   if (identifier != 0 &&
-      CallLibpff(GetLibpffApi().libpff_file_get_item_by_identifier, file, identifier, &found) &&
+      calls.Call(GetLibpffApi().libpff_file_get_item_by_identifier, file, identifier, &found) &&
       found != nullptr) {
     *item = found;
     char text[192];
@@ -59,7 +61,7 @@ bool PstArchive::ResolveFolderByIdentifier(int32_t folderIndex, const std::vecto
     PstLog("resolve_by_nid", text);
     return true;
   }
-  LogFolderResolveFailure(folderIndex, chain, step, level, ordinal);
+  if (!calls.damaged()) LogFolderResolveFailure(folderIndex, chain, step, level, ordinal);
   return false;
 }
 

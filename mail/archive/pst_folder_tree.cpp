@@ -21,7 +21,7 @@ const wchar_t kUnnamedFolder[] = L"(folder)";
 // One walk from the root: its guarded libpff calls and the identifiers of the folders above
 // the current one, root first.
 struct PstArchive::WalkState {
-  explicit WalkState(const char* stepName) : calls(stepName) {}
+  explicit WalkState(GuardedPffCalls roadCalls) : calls(roadCalls) {}
 
   // Why a folder with this identifier cannot be entered here; null when it can.
   const char* RefusalReason(uint32_t identifier) const {
@@ -48,17 +48,17 @@ bool PstArchive::LoadTree(std::string& errorText) {
   messages.clear();
   folderByIdentifier.clear();
 
-  WalkState walk("tree_walk");
+  WalkState walk(Calls("tree_walk"));
   LibpffItem* root = nullptr;
   if (!walk.calls.GetRootFolder(file, &root)) {
-    errorText = "No root folder in PST.";
+    errorText = walk.calls.damaged() ? kLibraryFaultedText : "No root folder in PST.";
     return false;
   }
   folderTotal = 0;
   totalMessages = 0;
   visitedMessages = 0;
   if (!lazy && countFoldersFirst) {
-    WalkState count("folder_count");
+    WalkState count(Calls("folder_count"));
     folderTotal = CountFolders(root, count);
   }
   WalkFolder(root, -1, std::wstring(), 0, walk);
@@ -112,13 +112,16 @@ bool PstArchive::WalkFolder(LibpffItem* item, int32_t parentIndex, const std::ws
   }
   if (identifier != 0) folderByIdentifier.emplace(identifier, index);
   if (!lazy) {
-    EagerLoadFolder(item, index);
+    EagerLoadFolder(item, index, calls);
     folders[index].complete = true;
   }
 
   if (!ReportStage("tree", folders.size(), 0)) return true;
   int subFolderCount = 0;
-  if (!calls.GetNumberOfSubFolders(item, &subFolderCount)) subFolderCount = 0;
+  if (!calls.GetNumberOfSubFolders(item, &subFolderCount)) {
+    subFolderCount = 0;
+    if (!calls.damaged()) NoteUnreadableSubFolderCount(index);
+  }
   walk.ancestors.push_back(identifier);
   for (int i = 0; i < subFolderCount && !calls.damaged(); ++i) {
     LibpffItem* subFolder = nullptr;
@@ -130,6 +133,17 @@ bool PstArchive::WalkFolder(LibpffItem* item, int32_t parentIndex, const std::ws
   }
   walk.ancestors.pop_back();
   return true;
+}
+
+void PstArchive::NoteUnreadableSubFolderCount(int32_t folderIndex) {
+  PstFolderInfo& folder = folders[folderIndex];
+  ++folder.failedSubFolders;
+  char text[192];
+  std::snprintf(text, sizeof(text),
+                "folder_index=%d nid=0x%08" PRIx32
+                " - sub-folder count unreadable, the folders below it are missing",
+                folderIndex, folder.identifier);
+  PstLog("tree", text);
 }
 
 int32_t PstArchive::CountFolders(LibpffItem* item, WalkState& walk) {

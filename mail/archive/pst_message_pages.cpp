@@ -3,19 +3,23 @@
 #include <climits>
 #include <new>
 
-#include "mail/pff/libpff_call.h"
 #include "mail/pff/pff_item.h"
 #include "mail/archive/pst_archive.h"
 
 using brantic::PstMessageInfo;
 
 int32_t PstArchive::CountFolderMessages(LibpffItem* folderItem, int32_t folderIndex) {
+  GuardedPffCalls calls = Calls("message_count");
+  return CountFolderMessages(calls, folderItem, folderIndex);
+}
+
+int32_t PstArchive::CountFolderMessages(GuardedPffCalls& calls, LibpffItem* folderItem,
+                                        int32_t folderIndex) {
   if (IsValidFolderIndex(folderIndex) && folders[folderIndex].isVirtual) {
     return static_cast<int32_t>(folders[folderIndex].cacheIndices.size());
   }
   int count = 0;
-  if (!CallLibpff(GetLibpffApi().libpff_folder_get_number_of_sub_messages, folderItem, &count))
-    return 0;
+  if (!calls.GetNumberOfSubMessages(folderItem, &count)) return 0;
   return std::max(count, 0);
 }
 
@@ -29,10 +33,11 @@ int32_t PstArchive::GetFolderMessageCount(int32_t folderIndex) {
   }
   std::unique_lock<std::mutex> lock = LockAfterBusyWork();
   if (!isOpen || !IsValidFolderIndex(folderIndex)) return 0;
-  PffItem folderItem;
+  GuardedPffCalls calls = Calls("message_count");
+  PffItem folderItem(calls);
   int32_t count = 0;
   if (OpenFolderItem(folderIndex, folderItem.out()))
-    count = CountFolderMessages(folderItem.get(), folderIndex);
+    count = CountFolderMessages(calls, folderItem.get(), folderIndex);
   folders[folderIndex].messageCount = std::max(count, 0);
   return folders[folderIndex].messageCount;
 }
@@ -52,7 +57,12 @@ bool PstArchive::LoadMessagePage(int32_t folderIndex, int32_t start, int32_t max
   }
 
   std::unique_lock<std::mutex> lock = LockAfterBusyWork();
-  PffItem pageOnlyItem;
+  if (IsLibraryFaulted()) {
+    errorText = kLibraryFaultedText;
+    return false;
+  }
+  GuardedPffCalls calls = Calls("message_page");
+  PffItem pageOnlyItem(calls);
   LibpffItem* folderItem = nullptr;
   if (keepOpen) {
     if (cursorItem != nullptr && cursorFolderIndex != folderIndex) ReleaseFolderCursorLocked();
@@ -65,17 +75,18 @@ bool PstArchive::LoadMessagePage(int32_t folderIndex, int32_t start, int32_t max
     folderItem = pageOnlyItem.get();
   }
   if (folderItem == nullptr) {
-    errorText = "Folder item unavailable.";
+    errorText = IsLibraryFaulted() ? kLibraryFaultedText : "Folder item unavailable.";
     return false;
   }
 
+  // A fault ends the page with the rows read before it; the next page fails.
   const int32_t known = folders[folderIndex].messageCount;
-  const int32_t count = known >= 0 ? known : CountFolderMessages(folderItem, folderIndex);
+  const int32_t count = known >= 0 ? known : CountFolderMessages(calls, folderItem, folderIndex);
   int32_t position = start;
-  for (int32_t visited = 0; position < count && visited < maximum; ++visited) {
+  for (int32_t visited = 0; position < count && visited < maximum && !calls.damaged(); ++visited) {
     const int32_t current = position++;
     PstMessageInfo row;
-    if (ReadMessageRow(folderItem, folderIndex, current, row) != RowRead::kRow) continue;
+    if (ReadMessageRow(calls, folderItem, folderIndex, current, row) != RowRead::kRow) continue;
     try {
       page.push_back(std::move(row));
     } catch (const std::bad_alloc&) {
@@ -155,21 +166,22 @@ bool PstArchive::LoadAllFolderMessages(int32_t folderIndex, std::string& errorTe
   return true;
 }
 
-void PstArchive::EagerLoadFolder(LibpffItem* folderItem, int32_t folderIndex) {
+void PstArchive::EagerLoadFolder(LibpffItem* folderItem, int32_t folderIndex,
+                                 GuardedPffCalls& calls) {
   int count = 0;
-  if (!CallLibpff(GetLibpffApi().libpff_folder_get_number_of_sub_messages, folderItem, &count)) {
+  if (!calls.GetNumberOfSubMessages(folderItem, &count)) {
     folders[folderIndex].unreadableMessages = 0;
     return;
   }
-  for (int32_t position = 0; position < count; ++position) {
+  for (int32_t position = 0; position < count && !calls.damaged(); ++position) {
     ++visitedMessages;
     if (visitedMessages % 64 == 0) {
       ReportStage("messages", static_cast<uint64_t>(visitedMessages),
                   static_cast<uint64_t>(totalMessages));
     }
     PstMessageInfo row;
-    const RowRead read = ReadMessageRow(folderItem, folderIndex, position, row);
-    if (read == RowRead::kUnopenable) ++folders[folderIndex].unreadableMessages;
+    const RowRead read = ReadMessageRow(calls, folderItem, folderIndex, position, row);
+    if (read == RowRead::kUnopenable && !calls.damaged()) ++folders[folderIndex].unreadableMessages;
     if (read == RowRead::kRow) AppendRow(folderIndex, row);
   }
 }

@@ -1,4 +1,5 @@
 // Writing the preview page of one message.
+#include <atomic>
 #include <string>
 
 #include "mail/helpers/file_helpers.h"
@@ -15,6 +16,12 @@ namespace {
 
 constexpr const char* kWriteFailed = "Failed to write preview HTML.";
 
+// Preview folders are numbered across the process, so that two archives never share one.
+uint32_t NextPreviewNumber() {
+  static std::atomic<uint32_t> next{0};
+  return next.fetch_add(1);
+}
+
 }  // namespace
 
 bool PstArchive::WriteMessagePreview(const brantic::PstMessageInfo& row, fs::path& pagePath, fs::path& folderPath,
@@ -27,17 +34,26 @@ bool PstArchive::WriteMessagePreview(const brantic::PstMessageInfo& row, fs::pat
     return false;
   }
   const PriorityLock lock(*this);
+  if (IsLibraryFaulted()) {
+    errorText = kLibraryFaultedText;
+    return false;
+  }
   std::string body;
   {
-    PffItem folderItem;
-    PffItem message;
-    if (!OpenRowMessage(row, folderItem, message, errorText)) return false;
+    GuardedPffCalls calls = Calls("message_preview");
+    PffItem folderItem(calls);
+    PffItem message(calls);
+    if (!OpenRowMessage(calls, row, folderItem, message, errorText)) return false;
     const LibpffApi& api = GetLibpffApi();
-    body = ReadSizedValue(message.get(), api.libpff_message_get_html_body_size, api.libpff_message_get_html_body,
-                          mailboxFileSize_);
+    body = ReadSizedValue(calls, message.get(), api.libpff_message_get_html_body_size,
+                          api.libpff_message_get_html_body, mailboxFileSize_);
     if (body.empty()) {
-      body = ReadSizedValue(message.get(), api.libpff_message_get_plain_text_body_size,
+      body = ReadSizedValue(calls, message.get(), api.libpff_message_get_plain_text_body_size,
                             api.libpff_message_get_plain_text_body, mailboxFileSize_);
+    }
+    if (calls.damaged()) {
+      errorText = kLibraryFaultedText;
+      return false;
     }
   }
   if (body.empty()) {
@@ -50,7 +66,7 @@ bool PstArchive::WriteMessagePreview(const brantic::PstMessageInfo& row, fs::pat
     errorText = kWriteFailed;
     return false;
   }
-  folderPath = workFolder / "pst_preview" / std::to_string(previewSequence.fetch_add(1));
+  folderPath = workFolder / "pst_preview" / std::to_string(NextPreviewNumber());
   EnsureDirectory(folderPath);
   pagePath = folderPath / "preview.html";
   if (!WriteFileBytes(pagePath, BuildPreviewHtml(row, body))) {

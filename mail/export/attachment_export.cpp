@@ -164,11 +164,15 @@ void AttachmentExport::ExportFolder(const PwxFolderSelection& selection) {
   messageFolder_ = BuildMessageOutputFolder(destination_, folder.path, options_.folderTree);
   messageFolderReady_ = false;
 
+  // Explicitly chosen messages are always opened: a contents table may mislabel one.
+  const auto listedNonMail = hasSelectionList_ ? PstArchive::ListedNonMail::kOpen
+                                               : PstArchive::ListedNonMail::kPassOver;
   std::string error;
   const bool walked = archive_.ForEachFolderMessage(
       selection.folderIndex,
       [this](const PstMessageInfo& message) { return OnExportMessage(message); },
-      [this](const PwxAttachment& attachment) { OnExportAttachment(attachment); }, error);
+      [this](const PwxAttachment& attachment) { OnExportAttachment(attachment); }, error,
+      listedNonMail);
   if (!walked && !error.empty()) {
     lastFolderError_ = error;
     PstLog("pwx_folder_fail", (folderIndexText + " " + error).c_str());
@@ -203,6 +207,10 @@ void AttachmentExport::OnExportAttachment(const PwxAttachment& attachment) {
                                                         : platform::Utf8ToWide(attachment.fileName);
   const std::string reportName = platform::WideToUtf8(name);
   const uint64_t size = attachment.data.size();
+  if (attachment.isAttachedItem) {
+    AddReportRow(reportName, size, AttachmentStatus::SkippedEmbedded, {});
+    return;
+  }
   if (const std::optional<AttachmentStatus> skip = FindSkipRule(attachment, name, options_)) {
     AddReportRow(reportName, size, *skip, {});
     return;

@@ -15,6 +15,7 @@ std::string_view StatusWord(AttachmentStatus status) {
     case AttachmentStatus::SkippedExt: return "skipped-ext";
     case AttachmentStatus::SkippedSmall: return "skipped-small";
     case AttachmentStatus::SkippedDup: return "skipped-dup";
+    case AttachmentStatus::SkippedEmbedded: return "skipped-embedded";
     case AttachmentStatus::Extracted: return "extracted";
     case AttachmentStatus::Renamed: return "renamed";
     case AttachmentStatus::Overwritten: return "overwritten";

@@ -15,6 +15,7 @@ enum class AttachmentStatus {
   SkippedExt,
   SkippedSmall,
   SkippedDup,
+  SkippedEmbedded,  // an attached message or other item: not exported, no data of its own
   Extracted,
   Renamed,
   Overwritten,

@@ -16,6 +16,9 @@ struct PwxAttachment {
   std::string contentId;  // UTF-8; may be empty
   bool isInline = false;  // exactly when contentId is not empty
   std::string data;       // the declared size; a short read is filled up with zeros
+  // An attached item (a message or appointment) that was passed over: no data, only the
+  // name when it has one. Sinks that keep attachments drop it.
+  bool isAttachedItem = false;
 };
 
 // A message callback's answer to the walk. Any other non-zero value acts like Skip.

@@ -4,7 +4,6 @@
 #include <string>
 
 #include "mail/pff/item_properties.h"
-#include "mail/pff/libpff_call.h"
 #include "mail/pff/message_property_ids.h"
 #include "platform/text.h"
 
@@ -29,14 +28,15 @@ bool IsNonMailMessageClass(std::string_view messageClass) {
                                          kMeetingClassPrefix);
 }
 
-FolderContentsTable::FolderContentsTable(LibpffItem* folderItem, std::uint64_t mailboxFileSize)
-    : mailboxFileSize_(mailboxFileSize) {
+FolderContentsTable::FolderContentsTable(GuardedPffCalls& calls, LibpffItem* folderItem,
+                                         std::uint64_t mailboxFileSize)
+    : calls_(calls), table_(calls), mailboxFileSize_(mailboxFileSize) {
   const LibpffApi& api = GetLibpffApi();
-  if (api.libpff_item_get_entry_value_utf8_string_size == nullptr ||
+  if (folderItem == nullptr || api.libpff_item_get_entry_value_utf8_string_size == nullptr ||
       api.libpff_item_get_entry_value_utf8_string == nullptr) {
     return;
   }
-  if (!CallLibpff(api.libpff_folder_get_sub_messages, folderItem, table_.out())) table_.reset();
+  if (!calls_.Call(api.libpff_folder_get_sub_messages, folderItem, table_.out())) table_.reset();
 }
 
 bool FolderContentsTable::ListsNonMailClass(std::int32_t position) const {
@@ -46,11 +46,11 @@ bool FolderContentsTable::ListsNonMailClass(std::int32_t position) const {
   const std::string messageClass = ReadBoundedValue(
       mailboxFileSize_,
       [&](std::size_t* size) {
-        return CallLibpff(api.libpff_item_get_entry_value_utf8_string_size, table, position,
+        return calls_.Call(api.libpff_item_get_entry_value_utf8_string_size, table, position,
                           brantic::kPropertyMessageClass, size, kNoEntryFlags);
       },
       [&](std::uint8_t* bytes, std::size_t size) {
-        return CallLibpff(api.libpff_item_get_entry_value_utf8_string, table, position,
+        return calls_.Call(api.libpff_item_get_entry_value_utf8_string, table, position,
                           brantic::kPropertyMessageClass, bytes, size, kNoEntryFlags);
       });
   return IsNonMailMessageClass(messageClass);

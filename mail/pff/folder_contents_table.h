@@ -7,6 +7,7 @@
 #include <cstdint>
 #include <string_view>
 
+#include "mail/pff/guarded_pff_calls.h"
 #include "mail/pff/pff_item.h"
 
 // Whether libpff types an item of that message class as something other than e-mail
@@ -16,17 +17,16 @@ bool IsNonMailMessageClass(std::string_view messageClass);
 
 class FolderContentsTable {
  public:
-  // Opens the table of an open folder item; without the library's entry point, or when the
-  // folder has none, every row is unknown.
-  FolderContentsTable(LibpffItem* folderItem, std::uint64_t mailboxFileSize);
+  // Opens the table of an open folder item on the caller's road, whose calls outlive the
+  // table; without the library's entry point, or when the folder has none, every row is
+  // unknown.
+  FolderContentsTable(GuardedPffCalls& calls, LibpffItem* folderItem, std::uint64_t mailboxFileSize);
 
   // True when the row at the position lists a class that IsNonMailMessageClass accepts.
   bool ListsNonMailClass(std::int32_t position) const;
 
-  // Gives up the table item without freeing it, after the library faulted.
-  void Abandon() { table_.release(); }
-
  private:
+  GuardedPffCalls& calls_;
   PffItem table_;
   std::uint64_t mailboxFileSize_;
 };

@@ -4,6 +4,7 @@
 #include <new>
 #include <stdexcept>
 
+#include "mail/pff/guarded_pff_calls.h"
 #include "mail/pff/libpff_call.h"
 #include "mail/pff/message_property_ids.h"
 
@@ -11,11 +12,6 @@ namespace {
 
 constexpr std::uint64_t kMaxUtf8BytesPerStoredByte = 3;
 constexpr std::uint8_t kSubjectMarker = 0x01;
-
-std::uint32_t ReadIdentifier(decltype(LibpffApi::libpff_item_get_identifier) entry, LibpffItem* item) {
-  std::uint32_t identifier = 0;
-  return CallLibpff(entry, item, &identifier) ? identifier : 0;
-}
 
 // The largest value a mailbox of that size can hold: libpff hands out strings as UTF-8,
 // and one stored byte (of a code-page or UTF-16 string) becomes at most three.
@@ -59,46 +55,124 @@ std::string ReadBoundedValue(std::uint64_t mailboxFileSize,
   return value;
 }
 
-std::uint32_t GetItemIdentifier(LibpffItem* item) {
-  return ReadIdentifier(GetLibpffApi().libpff_item_get_identifier, item);
+namespace {
+
+// Calls an entry straight, or through the road's guard.
+struct PlainCall {
+  template <typename Entry, typename... Arguments>
+  bool operator()(Entry entry, Arguments... arguments) const {
+    return CallLibpff(entry, arguments...);
+  }
+};
+
+struct GuardedCall {
+  GuardedPffCalls& calls;
+  template <typename Entry, typename... Arguments>
+  bool operator()(Entry entry, Arguments... arguments) const {
+    return calls.Call(entry, arguments...);
+  }
+};
+
+template <typename Invoke>
+std::uint32_t ReadIdentifierWith(Invoke invoke, decltype(LibpffApi::libpff_item_get_identifier) entry,
+                                 LibpffItem* item) {
+  std::uint32_t identifier = 0;
+  return invoke(entry, item, &identifier) ? identifier : 0;
 }
 
-std::uint32_t GetItemParentIdentifier(LibpffItem* item) {
-  return ReadIdentifier(GetLibpffApi().libpff_item_get_parent_identifier, item);
-}
-
-std::string ReadMessageString(LibpffItem* item, std::uint32_t propertyId, std::uint64_t mailboxFileSize) {
+template <typename Invoke>
+std::string ReadMessageStringWith(Invoke invoke, LibpffItem* item, std::uint32_t propertyId,
+                                  std::uint64_t mailboxFileSize) {
   const LibpffApi& api = GetLibpffApi();
   return ReadBoundedValue(
       mailboxFileSize,
       [&](std::size_t* size) {
-        return CallLibpff(api.libpff_message_get_entry_value_utf8_string_size, item, propertyId, size);
+        return invoke(api.libpff_message_get_entry_value_utf8_string_size, item, propertyId, size);
       },
       [&](std::uint8_t* bytes, std::size_t size) {
-        return CallLibpff(api.libpff_message_get_entry_value_utf8_string, item, propertyId, bytes, size);
+        return invoke(api.libpff_message_get_entry_value_utf8_string, item, propertyId, bytes, size);
       });
 }
 
-std::uint64_t ReadMessageFiletime(LibpffItem* item, std::uint32_t propertyId) {
+template <typename Invoke>
+std::uint64_t ReadMessageFiletimeWith(Invoke invoke, LibpffItem* item, std::uint32_t propertyId) {
   constexpr int kRecordSet = 0;
   constexpr std::uint8_t kFlags = 0;
   std::uint64_t filetime = 0;
-  return CallLibpff(GetLibpffApi().libpff_item_get_entry_value_filetime, item, kRecordSet, propertyId,
-                    &filetime, kFlags)
+  return invoke(GetLibpffApi().libpff_item_get_entry_value_filetime, item, kRecordSet, propertyId,
+                &filetime, kFlags)
              ? filetime
              : 0;
 }
 
+template <typename Invoke>
+std::uint64_t ReadMessageDeliveryTimeWith(Invoke invoke, LibpffItem* message) {
+  const std::uint64_t delivered = ReadMessageFiletimeWith(invoke, message, brantic::kPropertyDeliveryTime);
+  return delivered != 0 ? delivered
+                        : ReadMessageFiletimeWith(invoke, message, brantic::kPropertyClientSubmitTime);
+}
+
+template <typename Invoke>
+std::string ReadSizedValueWith(Invoke invoke, LibpffItem* item, LibpffValueSizeFunction sizeFunction,
+                               LibpffValueReadFunction readFunction, std::uint64_t mailboxFileSize) {
+  return ReadBoundedValue(
+      mailboxFileSize, [&](std::size_t* size) { return invoke(sizeFunction, item, size); },
+      [&](std::uint8_t* bytes, std::size_t size) { return invoke(readFunction, item, bytes, size); });
+}
+
+}  // namespace
+
+std::uint32_t GetItemIdentifier(LibpffItem* item) {
+  return ReadIdentifierWith(PlainCall{}, GetLibpffApi().libpff_item_get_identifier, item);
+}
+
+std::uint32_t GetItemIdentifier(GuardedPffCalls& calls, LibpffItem* item) {
+  return ReadIdentifierWith(GuardedCall{calls}, GetLibpffApi().libpff_item_get_identifier, item);
+}
+
+std::uint32_t GetItemParentIdentifier(LibpffItem* item) {
+  return ReadIdentifierWith(PlainCall{}, GetLibpffApi().libpff_item_get_parent_identifier, item);
+}
+
+std::uint32_t GetItemParentIdentifier(GuardedPffCalls& calls, LibpffItem* item) {
+  return ReadIdentifierWith(GuardedCall{calls}, GetLibpffApi().libpff_item_get_parent_identifier, item);
+}
+
+std::string ReadMessageString(LibpffItem* item, std::uint32_t propertyId, std::uint64_t mailboxFileSize) {
+  return ReadMessageStringWith(PlainCall{}, item, propertyId, mailboxFileSize);
+}
+
+std::string ReadMessageString(GuardedPffCalls& calls, LibpffItem* item, std::uint32_t propertyId,
+                              std::uint64_t mailboxFileSize) {
+  std::string value = ReadMessageStringWith(GuardedCall{calls}, item, propertyId, mailboxFileSize);
+  return calls.damaged() ? std::string() : value;
+}
+
+std::uint64_t ReadMessageFiletime(LibpffItem* item, std::uint32_t propertyId) {
+  return ReadMessageFiletimeWith(PlainCall{}, item, propertyId);
+}
+
+std::uint64_t ReadMessageFiletime(GuardedPffCalls& calls, LibpffItem* item, std::uint32_t propertyId) {
+  return ReadMessageFiletimeWith(GuardedCall{calls}, item, propertyId);
+}
+
 std::uint64_t ReadMessageDeliveryTime(LibpffItem* message) {
-  const std::uint64_t delivered = ReadMessageFiletime(message, brantic::kPropertyDeliveryTime);
-  return delivered != 0 ? delivered : ReadMessageFiletime(message, brantic::kPropertyClientSubmitTime);
+  return ReadMessageDeliveryTimeWith(PlainCall{}, message);
+}
+
+std::uint64_t ReadMessageDeliveryTime(GuardedPffCalls& calls, LibpffItem* message) {
+  return ReadMessageDeliveryTimeWith(GuardedCall{calls}, message);
 }
 
 std::string ReadSizedValue(LibpffItem* item, LibpffValueSizeFunction sizeFunction,
                            LibpffValueReadFunction readFunction, std::uint64_t mailboxFileSize) {
-  return ReadBoundedValue(
-      mailboxFileSize, [&](std::size_t* size) { return CallLibpff(sizeFunction, item, size); },
-      [&](std::uint8_t* bytes, std::size_t size) { return CallLibpff(readFunction, item, bytes, size); });
+  return ReadSizedValueWith(PlainCall{}, item, sizeFunction, readFunction, mailboxFileSize);
+}
+
+std::string ReadSizedValue(GuardedPffCalls& calls, LibpffItem* item, LibpffValueSizeFunction sizeFunction,
+                           LibpffValueReadFunction readFunction, std::uint64_t mailboxFileSize) {
+  std::string value = ReadSizedValueWith(GuardedCall{calls}, item, sizeFunction, readFunction, mailboxFileSize);
+  return calls.damaged() ? std::string() : value;
 }
 
 std::string StripSubjectMarker(std::string subject) {

@@ -1,6 +1,8 @@
 // Reading the properties of a libpff item. Every read goes through the LibpffApi table and
 // never fails: a missing entry point, a failed call or an unusable value gives 0 or an
-// empty string. No lock is taken; the caller holds the archive's mutex.
+// empty string. No lock is taken; the caller holds the archive's mutex. Each reader comes
+// twice: plain, and with a GuardedPffCalls that runs every library call under the fault
+// guard (a fault, or a road already damaged, gives 0 or an empty string).
 #pragma once
 
 #include <cstddef>
@@ -9,6 +11,8 @@
 #include <string>
 
 #include "mail/pff/libpff_api.h"
+
+class GuardedPffCalls;
 
 // The size and read entry points of a value that libpff delivers as a byte buffer:
 // folder names, HTML and plain-text bodies.
@@ -20,6 +24,8 @@ using LibpffValueReadFunction = int (*)(LibpffItem* item, std::uint8_t* value, s
 std::uint32_t GetItemIdentifier(LibpffItem* item);
 // The identifier of the item's parent; 0 likewise.
 std::uint32_t GetItemParentIdentifier(LibpffItem* item);
+std::uint32_t GetItemIdentifier(GuardedPffCalls& calls, LibpffItem* item);
+std::uint32_t GetItemParentIdentifier(GuardedPffCalls& calls, LibpffItem* item);
 
 // A UTF-8 string property of a message or attachment item, without trailing NULs.
 // propertyId is the upper 16 bits of the MAPI tag (0x0037 for the subject).
@@ -27,18 +33,24 @@ std::uint32_t GetItemParentIdentifier(LibpffItem* item);
 // (one stored byte becomes at most three UTF-8 bytes); a larger size, or one that cannot
 // be allocated, gives an empty string without calling the read.
 std::string ReadMessageString(LibpffItem* item, std::uint32_t propertyId, std::uint64_t mailboxFileSize);
+std::string ReadMessageString(GuardedPffCalls& calls, LibpffItem* item, std::uint32_t propertyId,
+                              std::uint64_t mailboxFileSize);
 
 // A FILETIME property (record set 0); 0 when the library lacks the entry point, the
 // property is missing or the call fails.
 std::uint64_t ReadMessageFiletime(LibpffItem* item, std::uint32_t propertyId);
+std::uint64_t ReadMessageFiletime(GuardedPffCalls& calls, LibpffItem* item, std::uint32_t propertyId);
 
 // A message's date: its delivery time, else its client submit time; 0 when it has neither.
 std::uint64_t ReadMessageDeliveryTime(LibpffItem* message);
+std::uint64_t ReadMessageDeliveryTime(GuardedPffCalls& calls, LibpffItem* message);
 
 // The bytes of a value read through its size and read entry points, without trailing NULs
 // and without any character-set conversion. Bounded by mailboxFileSize like
 // ReadMessageString; empty when either entry point is missing or a call fails.
 std::string ReadSizedValue(LibpffItem* item, LibpffValueSizeFunction sizeFunction,
+                           LibpffValueReadFunction readFunction, std::uint64_t mailboxFileSize);
+std::string ReadSizedValue(GuardedPffCalls& calls, LibpffItem* item, LibpffValueSizeFunction sizeFunction,
                            LibpffValueReadFunction readFunction, std::uint64_t mailboxFileSize);
 
 // The bytes of a value read in two steps: readSize gives the size the file declares, then

@@ -256,7 +256,7 @@ TEST_F(FakeArchiveTest, IdentifierCycleIsRefused) {
                     "repeats an enclosing folder");
 }
 
-TEST_F(FakeArchiveTest, FaultInTheWalkKeepsWhatWasRecordedAndTouchesNothingMore) {
+TEST_F(FakeArchiveTest, FaultInTheWalkKeepsWhatWasRecordedAndReadsNothingMore) {
   const int first = AddFolder(mailbox_, 0, "First", 0x21);
   AddFolder(mailbox_, first, "Child", 0x22);
   const int damaged = AddFolder(mailbox_, 0, "Damaged", 0x23);
@@ -283,9 +283,13 @@ TEST_F(FakeArchiveTest, FaultInTheWalkKeepsWhatWasRecordedAndTouchesNothingMore)
               "survived a structural exception 0xc0000005 in tree_walk - the damaged item was "
               "skipped");
   }
-  // The folders that were recorded can still be read.
+  // The folders that were recorded stay, but the file is no longer read.
+  EXPECT_TRUE(archive_.IsLibraryFaulted());
+  std::vector<PstMessageInfo> page;
   int32_t next = 0;
-  EXPECT_EQ(Page(3, 0, 100, next, false).size(), 1u);
+  EXPECT_FALSE(archive_.LoadMessagePage(3, 0, 100, next, page, error_, false));
+  EXPECT_EQ(error_, kLibraryFaultedText);
+  EXPECT_EQ(fake_->counters().callsAfterFault, 0);
 }
 
 TEST_F(FakeArchiveTest, FaultBeforeAnyFolderFailsTheOpenWithoutText) {

@@ -228,7 +228,7 @@ TEST_F(AttachmentWalkTest, ALibraryWithoutAttachmentReadersIsRefused) {
   }
 }
 
-TEST_F(AttachmentWalkTest, AFaultInsideADataReadKeepsWhatWasReadAndEndsTheWalk) {
+TEST_F(AttachmentWalkTest, AFaultInsideADataReadKeepsWhatWasReadAndFailsTheWalk) {
   FakeAttachment faulting = MakeAttachment("partial.bin", std::string(600, 'p'));
   faulting.declaredSize = 1000;
   faulting.faultAfterData = true;
@@ -237,7 +237,8 @@ TEST_F(AttachmentWalkTest, AFaultInsideADataReadKeepsWhatWasReadAndEndsTheWalk) 
   ASSERT_TRUE(Open()) << error_;
   const uint32_t faultsBefore = GetGuardedFaultCount();
 
-  EXPECT_TRUE(Walk(0)) << error_;
+  EXPECT_FALSE(Walk(0));
+  EXPECT_EQ(error_, kLibraryFaultedText);
   EXPECT_TRUE(counters().faultRaised);
   EXPECT_EQ(GetGuardedFaultCount(), faultsBefore + 1);
   ASSERT_EQ(received_.size(), 1u);

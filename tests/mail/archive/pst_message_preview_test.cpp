@@ -1,6 +1,8 @@
 // The preview page of a message of a real mailbox.
 #include <gtest/gtest.h>
 
+#include <set>
+
 #include <fstream>
 #include <string>
 
@@ -60,17 +62,18 @@ class MessagePreview : public ::testing::Test {
 
 TEST_F(MessagePreview, EachPreviewGetsItsOwnNumberedFolder) {
   const fs::path previews = GetWorkTempFolder() / "pst_preview";
+  std::set<fs::path> folders;
   for (int number = 0; number < 2; ++number) {
     const PstMessageInfo& row = archive_.messages[static_cast<std::size_t>(number)];
     ASSERT_TRUE(archive_.WriteMessagePreview(row, page_, folder_, error_)) << error_;
     EXPECT_TRUE(error_.empty());
-    EXPECT_EQ(folder_, previews / std::to_string(number));
+    EXPECT_EQ(folder_.parent_path(), previews);
+    EXPECT_TRUE(folders.insert(folder_).second) << folder_;
     EXPECT_EQ(page_, folder_ / "preview.html");
     const std::string page = ReadPage(page_);
     EXPECT_NE(page.find(BuildPreviewHeader(row)), std::string::npos);
     EXPECT_GT(page.size(), BuildPreviewHeader(row).size());
   }
-  EXPECT_EQ(archive_.previewSequence.load(), 2);
 }
 
 TEST_F(MessagePreview, CachePositionPreviewsThatRow) {

@@ -32,6 +32,7 @@ TEST(StatusWord, EveryStatusHasItsWord) {
   EXPECT_EQ(StatusWord(AttachmentStatus::SkippedExt), "skipped-ext");
   EXPECT_EQ(StatusWord(AttachmentStatus::SkippedSmall), "skipped-small");
   EXPECT_EQ(StatusWord(AttachmentStatus::SkippedDup), "skipped-dup");
+  EXPECT_EQ(StatusWord(AttachmentStatus::SkippedEmbedded), "skipped-embedded");
   EXPECT_EQ(StatusWord(AttachmentStatus::Extracted), "extracted");
   EXPECT_EQ(StatusWord(AttachmentStatus::Renamed), "renamed");
   EXPECT_EQ(StatusWord(AttachmentStatus::Overwritten), "overwritten");

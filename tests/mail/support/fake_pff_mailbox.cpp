@@ -3,11 +3,14 @@
 #include <sys/mman.h>
 
 #include <algorithm>
+#include <chrono>
+#include <thread>
 #include <cstring>
 #include <mutex>
 #include <set>
 
 #include "mail/pff/message_property_ids.h"
+#include "tests/mail/support/libpff_call_trap.h"
 
 namespace testsupport {
 namespace {
@@ -17,6 +20,7 @@ struct FakeItem {
   int message = -1;     // -1 for the folder itself
   int attachment = -1;  // -1 for the message itself
   bool contentsTable = false;  // the folder's contents table rather than the folder
+  bool recipientTable = false;  // the message's recipient table rather than the message
   std::size_t readOffset = 0;
 };
 
@@ -53,15 +57,24 @@ const std::map<uint32_t, std::string>& StringsOf(LibpffItem* item) {
   return ItemOf(item).attachment < 0 ? MessageOf(item).strings : AttachmentOf(item).strings;
 }
 
-void NoteCall() {
-  if (activeCounters->faultRaised) ++activeCounters->callsAfterFault;
-}
 
 // What a damaged file does to the library: a write to memory that is not writable.
 void Fault() {
   static void* const page = mmap(nullptr, 4096, PROT_NONE, MAP_PRIVATE | MAP_ANONYMOUS, -1, 0);
   activeCounters->faultRaised = true;
   *static_cast<volatile int*>(page) = 1;
+}
+
+// The entry that faults on its next call once `faultSkip` more calls of it went through.
+std::string faultingEntry;
+int faultSkip = 0;
+
+void ObserveCall(const char* entryName) {
+  if (activeCounters->faultRaised) ++activeCounters->callsAfterFault;
+  if (faultingEntry.empty() || faultingEntry != entryName) return;
+  if (faultSkip-- > 0) return;
+  faultingEntry.clear();
+  Fault();
 }
 
 int Initialize(LibpffFile** file, LibpffError**) {
@@ -84,19 +97,16 @@ int OpenFile(LibpffFile*, const char*, int, LibpffError** error) {
 }
 
 int CloseFile(LibpffFile*, LibpffError**) {
-  NoteCall();
   return 0;
 }
 
 int RootFolder(LibpffFile*, LibpffItem** root, LibpffError**) {
-  NoteCall();
   if (activeMailbox->noRoot) return -1;
   *root = NewItem(0);
   return 1;
 }
 
 int FreeItem(LibpffItem** item, LibpffError**) {
-  NoteCall();
   {
     std::lock_guard<std::mutex> lock(itemsMutex);
     openItems.erase(&ItemOf(*item));
@@ -115,7 +125,6 @@ int ItemType(LibpffItem* item, uint8_t* type, LibpffError**) {
 }
 
 int NameSize(LibpffItem* item, std::size_t* size, LibpffError**) {
-  NoteCall();
   const FakeFolder& folder = FolderOf(item);
   if (folder.faultOnName) Fault();
   if (folder.name.empty() && folder.declaredNameSize == 0) return 0;
@@ -124,7 +133,6 @@ int NameSize(LibpffItem* item, std::size_t* size, LibpffError**) {
 }
 
 int Name(LibpffItem* item, uint8_t* name, std::size_t size, LibpffError**) {
-  NoteCall();
   const std::string& text = FolderOf(item).name;
   if (size < text.size() + 1) return -1;
   std::memcpy(name, text.c_str(), text.size() + 1);
@@ -132,14 +140,13 @@ int Name(LibpffItem* item, uint8_t* name, std::size_t size, LibpffError**) {
 }
 
 int SubFolderCount(LibpffItem* item, int* count, LibpffError**) {
-  NoteCall();
   if (FolderOf(item).faultOnSubFolderCount) Fault();
+  if (FolderOf(item).subFolderCountFails) return -1;
   *count = static_cast<int>(FolderOf(item).subFolders.size());
   return 1;
 }
 
 int SubFolder(LibpffItem* item, int index, LibpffItem** subFolder, LibpffError**) {
-  NoteCall();
   const std::vector<int>& subFolders = FolderOf(item).subFolders;
   if (index < 0 || index >= static_cast<int>(subFolders.size())) return -1;
   const int folder = subFolders[index];
@@ -149,7 +156,6 @@ int SubFolder(LibpffItem* item, int index, LibpffItem** subFolder, LibpffError**
 }
 
 int SubMessageCount(LibpffItem* item, int* count, LibpffError**) {
-  NoteCall();
   ++activeCounters->subMessageCounts;
   *count = static_cast<int>(FolderOf(item).messages.size());
   return 1;
@@ -164,7 +170,6 @@ int SubMessage(LibpffItem* item, int index, LibpffItem** message, LibpffError**)
 }
 
 int ContentsTable(LibpffItem* item, LibpffItem** table, LibpffError**) {
-  NoteCall();
   *table = NewItem(ItemOf(item).folder);
   ItemOf(*table).contentsTable = true;
   return 1;
@@ -179,9 +184,23 @@ const std::string* ListedClass(LibpffItem* item, int row, uint32_t property) {
   return &messages[row].listedClass;
 }
 
+// A string entry of a recipient table row.
+const std::string* RecipientString(LibpffItem* item, int row, uint32_t property) {
+  if (!ItemOf(item).recipientTable) return nullptr;
+  const std::vector<FakeRecipient>& rows = *MessageOf(item).recipients;
+  if (row < 0 || row >= static_cast<int>(rows.size())) return nullptr;
+  const auto found = rows[row].strings.find(property);
+  return found == rows[row].strings.end() ? nullptr : &found->second;
+}
+
+const std::string* RowText(LibpffItem* item, int row, uint32_t property) {
+  return ItemOf(item).recipientTable ? RecipientString(item, row, property)
+                                     : ListedClass(item, row, property);
+}
+
 int RowStringSize(LibpffItem* item, int row, uint32_t property, std::size_t* size, uint8_t,
                   LibpffError**) {
-  const std::string* text = ListedClass(item, row, property);
+  const std::string* text = RowText(item, row, property);
   if (text == nullptr) return 0;
   *size = text->size() + 1;
   return 1;
@@ -189,7 +208,7 @@ int RowStringSize(LibpffItem* item, int row, uint32_t property, std::size_t* siz
 
 int RowString(LibpffItem* item, int row, uint32_t property, uint8_t* value, std::size_t size,
               uint8_t, LibpffError**) {
-  const std::string* text = ListedClass(item, row, property);
+  const std::string* text = RowText(item, row, property);
   if (text == nullptr || size < text->size() + 1) return -1;
   std::memcpy(value, text->c_str(), text->size() + 1);
   return 1;
@@ -207,6 +226,11 @@ int Attachment(LibpffItem* item, int index, LibpffItem** attachment, LibpffError
   if (index < 0 || index >= static_cast<int>(attachments.size()) || attachments[index].unopenable)
     return -1;
   *attachment = NewItem(ItemOf(item).folder, ItemOf(item).message, index);
+  return 1;
+}
+
+int AttachmentType(LibpffItem* item, int* type, LibpffError**) {
+  *type = AttachmentOf(item).type;
   return 1;
 }
 
@@ -246,7 +270,54 @@ int String(LibpffItem* item, uint32_t property, uint8_t* value, std::size_t size
   return 1;
 }
 
-int Integer(LibpffItem* item, int, uint32_t property, uint32_t* value, uint8_t, LibpffError**) {
+const std::string* RecordKey(LibpffItem* item, int row, uint32_t property) {
+  if (!ItemOf(item).recipientTable || property != 0x0FF9) return nullptr;
+  const std::vector<FakeRecipient>& rows = *MessageOf(item).recipients;
+  if (row < 0 || row >= static_cast<int>(rows.size()) || rows[row].recordKey.empty())
+    return nullptr;
+  return &rows[row].recordKey;
+}
+
+int BinarySize(LibpffItem* item, int row, uint32_t property, std::size_t* size, uint8_t,
+               LibpffError**) {
+  const std::string* key = RecordKey(item, row, property);
+  if (key == nullptr) return 0;
+  *size = key->size();
+  return 1;
+}
+
+int Binary(LibpffItem* item, int row, uint32_t property, uint8_t* data, std::size_t size, uint8_t,
+           LibpffError**) {
+  const std::string* key = RecordKey(item, row, property);
+  if (key == nullptr || size < key->size()) return -1;
+  std::memcpy(data, key->data(), key->size());
+  return 1;
+}
+
+int Recipients(LibpffItem* item, LibpffItem** table, LibpffError**) {
+  if (!MessageOf(item).recipients) return 0;
+  *table = NewItem(ItemOf(item).folder, ItemOf(item).message);
+  ItemOf(*table).recipientTable = true;
+  return 1;
+}
+
+int RecordSetCount(LibpffItem* item, int* count, LibpffError**) {
+  if (!ItemOf(item).recipientTable) return -1;
+  *count = static_cast<int>(MessageOf(item).recipients->size());
+  return 1;
+}
+
+int Integer(LibpffItem* item, int row, uint32_t property, uint32_t* value, uint8_t,
+            LibpffError**) {
+  if (ItemOf(item).recipientTable) {
+    const std::vector<FakeRecipient>& rows = *MessageOf(item).recipients;
+    if (row < 0 || row >= static_cast<int>(rows.size()) || property != 0x0C15 ||
+        !rows[row].recipientType) {
+      return 0;
+    }
+    *value = *rows[row].recipientType;
+    return 1;
+  }
   const auto& integers = MessageOf(item).integers;
   const auto found = integers.find(property);
   if (found == integers.end()) return 0;
@@ -264,17 +335,20 @@ int Filetime(LibpffItem* item, int, uint32_t property, uint64_t* value, uint8_t,
 
 // A body's size counts its terminating NUL, as the library's does; no body, no size.
 int BodySize(const std::string& body, std::size_t* size) {
-  NoteCall();
   if (body.empty()) return 0;
   *size = body.size() + 1;
   return 1;
 }
 
 int CopyBody(const std::string& body, uint8_t* buffer, std::size_t size) {
-  NoteCall();
   if (body.empty() || size < body.size() + 1) return -1;
   std::memcpy(buffer, body.c_str(), body.size() + 1);
   return 1;
+}
+
+// Reading a body zero-fills the blocks the message says.
+void NoteBodyRead(LibpffItem* item) {
+  activeMailbox->zeroFilledBlocks += MessageOf(item).zeroFilledBlocksOnBodyRead;
 }
 
 int HtmlBodySize(LibpffItem* item, std::size_t* size, LibpffError**) {
@@ -284,21 +358,24 @@ int HtmlBody(LibpffItem* item, uint8_t* body, std::size_t size, LibpffError**) {
   return CopyBody(MessageOf(item).htmlBody, body, size);
 }
 int PlainBodySize(LibpffItem* item, std::size_t* size, LibpffError**) {
+  if (MessageOf(item).faultOnPlainBody) Fault();
   return BodySize(MessageOf(item).plainBody, size);
 }
 int PlainBody(LibpffItem* item, uint8_t* body, std::size_t size, LibpffError**) {
+  NoteBodyRead(item);
   return CopyBody(MessageOf(item).plainBody, body, size);
 }
 
 int Identifier(LibpffItem* item, uint32_t* identifier, LibpffError**) {
-  NoteCall();
   const FakeItem& fake = ItemOf(item);
   *identifier = fake.message < 0 ? FolderOf(item).identifier : MessageOf(item).identifier;
   return 1;
 }
 
 int ParentIdentifier(LibpffItem* item, uint32_t* identifier, LibpffError**) {
-  *identifier = ItemOf(item).message < 0 ? 0 : FolderOf(item).identifier;
+  *identifier = ItemOf(item).message < 0
+                    ? FolderOf(item).parentIdentifier
+                    : MessageOf(item).parentIdentifier.value_or(FolderOf(item).identifier);
   return 1;
 }
 
@@ -309,13 +386,70 @@ int ItemByIdentifier(LibpffFile*, uint32_t identifier, LibpffItem** item, Libpff
       return 1;
     }
   }
+  for (std::size_t i = 0; i < activeMailbox->folders.size(); ++i) {
+    const std::vector<FakeMessage>& messages = activeMailbox->folders[i].messages;
+    for (std::size_t m = 0; m < messages.size(); ++m) {
+      if (messages[m].identifier != identifier) continue;
+      *item = NewItem(static_cast<int>(i), static_cast<int>(m));
+      return 1;
+    }
+  }
   return 0;
 }
 
 int IsCorrupted(LibpffFile*, LibpffError**) { return activeMailbox->corrupted ? 1 : 0; }
 
 int OrphanCount(LibpffFile*, int* count, LibpffError**) {
-  *count = activeMailbox->orphanItems;
+  const std::vector<FakeItemRef>& orphans = activeMailbox->orphans;
+  *count = orphans.empty() ? activeMailbox->orphanItems : static_cast<int>(orphans.size());
+  return 1;
+}
+
+int ItemOfList(const std::vector<FakeItemRef>& list, int index, LibpffItem** item) {
+  if (index < 0 || index >= static_cast<int>(list.size())) return -1;
+  const FakeItemRef& ref = list[index];
+  if (ref.message >= 0 && activeMailbox->folders.at(ref.folder).messages.at(ref.message).unopenable)
+    return -1;
+  *item = NewItem(ref.folder, ref.message);
+  return 1;
+}
+
+int OrphanItem(LibpffFile*, int index, LibpffItem** item, LibpffError**) {
+  return ItemOfList(activeMailbox->orphans, index, item);
+}
+
+int RecoverItems(LibpffFile*, uint8_t, LibpffError**) {
+  if (activeMailbox->faultInRecoveryScan) Fault();
+  const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(5);
+  while (activeMailbox->recoveryScanWaitsForAbort && !activeCounters->abortSignaled &&
+         std::chrono::steady_clock::now() < deadline) {
+    std::this_thread::sleep_for(std::chrono::milliseconds(2));
+  }
+  return activeMailbox->recoveryScanResult;
+}
+
+int RecoveredCount(LibpffFile*, int* count, LibpffError**) {
+  *count = static_cast<int>(activeMailbox->recovered.size());
+  return 1;
+}
+
+int RecoveredItem(LibpffFile*, int index, LibpffItem** item, LibpffError**) {
+  return ItemOfList(activeMailbox->recovered, index, item);
+}
+
+int ScanProgress(LibpffFile*, uint64_t* scanned, uint64_t* total, LibpffError**) {
+  *total = activeMailbox->recoveryScanTotal;
+  *scanned = *total / 2;
+  return 1;
+}
+
+int SignalAbort(LibpffFile*, LibpffError**) {
+  activeCounters->abortSignaled = true;
+  return 1;
+}
+
+int ZeroFilledBlocks(LibpffFile*, uint64_t* count, LibpffError**) {
+  *count = activeMailbox->zeroFilledBlocks;
   return 1;
 }
 
@@ -349,6 +483,7 @@ LibpffApi MakeTable() {
   api.libpff_folder_get_sub_message = SubMessage;
   api.libpff_message_get_number_of_attachments = AttachmentCount;
   api.libpff_message_get_attachment = Attachment;
+  api.libpff_attachment_get_type = AttachmentType;
   api.libpff_attachment_get_data_size = DataSize;
   api.libpff_attachment_data_read_buffer = ReadData;
   api.libpff_message_get_entry_value_utf8_string_size = StringSize;
@@ -371,6 +506,17 @@ LibpffApi MakeTable() {
   api.libpff_folder_get_sub_messages = ContentsTable;
   api.libpff_item_get_entry_value_utf8_string_size = RowStringSize;
   api.libpff_item_get_entry_value_utf8_string = RowString;
+  api.libpff_item_get_entry_value_binary_data_size = BinarySize;
+  api.libpff_item_get_entry_value_binary_data = Binary;
+  api.libpff_message_get_recipients = Recipients;
+  api.libpff_item_get_number_of_record_sets = RecordSetCount;
+  api.libpff_file_get_orphan_item_by_index = OrphanItem;
+  api.libpff_file_recover_items = RecoverItems;
+  api.libpff_file_get_number_of_recovered_items = RecoveredCount;
+  api.libpff_file_get_recovered_item_by_index = RecoveredItem;
+  api.libpff_file_get_recovery_scan_progress = ScanProgress;
+  api.libpff_file_signal_abort = SignalAbort;
+  api.libpff_file_get_number_of_zero_filled_blocks = ZeroFilledBlocks;
   return api;
 }
 
@@ -388,8 +534,10 @@ int AddFolder(FakeMailbox& box, int parent, std::string name, uint32_t identifie
 FakeLibpff::FakeLibpff(FakeMailbox& box, const std::function<void(LibpffApi&)>& adjust) {
   activeMailbox = &box;
   activeCounters = new FakeLibpffCounters;
+  faultingEntry.clear();
   LibpffApi api = MakeTable();
   if (adjust) adjust(api);
+  WrapLibpffEntries(api, ObserveCall);
   override_.emplace(api);
 }
 
@@ -403,5 +551,10 @@ FakeLibpff::~FakeLibpff() {
 }
 
 FakeLibpffCounters& FakeLibpff::counters() { return *activeCounters; }
+
+void FakeLibpff::FaultOnCall(std::string entryName, int skipCalls) {
+  faultingEntry = std::move(entryName);
+  faultSkip = skipCalls;
+}
 
 }  // namespace testsupport

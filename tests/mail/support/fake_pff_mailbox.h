@@ -19,10 +19,18 @@ struct FakeAttachment {
   std::map<uint32_t, std::string> strings;  // by property identifier (name, MIME type, content id)
   std::string data;                         // the bytes the library delivers
   std::optional<uint64_t> declaredSize;     // the size the file claims; the data's size when unset
+  int type = 'd';  // libpff's attachment type: 'd' data, 'i' an attached item
   bool unopenable = false;
   bool sizeFails = false;
   // A hardware fault inside the library on the read after the last delivered byte.
   bool faultAfterData = false;
+};
+
+// One row of a message's recipient table.
+struct FakeRecipient {
+  std::map<uint32_t, std::string> strings;  // by entry type
+  std::optional<uint32_t> recipientType;
+  std::string recordKey;  // empty: no record key entry
 };
 
 struct FakeMessage {
@@ -37,6 +45,10 @@ struct FakeMessage {
   int attachments = 0;  // the count the library gives when attachmentItems is empty
   std::vector<FakeAttachment> attachmentItems;
   bool unopenable = false;
+  std::optional<uint32_t> parentIdentifier;  // the folder's identifier when unset
+  std::optional<std::vector<FakeRecipient>> recipients;  // no recipient table when unset
+  uint64_t zeroFilledBlocksOnBodyRead = 0;  // blocks the library zero-fills reading a body
+  bool faultOnPlainBody = false;  // a hardware fault when the plain-text body is read
 };
 
 struct FakeFolder {
@@ -48,7 +60,16 @@ struct FakeFolder {
   std::size_t declaredNameSize = 0;  // when not 0, the name size the file claims
   // A hardware fault inside the library when its sub-folders are counted or its name read.
   bool faultOnSubFolderCount = false;
+  bool subFolderCountFails = false;  // the count call fails without a fault
   bool faultOnName = false;
+  uint32_t parentIdentifier = 0;  // what the folder's item reports as its parent
+};
+
+// An item outside the folder tree: a folder of FakeMailbox::folders that no folder lists as
+// a sub-folder, or one of its messages.
+struct FakeItemRef {
+  int folder = 0;
+  int message = -1;  // -1 for the folder itself
 };
 
 struct FakeMailbox {
@@ -59,7 +80,14 @@ struct FakeMailbox {
   int signature = 1;          // 1 mailbox, 0 not, -1 error
   bool corrupted = false;
   bool noRoot = false;
-  int orphanItems = 0;
+  int orphanItems = 0;  // the orphan count when `orphans` is empty
+  std::vector<FakeItemRef> orphans;
+  std::vector<FakeItemRef> recovered;  // what the recovery scan finds
+  int recoveryScanResult = 1;
+  bool faultInRecoveryScan = false;
+  bool recoveryScanWaitsForAbort = false;  // the scan runs until libpff is asked to abort
+  uint64_t recoveryScanTotal = 0;          // the progress the library reports: total
+  uint64_t zeroFilledBlocks = 0;
 };
 
 // Appends a folder under `parent` and returns its index.
@@ -73,7 +101,8 @@ struct FakeLibpffCounters {
   std::atomic<int> messageTypeReads{0};  // libpff_item_get_type calls on messages
   std::atomic<int> dataReads{0};         // libpff_attachment_data_read_buffer calls
   std::atomic<bool> faultRaised{false};
-  std::atomic<int> callsAfterFault{0};
+  std::atomic<int> callsAfterFault{0};  // calls of any entry after the fault
+  std::atomic<bool> abortSignaled{false};
 };
 
 // Puts the fake table over `mailbox` in place for its lifetime. `adjust` may clear optional
@@ -86,6 +115,9 @@ class FakeLibpff {
   FakeLibpff& operator=(const FakeLibpff&) = delete;
 
   FakeLibpffCounters& counters();
+  // Makes the named entry ("libpff_folder_get_sub_message") fault on its call after the
+  // next `skipCalls` calls of it; once.
+  void FaultOnCall(std::string entryName, int skipCalls = 0);
 
  private:
   std::optional<LibpffApiOverride> override_;

@@ -57,6 +57,15 @@ std::vector<std::string> PstLogCapture::SinkLines() const {
   return lines;
 }
 
+std::vector<std::string> PstLogCapture::SinkTextsTagged(const std::string& tag) const {
+  std::vector<std::string> texts;
+  const std::string head = tag + " | ";
+  for (const SinkCall& call : SinkCalls()) {
+    if (call.line.rfind(head, 0) == 0) texts.push_back(call.line.substr(head.size()));
+  }
+  return texts;
+}
+
 std::string PstLogCapture::FileText() const {
   std::ifstream file(scratch_.path() / "brantic.log", std::ios::binary);
   return {std::istreambuf_iterator<char>(file), std::istreambuf_iterator<char>()};

@@ -1,0 +1,187 @@
+// Loading the full record of one message: PstArchive::LoadMessage and LoadMessageForRow.
+#include <atomic>
+#include <cstdio>
+#include <new>
+
+#include "mail/archive/damage_flags.h"
+#include "mail/archive/pst_archive.h"
+#include "mail/log/pst_log.h"
+#include "mail/message/pst_message.h"
+#include "mail/message/recipient_reader.h"
+#include "mail/message/recovery_notice.h"
+#include "mail/pff/item_properties.h"
+#include "mail/pff/message_property_ids.h"
+#include "mail/pff/pff_item.h"
+
+using namespace brantic;
+
+namespace {
+
+// A message without bodies whose attachments fall this far short of its stored size has
+// lost its text.
+constexpr uint64_t kBodySlackBytes = 4096;
+// Loads of a process that write their summary line.
+constexpr int kSummaryLineLoads = 20;
+
+// Process-wide: the once-only note on a library without attachment reading, and the count
+// of loads that asked to write a summary line.
+std::atomic<bool> attachmentNoteWritten{false};
+std::atomic<int> summaryLinesAsked{0};
+
+struct StringEntry {
+  std::string PstMessage::*field;
+  uint32_t property;
+};
+
+constexpr StringEntry kStringEntries[] = {
+    {&PstMessage::transportHeaders, kPropertyTransportHeaders},
+    {&PstMessage::subject, kPropertySubject},
+    {&PstMessage::messageClass, kPropertyMessageClass},
+    {&PstMessage::senderName, kPropertySenderName},
+    {&PstMessage::senderAddressType, kPropertySenderAddressType},
+    {&PstMessage::senderEmailAddress, kPropertySenderAddress},
+    {&PstMessage::senderSmtpAddress, kPropertySenderSmtpAddress},
+    {&PstMessage::sentRepresentingName, kPropertySentRepresentingName},
+    {&PstMessage::sentRepresentingAddressType, kPropertySentRepresentingAddressType},
+    {&PstMessage::sentRepresentingEmailAddress, kPropertySentRepresentingEmailAddress},
+    {&PstMessage::sentRepresentingSmtpAddress, kPropertySentRepresentingSmtpAddress},
+    {&PstMessage::displayTo, kPropertyDisplayTo},
+    {&PstMessage::displayCc, kPropertyDisplayCc},
+    {&PstMessage::displayBcc, kPropertyDisplayBcc},
+    {&PstMessage::internetMessageId, kPropertyInternetMessageId},
+    {&PstMessage::inReplyTo, kPropertyInReplyTo},
+    {&PstMessage::references, kPropertyInternetReferences},
+    {&PstMessage::conversationTopic, kPropertyConversationTopic},
+};
+
+// A 32-bit entry of record set 0; false when it is missing or unreadable.
+bool ReadMessageInteger(GuardedPffCalls& calls, LibpffItem* item, uint32_t propertyId,
+                        uint32_t* value) {
+  return calls.Call(GetLibpffApi().libpff_item_get_entry_value_32bit, item, 0, propertyId, value,
+                    uint8_t{0});
+}
+
+bool HasAttachmentReaders(const LibpffApi& api) {
+  return api.libpff_message_get_number_of_attachments != nullptr &&
+         api.libpff_message_get_attachment != nullptr &&
+         api.libpff_attachment_get_data_size != nullptr &&
+         api.libpff_attachment_data_read_buffer != nullptr;
+}
+
+void WriteLoadSummary(const PstMessage& message, int32_t recipientRows) {
+  if (summaryLinesAsked.fetch_add(1) >= kSummaryLineLoads) return;
+  char text[320];
+  std::snprintf(text, sizeof(text),
+                "folder=%d msg=%d hdr=%zu subj=%zu html=%zu text=%zu recip_rows=%d "
+                "recip_kept=%zu att=%zu flags=%s dates=%d%d%d",
+                message.folderIndex, message.messageIndex, message.transportHeaders.size(),
+                message.subject.size(), message.htmlBody.size(), message.textBody.size(),
+                recipientRows, message.recipients.size(), message.attachments.size(),
+                message.hasMessageFlags ? "y" : "n", message.submitTime != 0 ? 1 : 0,
+                message.deliveryTime != 0 ? 1 : 0, message.creationTime != 0 ? 1 : 0);
+  PstLog("nolk_source", text);
+}
+
+}  // namespace
+
+bool PstArchive::LoadMessage(LibpffItem* item, PstMessage& message) {
+  GuardedPffCalls calls = Calls("message_load");
+  return LoadMessage(calls, item, message);
+}
+
+bool PstArchive::LoadMessage(GuardedPffCalls& calls, LibpffItem* item, PstMessage& message) {
+  const LibpffApi& api = GetLibpffApi();
+  // The bodies have a step of their own; a fault on either road stops both, since they share
+  // the file.
+  GuardedPffCalls bodyCalls = Calls("message_body");
+
+  const bool countsZeroFill =
+      api.libpff_file_get_number_of_zero_filled_blocks != nullptr && file != nullptr;
+  uint64_t zeroFilledBefore = 0;
+  if (countsZeroFill &&
+      !calls.Call(api.libpff_file_get_number_of_zero_filled_blocks, file, &zeroFilledBefore)) {
+    zeroFilledBefore = 0;
+  }
+
+  for (const StringEntry& entry : kStringEntries)
+    message.*entry.field = ReadMessageString(calls, item, entry.property, mailboxFileSize_);
+  message.subject = StripSubjectMarker(std::move(message.subject));
+  message.submitTime = ReadMessageFiletime(calls, item, kPropertyClientSubmitTime);
+  message.deliveryTime = ReadMessageFiletime(calls, item, kPropertyDeliveryTime);
+  message.creationTime = ReadMessageFiletime(calls, item, kPropertyCreationTime);
+  uint32_t messageFlags = 0;
+  if (ReadMessageInteger(calls, item, kPropertyMessageFlags, &messageFlags)) {
+    message.messageFlags = messageFlags;
+    message.hasMessageFlags = true;
+  }
+
+  message.htmlBody = ReadSizedValue(bodyCalls, item, api.libpff_message_get_html_body_size,
+                                    api.libpff_message_get_html_body, mailboxFileSize_);
+  message.textBody = ReadSizedValue(bodyCalls, item, api.libpff_message_get_plain_text_body_size,
+                                    api.libpff_message_get_plain_text_body, mailboxFileSize_);
+
+  const int32_t recipientRows =
+      ReadRecipients(calls, item, message.recipients, tolerantMessages, mailboxFileSize_);
+  if (recipientRows > 0 && message.recipients.empty() && !calls.damaged())
+    message.recoveryFlags |= kDamageRecipientsLost | kDamageTableRowsLost;
+
+  if (HasAttachmentReaders(api)) {
+    const auto keep = [&message](const PwxAttachment& attachment) {
+      try {
+        message.attachments.push_back(attachment);
+      } catch (const std::bad_alloc&) {
+        message.recoveryFlags |= kDamageAttachmentIncomplete;
+      }
+    };
+    ReadAttachments(calls, item, keep, &message.recoveryFlags);
+  } else if (!attachmentNoteWritten.exchange(true)) {
+    PstLog("nolk_source", "libpff has no attachment API - messages exported without attachments");
+  }
+
+  if (message.htmlBody.empty() && message.textBody.empty()) {
+    uint64_t attachmentBytes = 0;
+    for (const PwxAttachment& attachment : message.attachments)
+      attachmentBytes += attachment.data.size();
+    uint32_t storedSize = 0;
+    if (!ReadMessageInteger(calls, item, kPropertyMessageSize, &storedSize)) storedSize = 0;
+    if (message.fromVirtualFolder || attachmentBytes + kBodySlackBytes < storedSize)
+      message.recoveryFlags |= kDamageBodyLost;
+  }
+
+  uint64_t zeroFilledAfter = zeroFilledBefore;
+  if (countsZeroFill &&
+      calls.Call(api.libpff_file_get_number_of_zero_filled_blocks, file, &zeroFilledAfter) &&
+      zeroFilledAfter > zeroFilledBefore) {
+    message.recoveryFlags |= kDamageZeroFilled;
+    if (!message.attachments.empty()) message.recoveryFlags |= kDamageAttachmentIncomplete;
+  }
+
+  if (tolerantMessages) MarkRecoveredMessage(message);
+  WriteLoadSummary(message, recipientRows);
+  return !calls.damaged();
+}
+
+bool PstArchive::LoadMessageForRow(const PstMessageInfo& row, PstMessage& message,
+                                   std::string& errorText) {
+  errorText.clear();
+  message = PstMessage{};
+  message.folderIndex = row.folderIndex;
+  message.messageIndex = row.messageIndex;
+  message.recoveryFlags = row.flags;
+  message.fromVirtualFolder = row.fromVirtualFolder;
+  if (!isOpen) {
+    errorText = "Archive is not open.";
+    return false;
+  }
+  const PriorityLock lock(*this);
+  if (IsLibraryFaulted()) {
+    errorText = kLibraryFaultedText;
+    return false;
+  }
+  GuardedPffCalls calls = Calls("message_load");
+  PffItem folderItem(calls);
+  PffItem item(calls);
+  if (!OpenRowMessage(calls, row, folderItem, item, errorText)) return false;
+  LoadMessage(calls, item.get(), message);
+  return true;
+}
