@@ -10,11 +10,9 @@
 #include "mail/log/engine_error.h"
 #include "mail/export/export_layout.h"
 #include "mail/export/export_names.h"
-#include "mail/helpers/file_helpers.h"
 #include "mail/export/fnv1a64.h"
-#include "mail/helpers/folder_helpers.h"
 #include "mail/log/pst_log.h"
-#include "mail/export/unique_output_path.h"
+#include "mail/export/export_destination.h"
 #include "platform/text.h"
 
 namespace fs = std::filesystem;
@@ -54,10 +52,10 @@ class AttachmentExport {
   AttachmentExport(PstArchive& archive, const fs::path& destination,
                    const PwxExportOptions& options, int32_t* writtenCount)
       : archive_(archive),
-        destination_(destination),
+        destination_(destination,
+                     options.writeReport ? std::string(kAttachmentReportFileName) : std::string()),
         options_(options),
-        writtenCount_(writtenCount),
-        reservedPath_(options.writeReport ? AttachmentReportPath(destination) : fs::path()) {}
+        writtenCount_(writtenCount) {}
 
   bool Run(const std::vector<PwxFolderSelection>& selections);
 
@@ -78,10 +76,9 @@ class AttachmentExport {
                     const fs::path& output);
 
   PstArchive& archive_;
-  const fs::path destination_;
+  ExportDestination destination_;  // the report's name is never an attachment's
   const PwxExportOptions& options_;
   int32_t* const writtenCount_;
-  const fs::path reservedPath_;  // the report's path: never an attachment's
 
   int32_t written_ = 0;
   bool cancelled_ = false;
@@ -96,8 +93,7 @@ class AttachmentExport {
   std::unordered_set<int32_t> selectedMessages_;
   bool hasSelectionList_ = false;
   std::string folderPath_;
-  fs::path messageFolder_;
-  bool messageFolderReady_ = false;
+  fs::path messageFolder_;  // below the destination
 
   // The current message.
   std::string dateText_;
@@ -107,9 +103,8 @@ class AttachmentExport {
 };
 
 bool AttachmentExport::Run(const std::vector<PwxFolderSelection>& selections) {
-  EnsureDirectory(destination_);
   total_ = ComputeTotal(selections);
-  PstLog("pwx_start", destination_.c_str());
+  PstLog("pwx_start", destination_.root().c_str());
   PstLog("folders", std::to_string(selections.size()).c_str());
   if (options_.writeReport) report_ = StartAttachmentReport();
 
@@ -128,8 +123,8 @@ bool AttachmentExport::Run(const std::vector<PwxFolderSelection>& selections) {
   if (options_.progress != nullptr && !cancelled_)
     options_.progress(options_.progressUser, total_, total_);
   if (options_.writeReport) {
-    WriteAttachmentReport(destination_, report_);
-    PstLog("pwx_csv", AttachmentReportPath(destination_).c_str());
+    destination_.ReplaceFile(std::string(kAttachmentReportFileName), report_);
+    PstLog("pwx_csv", AttachmentReportPath(destination_.root()).c_str());
   }
   PstLog(
       "pwx_done",
@@ -161,8 +156,7 @@ void AttachmentExport::ExportFolder(const PwxFolderSelection& selection) {
   const std::string folderIndexText = std::to_string(selection.folderIndex);
   PstLog("pwx_folder_start", (folderIndexText + " " + std::to_string(count)).c_str());
   folderPath_ = platform::WideToUtf8(folder.path);
-  messageFolder_ = BuildMessageOutputFolder(destination_, folder.path, options_.folderTree);
-  messageFolderReady_ = false;
+  messageFolder_ = options_.folderTree ? BuildFolderLayoutPath(folder.path) : fs::path();
 
   // Explicitly chosen messages are always opened: a contents table may mislabel one.
   const auto listedNonMail = hasSelectionList_ ? PstArchive::ListedNonMail::kOpen
@@ -189,7 +183,7 @@ PwxMsgAction AttachmentExport::OnExportMessage(const PstMessageInfo& message) {
   if (options_.progress != nullptr)
     options_.progress(options_.progressUser, std::min(visited_, total_), total_);
   ++visited_;
-  if (!messageFolderReady_) messageFolderReady_ = EnsureDirectory(messageFolder_);
+  destination_.MakeFolder(messageFolder_);
   dateText_ = FormatExportDateText(message.deliveryTime);
   subject_ = message.subject;
   sanitizedSubject_ = SanitizeFileName(platform::Utf8ToWide(subject_));
@@ -232,19 +226,13 @@ AttachmentStatus AttachmentExport::WriteAttachment(const PwxAttachment& attachme
                                                    std::wstring_view name, fs::path& output) {
   const std::wstring outputName =
       BuildOutputFileName(name, options_.dateNaming, dateText_, sanitizedSubject_, ordinal_);
-  bool renamed = false;
-  const std::optional<fs::path> path =
-      MakeUniqueOutputPath(messageFolder_, outputName, options_.overwrite, renamed, reservedPath_);
-  if (!path) {
-    // Every renamed form is taken: the name that was wanted stands in the report.
-    output = messageFolder_ / platform::WideToUtf8(outputName);
-    return AttachmentStatus::WriteFailed;
-  }
-  output = *path;
-  if (!WriteFileBytes(output, attachment.data)) return AttachmentStatus::WriteFailed;
+  const ExportDestination::WriteResult result =
+      destination_.WriteFile(messageFolder_, platform::WideToUtf8(outputName), options_.overwrite,
+                             attachment.data, output);
+  if (result == ExportDestination::WriteResult::kFailed) return AttachmentStatus::WriteFailed;
   ++written_;
   if (writtenCount_ != nullptr) *writtenCount_ = written_;
-  if (renamed) return AttachmentStatus::Renamed;
+  if (result == ExportDestination::WriteResult::kRenamed) return AttachmentStatus::Renamed;
   return options_.overwrite ? AttachmentStatus::Overwritten : AttachmentStatus::Extracted;
 }
 

@@ -1,7 +1,5 @@
 #include "mail/export/attachment_report_csv.h"
 
-#include "mail/helpers/file_helpers.h"
-
 namespace {
 
 constexpr std::string_view kByteOrderMark = "\xEF\xBB\xBF";
@@ -57,8 +55,4 @@ void AppendReportRow(std::string& report, const AttachmentReportRow& row) {
 
 std::filesystem::path AttachmentReportPath(const std::filesystem::path& destination) {
   return destination / kAttachmentReportFileName;
-}
-
-bool WriteAttachmentReport(const std::filesystem::path& destination, std::string_view report) {
-  return WriteFileBytes(AttachmentReportPath(destination), report);
 }

@@ -45,6 +45,3 @@ void AppendReportRow(std::string& report, const AttachmentReportRow& row);
 
 // The report's place: the destination folder itself, whatever the layout.
 std::filesystem::path AttachmentReportPath(const std::filesystem::path& destination);
-
-// Writes the report over any file of that name; false when the write failed.
-bool WriteAttachmentReport(const std::filesystem::path& destination, std::string_view report);

@@ -19,9 +19,3 @@ fs::path BuildFolderLayoutPath(std::wstring_view folderPath) {
   return layout;
 }
 
-fs::path BuildMessageOutputFolder(const fs::path& destination, std::wstring_view folderPath,
-                                  bool folderTree) {
-  if (!folderTree || folderPath.empty()) return destination;
-  const fs::path layout = BuildFolderLayoutPath(folderPath);
-  return layout.empty() ? destination : destination / layout;
-}

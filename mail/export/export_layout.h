@@ -10,7 +10,3 @@
 // folder it is joined to.
 std::filesystem::path BuildFolderLayoutPath(std::wstring_view folderPath);
 
-// The folder a message's attachments go to: the destination, followed by the layout path
-// of the mailbox folder when the folder tree is on and the folder path is not empty.
-std::filesystem::path BuildMessageOutputFolder(const std::filesystem::path& destination,
-                                               std::wstring_view folderPath, bool folderTree);

@@ -19,7 +19,7 @@ constexpr std::size_t DecimalDigits(int number) {
 }
 
 // "_" and the highest rename number.
-constexpr std::size_t kRenameSuffixBytes = 1 + DecimalDigits(kMaxRenameNumber);
+constexpr std::size_t kRenameSuffixBytes = 1 + DecimalDigits(kRenameNumberWithRoom);
 
 bool IsDotName(std::wstring_view name) { return name == L"." || name == L".."; }
 

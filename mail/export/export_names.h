@@ -33,7 +33,7 @@ std::string FormatExportDateText(std::uint64_t filetime);
 // The name an attachment is written under. With date naming: the date text, "_" and the
 // sanitised subject when that is not empty, "_" and the attachment's name. The result is
 // sanitised as a whole; when nothing is left, the fallback name of the ordinal. The name
-// leaves room within kMaxFileNameBytes for the longest rename suffix ("_9999").
+// leaves room within kMaxFileNameBytes for rename suffixes up to "_9999".
 std::wstring BuildOutputFileName(std::wstring_view attachmentName, bool dateNaming,
                                  std::string_view dateText, std::wstring_view sanitizedSubject,
                                  int ordinal);

@@ -1,20 +1,17 @@
-// Choosing a free name for an exported file.
+// Renamed forms of an output name that is taken: stem_1.ext, stem_2.ext and on.
 #pragma once
 
-#include <filesystem>
-#include <optional>
+#include <cstdint>
+#include <string>
 #include <string_view>
 
-// Highest number tried in renamed names (stem_1.ext ... stem_9999.ext).
-inline constexpr int kMaxRenameNumber = 9999;
+// Output names leave room within the byte limit for rename suffixes up to this number; a
+// longer suffix shortens the stem instead.
+inline constexpr int kRenameNumberWithRoom = 9999;
 
-// The path to write the file called `name` (one name component) in `folder`. That is
-// folder/name when `overwrite` is on or nothing, not even a dangling link, is there;
-// otherwise the first free one of folder/stem_1.ext, stem_2.ext and on, and `renamed` is
-// set. A candidate the file system cannot be asked about counts as free. `reserved`, when
-// not empty, is never free, also with `overwrite` on (the report's own path). Without a free
-// name up to kMaxRenameNumber: nullopt.
-std::optional<std::filesystem::path> MakeUniqueOutputPath(const std::filesystem::path& folder,
-                                                          std::wstring_view name, bool overwrite,
-                                                          bool& renamed,
-                                                          const std::filesystem::path& reserved = {});
+// The UTF-8 name with "_" and the number between its stem and its extension: "a.pdf" and 2
+// give "a_2.pdf", "README" gives "README_2", ".profile" gives ".profile_2", "name." gives
+// "name_2.". The extension runs from the last dot; "." and "..", and names whose only dot
+// is the first character, have none. When the result would pass kMaxFileNameBytes the stem
+// is cut on a character boundary.
+std::string NumberedName(std::string_view name, uint64_t number);

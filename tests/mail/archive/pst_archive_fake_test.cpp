@@ -57,11 +57,7 @@ class FakeArchiveTest : public ::testing::Test {
   }
 
   std::vector<std::string> LogLinesTagged(const std::string& tag) const {
-    std::vector<std::string> lines;
-    for (const std::string& line : log_.SinkLines()) {
-      if (line.rfind(tag + " | ", 0) == 0) lines.push_back(line.substr(tag.size() + 3));
-    }
-    return lines;
+    return log_.LinesTagged(tag);
   }
 
   void ExpectOnlyLogLine(const std::string& tag, const std::string& text) const {

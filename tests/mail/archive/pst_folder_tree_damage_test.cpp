@@ -12,14 +12,6 @@ namespace {
 
 class FolderTreeDamageTest : public testsupport::FakeArchiveFixture {
  protected:
-  std::vector<std::string> TreeLines() const {
-    std::vector<std::string> lines;
-    for (const std::string& line : log_.SinkLines()) {
-      if (line.rfind("tree | ", 0) == 0) lines.push_back(line.substr(7));
-    }
-    return lines;
-  }
-
   testsupport::PstLogCapture log_;
 };
 
@@ -34,7 +26,7 @@ TEST_F(FolderTreeDamageTest, AnUnreadableSubFolderCountIsLoggedAndCountedAsDamag
   ASSERT_EQ(archive_.folders.size(), 1u);
   EXPECT_EQ(archive_.folders[0].failedSubFolders, 1);
   EXPECT_FALSE(archive_.IsLibraryFaulted());
-  EXPECT_EQ(TreeLines(), std::vector<std::string>{
+  EXPECT_EQ(log_.LinesTagged("tree"), std::vector<std::string>{
                              "folder_index=0 nid=0x00000122 - sub-folder count unreadable, the "
                              "folders below it are missing"});
   // The root's own messages are still read.
@@ -46,7 +38,7 @@ TEST_F(FolderTreeDamageTest, AReadableTreeLogsNothing) {
   ASSERT_TRUE(Open()) << error_;
   EXPECT_EQ(archive_.folders.size(), 2u);
   EXPECT_EQ(archive_.folders[0].failedSubFolders, 0);
-  EXPECT_TRUE(TreeLines().empty());
+  EXPECT_TRUE(log_.LinesTagged("tree").empty());
 }
 
 }  // namespace

@@ -66,4 +66,25 @@ TEST_F(MessagePreviewBodies, EachKindOfBodyGivesItsPageAndNoBodyFails) {
   }
 }
 
+TEST_F(MessagePreviewBodies, TwoArchivesInOneProcessNeverShareAPreviewFolder) {
+  FakeMessage mail = MakeMail("shown twice");
+  mail.htmlBody = "<p>page</p>";
+  mailbox_.folders[0].messages = {mail};
+  ASSERT_TRUE(Open()) << error_;
+  PstArchive second;
+  ASSERT_TRUE(second.Open(scratch() / "mailbox.pst", error_, true)) << error_;
+  ASSERT_TRUE(archive_.LoadAllFolderMessages(0, error_)) << error_;
+  ASSERT_TRUE(second.LoadAllFolderMessages(0, error_)) << error_;
+
+  std::filesystem::path page;
+  std::filesystem::path firstFolder;
+  std::filesystem::path secondFolder;
+  ASSERT_TRUE(archive_.WriteMessagePreview(archive_.messages[0], page, firstFolder, error_));
+  ASSERT_TRUE(second.WriteMessagePreview(second.messages[0], page, secondFolder, error_));
+  EXPECT_NE(firstFolder, secondFolder);
+  EXPECT_EQ(firstFolder.parent_path(), secondFolder.parent_path());
+  EXPECT_TRUE(std::filesystem::exists(firstFolder / "preview.html"));
+  second.Close();
+}
+
 }  // namespace

@@ -8,7 +8,6 @@
 
 #include "mail/export/attachment_export.h"
 #include "mail/log/engine_error.h"
-#include "mail/export/unique_output_path.h"
 #include "platform/text.h"
 #include "tests/mail/support/attachment_report_reader.h"
 #include "tests/mail/support/fake_archive_session.h"
@@ -74,11 +73,7 @@ class AttachmentExportTest : public testsupport::FakeArchiveFixture {
   }
 
   std::vector<std::string> LogLinesTagged(const std::string& tag) const {
-    std::vector<std::string> lines;
-    for (const std::string& line : log_.SinkLines()) {
-      if (line.rfind(tag + " | ", 0) == 0) lines.push_back(line.substr(tag.size() + 3));
-    }
-    return lines;
+    return log_.LinesTagged(tag);
   }
 
   testsupport::PstLogCapture log_;
@@ -257,25 +252,26 @@ TEST_F(AttachmentExportTest, ADuplicateOfAFailedWriteIsStillExported) {
   EXPECT_EQ(ReadBytes(destination / "second.pdf"), "same");
 }
 
-TEST_F(ExportOptionsTest, WhenEveryRenamedNameIsTakenTheAttachmentFails) {
+TEST_F(ExportOptionsTest, TenThousandTakenNamesStillLeaveAFreeOne) {
   options_.skipSmall = false;
   options_.filterByExtension = true;
   options_.extensions = {L".pdf"};
   const fs::path destination = scratch() / "out";
   fs::create_directories(destination);
   WriteBytes(destination / "a.pdf", "");
-  for (int number = 1; number <= kMaxRenameNumber; ++number)
+  for (int number = 1; number < 10000; ++number)
     WriteBytes(destination / ("a_" + std::to_string(number) + ".pdf"), "");
 
   EXPECT_TRUE(Export(destination, {{1, {}}}));
   const ReportFile report = ReadAttachmentReport(destination);
   ASSERT_EQ(report.rows.size(), 7u);
-  EXPECT_EQ(report.rows[0].status, "write-failed");
-  EXPECT_EQ(report.rows[0].output, (destination / "a.pdf").string());
-  EXPECT_EQ(report.rows[4].status, "write-failed");
+  EXPECT_EQ(report.rows[0].status, "renamed");
+  EXPECT_EQ(report.rows[0].output, (destination / "a_10000.pdf").string());
+  EXPECT_EQ(report.rows[4].status, "renamed");
+  EXPECT_EQ(report.rows[4].output, (destination / "a_10001.pdf").string());
   EXPECT_EQ(report.rows[5].status, "extracted");
-  EXPECT_EQ(written_, 1);
-  EXPECT_EQ(ReadBytes(destination / "a.pdf"), "");
+  EXPECT_EQ(written_, 3);
+  EXPECT_EQ(ReadBytes(destination / "a_10000.pdf"), DataOf(0));
 }
 
 TEST_F(AttachmentExportTest, TheReportsPathIsNeverGivenToAnAttachment) {

@@ -3,6 +3,8 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <fstream>
+#include <iterator>
 
 #include "mail/export/attachment_export.h"
 #include "mail/log/engine_error.h"
@@ -33,11 +35,7 @@ class ExportWalkTest : public testsupport::FakeArchiveFixture {
   }
 
   std::vector<std::string> LogLinesTagged(const std::string& tag) const {
-    std::vector<std::string> lines;
-    for (const std::string& line : log_.SinkLines()) {
-      if (line.rfind(tag + " | ", 0) == 0) lines.push_back(line.substr(tag.size() + 3));
-    }
-    return lines;
+    return log_.LinesTagged(tag);
   }
 
   std::vector<std::string> Files() const {
@@ -126,6 +124,30 @@ TEST_F(ExportWalkTest, AnAttachedItemIsPassedOverWithARowThatSaysSo) {
     archive_.Close();
     fake_.reset();
   }
+}
+
+TEST_F(ExportWalkTest, LinksPlantedInTheDestinationAreNeverFollowed) {
+  const fs::path outside = scratch() / "outside";
+  fs::create_directories(outside);
+  { std::ofstream(outside / "victim.txt") << "precious"; }
+  const int inbox = AddFolder(mailbox_, 0, "Inbox", 0x8022);
+  mailbox_.folders[inbox].messages = {MakeMail("m", 0, {MakeAttachment("a.pdf", "attachment")})};
+  mailbox_.folders[0].messages = {MakeMail("r", 0, {MakeAttachment("a.pdf", "attachment")})};
+  ASSERT_TRUE(Open()) << error_;
+  fs::create_directories(destination_ / "(folder)");
+  fs::create_symlink(outside / "victim.txt", destination_ / "(folder)" / "a.pdf");
+  fs::create_symlink(outside, destination_ / "(folder)" / "Inbox");
+  options_.folderTree = true;
+  options_.overwrite = true;
+
+  EXPECT_FALSE(Export({{0, {}}, {inbox, {}}}));
+  const ReportFile report = ReadAttachmentReport(destination_);
+  ASSERT_EQ(report.rows.size(), 2u);
+  EXPECT_EQ(report.rows[0].status, "write-failed");
+  EXPECT_EQ(report.rows[1].status, "write-failed");
+  std::ifstream victim(outside / "victim.txt");
+  EXPECT_EQ(std::string(std::istreambuf_iterator<char>(victim), {}), "precious");
+  EXPECT_EQ(std::distance(fs::directory_iterator(outside), fs::directory_iterator()), 1);
 }
 
 }  // namespace

@@ -53,13 +53,4 @@ TEST(BuildFolderLayoutPath, SanitisesEachComponentAndDropsEmptyOnes) {
   }
 }
 
-TEST(BuildMessageOutputFolder, FollowsTheTreeOnlyWhenAsked) {
-  const fs::path destination = "/dest/out";
-  EXPECT_EQ(BuildMessageOutputFolder(destination, L"(folder)\\Inbox", true), "/dest/out/(folder)/Inbox");
-  EXPECT_EQ(BuildMessageOutputFolder(destination, L"(folder)\\Inbox", false), destination);
-  EXPECT_EQ(BuildMessageOutputFolder(destination, L"", true), destination);
-  EXPECT_EQ(BuildMessageOutputFolder(destination, L"\\ \\", true), destination);
-  EXPECT_EQ(BuildMessageOutputFolder(destination, L"..\\..", true), "/dest/out/__/__");
-}
-
 }  // namespace

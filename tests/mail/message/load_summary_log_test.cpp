@@ -24,9 +24,9 @@ TEST_F(LoadSummaryLogTest, OnlyTheFirstTwentyLoadsWriteTheirLine) {
     row.messageIndex = position;
     brantic::PstMessage message;
     ASSERT_TRUE(archive_.LoadMessageForRow(row, message, error_)) << error_;
-    EXPECT_EQ(log_.SinkTextsTagged("nolk_source").size(), std::min(position + 1, 20));
+    EXPECT_EQ(log_.LinesTagged("nolk_source").size(), std::min(position + 1, 20));
   }
-  EXPECT_EQ(log_.SinkTextsTagged("nolk_source")[0],
+  EXPECT_EQ(log_.LinesTagged("nolk_source")[0],
             "folder=0 msg=0 hdr=0 subj=5 html=0 text=4 recip_rows=0 recip_kept=0 att=0 flags=n "
             "dates=010");
 }

@@ -294,7 +294,7 @@ TEST_F(MessageLoadTest, WithoutAttachmentReadingOneNoteAndNoAttachments) {
       << error_;
   EXPECT_TRUE(Load(0).attachments.empty());
   EXPECT_TRUE(Load(1).attachments.empty());
-  const std::vector<std::string> notes = log_.SinkTextsTagged("nolk_source");
+  const std::vector<std::string> notes = log_.LinesTagged("nolk_source");
   EXPECT_EQ(std::count(notes.begin(), notes.end(),
                        "libpff has no attachment API - messages exported without attachments"),
             1);
@@ -316,7 +316,7 @@ TEST_F(MessageLoadTest, FaultInTheBodyKeepsWhatWasReadAndStopsTheFile) {
   EXPECT_TRUE(message.recipients.empty());
   EXPECT_TRUE(archive_.IsLibraryFaulted());
   EXPECT_EQ(counters().callsAfterFault, 0);
-  const std::vector<std::string> faults = log_.SinkTextsTagged("seh");
+  const std::vector<std::string> faults = log_.LinesTagged("seh");
   ASSERT_EQ(faults.size(), 1u);
   EXPECT_NE(faults[0].find("message_body"), std::string::npos) << faults[0];
 

@@ -65,7 +65,7 @@ TEST_P(MailboxLoadTest, RecoveryOpenKeepsTheTreeAndLogsTheScan) {
 
   archive_.recoverOnOpen = true;
   ASSERT_TRUE(archive_.Open(mailbox_, error_, true)) << error_;
-  const std::vector<std::string> scan = log_.SinkTextsTagged("recover_scan");
+  const std::vector<std::string> scan = log_.LinesTagged("recover_scan");
   ASSERT_EQ(scan.size(), 1u);
   EXPECT_EQ(scan[0].rfind("flags=0x01 items=" + std::to_string(archive_.recoveredItemCount) + " ", 0),
             0u)

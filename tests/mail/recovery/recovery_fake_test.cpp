@@ -80,7 +80,7 @@ class RecoveryTest : public testsupport::FakeArchiveFixture {
 
   // The summary line without its elapsed time.
   std::string Summary() const {
-    for (const std::string& text : log_.SinkTextsTagged("recover")) {
+    for (const std::string& text : log_.LinesTagged("recover")) {
       if (text.rfind("orphans=", 0) == 0) return text.substr(0, text.find(" ms="));
     }
     return "";
@@ -98,7 +98,7 @@ TEST_F(RecoveryTest, WithBothOptionsOffNothingIsScannedOrFiled) {
   EXPECT_EQ(archive_.folders.size(), 3u);
   EXPECT_EQ(archive_.recoveredFolderIndex, -1);
   for (const char* tag : {"recover", "recover_scan", "out_of_tree", "recover_tree"})
-    EXPECT_TRUE(log_.SinkTextsTagged(tag).empty()) << tag;
+    EXPECT_TRUE(log_.LinesTagged(tag).empty()) << tag;
 }
 
 TEST_F(RecoveryTest, RecoveredMailIsFiledIntoCopiesOfItsTreeFolders) {
@@ -134,10 +134,10 @@ TEST_F(RecoveryTest, RecoveredMailIsFiledIntoCopiesOfItsTreeFolders) {
   EXPECT_TRUE(row.fromVirtualFolder);
   EXPECT_EQ(row.flags & brantic::kDamageRecoveredItem, brantic::kDamageRecoveredItem);
 
-  EXPECT_EQ(log_.SinkTextsTagged("out_of_tree"),
+  EXPECT_EQ(log_.LinesTagged("out_of_tree"),
             std::vector<std::string>{"recovered: items=3 mail=3 in_tree=0"});
   EXPECT_EQ(Summary(), "orphans=0 scanned=3 mail=3 rejected=0 folders=2 lost_found=no");
-  const std::vector<std::string> scan = log_.SinkTextsTagged("recover_scan");
+  const std::vector<std::string> scan = log_.LinesTagged("recover_scan");
   ASSERT_EQ(scan.size(), 1u);
   EXPECT_EQ(scan[0].rfind("flags=0x01 items=3 ms=", 0), 0u) << scan[0];
   EXPECT_NE(scan[0].find(" scanned=0/0"), std::string::npos) << scan[0];
@@ -175,7 +175,7 @@ TEST_F(RecoveryTest, OutOfTreeFoldersGiveNamesAndParents) {
     EXPECT_TRUE(Folder(path)->inLostAndFound) << path;
   }
   EXPECT_FALSE(Folder(L"Recovered Items\\noname_00009022")->inLostAndFound);
-  EXPECT_TRUE(log_.SinkTextsTagged("recover_scan").empty());
+  EXPECT_TRUE(log_.LinesTagged("recover_scan").empty());
   EXPECT_EQ(Summary(), "orphans=4 scanned=0 mail=2 rejected=0 folders=3 lost_found=yes");
 }
 
@@ -198,7 +198,7 @@ TEST_F(RecoveryTest, LoopingAndLongParentChainsEndInLostAndFound) {
   std::wstring deepPath = L"Recovered Items\\Lost&Found";
   for (int i = 63; i >= 0; --i) deepPath += L"\\c" + std::to_wstring(i);
   EXPECT_EQ(Subjects(deepPath), (std::vector<std::string>{"deep", "deep again"}));
-  EXPECT_EQ(log_.SinkTextsTagged("recover_tree"),
+  EXPECT_EQ(log_.LinesTagged("recover_tree"),
             (std::vector<std::string>{
                 "parent chain loops at nid=0x00009102 - placed in Lost&Found",
                 "parent chain longer than 64 at nid=0x0000a802 - placed in Lost&Found"}));
@@ -252,7 +252,7 @@ TEST_F(RecoveryTest, MailTheTreeListsIsNotFiledTwice) {
   mailbox_.recovered = {{inbox_, 0}, {hidden, 0}};
   ASSERT_TRUE(OpenRecovering()) << error_;
 
-  EXPECT_EQ(log_.SinkTextsTagged("out_of_tree"),
+  EXPECT_EQ(log_.LinesTagged("out_of_tree"),
             std::vector<std::string>{"recovered: items=2 mail=1 in_tree=1"});
   EXPECT_EQ(Subjects(L"Recovered Items\\Lost&Found\\noname_00008102"),
             std::vector<std::string>{"unreachable"});
@@ -263,7 +263,7 @@ TEST_F(RecoveryTest, LibraryWithoutRecoveryExportsRecoversNothing) {
   ASSERT_TRUE(OpenRecovering([](LibpffApi& api) {
     api.libpff_file_get_recovered_item_by_index = nullptr;
   })) << error_;
-  EXPECT_EQ(log_.SinkTextsTagged("recover").front(),
+  EXPECT_EQ(log_.LinesTagged("recover").front(),
             "libpff.dll has no recovery exports - recovery disabled");
   EXPECT_EQ(archive_.recoveredItemCount, 0);
   EXPECT_EQ(archive_.recoveredFolderIndex, -1);
@@ -273,7 +273,7 @@ TEST_F(RecoveryTest, FailingScanIsLoggedWithoutItems) {
   mailbox_.recovered = {LostMail("lost", 0)};
   mailbox_.recoveryScanResult = -1;
   ASSERT_TRUE(OpenRecovering()) << error_;
-  const std::vector<std::string> scan = log_.SinkTextsTagged("recover_scan");
+  const std::vector<std::string> scan = log_.LinesTagged("recover_scan");
   ASSERT_EQ(scan.size(), 2u);
   EXPECT_EQ(scan[0], "the recovery scan returned -1: no message from libpff");
   EXPECT_EQ(scan[1].rfind("flags=0x01 items=0 ", 0), 0u) << scan[1];
@@ -285,8 +285,8 @@ TEST_F(RecoveryTest, FaultInTheScanRecoversNothing) {
   mailbox_.faultInRecoveryScan = true;
   OpenRecovering();
   EXPECT_EQ(archive_.recoveredItemCount, 0);
-  EXPECT_EQ(log_.SinkTextsTagged("seh").size(), 1u);
-  const std::vector<std::string> recover = log_.SinkTextsTagged("recover");
+  EXPECT_EQ(log_.LinesTagged("seh").size(), 1u);
+  const std::vector<std::string> recover = log_.LinesTagged("recover");
   ASSERT_FALSE(recover.empty());
   EXPECT_EQ(recover[0], "the recovery scan hit a structural exception - nothing recovered");
 }

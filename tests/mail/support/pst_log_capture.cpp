@@ -57,13 +57,13 @@ std::vector<std::string> PstLogCapture::SinkLines() const {
   return lines;
 }
 
-std::vector<std::string> PstLogCapture::SinkTextsTagged(const std::string& tag) const {
-  std::vector<std::string> texts;
-  const std::string head = tag + " | ";
-  for (const SinkCall& call : SinkCalls()) {
-    if (call.line.rfind(head, 0) == 0) texts.push_back(call.line.substr(head.size()));
+std::vector<std::string> PstLogCapture::LinesTagged(const std::string& tag) const {
+  const std::string prefix = tag + " | ";
+  std::vector<std::string> lines;
+  for (const std::string& line : SinkLines()) {
+    if (line.rfind(prefix, 0) == 0) lines.push_back(line.substr(prefix.size()));
   }
-  return texts;
+  return lines;
 }
 
 std::string PstLogCapture::FileText() const {

@@ -25,8 +25,8 @@ class PstLogCapture {
   const std::filesystem::path& programFolder() const { return scratch_.path(); }
   std::vector<SinkCall> SinkCalls() const;
   std::vector<std::string> SinkLines() const;
-  // The texts of the sink lines with that tag, without the "tag | " in front.
-  std::vector<std::string> SinkTextsTagged(const std::string& tag) const;
+  // The texts of the sink lines with that tag, without the tag.
+  std::vector<std::string> LinesTagged(const std::string& tag) const;
   // The bytes of brantic.log in the program folder; empty when there is none.
   std::string FileText() const;
   // The file's lines without their LF.
