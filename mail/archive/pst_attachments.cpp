@@ -87,16 +87,16 @@ bool PstArchive::ReadAttachments(GuardedPffCalls& calls, LibpffItem* message,
     record.fileName = ReadMessageString(calls, attachment.get(),
                                         brantic::kPropertyAttachLongFileName, mailboxFileSize_);
     // An attached item's data is the library's internal form, never a file: it is exported as
-    // a message when that option is on; otherwise the sink only learns that one was passed over.
+    // a message when that option is on; otherwise, or when that fails, the sink only learns
+    // that one was passed over.
     if (IsAttachedItem(calls, attachment.get())) {
       if (exportEmbeddedMessages && api.libpff_attachment_get_item != nullptr) {
         PwxAttachment message;
-        if (!ExportEmbeddedMessage(attachment.get(), message, damageFlags)) {
-          MarkDamage(damageFlags, brantic::kDamageAttachmentIncomplete);
-        } else if (sink) {
-          sink(message);
+        if (ExportEmbeddedMessage(attachment.get(), message, damageFlags)) {
+          if (sink) sink(message);
+          continue;
         }
-        continue;
+        MarkDamage(damageFlags, brantic::kDamageAttachmentIncomplete);
       }
       record.isAttachedItem = true;
       if (sink) sink(record);

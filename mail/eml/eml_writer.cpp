@@ -43,6 +43,8 @@ MimePart BuildMessageTree(const PstMessage& message, const EmlBuildOptions& opti
   std::vector<MimePart> mixed{};
   std::size_t index = 0;
   for (const PwxAttachment& attachment : message.attachments) {
+    // A record of an attached item that was passed over has no bytes to write.
+    if (attachment.isAttachedItem) continue;
     const std::string contentId = TrimWhitespace(attachment.contentId);
     const bool isRelated = attachment.isInline && !message.htmlBody.empty() && !contentId.empty();
     if (options.relatedOnly && !isRelated) continue;

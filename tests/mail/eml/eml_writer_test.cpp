@@ -191,6 +191,17 @@ TEST_F(BuildEmlTest, RelatedOnlyCountsAndNumbersTheRemainingParts) {
   EXPECT_NE(HeaderText(all.text, "content-type").find("multipart/mixed"), std::string::npos);
 }
 
+TEST_F(BuildEmlTest, PassedOverAttachedItemsWriteNoPart) {
+  PstMessage message;
+  PwxAttachment passedOver;
+  passedOver.isAttachedItem = true;
+  message.attachments = {passedOver, PwxAttachment{"", "", "", false, "x"}};
+  const Built built = Build(message);
+  EXPECT_EQ(built.stats.attachmentCount, 1u);
+  EXPECT_NE(built.text.find("name=\"attachment1.bin\""), std::string::npos);
+  EXPECT_EQ(built.text.find("attachment2.bin"), std::string::npos);
+}
+
 TEST_F(BuildEmlTest, MozillaStatusLines) {
   const struct {
     bool hasFlags;
