@@ -1,7 +1,6 @@
 // The full-message walk and the export of attached messages over a fake libpff table.
 #include <gtest/gtest.h>
 
-#include <mutex>
 #include <string>
 #include <vector>
 
@@ -9,7 +8,6 @@
 #include "mail/eml/header_block.h"
 #include "mail/message/pst_message.h"
 #include "mail/mime/base64.h"
-#include "mail/pff/pff_item.h"
 #include "tests/mail/support/fake_archive_session.h"
 #include "tests/mail/support/pst_log_capture.h"
 
@@ -63,19 +61,6 @@ class FullMessageTest : public testsupport::FakeArchiveFixture {
   FakeItemRef Store(testsupport::FakeMessage message) {
     mailbox_.folders[1].messages.push_back(std::move(message));
     return {1, static_cast<int>(mailbox_.folders[1].messages.size()) - 1};
-  }
-
-  // ReadAttachments on message `position` of the root folder.
-  uint32_t ReadRootAttachments(int32_t position, std::vector<PwxAttachment>& attachments) {
-    std::lock_guard<std::mutex> lock(archive_.mutex);
-    PffItem folder;
-    PffItem message;
-    EXPECT_TRUE(archive_.OpenFolderItem(0, folder.out()));
-    EXPECT_TRUE(archive_.GetMessageItem(folder.get(), 0, position, message.out()));
-    uint32_t flags = 0;
-    EXPECT_TRUE(archive_.ReadAttachments(
-        message.get(), [&](const PwxAttachment& a) { attachments.push_back(a); }, &flags));
-    return flags;
   }
 
   testsupport::PstLogCapture log_;
