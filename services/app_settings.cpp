@@ -23,6 +23,11 @@ BatchSettings::BatchSettings() = default;
 
 BatchSettings::BatchSettings(platform::RegistryStore& registry) : AppSettings(registry) {}
 
+BatchSettings BatchSettings::Snapshot() const {
+  std::lock_guard lock(SettingsMutex());
+  return *this;
+}
+
 std::mutex& SettingsMutex() {
   static platform::NeverDestroyed<std::mutex> mutex;
   return *mutex;

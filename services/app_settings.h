@@ -16,6 +16,10 @@
 
 inline constexpr std::wstring_view kSettingsRegistryKey = L"Software\\kestrelvan\\PWX";
 
+// The lock of the settings record: held by Load, Save, Read, Update and Snapshot; never
+// destroyed.
+std::mutex& SettingsMutex();
+
 // The user-interface, installer, theme and update values.
 class AppSettings {
  public:
@@ -81,6 +85,31 @@ class BatchSettings : public AppSettings {
   // AppSettings::Save, then "path" and the mail-export values.
   platform::RegistryStatus Save() const;
 
+  // Shared use of theSettings: once threads run (window, update check, export), every read
+  // and every change of a field goes through these, under SettingsMutex(), which Load and
+  // Save hold too. The callables get the record itself and must not call Load, Save, Read,
+  // Update or Snapshot. For example:
+  //   theSettings.Update([](BatchSettings& s) { s.pstFormat = 1; });
+  //   const int format = theSettings.Read([](const BatchSettings& s) { return s.pstFormat; });
+  //   const BatchSettings copy = theSettings.Snapshot();  // many fields at once
+  //   theSettings.UpdateAndSave([](BatchSettings& s) { s.lastUpdate = now; });
+  template <typename Reader>
+  auto Read(Reader&& reader) const {
+    std::lock_guard lock(SettingsMutex());
+    return reader(*this);
+  }
+  template <typename Change>
+  void Update(Change&& change) {
+    std::lock_guard lock(SettingsMutex());
+    change(*this);
+  }
+  template <typename Change>
+  platform::RegistryStatus UpdateAndSave(Change&& change) {
+    Update(change);
+    return Save();
+  }
+  BatchSettings Snapshot() const;
+
   std::int32_t rotateAngle = 0;  // a multiple of 90, positive clockwise
   std::uint8_t flipVertical = 0;
   std::uint8_t flipHorizontal = 0;
@@ -130,9 +159,6 @@ class BatchSettings : public AppSettings {
   void LoadMailExportValues();
 };
 
-// Held by Load and Save, so that the window's thread and the update-check thread never save
-// at the same time. Another thread changes a field under it too; never destroyed.
-std::mutex& SettingsMutex();
 
 // The one settings record of the process, built before main and never destroyed.
 extern BatchSettings& theSettings;

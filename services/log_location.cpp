@@ -38,11 +38,11 @@ fs::path ChooseLogPath(const fs::path& exePath, const fs::path& roamingFolder,
                        std::string_view appName) {
   if (fs::path programLog = ProgramFolderLogPath(exePath); !programLog.empty()) return programLog;
   if (roamingFolder.empty()) return {};
+  // On a fresh account the roaming folder itself may not exist yet.
+  const fs::path folder = roamingFolder / kMakerFolderName /
+                          (appName.empty() ? std::string_view(kDefaultAppName) : appName);
   std::error_code ignored;
-  fs::path folder = roamingFolder / kMakerFolderName;
-  fs::create_directory(folder, ignored);
-  folder /= appName.empty() ? std::string_view(kDefaultAppName) : appName;
-  fs::create_directory(folder, ignored);
+  fs::create_directories(folder, ignored);
   return folder / kLogFileName;
 }
 

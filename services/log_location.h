@@ -10,7 +10,7 @@ namespace services {
 // The log path for a program at exePath. "kestrelvan.log" in the program's folder when that
 // path stays below 260 UTF-16 units and the file opens for appending there (the probe leaves
 // an empty file); otherwise roamingFolder/Kestrelvan/<appName, or "Product">/kestrelvan.log,
-// with both folders created. Empty when there is neither a usable program folder nor a
+// with the folders it needs created. Empty when there is neither a usable program folder nor a
 // roaming folder.
 std::filesystem::path ChooseLogPath(const std::filesystem::path& exePath,
                                     const std::filesystem::path& roamingFolder,

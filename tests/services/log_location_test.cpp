@@ -30,6 +30,14 @@ TEST_F(LogLocationTest, WritableProgramFolderIsUsedAndTheProbeLeavesAnEmptyFile)
   EXPECT_FALSE(fs::exists(roaming_ / "Kestrelvan"));
 }
 
+TEST_F(LogLocationTest, FreshHomeWithoutRoamingFolderGetsEveryFolderTheLogNeeds) {
+  fs::create_directory(program_ / "kestrelvan.log");
+  const fs::path freshRoaming = scratch_.path() / "home" / ".local" / "share";  // none exists
+  const fs::path log = ChooseLogPath(exe_, freshRoaming, "tamblet");
+  EXPECT_EQ(log, freshRoaming / "Kestrelvan" / "tamblet" / "kestrelvan.log");
+  EXPECT_TRUE(fs::is_directory(log.parent_path()));
+}
+
 TEST_F(LogLocationTest, UnusableProgramFolderFallsBackToRoamingAndCreatesBothFolders) {
   fs::create_directory(program_ / "kestrelvan.log");  // cannot be opened for appending
   fs::create_directory(roaming_);

@@ -1,14 +1,26 @@
+// The program started as a separate process on the roads that need no window: the converter
+// branch, a second start beside a running copy (played here by this test), and a fresh home.
+#include <sys/stat.h>
+
+#include <chrono>
+#include <condition_variable>
 #include <fstream>
+#include <mutex>
 #include <sstream>
 #include <string>
+#include <vector>
 
 #include <gtest/gtest.h>
 
 #include "platform/process_runner.h"
+#include "platform/text.h"
+#include "shell/app/instance_lock.h"
+#include "shell/app/path_pipe_server.h"
 #include "tests/support/scratch_folder.h"
 
 namespace {
 namespace fs = std::filesystem;
+using namespace std::chrono_literals;
 
 std::string ReadAll(const fs::path& path) {
   std::ifstream in(path, std::ios::binary);
@@ -17,37 +29,116 @@ std::string ReadAll(const fs::path& path) {
   return text.str();
 }
 
-TEST(Startup, LogsAppStartWithSettingsAndTokenCountAndSavesSettings) {
-  // A copy of the program in a scratch folder, so that its log lies there, and a registry of
-  // its own whose installer language fixes the language whatever the machine's locale.
-  testsupport::ScratchFolder home;
-  const fs::path program = home.path() / "program" / "tamblet";
-  fs::create_directories(program.parent_path());
-  fs::copy_file(TAMBLET_EXE, program);
-  const fs::path registry = home.path() / "config" / "kestrelvan" / "registry.reg";
-  fs::create_directories(registry.parent_path());
-  std::ofstream(registry) << "Windows Registry Editor Version 5.00\n\n"
-                             "[HKEY_CURRENT_USER\\Software\\kestrelvan\\PWX]\n"
-                             "\"innolan\"=\"english\"\n";
+// A copy of the program in a scratch home, so that its log lies there, with a registry of
+// its own whose installer language fixes the language whatever the machine's locale.
+class StartupTest : public ::testing::Test {
+ protected:
+  StartupTest() {
+    fs::create_directories(program_.parent_path());
+    fs::copy_file(TAMBLET_EXE, program_);
+    fs::create_directories(registry_.parent_path());
+    std::ofstream(registry_) << "Windows Registry Editor Version 5.00\n\n"
+                                "[HKEY_CURRENT_USER\\Software\\kestrelvan\\PWX]\n"
+                                "\"innolan\"=\"english\"\n";
+    fs::create_directories(runtime_);
+    ::chmod(runtime_.c_str(), 0700);
+  }
 
-  platform::ProcessRequest request;
-  request.program = program;
-  request.arguments = {"-w", "800", "-in", "a b"};
-  request.extraEnvironment = {{"HOME", home.path().string()},
-                              {"XDG_CONFIG_HOME", (home.path() / "config").string()},
-                              {"XDG_DATA_HOME", (home.path() / "data").string()},
-                              {"XDG_STATE_HOME", (home.path() / "state").string()}};
-  request.timeout = std::chrono::seconds(30);
-  const platform::ProcessResult result = platform::RunProcess(request);
-  ASSERT_TRUE(result.Succeeded()) << result.error.text;
+  platform::ProcessResult Run(std::vector<std::string> arguments) {
+    platform::ProcessRequest request;
+    request.program = program_;
+    request.arguments = std::move(arguments);
+    request.extraEnvironment = {{"HOME", home_.path().string()},
+                                {"XDG_CONFIG_HOME", (home_.path() / "config").string()},
+                                {"XDG_DATA_HOME", dataHome_.string()},
+                                {"XDG_STATE_HOME", (home_.path() / "state").string()},
+                                {"XDG_RUNTIME_DIR", (home_.path() / "run").string()}};
+    request.timeout = 30s;
+    return platform::RunProcess(request);
+  }
 
-  const std::string log = ReadAll(program.parent_path() / "kestrelvan.log");
-  EXPECT_NE(log.find("| app.start | lang=English cmdline=4\r\n"), std::string::npos) << log;
+  std::string ProgramLog() { return ReadAll(program_.parent_path() / "kestrelvan.log"); }
 
-  const std::string saved = ReadAll(registry);
-  EXPECT_NE(saved.find("[HKEY_CURRENT_USER\\Software\\kestrelvan\\PWX]\n"), std::string::npos)
-      << saved;
+  testsupport::ScratchFolder home_;
+  const fs::path program_ = home_.path() / "program" / "tamblet";
+  const fs::path registry_ = home_.path() / "config" / "kestrelvan" / "registry.reg";
+  const fs::path runtime_ = home_.path() / "run" / "kestrelvan";
+  fs::path dataHome_ = home_.path() / "data";
+};
+
+TEST_F(StartupTest, ConverterBranchLogsAppStartAnswersWithUsageAndSavesSettings) {
+  const platform::ProcessResult result = Run({"-w", "800", "-in", "a b", "-out", "c"});
+  ASSERT_EQ(result.state, platform::ProcessState::kExited) << result.error.text;
+  EXPECT_NE(result.exitCode, 0);
+  EXPECT_EQ(result.error.text.rfind("Usage of command line converter:\ntamblet -in \"inputFile\"", 0), 0u)
+      << result.error.text;
+  EXPECT_EQ(result.output.text, "");
+  EXPECT_FALSE(fs::exists(runtime_ / "instance.lock"));  // no single-instance lock taken
+
+  EXPECT_NE(ProgramLog().find("| app.start | lang=English cmdline=6\r\n"), std::string::npos) << ProgramLog();
+  const std::string saved = ReadAll(registry_);
+  EXPECT_NE(saved.find("[HKEY_CURRENT_USER\\Software\\kestrelvan\\PWX]\n"), std::string::npos) << saved;
   EXPECT_NE(saved.find("\"Locale\"=\"English\"\n"), std::string::npos) << saved;
+}
+
+TEST_F(StartupTest, FreshHomeGetsTheFallbackLogFolders) {
+  fs::create_directory(program_.parent_path() / "kestrelvan.log");  // no log beside the program
+  dataHome_ = home_.path() / "fresh" / ".local" / "share";
+  const platform::ProcessResult result = Run({"-in", "a", "-out", "b"});
+  ASSERT_EQ(result.state, platform::ProcessState::kExited);
+  const std::string log = ReadAll(dataHome_ / "Kestrelvan" / "tamblet" / "kestrelvan.log");
+  EXPECT_NE(log.find("| app.start | lang=English cmdline=4\r\n"), std::string::npos) << log;
+}
+
+class SecondStartTest : public StartupTest {
+ protected:
+  // This process plays the running copy: it holds the lock and serves the pipe.
+  void SetUp() override {
+    ASSERT_EQ(lock_.state(), InstanceLock::State::kFirst);
+    PathPipeServer::Options options;
+    options.socketPath = runtime_ / "mypipe";
+    server_.emplace(options);
+    ASSERT_TRUE(server_->Start([this](const std::wstring& path) {
+      std::lock_guard lock(mutex_);
+      received_.push_back(path);
+      arrived_.notify_all();
+    }));
+  }
+
+  std::vector<std::wstring> Received(std::chrono::milliseconds wait) {
+    std::unique_lock lock(mutex_);
+    arrived_.wait_for(lock, wait, [&] { return !received_.empty(); });
+    return received_;
+  }
+
+  InstanceLock lock_{runtime_ / "instance.lock"};
+  std::optional<PathPipeServer> server_;
+  std::mutex mutex_;
+  std::condition_variable arrived_;
+  std::vector<std::wstring> received_;
+};
+
+TEST_F(SecondStartTest, QuotedMailboxPathWithBlankIsHandedOverAndTheStartEndsWithZero) {
+  const std::string mailbox = (home_.path() / "my mail" / "enron.pst").string();
+  const platform::ProcessResult result = Run({mailbox});
+  ASSERT_TRUE(result.Succeeded()) << result.error.text;
+  EXPECT_GE(result.elapsedMilliseconds, 500u);  // it gives the running copy time to listen
+  EXPECT_EQ(result.output.text, "");  // a path alone asks for no usage text
+  EXPECT_EQ(Received(5s), std::vector<std::wstring>{platform::Utf8ToWide(mailbox)});
+  EXPECT_NE(ReadAll(registry_).find("\"Locale\"=\"English\"\n"), std::string::npos);
+}
+
+TEST_F(SecondStartTest, StartWithoutLeadingQuoteEndsAtOnceAndSendsNothing) {
+  const platform::ProcessResult result = Run({"a.pst", "b.pst"});
+  ASSERT_TRUE(result.Succeeded()) << result.error.text;
+  EXPECT_TRUE(Received(200ms).empty());
+}
+
+TEST_F(SecondStartTest, HelpRequestPrintsTheUsageAndStillHandsNothingOver) {
+  const platform::ProcessResult result = Run({"-help"});
+  ASSERT_TRUE(result.Succeeded()) << result.error.text;
+  EXPECT_EQ(result.output.text.rfind("Usage of command line converter:\n", 0), 0u) << result.output.text;
+  EXPECT_TRUE(Received(200ms).empty());
 }
 
 }  // namespace

@@ -1,0 +1,108 @@
+// The window's road from a mailbox path to a folder tree with every folder counted (the
+// open thread, then the counting thread's reports), beside one sequential read of the same
+// file. Both run with the file in the page cache; the largest fixture is used.
+#include <benchmark/benchmark.h>
+#include <fcntl.h>
+#include <unistd.h>
+
+#include <condition_variable>
+#include <filesystem>
+#include <mutex>
+#include <string>
+#include <vector>
+
+#include "mail/archive/pst_archive.h"
+#include "shell/window/archive_opener.h"
+#include "shell/window/folder_counter.h"
+
+namespace fs = std::filesystem;
+
+namespace {
+
+const fs::path kLargest = fs::path(TAMBLET_FIXTURE_DIR) / "pstextractortest@outlook.com.ost";
+
+// Reads the whole file in 1 MiB steps, as cat does; the byte count.
+std::size_t ReadSequentially(const fs::path& file) {
+  const int fd = open(file.c_str(), O_RDONLY | O_CLOEXEC);
+  if (fd < 0) return 0;
+  std::vector<char> buffer(1 << 20);
+  std::size_t total = 0;
+  for (ssize_t got; (got = read(fd, buffer.data(), buffer.size())) > 0;) total += got;
+  close(fd);
+  return total;
+}
+
+// Waits for one worker report.
+class Signal {
+ public:
+  void Raise() {
+    std::lock_guard<std::mutex> lock(mutex_);
+    raised_ = true;
+    changed_.notify_all();
+  }
+  void Wait() {
+    std::unique_lock<std::mutex> lock(mutex_);
+    changed_.wait(lock, [this] { return raised_; });
+    raised_ = false;
+  }
+
+ private:
+  std::mutex mutex_;
+  std::condition_variable changed_;
+  bool raised_ = false;
+};
+
+void OpenToCountedTree(benchmark::State& state) {
+  if (!fs::exists(kLargest)) {
+    state.SkipWithError("fixture missing");
+    return;
+  }
+  ReadSequentially(kLargest);  // into the page cache
+  std::size_t folders = 0;
+  for (auto _ : state) {
+    PstArchive archive;
+    archive.countAttachments = true;
+    ArchiveOpener opener;
+    Signal opened;
+    bool ok = false;
+    opener.Start(archive, kLargest, [&](bool success, const std::string&) {
+      ok = success;
+      opened.Raise();
+    });
+    opened.Wait();
+    opener.Finish();
+    if (!ok) {
+      state.SkipWithError("open failed");
+      return;
+    }
+    Signal counted;
+    FolderCounter counter(archive);
+    counter.Start([&](int32_t, bool final) {
+      if (final) counted.Raise();
+    });
+    counted.Wait();
+    counter.Stop();
+    folders = archive.folders.size();
+  }
+  state.counters["folders"] = static_cast<double>(folders);
+  state.SetBytesProcessed(static_cast<int64_t>(state.iterations()) *
+                          static_cast<int64_t>(fs::file_size(kLargest)));
+}
+
+void SequentialRead(benchmark::State& state) {
+  if (!fs::exists(kLargest)) {
+    state.SkipWithError("fixture missing");
+    return;
+  }
+  ReadSequentially(kLargest);
+  for (auto _ : state) benchmark::DoNotOptimize(ReadSequentially(kLargest));
+  state.SetBytesProcessed(static_cast<int64_t>(state.iterations()) *
+                          static_cast<int64_t>(fs::file_size(kLargest)));
+}
+
+}  // namespace
+
+BENCHMARK(OpenToCountedTree)->Unit(benchmark::kMillisecond)->UseRealTime();
+BENCHMARK(SequentialRead)->Unit(benchmark::kMillisecond)->UseRealTime();
+
+BENCHMARK_MAIN();

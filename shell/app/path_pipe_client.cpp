@@ -1,0 +1,31 @@
+#include "shell/app/path_pipe_client.h"
+
+#include <sys/socket.h>
+#include <unistd.h>
+
+#include <thread>
+
+#include "shell/app/local_socket.h"
+#include "shell/app/path_pipe_message.h"
+#include "shell/app/runtime_files.h"
+
+PathHandOver HandPathToRunningCopy(std::wstring_view commandText,
+                                   const std::filesystem::path& socketPath,
+                                   const PathPipeClientTiming& timing) {
+  const std::optional<std::string> message = EncodePathMessage(QuotedCommandPath(commandText));
+  if (!message) return PathHandOver::kNothingToSend;
+  const std::filesystem::path target = socketPath.empty() ? RuntimeFile(kPathPipeName) : socketPath;
+
+  std::this_thread::sleep_for(timing.firstWait);
+  platform::UniqueFd socket;
+  for (int attempt = 0; attempt < timing.tries && !socket.IsOpen(); ++attempt) {
+    if (!target.empty()) socket = localsocket::Connect(target);
+    if (!socket.IsOpen()) std::this_thread::sleep_for(timing.retryWait);
+  }
+  if (!socket.IsOpen()) return PathHandOver::kNoServer;
+  const std::optional<uid_t> server = localsocket::PeerUid(socket.Get());
+  if (!server || *server != ::geteuid()) return PathHandOver::kSendFailed;
+  if (!localsocket::SendAll(socket.Get(), *message)) return PathHandOver::kSendFailed;
+  ::shutdown(socket.Get(), SHUT_WR);
+  return PathHandOver::kSent;
+}

@@ -1,0 +1,108 @@
+#include "shell/app/quorvale_app.h"
+
+#include <cstdio>
+#include <string_view>
+#include <vector>
+
+#include "mail/log/eml_log.h"
+#include "mail/log/pst_log.h"
+#include "platform/command_text.h"
+#include "platform/text.h"
+#include "platform/user_folders.h"
+#include "services/app_settings.h"
+#include "services/crash_capture.h"
+#include "services/diagnostic_log.h"
+#include "shell/app/exception_logger.h"
+#include "shell/app/help_file.h"
+#include "shell/app/log_sinks.h"
+#include "shell/app/path_pipe_client.h"
+#include "shell/app/path_pipe_message.h"
+#include "shell/app/start_dispatch.h"
+#include "shell/app/usage_text.h"
+#include "shell/window/main_window_entry.h"
+
+CQuorvaleApp theApp;
+
+namespace {
+
+// The converter's exit code while it answers with its usage text.
+constexpr int kConverterUsageExitCode = 2;
+
+std::wstring ExecutableFileName(const char* argv0) {
+  const std::filesystem::path exe = platform::ExecutablePath();
+  if (!exe.empty()) return platform::Utf8ToWide(exe.filename().string());
+  return platform::Utf8ToWide(argv0 == nullptr ? "" : FileNameOfPath(argv0));
+}
+
+// The usage text with plain line ends, for a terminal.
+void PrintUsage(std::FILE* stream, const std::string& usage) {
+  for (const char c : usage) {
+    if (c != '\r') std::fputc(c, stream);
+  }
+  std::fputc('\n', stream);
+  std::fflush(stream);
+}
+
+}  // namespace
+
+int CQuorvaleApp::Run(int argc, char** argv) {
+  InitInstance(argc, argv);
+  ExitInstance();
+  return exitCode_;
+}
+
+void CQuorvaleApp::InitInstance(int argc, char** argv) {
+  InstallCrashHandlers();
+  const std::vector<std::string_view> arguments(argv + (argc > 0 ? 1 : 0), argv + argc);
+  const std::wstring commandText = platform::WideCommandTextFromArgv(argc, argv);
+  commandLine_.Parse(commandText);
+  theSettings.Load();
+  InstallExceptionLogger();
+  const std::string language = theSettings.Read(
+      [](const BatchSettings& settings) { return platform::WideToUtf8(settings.locale); });
+  LogEvent("app.start", "lang=%s cmdline=%d", language.empty() ? "-" : language.c_str(),
+           commandLine_.tokenCount());
+  SetPstLogCallback(PstLogSink);
+  SetEmlLogCallback(EmlLogSink);
+
+  const StartDecision decision = DecideStart(arguments);
+  const std::string usage =
+      decision.runConverter || decision.showUsage
+          ? platform::WideToUtf8(ConverterUsageText(ExecutableFileName(argc > 0 ? argv[0] : nullptr)))
+          : std::string();
+  if (decision.runConverter) {
+    RunCommandLineConverter(usage);
+    return;
+  }
+
+  instanceMutex_.emplace();
+  if (instanceMutex_->state() == InstanceLock::State::kSecond) {
+    if (decision.showUsage) PrintUsage(stdout, usage);
+    HandPathToRunningCopy(commandText);
+    theSettings.Load();
+    exitCode_ = 0;
+    return;
+  }
+  // Without a usable lock file the start runs as the first copy.
+  StartUpdateCheck();
+  MainWindowStart start;
+  start.pathToOpen = QuotedCommandPath(commandText);
+  if (decision.showUsage) start.usageText = platform::Utf8ToWide(usage);
+  exitCode_ = RunMainWindow(argc, argv, start);
+}
+
+void CQuorvaleApp::ExitInstance() { theSettings.Save(); }
+
+void CQuorvaleApp::RunCommandLineConverter(const std::string& usage) {
+  PrintUsage(stderr, usage);
+  exitCode_ = kConverterUsageExitCode;
+}
+
+void CQuorvaleApp::StartUpdateCheck() {
+  const bool disabled = theSettings.Read([](const BatchSettings& s) { return s.disableUpdates != 0; });
+  if (disabled) return;
+  // The update-check thread starts here, its id in updateThreadId_; it is not built yet.
+  updateThreadId_ = 0;
+}
+
+void CQuorvaleApp::WinHelp() { OpenHelpFile(); }

@@ -1,0 +1,41 @@
+// The application object: start-up, then one of three roads (the picture converter, the
+// hand-off of a second start, or the first copy's main window), and the settings save that
+// ends every road.
+#pragma once
+
+#include <cstdint>
+#include <optional>
+#include <string>
+
+#include "services/command_line_args.h"
+#include "shell/app/instance_lock.h"
+
+class CQuorvaleApp {
+ public:
+  // The whole program for main(): InitInstance, then ExitInstance. Returns the exit code.
+  int Run(int argc, char** argv);
+
+  // Opens the help file "Tamblet.chm" beside the executable; failures are silent.
+  void WinHelp();
+
+  const CommandLineArgs& commandLine() const { return commandLine_; }
+
+ private:
+  // Start-up and the chosen road; the exit code is left in exitCode_.
+  void InitInstance(int argc, char** argv);
+  // Saves the settings; runs after every road.
+  void ExitInstance();
+  // The converter comes with its own engine; until then it answers with the usage text.
+  void RunCommandLineConverter(const std::string& usage);
+  // The background update check is started here when theSettings.disableUpdates is 0; it
+  // comes with its own thread and starts nothing yet.
+  void StartUpdateCheck();
+
+  std::optional<InstanceLock> instanceMutex_;
+  CommandLineArgs commandLine_;
+  std::uint32_t updateThreadId_ = 0;
+  int exitCode_ = 0;
+};
+
+// The one application object, built before main.
+extern CQuorvaleApp theApp;

@@ -1,0 +1,125 @@
+// The attachment-export panel of the main window: the folder tree, the filter row above
+// the message list, the extraction options, and the archive they all work on.
+#pragma once
+
+#include <cstdint>
+#include <map>
+#include <string>
+#include <vector>
+
+#include <wx/choice.h>
+#include <wx/datectrl.h>
+#include <wx/font.h>
+#include <wx/window.h>
+#include <wx/imaglist.h>
+#include <wx/treectrl.h>
+
+#include "mail/archive/pst_archive.h"
+#include "shell/window/export_options_reader.h"
+#include "shell/window/export_panel_layout.h"
+#include "shell/window/folder_counter.h"
+
+class CThumbsListCtrl;
+class wxThreadEvent;
+
+class AttachmentExportPanel {
+ public:
+  // The panel's controls are children of host, the main window's content; list is the
+  // window's message list.
+  AttachmentExportPanel(wxWindow& host, CThumbsListCtrl& list);
+  ~AttachmentExportPanel();
+  AttachmentExportPanel(const AttachmentExportPanel&) = delete;
+  AttachmentExportPanel& operator=(const AttachmentExportPanel&) = delete;
+
+  // Controls.
+  void Create();
+  void CreateControls();
+  void EnableControls(bool enable);
+  void EnableTypeBoxes();
+  void OnModeCommand(int commandId);
+  bool IsFoldersMode() const;
+  ExportOptionControls ReadControls() const;
+  PwxExportOptions ReadExportOptions() const;
+
+  // Layout.
+  void LayoutPanel();
+  void LayoutOptions();
+  bool HitSplitter(int x, int y) const;
+  void OnSplitterButtonDown(int x);
+  void OnSplitterMouseMove(int x);
+  void OnSplitterButtonUp();
+  void BindSplitterMouse();
+  bool IsDraggingSplitter() const { return dragging_; }
+
+  // Archive and folder tree.
+  PstArchive& archive() { return archive_; }
+  wxTreeCtrl* tree() { return tree_; }
+  void Reset();
+  void OnArchiveLoaded();
+  void ShowArchiveError(const std::string& errorText);
+  void StartFolderCounting();
+  void StopFolderCounting();
+  // After an export: counting starts again when it had been stopped before its end.
+  void ResumeFolderCounting();
+  void OnFolderCounted(wxThreadEvent& event);
+  void ApplyModeToTree();
+  int64_t CountSelectedMessages() const;
+  void UpdateExportCount();
+  // Stops every thread of the panel and waits for it; called before the window goes.
+  void StopAll();
+  int32_t currentFolder() const { return currentFolder_; }
+
+ private:
+  wxWindow* Control(int id) const;
+  void Bind(wxWindow* window, const wchar_t* key);
+  void BindChoice(wxChoice* choice, std::vector<const wchar_t*> keys);
+  void HidePictureControls();
+  void CreateFilterRow();
+  void PlaceFilterRow(const window_layout::FilterRow& row);
+  window_layout::PanelLayoutInput PanelInput() const;
+
+  // The report of a new count run: posts WM_FOLDER_COUNTED under the run's generation, so
+  // that reports of a stopped run are dropped.
+  FolderCounter::Report NewCountReport();
+  void FillFolderTree();
+  void ExpandAllFolders();
+  void UpdateFolderText(int32_t folderIndex);
+  void UpdateFolderTexts();
+  void AutoSelectFirstFolder(bool final);
+  void SelectFolder(int32_t folderIndex);
+  void OnTreeSelChanged(wxTreeEvent& event);
+  void OnTreeStateClick(wxTreeEvent& event);
+  bool IsItemChecked(int32_t folderIndex) const;
+  int32_t FolderOfItem(const wxTreeItemId& item) const;
+
+  wxWindow& host_;
+  CThumbsListCtrl& list_;
+  PstArchive archive_;
+  FolderCounter counter_;
+  int countGeneration_ = 0;
+
+  wxTreeCtrl* tree_ = nullptr;
+  wxImageList* folderImages_ = nullptr;  // owned by the tree
+  wxWindow* splitterLine_ = nullptr;
+  std::vector<wxWindow*> filterRow_;  // in the row's order
+  wxWindow* dateLabel_ = nullptr;
+  wxWindow* toLabel_ = nullptr;
+  wxFont optionFont_;
+  std::map<int, wxWindow*> optionLabels_;  // labels without their own id, by a local key
+
+  std::vector<std::pair<wxWindow*, std::wstring>> boundTexts_;
+  std::vector<std::pair<wxChoice*, std::vector<std::wstring>>> boundChoices_;
+  bool controlsCreated_ = false;
+
+  std::vector<wxTreeItemId> folderItems_;
+  int32_t currentFolder_ = -1;
+  bool autoSelected_ = false;
+  bool programmaticSelection_ = false;
+
+  int splitterX_ = 600;
+  int listFirstTop_ = 0;
+  bool listTopSaved_ = false;
+  bool dragging_ = false;
+  int dragMouseX_ = 0;
+  int dragSplitterX_ = 0;
+};

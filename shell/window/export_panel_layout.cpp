@@ -1,0 +1,147 @@
+#include "shell/window/export_panel_layout.h"
+
+#include <algorithm>
+#include <array>
+
+namespace window_layout {
+
+namespace {
+
+constexpr int kRowHeight = 32;
+constexpr int kGap = 6;
+constexpr int kDateGroupGap = 16;
+
+// Widths of the filter row's controls, in their order.
+struct RowWidths {
+  int label = 110, kind = 120, edit = 180, apply = 84;
+  int dateLabel = 0, preset = 132, fromPicker = 0, toLabel = 0, toPicker = 0;
+};
+
+int SearchGroupWidth(const RowWidths& w) { return w.label + w.kind + w.edit + w.apply + 3 * kGap; }
+
+int DateGroupWidth(const RowWidths& w) {
+  return kDateGroupGap + w.dateLabel + w.preset + w.fromPicker + w.toLabel + w.toPicker + 4 * kGap;
+}
+
+// Takes up to (width - floor) of the excess from one control.
+void Shrink(int& width, int floor, int& excess) {
+  const int taken = std::clamp(width - floor, 0, std::max(excess, 0));
+  width -= taken;
+  excess -= taken;
+}
+
+// Shrinks the widths in the fixed order until the row fits; returns what still overflows.
+int FitRow(RowWidths& w, int available, bool withDates) {
+  int excess = SearchGroupWidth(w) + (withDates ? DateGroupWidth(w) : 0) - available;
+  Shrink(w.edit, 90, excess);
+  if (withDates) {
+    Shrink(w.preset, 92, excess);
+    if (excess > 0) {
+      const int half = (excess + 1) / 2;
+      int fromExcess = half, toExcess = half;
+      Shrink(w.fromPicker, 78, fromExcess);
+      Shrink(w.toPicker, 78, toExcess);
+      excess -= (half - fromExcess) + (half - toExcess);
+      excess = std::max(excess, 0);
+    }
+  }
+  Shrink(w.kind, 84, excess);
+  Shrink(w.label, 62, excess);
+  return excess;
+}
+
+// Places the widths left to right from x.
+FilterRow PlaceRow(const RowWidths& w, int x, int y, bool withDates) {
+  FilterRow row;
+  const auto next = [&](int width, int gapAfter) {
+    const Rect placed{x, y, width, kRowHeight};
+    x += width + gapAfter;
+    return placed;
+  };
+  row.label = next(w.label, kGap);
+  row.kind = next(w.kind, kGap);
+  row.edit = next(w.edit, kGap);
+  row.apply = next(w.apply, 0);
+  row.end = row.apply.right();
+  row.dateShown = withDates;
+  if (!withDates) return row;
+  x += kDateGroupGap;
+  row.dateLabel = next(w.dateLabel, kGap);
+  row.preset = next(w.preset, kGap);
+  row.fromPicker = next(w.fromPicker, kGap);
+  row.toLabel = next(w.toLabel, kGap);
+  row.toPicker = next(w.toPicker, 0);
+  row.end = row.toPicker.right();
+  return row;
+}
+
+}  // namespace
+
+PanelArea ComputePanelArea(const PanelLayoutInput& input) {
+  PanelArea area;
+  area.top = input.listTop;
+  area.right = input.client.width - 5;
+  area.bottom = input.addButton ? input.addButton->y - 4 : input.listBottom + 16;
+  if (area.top >= area.bottom) area.bottom = area.top + 24;
+  return area;
+}
+
+PanelLayout LayoutExportPanel(const PanelLayoutInput& input) {
+  PanelLayout layout;
+  layout.area = ComputePanelArea(input);
+  const PanelArea& a = layout.area;
+  const int h = a.height();
+  const int xs = a.left + input.splitterX;
+  layout.tree = {a.left, a.top, input.splitterX, h};
+  layout.splitter = {xs, a.top, 7, h};
+  const int x1 = xs + 11;
+  layout.list = {x1, a.top, std::max(120, a.right - x1), h};
+
+  const int rowY = a.bottom + 4;
+  const int countRoom = std::max(72, input.exportCountTextWidth + 60);
+  const int x2 = std::max(xs + 211, a.right - countRoom);
+  int rowStart = x1;
+  if (x2 < xs + 947) {
+    int buttonEdge = a.left;
+    if (input.addButton && input.addButton->right() + 12 > a.left) {
+      buttonEdge = input.addButton->right() + 12;
+    }
+    rowStart = std::max(std::min(x1, x2 - 936), buttonEdge);
+  }
+  const int available = std::max(120, x2 - rowStart);
+
+  RowWidths widths;
+  widths.dateLabel = std::max(46, input.dateLabelTextWidth + 10);
+  widths.toLabel = std::max(14, input.toLabelTextWidth + 10);
+  widths.fromPicker = widths.toPicker = input.pickerWidth;
+  RowWidths withDates = widths;
+  const int overflow = FitRow(withDates, available, true);
+  if (overflow > 0 || !input.searchEditShown) {
+    RowWidths searchOnly = widths;
+    FitRow(searchOnly, available, false);
+    layout.filter = PlaceRow(searchOnly, rowStart, rowY, false);
+  } else {
+    layout.filter = PlaceRow(withDates, rowStart, rowY, true);
+  }
+
+  const int countX = std::max(layout.filter.end + 12, a.right - 200);
+  layout.exportCount = {countX, rowY, std::max(60, a.right - countX - 8), kRowHeight};
+  return layout;
+}
+
+int PickerWidth(int idealWidth, int shortDateTextWidth, int edgeWidth, int checkWidth,
+                int scrollBarWidth) {
+  const int fromText = shortDateTextWidth + 4 * edgeWidth + checkWidth + scrollBarWidth + 14;
+  return std::clamp(std::max(idealWidth, fromText), 96, 240);
+}
+
+Rect SplitterHitRect(const PanelLayout& layout) {
+  const Rect& s = layout.splitter;
+  return {s.x - 2, s.y, s.width + 4, s.height};
+}
+
+int DraggedSplitterX(int splitterAtPress, int mouseXAtPress, int mouseX) {
+  return std::clamp(splitterAtPress + (mouseX - mouseXAtPress), 420, 1680);
+}
+
+}  // namespace window_layout

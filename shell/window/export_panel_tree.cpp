@@ -1,0 +1,213 @@
+// The export panel's folder tree: filling, check boxes, counting, selection, and the
+// archive's reset and open results.
+#include <wx/msgdlg.h>
+
+#include "services/locale_manager.h"
+#include "services/safe_format.h"
+#include "shell/window/export_panel.h"
+#include "shell/window/folder_icons.h"
+#include "shell/window/folder_tree_images.h"
+#include "shell/window/folder_tree_model.h"
+#include "shell/window/thumbs_list_ctrl.h"
+#include "shell/window/window_ids.h"
+#include "shell/window/worker_events.h"
+
+namespace ids = window_ids;
+
+namespace {
+
+// Tree data that names a folder by its index.
+class FolderItemData : public wxTreeItemData {
+ public:
+  explicit FolderItemData(int32_t index) : index_(index) {}
+  int32_t index() const { return index_; }
+
+ private:
+  int32_t index_;
+};
+
+}  // namespace
+
+int32_t AttachmentExportPanel::FolderOfItem(const wxTreeItemId& item) const {
+  if (!item.IsOk() || tree_ == nullptr) return -1;
+  const auto* data = dynamic_cast<const FolderItemData*>(tree_->GetItemData(item));
+  return data != nullptr ? data->index() : -1;
+}
+
+void AttachmentExportPanel::FillFolderTree() {
+  tree_->DeleteChildren(tree_->GetRootItem());
+  const std::vector<PstFolderInfo>& folders = archive_.folders;
+  folderItems_.assign(folders.size(), wxTreeItemId());
+  const bool foldersMode = IsFoldersMode();
+  for (std::size_t i = 0; i < folders.size(); ++i) {
+    const PstFolderInfo& folder = folders[i];
+    wxTreeItemId parent = tree_->GetRootItem();
+    if (folder.parentIndex >= 0 && static_cast<std::size_t>(folder.parentIndex) < folders.size() &&
+        folderItems_[static_cast<std::size_t>(folder.parentIndex)].IsOk()) {
+      parent = folderItems_[static_cast<std::size_t>(folder.parentIndex)];
+    }
+    const int icon = folderImages_ != nullptr ? FolderIconFor(folder.name) : -1;
+    const wxTreeItemId item = tree_->AppendItem(parent, FolderItemText(folder), icon, icon,
+                                                new FolderItemData(static_cast<int32_t>(i)));
+    tree_->SetItemState(item, foldersMode ? (folder.checked ? kTreeChecked : kTreeUnchecked)
+                                          : wxTREE_ITEMSTATE_NONE);
+    folderItems_[i] = item;
+  }
+}
+
+void AttachmentExportPanel::ExpandAllFolders() {
+  wxTreeItemIdValue cookie;
+  for (wxTreeItemId top = tree_->GetFirstChild(tree_->GetRootItem(), cookie); top.IsOk();
+       top = tree_->GetNextChild(tree_->GetRootItem(), cookie)) {
+    tree_->ExpandAllChildren(top);
+  }
+}
+
+void AttachmentExportPanel::UpdateFolderText(int32_t folderIndex) {
+  if (folderIndex < 0 || static_cast<std::size_t>(folderIndex) >= folderItems_.size() ||
+      static_cast<std::size_t>(folderIndex) >= archive_.folders.size()) {
+    return;
+  }
+  const std::size_t index = static_cast<std::size_t>(folderIndex);
+  if (folderItems_[index].IsOk()) {
+    tree_->SetItemText(folderItems_[index], FolderItemText(archive_.folders[index]));
+  }
+}
+
+void AttachmentExportPanel::UpdateFolderTexts() {
+  for (std::size_t i = 0; i < folderItems_.size(); ++i) UpdateFolderText(static_cast<int32_t>(i));
+}
+
+void AttachmentExportPanel::OnArchiveLoaded() {
+  FillFolderTree();
+  ExpandAllFolders();
+  autoSelected_ = false;
+  ApplyModeToTree();
+  UpdateExportCount();
+  StartFolderCounting();
+  // The message list's page timer (32513) starts here once the list pages.
+}
+
+void AttachmentExportPanel::ShowArchiveError(const std::string& errorText) {
+  wxMessageDialog box(&host_, wxString::FromUTF8(errorText),
+                      LocaleManager::Instance().GetText(L"WARING"), wxOK | wxICON_WARNING);
+  box.ShowModal();
+}
+
+void AttachmentExportPanel::Reset() {
+  // The export, the preview and the page loader stop here too once they exist.
+  StopFolderCounting();
+  archive_.Close();
+  if (tree_ != nullptr) tree_->DeleteChildren(tree_->GetRootItem());
+  folderItems_.clear();
+  list_.RemoveAllFiles();
+  currentFolder_ = -1;
+  autoSelected_ = false;
+  UpdateExportCount();
+}
+
+FolderCounter::Report AttachmentExportPanel::NewCountReport() {
+  const int generation = ++countGeneration_;
+  wxEvtHandler* window = &host_;
+  return [window, generation](int32_t folderIndex, bool final) {
+    PostWorkerEvent(window, ids::WM_FOLDER_COUNTED, final ? 1 : 0,
+                    FolderCountedRecord{generation, folderIndex});
+  };
+}
+
+void AttachmentExportPanel::StartFolderCounting() {
+  StopFolderCounting();
+  counter_.Start(NewCountReport());
+}
+
+void AttachmentExportPanel::StopFolderCounting() { counter_.Stop(); }
+
+void AttachmentExportPanel::ResumeFolderCounting() {
+  counter_.ResumeIfUnfinished(NewCountReport());
+}
+
+void AttachmentExportPanel::StopAll() { StopFolderCounting(); }
+
+void AttachmentExportPanel::OnFolderCounted(wxThreadEvent& event) {
+  const auto record = event.GetPayload<FolderCountedRecord>();
+  if (record.generation != countGeneration_) return;  // from a count that was stopped
+  const bool final = event.GetInt() != 0;
+  if (final) {
+    UpdateFolderTexts();
+  } else {
+    UpdateFolderText(record.folderIndex);
+  }
+  UpdateExportCount();
+  AutoSelectFirstFolder(final);
+}
+
+void AttachmentExportPanel::AutoSelectFirstFolder(bool final) {
+  if (autoSelected_ || currentFolder_ >= 0) return;
+  const std::optional<int32_t> target = AutoSelectTarget(archive_.folders, final);
+  if (!target || static_cast<std::size_t>(*target) >= folderItems_.size()) return;
+  const wxTreeItemId item = folderItems_[static_cast<std::size_t>(*target)];
+  if (!item.IsOk()) return;
+  autoSelected_ = true;
+  programmaticSelection_ = true;
+  tree_->SelectItem(item);
+  programmaticSelection_ = false;
+  tree_->EnsureVisible(item);
+  SelectFolder(*target);
+}
+
+void AttachmentExportPanel::SelectFolder(int32_t folderIndex) {
+  // The message list loads the folder's pages here once it pages.
+  currentFolder_ = folderIndex;
+}
+
+void AttachmentExportPanel::OnTreeSelChanged(wxTreeEvent& event) {
+  const int32_t folder = FolderOfItem(event.GetItem());
+  if (!programmaticSelection_ && folder >= 0) {
+    SelectFolder(folder);
+    return;
+  }
+  UpdateExportCount();
+}
+
+void AttachmentExportPanel::OnTreeStateClick(wxTreeEvent& event) {
+  const wxTreeItemId item = event.GetItem();
+  const int state = tree_->GetItemState(item);
+  if (state == wxTREE_ITEMSTATE_NONE) return;
+  tree_->SetItemState(item, state == kTreeChecked ? kTreeUnchecked : kTreeChecked);
+  UpdateExportCount();
+}
+
+void AttachmentExportPanel::ApplyModeToTree() {
+  if (tree_ == nullptr) return;
+  const bool foldersMode = IsFoldersMode();
+  for (std::size_t i = 0; i < folderItems_.size() && i < archive_.folders.size(); ++i) {
+    if (!folderItems_[i].IsOk()) continue;
+    const int state = archive_.folders[i].checked ? kTreeChecked : kTreeUnchecked;
+    tree_->SetItemState(folderItems_[i], foldersMode ? state : wxTREE_ITEMSTATE_NONE);
+  }
+}
+
+bool AttachmentExportPanel::IsItemChecked(int32_t folderIndex) const {
+  const wxTreeItemId item = folderItems_[static_cast<std::size_t>(folderIndex)];
+  return item.IsOk() && tree_->GetItemState(item) == kTreeChecked;
+}
+
+int64_t AttachmentExportPanel::CountSelectedMessages() const {
+  if (!IsFoldersMode()) {
+    const int selected = list_.GetSelectedItemCount();
+    if (selected > 0) return selected;
+    return list_.GetFocusedItem() >= 0 ? 1 : 0;
+  }
+  std::vector<bool> checked(folderItems_.size());
+  for (std::size_t i = 0; i < folderItems_.size(); ++i) {
+    checked[i] = IsItemChecked(static_cast<int32_t>(i));
+  }
+  return CountCheckedMessages(archive_.folders, checked);
+}
+
+void AttachmentExportPanel::UpdateExportCount() {
+  wxWindow* count = Control(ids::kExportCount);
+  if (count == nullptr) return;
+  const std::wstring& format = LocaleManager::Instance().GetText(L"PST_EXPORT_COUNT");
+  count->SetLabel(services::SafeFormat(format, {CountSelectedMessages()}));
+}

@@ -1,0 +1,41 @@
+// Counts the messages of an open archive's folders, one folder after another, on a thread
+// of its own, and reports after each folder and once at the end.
+#pragma once
+
+#include <atomic>
+#include <cstdint>
+#include <functional>
+#include <thread>
+
+class PstArchive;
+
+class FolderCounter {
+ public:
+  // Called on the counter thread: the folder just counted, or -1 with final set once every
+  // folder is counted. Never called after Stop has returned.
+  using Report = std::function<void(int32_t folderIndex, bool final)>;
+
+  explicit FolderCounter(PstArchive& archive);
+  ~FolderCounter();
+  FolderCounter(const FolderCounter&) = delete;
+  FolderCounter& operator=(const FolderCounter&) = delete;
+
+  // Stops a running count, then counts every folder from the first one; does nothing more
+  // when the folder table is empty.
+  void Start(Report report);
+  // Stops the thread and waits for it; no final report follows.
+  void Stop();
+  // Starts again when the last count was stopped before its end; true when it did.
+  bool ResumeIfUnfinished(Report report);
+  // True once the last count has reported its end.
+  bool Finished() const { return finished_.load(); }
+
+ private:
+  void Run(Report report);
+
+  PstArchive& archive_;
+  std::thread thread_;
+  std::atomic<bool> stop_{false};
+  std::atomic<bool> started_{false};
+  std::atomic<bool> finished_{false};
+};

@@ -1,0 +1,19 @@
+// Which paths the window opens: mailbox files by their extension, folders to scan, and the
+// quoted path of a command line.
+#pragma once
+
+#include <filesystem>
+#include <optional>
+#include <string>
+#include <string_view>
+
+// True when the file name's extension is ".pst" or ".ost" in any case.
+bool IsMailboxPath(const std::filesystem::path& path);
+
+// The text between the first and the last character when the text begins with a double
+// quote; nothing otherwise.
+std::optional<std::wstring> QuotedCommandLinePath(std::wstring_view commandText);
+
+enum class OpenPathKind { kFolder, kMailbox, kOther };
+// A folder (scanned), a mailbox file (opened) or anything else (ignored).
+OpenPathKind ClassifyOpenPath(const std::filesystem::path& path);

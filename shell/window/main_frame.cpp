@@ -1,0 +1,241 @@
+#include "shell/window/main_frame.h"
+
+#include <wx/button.h>
+#include <wx/checkbox.h>
+#include <wx/combobox.h>
+#include <wx/menu.h>
+#include <wx/msgdlg.h>
+#include <wx/notebook.h>
+#include <wx/stattext.h>
+
+#include "services/locale_manager.h"
+#include "shell/window/control_placement.h"
+#include "shell/window/export_panel.h"
+#include "shell/window/main_window_layout.h"
+#include "shell/window/thumbs_list_ctrl.h"
+#include "shell/window/wait_dialog.h"
+#include "shell/window/window_ids.h"
+
+namespace ids = window_ids;
+
+namespace {
+
+constexpr int kMarqueeStepMs = 30;
+
+wxString Text(const wchar_t* key) { return LocaleManager::Instance().GetText(key); }
+
+}  // namespace
+
+CQuorvaleDlg::CQuorvaleDlg(MainFrameOptions options)
+    : wxFrame(nullptr, wxID_ANY, Text(L"APP_NAME")), options_(std::move(options)) {
+  content_ = new wxPanel(this, wxID_ANY);
+  CreateControls();
+  CreateMenu();
+  const window_layout::Size initial = window_layout::InitialClientSize();
+  SetClientSize(initial.width, initial.height);
+  SetMinSize(wxSize(window_layout::kMinimumWindowSize.width,
+                    window_layout::kMinimumWindowSize.height));
+  LayoutControls();
+  panel_ = std::make_unique<AttachmentExportPanel>(*content_, *list_);
+  panel_->Create();
+  BindCommands();
+  BindWorkerReports();
+  Bind(wxEVT_SIZE, &CQuorvaleDlg::OnSize, this);
+  Bind(wxEVT_CHAR_HOOK, &CQuorvaleDlg::OnCharHook, this);
+  Bind(wxEVT_CLOSE_WINDOW, &CQuorvaleDlg::OnClose, this);
+  marqueeTimer_.Bind(wxEVT_TIMER, [this](wxTimerEvent&) { progress_->Pulse(); });
+  waitDialog_ = new CWaitDlg(this, [this] { FinishFolderScan(); });
+  list_->SetViewMode(1, false);
+  OpenCommandLinePath();
+  if (options_.startPipeServer) StartPipeServer();
+  // The HTML preview (WM_CREATE_HTML_PREVIEW), the saved dialog values and the crash
+  // report offer (WM_CRASH_REPORT_OFFER) join here with their own parts.
+}
+
+CQuorvaleDlg::~CQuorvaleDlg() { StopWorkers(); }
+
+void CQuorvaleDlg::CreateControls() {
+  wxWindow* parent = content_;
+  const auto button = [parent](int id, const wchar_t* key) {
+    return new wxButton(parent, id, Text(key));
+  };
+  button(ids::kAddFiles, L"IDC_ADD_FILES");
+  button(ids::kAddFolder, L"IDC_ADD_DIR");
+  button(ids::kRemoveSelected, L"IDC_REMOVE_SEL");
+  button(ids::kRemoveAll, L"IDC_REMOVE_ALL");
+  button(ids::kOptions, L"IDC_OPTIONS");
+  button(ids::kBrowse, L"IDC_BROWSE")->SetLabel(L"...");
+  wxButton* start = button(ids::kStart, L"IDC_START");
+  start->SetFont(start->GetFont().Bold());
+  for (int id : {ids::kViewThumbnails, ids::kViewSmallIcons, ids::kViewDetails, ids::kViewList,
+                 ids::kViewIcons}) {
+    new wxButton(parent, id, wxString(), wxDefaultPosition, wxDefaultSize, wxBU_EXACTFIT);
+  }
+  new wxPanel(parent, ids::kPictureArea);
+  new wxCheckBox(parent, ids::kUseFolderStructure, Text(L"IDC_CHECK_STRUCTURED"));
+  new wxStaticText(parent, ids::kDestinationLabel, Text(L"IDC_STATIC_DEST"));
+  new wxComboBox(parent, ids::kDestination);
+  new wxStaticText(parent, ids::kStatusText, wxString(), wxDefaultPosition, wxDefaultSize,
+                   wxST_NO_AUTORESIZE | wxST_ELLIPSIZE_END);
+  progress_ = new wxGauge(parent, ids::kProgress, 100);
+  progress_->Hide();
+  new wxStaticText(parent, ids::kExportCount, wxString(), wxDefaultPosition, wxDefaultSize,
+                   wxST_NO_AUTORESIZE | wxALIGN_RIGHT);
+  // The picture option pages go into this tab control; the export panel keeps it hidden.
+  new wxNotebook(parent, ids::kTab);
+  list_ = new CThumbsListCtrl(parent, ids::kList);
+}
+
+void CQuorvaleDlg::CreateMenu() {
+  auto* file = new wxMenu;
+  file->Append(ids::kAddFiles, Text(L"IDC_ADD_FILES"));
+  file->Append(ids::kAddFolder, Text(L"IDC_ADD_DIR"));
+  file->Append(ids::kRemoveSelected, Text(L"IDC_REMOVE_SEL"));
+  file->Append(ids::kRemoveAll, Text(L"IDC_REMOVE_ALL"));
+  file->AppendSeparator();
+  file->Append(ids::MenuItemId(ids::kExit), Text(L"MENU_FILE_EXIT"));
+  auto* view = new wxMenu;
+  view->Append(ids::kViewThumbnails, Text(L"IDC_VIEW_THUMB"));
+  view->Append(ids::kViewSmallIcons, Text(L"IDC_VIEW_SMALL"));
+  view->Append(ids::kViewDetails, Text(L"IDC_VIEW_REPORT"));
+  auto* help = new wxMenu;
+  help->Append(ids::MenuItemId(ids::kHelpContents), Text(L"MENU_HELP_CONTACTS"));
+  help->Append(ids::MenuItemId(ids::kSendFeedback), Text(L"MENU_HELP_FEEDBACK"));
+  help->Append(ids::MenuItemId(ids::kSendLog), Text(L"MENU_HELP_SENDLOG"));
+  help->Append(ids::MenuItemId(ids::kCheckUpdates), Text(L"CHECK_NEW_VER"));
+  help->AppendSeparator();
+  help->Append(ids::MenuItemId(ids::kHelpAbout), Text(L"MENU_HELP_ABOUT"));
+  // Contents, feedback, the log and the update check are commands of their own parts; until
+  // they exist their items stay disabled.
+  for (int id : {ids::kHelpContents, ids::kSendFeedback, ids::kSendLog, ids::kCheckUpdates}) {
+    help->Enable(ids::MenuItemId(id), false);
+  }
+  auto* bar = new wxMenuBar;
+  bar->Append(file, Text(L"MENU_FILE"));
+  bar->Append(view, Text(L"MENU_VIEW"));
+  bar->Append(help, Text(L"MENU_HELP"));
+  SetMenuBar(bar);
+}
+
+void CQuorvaleDlg::BindCommands() {
+  const auto onCommand = [this](int id, auto handler) {
+    Bind(wxEVT_MENU, [handler](wxCommandEvent&) { handler(); }, ids::MenuItemId(id));
+    content_->Bind(wxEVT_BUTTON, [handler](wxCommandEvent&) { handler(); }, id);
+  };
+  onCommand(ids::kAddFiles, [this] { OnAddFiles(); });
+  onCommand(ids::kAddFolder, [this] { OnAddFiles(); });
+  onCommand(ids::kRemoveSelected, [this] { OnDeselectAll(); });
+  onCommand(ids::kRemoveAll, [this] { OnDeselectAll(); });
+  onCommand(ids::kExit, [this] { Close(); });
+  onCommand(ids::kHelpAbout, [this] { OnAbout(); });
+  for (int id : {ids::kViewThumbnails, ids::kViewIcons, ids::kViewSmallIcons, ids::kViewList,
+                 ids::kViewDetails}) {
+    onCommand(id, [this, id] { OnViewMode(id); });
+  }
+  // Start (1040), the destination browser (1038), Options (1037), the filters (3109) and the
+  // attachments box (1439) are handled by the export, options and message-list parts.
+  list_->Bind(wxEVT_LIST_KEY_DOWN, [this](wxListEvent& event) {
+    if (event.GetKeyCode() == WXK_DELETE) OnDeselectAll();
+  });
+  for (auto type : {wxEVT_LIST_ITEM_SELECTED, wxEVT_LIST_ITEM_DESELECTED}) {
+    list_->Bind(type, [this](wxListEvent&) { panel_->UpdateExportCount(); });
+  }
+  for (int id : {ids::kExtAll, ids::kExtSelected}) {
+    content_->Bind(wxEVT_RADIOBUTTON, [this](wxCommandEvent&) { panel_->EnableTypeBoxes(); }, id);
+  }
+  for (int id : {ids::kModeFolders, ids::kModeMessages}) {
+    content_->Bind(wxEVT_RADIOBUTTON, [this, id](wxCommandEvent&) { panel_->OnModeCommand(id); },
+                   id);
+  }
+}
+
+void CQuorvaleDlg::LayoutControls() {
+  const wxSize client = content_->GetClientSize();
+  const auto placed = window_layout::LayoutMainWindow({client.GetWidth(), client.GetHeight()});
+  for (const auto& [id, rect] : placed) {
+    PlaceControl(content_->FindWindow(id), rect);
+  }
+}
+
+void CQuorvaleDlg::OnSize(wxSizeEvent& event) {
+  event.Skip();
+  if (content_ == nullptr) return;
+  content_->SetSize(GetClientSize());
+  LayoutControls();
+  if (panel_) panel_->LayoutPanel();
+}
+
+void CQuorvaleDlg::OnCharHook(wxKeyEvent& event) {
+  if (event.GetKeyCode() == WXK_ESCAPE) return;  // the window never closes on Escape
+  // Ctrl+A selects every list row wherever the focus is, then goes on as usual.
+  if (event.ControlDown() && (event.GetKeyCode() == 'A' || event.GetKeyCode() == 'a')) {
+    SelectAllRows();
+  }
+  event.Skip();
+}
+
+void CQuorvaleDlg::SelectAllRows() {
+  for (long row = 0; row < list_->GetItemCount(); ++row) {
+    list_->SetItemState(row, wxLIST_STATE_SELECTED, wxLIST_STATE_SELECTED);
+  }
+  if (panel_) panel_->UpdateExportCount();
+}
+
+void CQuorvaleDlg::OnDeselectAll() {
+  for (long row = list_->GetFirstSelected(); row != -1; row = list_->GetNextSelected(row)) {
+    list_->SetItemState(row, 0, wxLIST_STATE_SELECTED);
+  }
+  panel_->UpdateExportCount();
+}
+
+void CQuorvaleDlg::OnViewMode(int commandId) {
+  struct ViewMode {
+    int id, mode;
+    bool thumbnails;
+  };
+  static constexpr ViewMode kModes[] = {{ids::kViewThumbnails, 0, true},
+                                        {ids::kViewIcons, 0, false},
+                                        {ids::kViewSmallIcons, 2, false},
+                                        {ids::kViewList, 3, false},
+                                        {ids::kViewDetails, 1, false}};
+  for (const ViewMode& view : kModes) {
+    if (view.id == commandId) list_->SetViewMode(view.mode, view.thumbnails);
+  }
+}
+
+void CQuorvaleDlg::OnAbout() {
+  const wxString product = Text(L"APP_NAME") + L" " + Text(L"APP_VER");
+  wxMessageDialog box(this, product + L"\n" + Text(L"MSG_COPYRIGHT"), Text(L"APP_NAME"),
+                      wxOK | wxICON_INFORMATION);
+  box.ShowModal();
+}
+
+void CQuorvaleDlg::ShowBusy(bool show, const wxString& text) {
+  if (wxWindow* status = content_->FindWindow(ids::kStatusText)) {
+    status->SetLabel(show ? text : wxString());
+  }
+  if (show) {
+    progress_->Show();
+    progress_->Pulse();
+    marqueeTimer_.Start(kMarqueeStepMs);
+  } else {
+    marqueeTimer_.Stop();
+    progress_->SetValue(0);
+    progress_->Hide();
+  }
+}
+
+void CQuorvaleDlg::OnClose(wxCloseEvent&) {
+  shuttingDown_ = true;
+  StopWorkers();
+  // The dialog's saved values are written here once they exist.
+  Destroy();
+}
+
+void CQuorvaleDlg::StopWorkers() {
+  pipeServer_.Stop();
+  scanner_.StopAndJoin();
+  opener_.Finish();
+  if (panel_) panel_->StopAll();
+  marqueeTimer_.Stop();
+}

@@ -1,0 +1,85 @@
+// The main window: its controls, menu, layout, worker reports, the opening of mailboxes
+// and the order in which it shuts down.
+#pragma once
+
+#include <filesystem>
+#include <memory>
+#include <string>
+
+#include <wx/frame.h>
+#include <wx/gauge.h>
+#include <wx/panel.h>
+#include <wx/timer.h>
+
+#include "shell/app/path_pipe_server.h"
+#include "shell/window/archive_opener.h"
+#include "shell/window/folder_scanner.h"
+
+class AttachmentExportPanel;
+class CThumbsListCtrl;
+class CWaitDlg;
+class wxThreadEvent;
+
+struct MainFrameOptions {
+  // A mailbox or folder named on the command line; empty when none.
+  std::wstring pathToOpen;
+  // Hear second starts on the path pipe.
+  bool startPipeServer = true;
+};
+
+class CQuorvaleDlg : public wxFrame {
+ public:
+  explicit CQuorvaleDlg(MainFrameOptions options);
+  ~CQuorvaleDlg() override;
+
+  // Opening mailboxes.
+  void OpenArchive(const std::filesystem::path& path);
+  void OpenCommandLinePath();
+  // A path from the command line or a second start: a folder is scanned, a mailbox opened.
+  void RoutePath(const std::filesystem::path& path);
+  void StartFolderScan(const std::filesystem::path& folder);
+  bool IsOpening() const { return opener_.Opening(); }
+  bool IsScanning() const { return scanning_; }
+
+  AttachmentExportPanel& panel() { return *panel_; }
+  CThumbsListCtrl& list() { return *list_; }
+  wxWindow& content() { return *content_; }
+  void ShowBusy(bool show, const wxString& text = wxString());
+
+ private:
+  void CreateControls();
+  void CreateMenu();
+  void BindCommands();
+  void BindWorkerReports();
+  void LayoutControls();
+  void OnSize(wxSizeEvent& event);
+  void OnCharHook(wxKeyEvent& event);
+  void OnClose(wxCloseEvent& event);
+  void StopWorkers();
+
+  void OnAddFiles();
+  void OnDeselectAll();
+  void SelectAllRows();
+  void OnViewMode(int commandId);
+  void OnAbout();
+  void OnArchiveOpened(wxThreadEvent& event);
+  void OnDropFiles(const wxArrayString& files);
+  void AddScannedFile(const std::filesystem::path& path);
+  void FinishFolderScan();
+  void StartPipeServer();
+  void SetOpenControlsEnabled(bool enable);
+
+  MainFrameOptions options_;
+  wxPanel* content_ = nullptr;
+  CThumbsListCtrl* list_ = nullptr;
+  wxGauge* progress_ = nullptr;
+  wxTimer marqueeTimer_;
+  std::unique_ptr<AttachmentExportPanel> panel_;
+  ArchiveOpener opener_;
+  FolderScanner scanner_;
+  CWaitDlg* waitDialog_ = nullptr;
+  bool scanning_ = false;
+  bool scanOpenedMailbox_ = false;
+  PathPipeServer pipeServer_;
+  bool shuttingDown_ = false;
+};

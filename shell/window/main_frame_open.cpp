@@ -1,0 +1,177 @@
+// Opening mailboxes: Add File(s), drops, the command line, second starts, folder scans,
+// and the open thread's report.
+#include <wx/dnd.h>
+#include <wx/filedlg.h>
+#include <wx/menu.h>
+#include <wx/msgdlg.h>
+
+#include "services/diagnostic_log.h"
+#include "services/locale_manager.h"
+#include "shell/window/export_panel.h"
+#include "shell/window/mailbox_path.h"
+#include "shell/window/main_frame.h"
+#include "shell/window/thumbs_list_ctrl.h"
+#include "shell/window/wait_dialog.h"
+#include "shell/window/window_ids.h"
+#include "shell/window/worker_events.h"
+
+namespace ids = window_ids;
+namespace fs = std::filesystem;
+
+namespace {
+
+// Mailbox files that folder scans have handed to the window in this process.
+int scannedFileCount = 0;
+
+// The record of WM_ARCHIVE_OPENED: the engine's error text of a failed open.
+struct ArchiveOpenedRecord {
+  std::string errorText;
+};
+
+// Hands the files dropped on a window to the main window.
+class MailboxDropTarget : public wxFileDropTarget {
+ public:
+  explicit MailboxDropTarget(std::function<void(const wxArrayString&)> onDrop)
+      : onDrop_(std::move(onDrop)) {}
+  bool OnDropFiles(wxCoord, wxCoord, const wxArrayString& files) override {
+    onDrop_(files);
+    return true;
+  }
+
+ private:
+  std::function<void(const wxArrayString&)> onDrop_;
+};
+
+fs::path PathOf(const wxString& text) { return fs::path(text.utf8_string()); }
+
+}  // namespace
+
+void CQuorvaleDlg::BindWorkerReports() {
+  content_->Bind(wxEVT_THREAD, &CQuorvaleDlg::OnArchiveOpened, this, ids::WM_ARCHIVE_OPENED);
+  content_->Bind(wxEVT_THREAD, &AttachmentExportPanel::OnFolderCounted, panel_.get(),
+                 ids::WM_FOLDER_COUNTED);
+  const auto onDrop = [this](const wxArrayString& files) { OnDropFiles(files); };
+  content_->SetDropTarget(new MailboxDropTarget(onDrop));
+  list_->SetDropTarget(new MailboxDropTarget(onDrop));
+  panel_->tree()->SetDropTarget(new MailboxDropTarget(onDrop));
+}
+
+void CQuorvaleDlg::OnAddFiles() {
+  wxFileDialog dialog(this, wxString(), wxString(), wxString(),
+                      L"Outlook data files (*.pst;*.ost)|*.pst;*.ost;*.PST;*.OST",
+                      wxFD_OPEN | wxFD_FILE_MUST_EXIST);
+  if (dialog.ShowModal() != wxID_OK) return;
+  OpenArchive(PathOf(dialog.GetPath()));
+}
+
+void CQuorvaleDlg::OnDropFiles(const wxArrayString& files) {
+  if (files.empty()) return;
+  const fs::path first = PathOf(files[0]);
+  if (IsMailboxPath(first)) OpenArchive(first);
+}
+
+void CQuorvaleDlg::SetOpenControlsEnabled(bool enable) {
+  for (int id : {ids::kStart, ids::kAddFiles}) {
+    if (wxWindow* control = content_->FindWindow(id)) control->Enable(enable);
+  }
+  if (wxMenuBar* bar = GetMenuBar()) {
+    bar->Enable(ids::kAddFiles, enable);
+    bar->Enable(ids::kAddFolder, enable);
+  }
+}
+
+void CQuorvaleDlg::OpenArchive(const fs::path& path) {
+  if (!IsMailboxPath(path) || opener_.Opening() || shuttingDown_) return;
+  panel_->Reset();
+  SetOpenControlsEnabled(false);
+  ShowBusy(true, LocaleManager::Instance().GetText(L"PST_LOADING_FOLDERS"));
+  wxEvtHandler* window = content_;
+  const bool started = opener_.Start(panel_->archive(), path,
+                                     [window](bool opened, const std::string& errorText) {
+                                       PostWorkerEvent(window, ids::WM_ARCHIVE_OPENED,
+                                                       opened ? 1 : 0,
+                                                       ArchiveOpenedRecord{errorText});
+                                     });
+  if (started) return;
+  // Without a thread the open runs here.
+  ShowBusy(false);
+  SetOpenControlsEnabled(true);
+  std::string errorText;
+  if (panel_->archive().Open(path, errorText, true)) {
+    panel_->OnArchiveLoaded();
+  } else {
+    panel_->ShowArchiveError(errorText);
+  }
+}
+
+void CQuorvaleDlg::OnArchiveOpened(wxThreadEvent& event) {
+  const auto record = event.GetPayload<ArchiveOpenedRecord>();
+  opener_.Finish();
+  ShowBusy(false);
+  SetOpenControlsEnabled(true);
+  if (event.GetInt() != 0) {
+    panel_->OnArchiveLoaded();
+  } else {
+    LogEvent("pst.open.fail", "%s", record.errorText.c_str());
+    panel_->ShowArchiveError(record.errorText);
+  }
+}
+
+void CQuorvaleDlg::OpenCommandLinePath() {
+  if (!options_.pathToOpen.empty()) RoutePath(fs::path(options_.pathToOpen));
+}
+
+void CQuorvaleDlg::RoutePath(const fs::path& path) {
+  switch (ClassifyOpenPath(path)) {
+    case OpenPathKind::kFolder:
+      StartFolderScan(path);
+      break;
+    case OpenPathKind::kMailbox:
+      OpenArchive(path);
+      break;
+    case OpenPathKind::kOther:
+      break;
+  }
+}
+
+void CQuorvaleDlg::StartFolderScan(const fs::path& folder) {
+  if (shuttingDown_) return;
+  scanning_ = true;
+  scanOpenedMailbox_ = false;
+  waitDialog_->Show();
+  scanner_.Start(
+      folder, false,
+      [this](const fs::path& mailbox) { CallAfter([this, mailbox] { AddScannedFile(mailbox); }); },
+      [this] { CallAfter([this] { FinishFolderScan(); }); });
+}
+
+void CQuorvaleDlg::AddScannedFile(const fs::path& path) {
+  if (!IsMailboxPath(path)) return;
+  // The list shows the open mailbox's messages, so the first mailbox a scan finds is opened.
+  if (!scanOpenedMailbox_) {
+    scanOpenedMailbox_ = true;
+    OpenArchive(path);
+  }
+  if (scannedFileCount++ % 10 == 0) panel_->UpdateExportCount();
+  if (waitDialog_->IsShown()) waitDialog_->SetFocus();
+}
+
+void CQuorvaleDlg::FinishFolderScan() {
+  scanner_.RequestStop();
+  scanning_ = false;
+  waitDialog_->Hide();
+  panel_->UpdateExportCount();
+}
+
+void CQuorvaleDlg::StartPipeServer() {
+  const bool started = pipeServer_.Start([this](const std::wstring& path) {
+    CallAfter([this, path] { RoutePath(fs::path(path)); });
+  });
+  if (!started) {
+    CallAfter([this] {
+      wxMessageDialog box(this, kPipeCreateFailedText,
+                          LocaleManager::Instance().GetText(L"APP_NAME"), wxOK | wxICON_ERROR);
+      box.ShowModal();
+    });
+  }
+}

@@ -1,0 +1,122 @@
+#include "shell/window/main_window_layout.h"
+
+#include <algorithm>
+
+#include "shell/window/window_ids.h"
+
+namespace window_layout {
+
+namespace ids = window_ids;
+
+Size TemplateClientSize() { return {840, 640}; }
+
+const std::vector<TemplateControl>& MainWindowTemplate() {
+  static const std::vector<TemplateControl> controls = {
+      {ids::kViewThumbnails, {656, 6, 30, 28}},
+      {ids::kViewSmallIcons, {692, 6, 30, 28}},
+      {ids::kViewDetails, {728, 6, 30, 28}},
+      {ids::kViewList, {764, 6, 30, 28}},
+      {ids::kViewIcons, {800, 6, 30, 28}},
+      {ids::kList, {8, 40, 824, 236}},
+      {ids::kAddFiles, {8, 284, 120, 32}},
+      {ids::kAddFolder, {134, 284, 120, 32}},
+      {ids::kRemoveSelected, {260, 284, 120, 32}},
+      {ids::kRemoveAll, {386, 284, 120, 32}},
+      {ids::kExportCount, {520, 284, 312, 32}},
+      {ids::kPictureArea, {8, 324, 400, 250}},
+      {ids::kTab, {416, 324, 416, 250}},
+      {ids::kUseFolderStructure, {8, 578, 220, 22}},
+      {ids::kDestinationLabel, {8, 604, 84, 28}},
+      {ids::kDestination, {96, 604, 220, 28}},
+      {ids::kBrowse, {320, 602, 36, 32}},
+      {ids::kStatusText, {362, 608, 200, 24}},
+      {ids::kProgress, {566, 610, 80, 20}},
+      {ids::kOptions, {652, 602, 86, 32}},
+      {ids::kStart, {744, 602, 88, 32}},
+  };
+  return controls;
+}
+
+std::optional<Anchor> AnchorOf(int controlId) {
+  switch (controlId) {
+    case ids::kAddFiles:
+    case ids::kAddFolder:
+    case ids::kRemoveSelected:
+    case ids::kRemoveAll:
+    case ids::kPictureArea:
+    case ids::kUseFolderStructure:
+    case ids::kDestinationLabel:
+      return Anchor::kBottomLeft;
+    case ids::kDestination:
+    case ids::kExportCount:
+    case ids::kTab:
+      return Anchor::kBottomStretch;
+    case ids::kOptions:
+    case ids::kBrowse:
+    case ids::kStart:
+    case ids::kProgress:
+    case ids::kStatusText:
+      return Anchor::kBottomRight;
+    case ids::kViewThumbnails:
+    case ids::kViewIcons:
+    case ids::kViewSmallIcons:
+    case ids::kViewList:
+    case ids::kViewDetails:
+      return Anchor::kTopRight;
+    case ids::kList:
+      return Anchor::kStretchBoth;
+    default:
+      return std::nullopt;
+  }
+}
+
+CapturedControl CaptureControl(const Rect& rect, Size client) {
+  return {rect, client.width - rect.right(), client.height - rect.bottom()};
+}
+
+Rect AnchorControl(const CapturedControl& captured, Anchor anchor, Size client) {
+  const Rect& r = captured.rect;
+  const int bottomAligned = client.height - captured.bottomGap - r.height;
+  const int rightAligned = client.width - captured.rightGap - r.width;
+  switch (anchor) {
+    case Anchor::kBottomLeft:
+      return {r.x, bottomAligned, r.width, r.height};
+    case Anchor::kBottomStretch:
+      return {r.x, bottomAligned, client.width - captured.rightGap - r.x, r.height};
+    case Anchor::kBottomRight:
+      return {rightAligned, bottomAligned, r.width, r.height};
+    case Anchor::kTopRight:
+      return {rightAligned, r.y, r.width, r.height};
+    case Anchor::kStretchBoth:
+      return {r.x, r.y, client.width - captured.rightGap - r.x,
+              client.height - captured.bottomGap - r.y};
+  }
+  return r;
+}
+
+std::map<int, Rect> LayoutMainWindow(Size client) {
+  std::map<int, Rect> placed;
+  for (const TemplateControl& control : MainWindowTemplate()) {
+    const CapturedControl captured = CaptureControl(control.rect, TemplateClientSize());
+    placed[control.id] = AnchorControl(captured, AnchorOf(control.id).value(), client);
+  }
+  return placed;
+}
+
+Size InitialClientSize() {
+  const Size designed = TemplateClientSize();
+  return {designed.width * 145 / 100, designed.height + 30};
+}
+
+PreviewPane LayoutPreviewPane(Size client, const Rect& tab, const Rect& pictureArea) {
+  PreviewPane pane{tab, pictureArea};
+  const int tabWidth = std::clamp(client.width * 38 / 100, 480, 560);
+  const int tabLeft = client.width - tabWidth - 5;
+  const int tabHeight = client.height - pictureArea.y - 165;
+  if (tabHeight > 80) pane.tab = {tabLeft, pictureArea.y, tabWidth, tabHeight};
+  const int pictureWidth = tabLeft - 8 - pictureArea.x;
+  if (pictureWidth > 80) pane.pictureArea.width = pictureWidth;
+  return pane;
+}
+
+}  // namespace window_layout

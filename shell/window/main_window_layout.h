@@ -1,0 +1,58 @@
+// Where the main window's own controls go for a client size: each control keeps the
+// distances of the window template to the edges it is anchored to.
+#pragma once
+
+#include <map>
+#include <optional>
+#include <vector>
+
+#include "shell/window/window_geometry.h"
+
+namespace window_layout {
+
+// Which edges a control follows when the window changes size.
+enum class Anchor {
+  kBottomLeft,     // left and size kept, distance to the bottom kept
+  kBottomStretch,  // left, height and bottom distance kept, the right edge follows
+  kBottomRight,    // size kept, distances to the right and bottom kept
+  kTopRight,       // size and top kept, distance to the right kept
+  kStretchBoth,    // left and top kept, right and bottom follow
+};
+
+struct TemplateControl {
+  int id = 0;
+  Rect rect;
+};
+
+// The window as designed: its client size and each control's rectangle in it.
+Size TemplateClientSize();
+const std::vector<TemplateControl>& MainWindowTemplate();
+std::optional<Anchor> AnchorOf(int controlId);
+
+// The captured geometry of one control: its rectangle and its distances to the right and
+// bottom edges of the client area it was captured in.
+struct CapturedControl {
+  Rect rect;
+  int rightGap = 0;
+  int bottomGap = 0;
+};
+CapturedControl CaptureControl(const Rect& rect, Size client);
+Rect AnchorControl(const CapturedControl& captured, Anchor anchor, Size client);
+
+// Every template control placed for the client size.
+std::map<int, Rect> LayoutMainWindow(Size client);
+
+// The window's first size: the template's width times 1.45 and its height plus 30.
+Size InitialClientSize();
+// The smallest outer size of the window.
+constexpr Size kMinimumWindowSize{1200, 520};
+
+// The tab pane beside the picture area: the tab is 38 % of the client width (480 to 560)
+// at the right edge; each rectangle changes only while it stays above 80 pixels.
+struct PreviewPane {
+  Rect tab;
+  Rect pictureArea;
+};
+PreviewPane LayoutPreviewPane(Size client, const Rect& tab, const Rect& pictureArea);
+
+}  // namespace window_layout

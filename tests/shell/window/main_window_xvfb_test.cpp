@@ -1,0 +1,228 @@
+// The real main window on an X server: it opens a fixture mailbox into its folder tree with
+// counts, refuses what is no mailbox, and leaves a screenshot in the build folder.
+#include <gtest/gtest.h>
+
+#include <chrono>
+#include <filesystem>
+#include <fstream>
+#include <functional>
+#include <thread>
+
+#include <wx/app.h>
+#include <wx/dcmemory.h>
+#include <wx/dcscreen.h>
+#include <wx/evtloop.h>
+#include <wx/init.h>
+#include <wx/modalhook.h>
+#include <wx/msgdlg.h>
+#include <wx/treectrl.h>
+
+#include "shell/window/export_panel.h"
+#include "shell/window/main_frame.h"
+#include "shell/window/thumbs_list_ctrl.h"
+#include "shell/window/window_ids.h"
+#include "tests/mail/support/scratch_runtime_folder.h"
+
+namespace {
+
+namespace fs = std::filesystem;
+namespace ids = window_ids;
+
+constexpr int kSkipped = 77;
+const fs::path kEnron = fs::path(TAMBLET_FIXTURE_DIR) / "enron.pst";
+
+// Runs the toolkit's events until done() holds or the time is up.
+bool PumpUntil(const std::function<bool()>& done,
+               std::chrono::milliseconds limit = std::chrono::seconds(30)) {
+  wxEventLoopBase* loop = wxEventLoopBase::GetActive();
+  const auto end = std::chrono::steady_clock::now() + limit;
+  while (std::chrono::steady_clock::now() < end) {
+    while (loop->Pending()) loop->Dispatch();
+    wxTheApp->ProcessPendingEvents();
+    wxTheApp->ProcessIdle();
+    if (done()) return true;
+    std::this_thread::sleep_for(std::chrono::milliseconds(10));
+  }
+  return false;
+}
+
+// Answers every modal box with OK and keeps its message.
+class BoxCatcher : public wxModalDialogHook {
+ public:
+  BoxCatcher() { Register(); }
+  ~BoxCatcher() override { Unregister(); }
+  std::vector<wxString> messages;
+
+ protected:
+  int Enter(wxDialog* dialog) override {
+    if (auto* box = dynamic_cast<wxMessageDialog*>(dialog)) messages.push_back(box->GetMessage());
+    return wxID_OK;
+  }
+  void Exit(wxDialog*) override {}
+};
+
+std::vector<wxString> TreeTexts(wxTreeCtrl& tree) {
+  std::vector<wxString> texts;
+  std::function<void(const wxTreeItemId&)> walk = [&](const wxTreeItemId& parent) {
+    wxTreeItemIdValue cookie;
+    for (wxTreeItemId child = tree.GetFirstChild(parent, cookie); child.IsOk();
+         child = tree.GetNextChild(parent, cookie)) {
+      texts.push_back(tree.GetItemText(child));
+      walk(child);
+    }
+  };
+  walk(tree.GetRootItem());
+  return texts;
+}
+
+bool Contains(const std::vector<wxString>& texts, const wxString& text) {
+  return std::find(texts.begin(), texts.end(), text) != texts.end();
+}
+
+void SaveScreenshot(wxWindow& window, const fs::path& file) {
+  window.Raise();
+  window.Update();
+  const wxRect rect = window.GetScreenRect();
+  wxBitmap shot(rect.GetWidth(), rect.GetHeight(), 24);
+  wxMemoryDC memory(shot);
+  wxScreenDC screen;
+  memory.Blit(0, 0, rect.GetWidth(), rect.GetHeight(), &screen, rect.x, rect.y);
+  memory.SelectObject(wxNullBitmap);
+  shot.SaveFile(wxString::FromUTF8(file.string()), wxBITMAP_TYPE_PNG);
+}
+
+class MainWindowTest : public ::testing::Test {
+ protected:
+  CQuorvaleDlg* MakeWindow(const std::wstring& pathToOpen = {}) {
+    MainFrameOptions options;
+    options.pathToOpen = pathToOpen;
+    options.startPipeServer = false;
+    frame_ = new CQuorvaleDlg(options);
+    frame_->Show();
+    PumpUntil([this] { return frame_->IsShownOnScreen(); }, std::chrono::seconds(5));
+    return frame_;
+  }
+  // Counting has ended when every folder shows its count.
+  bool TreeCounted(size_t folders) {
+    const auto texts = TreeTexts(*frame_->panel().tree());
+    if (texts.size() != folders) return false;
+    for (const wxString& text : texts) {
+      if (!text.EndsWith(L")")) return false;
+    }
+    return !frame_->IsOpening();
+  }
+  wxString Label(int id) { return frame_->content().FindWindow(id)->GetLabel(); }
+
+  void TearDown() override {
+    if (frame_ != nullptr) {
+      frame_->Close(true);
+      PumpUntil([] { return wxTopLevelWindows.IsEmpty(); }, std::chrono::seconds(5));
+    }
+  }
+
+  testsupport::ScratchRuntimeFolder runtime_;
+  CQuorvaleDlg* frame_ = nullptr;
+};
+
+TEST_F(MainWindowTest, CommandLineMailboxOpensIntoCountedTree) {
+  if (!fs::exists(kEnron)) GTEST_SKIP() << "fixture missing: " << kEnron;
+  MakeWindow(kEnron.wstring());
+  ASSERT_TRUE(PumpUntil([this] { return TreeCounted(11); }));
+  const auto texts = TreeTexts(*frame_->panel().tree());
+  EXPECT_TRUE(Contains(texts, L"Personal (47)"));
+  EXPECT_TRUE(Contains(texts, L"TW-Commercial Group (14)"));
+  EXPECT_TRUE(Contains(texts, L"Sent Items (2)"));
+  EXPECT_TRUE(Contains(texts, L"Deleted Items (0)"));
+  ASSERT_TRUE(PumpUntil([this] { return Label(ids::kExportCount) == L"Will be exported: 71"; },
+                        std::chrono::seconds(5)))
+      << Label(ids::kExportCount);
+  EXPECT_GE(frame_->panel().currentFolder(), 0);  // the first folder with mail is selected
+  EXPECT_TRUE(frame_->content().FindWindow(ids::kAddFiles)->IsEnabled());
+  EXPECT_FALSE(frame_->content().FindWindow(ids::kProgress)->IsShown());
+  PumpUntil([] { return false; }, std::chrono::milliseconds(300));  // let it repaint
+  SaveScreenshot(*frame_, TAMBLET_SCREENSHOT);
+  EXPECT_TRUE(fs::exists(TAMBLET_SCREENSHOT));
+}
+
+TEST_F(MainWindowTest, DamagedMailboxShowsEngineErrorAndStaysUsable) {
+  const fs::path damaged = runtime_.path() / "damaged.pst";
+  std::ofstream(damaged) << "not a mailbox at all";
+  BoxCatcher boxes;
+  MakeWindow();
+  frame_->OpenArchive(damaged);
+  ASSERT_TRUE(PumpUntil([&] { return !frame_->IsOpening() && !boxes.messages.empty(); }));
+  ASSERT_EQ(boxes.messages.size(), 1u);
+  EXPECT_FALSE(boxes.messages[0].empty());
+  EXPECT_TRUE(frame_->content().FindWindow(ids::kAddFiles)->IsEnabled());
+  EXPECT_TRUE(frame_->content().FindWindow(ids::kStart)->IsEnabled());
+  EXPECT_TRUE(TreeTexts(*frame_->panel().tree()).empty());
+
+  if (!fs::exists(kEnron)) return;
+  frame_->OpenArchive(kEnron);
+  EXPECT_TRUE(PumpUntil([this] { return TreeCounted(11); }));
+}
+
+TEST_F(MainWindowTest, WhatIsNoMailboxIsIgnored) {
+  const fs::path text = runtime_.path() / "note.txt";
+  std::ofstream(text) << "x";
+  BoxCatcher boxes;
+  MakeWindow(text.wstring());
+  frame_->OpenArchive(text);
+  frame_->RoutePath(runtime_.path() / "missing-folder" / "x.doc");
+  PumpUntil([] { return false; }, std::chrono::milliseconds(200));
+  EXPECT_FALSE(frame_->IsOpening());
+  EXPECT_TRUE(boxes.messages.empty());
+}
+
+TEST_F(MainWindowTest, FolderOnTheCommandLineIsScannedAndItsMailboxOpened) {
+  if (!fs::exists(kEnron)) GTEST_SKIP() << "fixture missing: " << kEnron;
+  const fs::path folder = runtime_.path() / "mailboxes";
+  fs::create_directories(folder);
+  fs::copy_file(kEnron, folder / "copy.PST");
+  MakeWindow(folder.wstring());
+  ASSERT_TRUE(PumpUntil([this] { return !frame_->IsScanning() && TreeCounted(11); }));
+}
+
+TEST_F(MainWindowTest, FileListKeepsFullPathsBesideFileNameRows) {
+  MakeWindow();
+  CThumbsListCtrl& list = frame_->list();
+  const int generation = list.generation();
+  list.RemoveAllFiles();  // empty: nothing to delete, still a new generation
+  EXPECT_EQ(list.generation(), generation + 1);
+  list.AddFile(L"/home/u/mail/first.pst");
+  list.AddFile(L"second.ost");
+  ASSERT_EQ(list.GetItemCount(), 2);
+  EXPECT_EQ(list.GetItemText(0), L"first.pst");
+  EXPECT_EQ(list.GetItemText(1), L"second.ost");  // no separator: the whole path
+  EXPECT_TRUE(list.IsSelected(0));
+  EXPECT_FALSE(list.IsSelected(1));
+  EXPECT_EQ(list.GetSelectedPath(), L"/home/u/mail/first.pst");
+  EXPECT_EQ(list.GetPath(1), L"second.ost");
+  EXPECT_EQ(list.GetPath(2), L"");
+  list.SetViewMode(2, false);
+  const int icon = list.GetFileIconIndex(L"a.JPG");
+  EXPECT_EQ(list.GetFileIconIndex(L"b.JPG"), icon);  // one key per extension
+  list.RemoveAllFiles();
+  EXPECT_EQ(list.GetItemCount(), 0);
+  EXPECT_EQ(list.GetPath(0), L"");
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  ::testing::InitGoogleTest(&argc, argv);
+  wxApp::SetInstance(new wxApp);
+  if (!wxEntryStart(argc, argv)) {
+    std::fprintf(stderr, "no X display: skipped\n");
+    return kSkipped;
+  }
+  wxInitAllImageHandlers();
+  int result = 0;
+  {
+    wxEventLoop loop;
+    wxEventLoopActivator active(&loop);
+    result = RUN_ALL_TESTS();
+  }
+  wxEntryCleanup();
+  return result;
+}

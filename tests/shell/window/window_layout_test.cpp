@@ -1,0 +1,184 @@
+#include <gtest/gtest.h>
+
+#include "shell/window/export_options_layout.h"
+#include "shell/window/export_panel_layout.h"
+#include "shell/window/main_window_layout.h"
+#include "shell/window/window_ids.h"
+
+namespace {
+
+using namespace window_layout;
+namespace ids = window_ids;
+
+TEST(MainWindowLayoutTest, TemplateSizeGivesTheTemplate) {
+  const auto placed = LayoutMainWindow(TemplateClientSize());
+  for (const TemplateControl& control : MainWindowTemplate()) {
+    EXPECT_EQ(placed.at(control.id), control.rect) << control.id;
+  }
+}
+
+TEST(MainWindowLayoutTest, EachAnchorFollowsItsEdges) {
+  // The template grown by 400 x 300.
+  const Size grown{TemplateClientSize().width + 400, TemplateClientSize().height + 300};
+  const auto placed = LayoutMainWindow(grown);
+  struct Case {
+    int id;
+    Rect expected;
+  };
+  const Case cases[] = {
+      {ids::kAddFiles, {8, 584, 120, 32}},          // bottom-left
+      {ids::kDestination, {96, 904, 620, 28}},      // stretches right
+      {ids::kStart, {1144, 902, 88, 32}},           // bottom-right
+      {ids::kViewThumbnails, {1056, 6, 30, 28}},    // top-right
+      {ids::kList, {8, 40, 1224, 536}},             // both ways
+  };
+  for (const Case& c : cases) EXPECT_EQ(placed.at(c.id), c.expected) << c.id;
+}
+
+TEST(MainWindowLayoutTest, EveryTemplateControlHasAnAnchor) {
+  for (const TemplateControl& control : MainWindowTemplate()) {
+    EXPECT_TRUE(AnchorOf(control.id).has_value()) << control.id;
+  }
+  EXPECT_FALSE(AnchorOf(ids::kFolderTree).has_value());
+}
+
+TEST(MainWindowLayoutTest, FirstSizeIsWiderTemplate) {
+  EXPECT_EQ(InitialClientSize(), (Size{1218, 670}));
+  EXPECT_GE(InitialClientSize().width, kMinimumWindowSize.width);
+}
+
+TEST(MainWindowLayoutTest, PreviewPaneClampsTheTab) {
+  const Rect picture{8, 324, 400, 250};
+  PreviewPane pane = LayoutPreviewPane({1000, 700}, {}, picture);
+  EXPECT_EQ(pane.tab, (Rect{515, 324, 480, 211}));  // 38 % is below 480
+  EXPECT_EQ(pane.pictureArea, (Rect{8, 324, 499, 250}));
+  pane = LayoutPreviewPane({2000, 700}, {}, picture);
+  EXPECT_EQ(pane.tab.width, 560);
+  // Too low for the tab: it keeps its rectangle.
+  const Rect oldTab{1, 2, 3, 4};
+  EXPECT_EQ(LayoutPreviewPane({1000, 500}, oldTab, picture).tab, oldTab);
+}
+
+PanelLayoutInput PanelAt(int width) {
+  PanelLayoutInput input;
+  input.client = {width, 670};
+  input.listTop = 40;
+  input.addButton = Rect{8, 314, 120, 32};
+  input.dateLabelTextWidth = 30;
+  input.toLabelTextWidth = 6;
+  input.pickerWidth = 120;
+  return input;
+}
+
+TEST(ExportPanelLayoutTest, TreeSplitterAndListShareThePanel) {
+  const PanelLayout layout = LayoutExportPanel(PanelAt(1600));
+  EXPECT_EQ(layout.tree, (Rect{5, 40, 600, 270}));
+  EXPECT_EQ(layout.splitter, (Rect{605, 40, 7, 270}));
+  EXPECT_EQ(layout.list, (Rect{616, 40, 979, 270}));
+  EXPECT_EQ(layout.filter.label.y, 314);
+  EXPECT_TRUE(layout.filter.dateShown);
+  // Less than 947 pixels right of the splitter: the row starts at most 936 left of its end.
+  EXPECT_EQ(layout.filter.label.x, 1523 - 936);
+  EXPECT_EQ(layout.filter.toPicker.right(), layout.filter.end);
+  EXPECT_EQ(layout.exportCount.x, std::max(layout.filter.end + 12, 1595 - 200));
+}
+
+TEST(ExportPanelLayoutTest, NarrowWindowHidesDatesButKeepsSearch) {
+  const PanelLayout wide = LayoutExportPanel(PanelAt(1400));
+  EXPECT_TRUE(wide.filter.dateShown);
+  PanelLayoutInput narrow = PanelAt(800);
+  narrow.splitterX = 420;
+  const PanelLayout layout = LayoutExportPanel(narrow);
+  EXPECT_FALSE(layout.filter.dateShown);
+  EXPECT_GE(layout.filter.edit.width, 90);
+  EXPECT_GT(layout.filter.label.x, 128);  // right of the Open button
+  EXPECT_EQ(layout.filter.end, layout.filter.apply.right());
+}
+
+TEST(ExportPanelLayoutTest, SqueezedRowShrinksInOrderToItsFloors) {
+  // Just too narrow for the full row: only the edit gives way.
+  PanelLayoutInput input = PanelAt(1600);
+  const PanelLayout full = LayoutExportPanel(input);
+  input.splitterX = 1600 - 5 - 72 - 11 - (full.filter.end - full.filter.label.x) + 20 - 5;
+  const PanelLayout squeezed = LayoutExportPanel(input);
+  EXPECT_TRUE(squeezed.filter.dateShown);
+  EXPECT_LT(squeezed.filter.edit.width, 180);
+  EXPECT_EQ(squeezed.filter.preset.width, 132);
+}
+
+TEST(ExportPanelLayoutTest, PanelWithoutRoomKeepsMinimumHeight) {
+  PanelLayoutInput input = PanelAt(1600);
+  input.addButton = Rect{8, 30, 120, 32};
+  EXPECT_EQ(ComputePanelArea(input).height(), 24);
+  input.addButton.reset();
+  input.listBottom = 300;
+  EXPECT_EQ(ComputePanelArea(input).bottom, 316);
+}
+
+TEST(ExportPanelLayoutTest, ExportCountKeepsRoomForItsText) {
+  PanelLayoutInput input = PanelAt(1218);
+  input.exportCountTextWidth = 150;
+  const PanelLayout layout = LayoutExportPanel(input);
+  EXPECT_GE(layout.exportCount.width, 150);
+  EXPECT_LE(layout.exportCount.right(), 1213);
+  EXPECT_GT(layout.exportCount.x, layout.filter.end);
+}
+
+TEST(ExportPanelLayoutTest, SplitterDragAndHit) {
+  EXPECT_EQ(DraggedSplitterX(600, 700, 750), 650);
+  EXPECT_EQ(DraggedSplitterX(600, 700, 100), 420);
+  EXPECT_EQ(DraggedSplitterX(600, 700, 2700), 1680);
+  const PanelLayout layout = LayoutExportPanel(PanelAt(1600));
+  EXPECT_EQ(SplitterHitRect(layout), (Rect{603, 40, 11, 270}));
+}
+
+TEST(ExportPanelLayoutTest, PickerWidthBounds) {
+  EXPECT_EQ(PickerWidth(0, 10, 1, 1, 1), 96);
+  EXPECT_EQ(PickerWidth(500, 10, 1, 1, 1), 240);
+  EXPECT_EQ(PickerWidth(100, 80, 2, 16, 14), 132);
+}
+
+TEST(ExportOptionsLayoutTest, PreviewThenTwoColumnsBetweenButtonsAndBottomRow) {
+  OptionsLayoutInput input;
+  input.client = {1218, 670};
+  input.panelBottom = 310;
+  input.addButton = Rect{8, 314, 120, 32};
+  input.bottomRowTop = 632;
+  input.textHeight = 16;
+  const OptionsLayout o = LayoutExportOptions(input);
+  EXPECT_EQ(o.previewHost, (Rect{16, 354, 460, 270}));
+  EXPECT_EQ(o.title.x, 16 + 460 + 14);
+  EXPECT_EQ(o.onlyWithAttach.y, o.modeFolders.y);
+  EXPECT_GT(o.onlyWithAttach.x, o.modeFolders.right());
+  // Top to bottom in each column, and inside the client area.
+  const Rect first[] = {o.title, o.modeFolders, o.modeMessages, o.extLabel, o.extAll,
+                        o.extPdf, o.extXls, o.extZip, o.extMore};
+  const Rect second[] = {o.onlyWithAttach, o.layoutCombo, o.namingCombo, o.inlineBox,
+                         o.skipSmall, o.dedup, o.overwrite, o.csv};
+  for (const auto& column : {std::vector<Rect>(std::begin(first), std::end(first)),
+                             std::vector<Rect>(std::begin(second), std::end(second))}) {
+    for (std::size_t i = 1; i < column.size(); ++i) {
+      EXPECT_GE(column[i].y, column[i - 1].bottom()) << i;
+    }
+  }
+  EXPECT_LE(o.csv.bottom(), 632);
+  EXPECT_LE(o.kbLabel.right(), 1218 - 8);
+}
+
+TEST(ExportOptionsLayoutTest, TallToolkitControlsPushTheirRowsDown) {
+  OptionsLayoutInput input;
+  input.client = {1218, 670};
+  input.panelBottom = 310;
+  input.textHeight = 16;
+  const OptionsLayout plain = LayoutExportOptions(input);
+  input.comboHeight = 34;
+  input.editHeight = 34;
+  const OptionsLayout tall = LayoutExportOptions(input);
+  EXPECT_EQ(tall.layoutCombo.height, 34);
+  EXPECT_EQ(tall.layoutLabel.height, 34);
+  EXPECT_EQ(tall.skipSmallKb.height, 34);
+  EXPECT_GE(tall.dedup.y, tall.skipSmallKb.bottom());
+  EXPECT_GT(tall.csv.y, plain.csv.y);
+}
+
+}  // namespace
