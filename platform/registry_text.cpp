@@ -58,16 +58,6 @@ bool ReadQuoted(std::string_view text, std::size_t& pos, std::string& out) {
   return false;
 }
 
-std::string Quote(std::string_view text) {
-  std::string quoted = "\"";
-  for (const char c : text) {
-    if (c == '\\' || c == '"') quoted += '\\';
-    quoted += c;
-  }
-  quoted += '"';
-  return quoted;
-}
-
 template <typename Number>
 bool ParseHexNumber(std::string_view digits, Number& number) {
   if (digits.empty() || digits.size() > 2 * sizeof(Number)) return false;
@@ -196,11 +186,11 @@ void AppendHexList(std::string& out, std::string line, const std::vector<std::ui
 }
 
 void AppendValue(std::string& out, std::string_view name, const RegistryValue& value) {
-  std::string line = name.empty() ? std::string("@") : Quote(name);
+  std::string line = name.empty() ? std::string("@") : QuoteWithBackslashes(name);
   line += '=';
   if (value.type == RegistryType::String) {
     if (const auto text = TextForm(value.data)) {
-      out += line + Quote(*text);
+      out += line + QuoteWithBackslashes(*text);
       return;
     }
   }

@@ -41,6 +41,9 @@ std::wstring_view TrimEnd(std::wstring_view text, std::wstring_view characters);
 std::string_view Trim(std::string_view text, std::string_view characters);
 std::wstring_view Trim(std::wstring_view text, std::wstring_view characters);
 
+// The text in double quotes, with a backslash before each double quote and backslash.
+std::string QuoteWithBackslashes(std::string_view text);
+
 // ASCII-only case mapping of bytes; other bytes are kept.
 char AsciiLower(char c);
 std::string AsciiLower(std::string_view text);

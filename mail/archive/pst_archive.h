@@ -23,6 +23,10 @@ namespace brantic {
 struct PstMessage;
 }
 
+// Called once per fully loaded message of a full-message walk; false ends the walk.
+using PstFullMessageCallback =
+    std::function<bool(const brantic::PstMessageInfo& row, brantic::PstMessage& message)>;
+
 // Stage observer: stage name, done and total counts; answers false to cancel.
 using PstProgressObserver = std::function<bool(const char* stage, uint64_t done, uint64_t total)>;
 
@@ -91,6 +95,18 @@ class PstArchive {
                             ListedNonMail listedNonMail = ListedNonMail::kPassOver);
   bool ReadMessageAttachments(const brantic::PstMessageInfo& row, const PstAttachmentSink& sink,
                               std::string& errorText);
+  // Walks a folder like ForEachFolderMessage, but hands each processed message over fully
+  // loaded instead of its attachments; false from the callback ends the walk, which still
+  // succeeds. Without a full-message callback processed messages are not loaded.
+  bool ForEachFolderFullMessage(int32_t folderIndex, const PstMessageCallback& onMessage,
+                                const PstFullMessageCallback& onFullMessage,
+                                std::string& errorText);
+  // Loads the message an attachment holds and writes it as an ".eml" attachment into
+  // `output`, with the mutex held by the caller; adds its damage bits to *damageFlags when
+  // given. False at the fourth level of nesting, without an attached item, or when no text
+  // was written.
+  bool ExportEmbeddedMessage(LibpffItem* attachment, brantic::PwxAttachment& output,
+                             uint32_t* damageFlags);
 
   // Full message record. LoadMessage fills the record from an open message item with the
   // mutex held by its caller, who has set the record's folder and message index, damage flags
@@ -185,6 +201,14 @@ class PstArchive {
     uint8_t sourceKind;
     int32_t position;
   };
+  // The walk behind ForEachFolderMessage and ForEachFolderFullMessage: per e-mail message
+  // the message callback decides, and a processed message goes to `onProcessed`, whose false
+  // ends the walk.
+  using ProcessedMessageStep =
+      std::function<bool(GuardedPffCalls&, LibpffItem*, const brantic::PstMessageInfo&)>;
+  bool WalkFolderMessages(int32_t folderIndex, const PstMessageCallback& onMessage,
+                          const ProcessedMessageStep& onProcessed, std::string& errorText,
+                          ListedNonMail listedNonMail);
   // The messages a walk visits: a virtual folder's cached rows, else every sub-message
   // position (counted now when the folder is not yet counted; the count is not kept).
   std::vector<WalkPosition> BuildWalkList(GuardedPffCalls& calls, LibpffItem* folderItem,

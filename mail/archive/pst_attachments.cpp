@@ -86,9 +86,18 @@ bool PstArchive::ReadAttachments(GuardedPffCalls& calls, LibpffItem* message,
     PwxAttachment record;
     record.fileName = ReadMessageString(calls, attachment.get(),
                                         brantic::kPropertyAttachLongFileName, mailboxFileSize_);
-    // An attached item's data is the library's internal form, never a file: until attached
-    // items are exported as messages, the sink only learns that one was passed over.
+    // An attached item's data is the library's internal form, never a file: it is exported as
+    // a message when that option is on; otherwise, or when that fails, the sink only learns
+    // that one was passed over.
     if (IsAttachedItem(calls, attachment.get())) {
+      if (exportEmbeddedMessages && api.libpff_attachment_get_item != nullptr) {
+        PwxAttachment message;
+        if (ExportEmbeddedMessage(attachment.get(), message, damageFlags)) {
+          if (sink) sink(message);
+          continue;
+        }
+        MarkDamage(damageFlags, brantic::kDamageAttachmentIncomplete);
+      }
       record.isAttachedItem = true;
       if (sink) sink(record);
       continue;
@@ -153,6 +162,16 @@ bool PstArchive::ForEachFolderMessage(int32_t folderIndex, const PstMessageCallb
     return false;
   }
   if (!CheckAttachmentReaders(errorText)) return false;
+  const auto readAttachments = [this, &onAttachment](GuardedPffCalls& calls, LibpffItem* message,
+                                                     const PstMessageInfo&) {
+    return ReadAttachments(calls, message, onAttachment, nullptr);
+  };
+  return WalkFolderMessages(folderIndex, onMessage, readAttachments, errorText, listedNonMail);
+}
+
+bool PstArchive::WalkFolderMessages(int32_t folderIndex, const PstMessageCallback& onMessage,
+                                    const ProcessedMessageStep& onProcessed,
+                                    std::string& errorText, ListedNonMail listedNonMail) {
   const PriorityLock lock(*this);
   if (IsLibraryFaulted()) {
     errorText = kLibraryFaultedText;
@@ -196,7 +215,7 @@ bool PstArchive::ForEachFolderMessage(int32_t folderIndex, const PstMessageCallb
       if (action == PwxMsgAction::Stop) break;
       if (action != PwxMsgAction::Process) continue;
     }
-    if (!ReadAttachments(calls, message.get(), onAttachment, nullptr)) break;
+    if (!onProcessed(calls, message.get(), row)) break;
   }
   LogPassedOverPositions(folderIndex, passedOver);
   // The messages handled before a fault stand; the folder's walk fails after it.

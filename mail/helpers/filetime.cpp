@@ -12,12 +12,8 @@ constexpr std::int64_t kFiletimeEpochDays = 134'774;
 
 }  // namespace
 
-std::optional<UtcCalendarTime> FiletimeToUtc(std::uint64_t filetime) {
+UtcCalendarTime FiletimeToCalendar(std::uint64_t filetime) {
   using namespace std::chrono;
-  if (filetime == 0 ||
-      filetime > static_cast<std::uint64_t>(std::numeric_limits<std::int64_t>::max())) {
-    return std::nullopt;
-  }
   const auto secondsSince1601 = static_cast<std::int64_t>(filetime / kTicksPerSecond);
   const sys_days day{days{secondsSince1601 / kSecondsPerDay - kFiletimeEpochDays}};
   const hh_mm_ss time{seconds{secondsSince1601 % kSecondsPerDay}};
@@ -32,4 +28,23 @@ std::optional<UtcCalendarTime> FiletimeToUtc(std::uint64_t filetime) {
   calendar.minute = static_cast<unsigned>(time.minutes().count());
   calendar.second = static_cast<unsigned>(time.seconds().count());
   return calendar;
+}
+
+std::optional<UtcCalendarTime> FiletimeToUtc(std::uint64_t filetime) {
+  if (filetime == 0 ||
+      filetime > static_cast<std::uint64_t>(std::numeric_limits<std::int64_t>::max())) {
+    return std::nullopt;
+  }
+  return FiletimeToCalendar(filetime);
+}
+
+std::optional<std::uint64_t> UtcToFiletime(const UtcCalendarTime& time) {
+  using namespace std::chrono;
+  const year_month_day date{year{time.year}, month{time.month}, day{time.day}};
+  if (!date.ok()) return std::nullopt;
+  const std::int64_t days = sys_days{date}.time_since_epoch().count() + kFiletimeEpochDays;
+  const std::int64_t seconds = days * kSecondsPerDay + std::int64_t{time.hour} * 3600 +
+                               std::int64_t{time.minute} * 60 + std::int64_t{time.second};
+  if (seconds < 0) return std::nullopt;
+  return static_cast<std::uint64_t>(seconds) * kTicksPerSecond;
 }

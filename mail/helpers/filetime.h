@@ -3,6 +3,7 @@
 
 #include <cstdint>
 #include <optional>
+#include <string_view>
 
 struct UtcCalendarTime {
   int year = 0;
@@ -14,6 +15,18 @@ struct UtcCalendarTime {
   unsigned second = 0;
 };
 
+// English abbreviations of mail dates: kWeekdayAbbreviations[weekday], kMonthAbbreviations[month - 1].
+inline constexpr std::string_view kWeekdayAbbreviations[] = {"Sun", "Mon", "Tue", "Wed",
+                                                             "Thu", "Fri", "Sat"};
+inline constexpr std::string_view kMonthAbbreviations[] = {"Jan", "Feb", "Mar", "Apr", "May", "Jun",
+                                                           "Jul", "Aug", "Sep", "Oct", "Nov", "Dec"};
+
+// The proleptic Gregorian UTC calendar time of any FILETIME value; zero is 1601-01-01.
+UtcCalendarTime FiletimeToCalendar(std::uint64_t filetime);
 // The UTC calendar time of a FILETIME; nothing for zero and for a value beyond the FILETIME
 // range (above 2^63 - 1).
 std::optional<UtcCalendarTime> FiletimeToUtc(std::uint64_t filetime);
+
+// The FILETIME of a UTC calendar time (weekday ignored); nothing for a date that does not
+// exist, such as 31 February, and for a time before 1601-01-01.
+std::optional<std::uint64_t> UtcToFiletime(const UtcCalendarTime& time);

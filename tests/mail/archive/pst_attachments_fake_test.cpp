@@ -45,19 +45,6 @@ class AttachmentWalkTest : public testsupport::FakeArchiveFixture {
         error_);
   }
 
-  // ReadAttachments on message `position` of the root folder, with damage flags.
-  uint32_t DamageFlagsOf(int32_t position, std::vector<PwxAttachment>& attachments) {
-    std::lock_guard<std::mutex> lock(archive_.mutex);
-    PffItem folder;
-    PffItem message;
-    EXPECT_TRUE(archive_.OpenFolderItem(0, folder.out()));
-    EXPECT_TRUE(archive_.GetMessageItem(folder.get(), 0, position, message.out()));
-    uint32_t flags = 0;
-    EXPECT_TRUE(archive_.ReadAttachments(
-        message.get(), [&](const PwxAttachment& a) { attachments.push_back(a); }, &flags));
-    return flags;
-  }
-
   std::vector<PstMessageInfo> rows_;
   std::vector<Received> received_;
 };
@@ -100,10 +87,10 @@ TEST_F(AttachmentWalkTest, AttachmentRecordsAndTheirData) {
   EXPECT_GE(counters().dataReads, 3) << "a large attachment is read in chunks";
 
   std::vector<PwxAttachment> attachments;
-  EXPECT_EQ(DamageFlagsOf(0, attachments), 0x0818u);
+  EXPECT_EQ(ReadRootAttachments(0, attachments), 0x0818u);
   EXPECT_EQ(attachments.size(), 3u);
   attachments.clear();
-  EXPECT_EQ(DamageFlagsOf(1, attachments), 0u);
+  EXPECT_EQ(ReadRootAttachments(1, attachments), 0u);
 }
 
 TEST_F(AttachmentWalkTest, ADeclaredSizeBeyondTheMailboxKeepsWhatArrives) {
@@ -115,7 +102,7 @@ TEST_F(AttachmentWalkTest, ADeclaredSizeBeyondTheMailboxKeepsWhatArrives) {
   ASSERT_EQ(received_.size(), 1u);
   EXPECT_EQ(received_[0].attachment.data, std::string(600, 'h'));
   std::vector<PwxAttachment> attachments;
-  EXPECT_EQ(DamageFlagsOf(0, attachments), 0x0810u);
+  EXPECT_EQ(ReadRootAttachments(0, attachments), 0x0810u);
 }
 
 TEST_F(AttachmentWalkTest, RowsOfTheWalkAndTheMessageAnswers) {

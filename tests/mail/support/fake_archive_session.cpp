@@ -1,9 +1,11 @@
 #include "tests/mail/support/fake_archive_session.h"
 
 #include <fstream>
+#include <mutex>
 #include <utility>
 
 #include "mail/pff/message_property_ids.h"
+#include "mail/pff/pff_item.h"
 
 namespace testsupport {
 
@@ -39,6 +41,19 @@ void FakeArchiveFixture::TearDown() {
 bool FakeArchiveFixture::Open(const std::function<void(LibpffApi&)>& adjust) {
   fake_.emplace(mailbox_, adjust);
   return archive_.Open(scratch_.path() / "mailbox.pst", error_, true);
+}
+
+uint32_t FakeArchiveFixture::ReadRootAttachments(int32_t position,
+                                                std::vector<brantic::PwxAttachment>& attachments) {
+  std::lock_guard<std::mutex> lock(archive_.mutex);
+  PffItem folder;
+  PffItem message;
+  EXPECT_TRUE(archive_.OpenFolderItem(0, folder.out()));
+  EXPECT_TRUE(archive_.GetMessageItem(folder.get(), 0, position, message.out()));
+  uint32_t flags = 0;
+  EXPECT_TRUE(archive_.ReadAttachments(
+      message.get(), [&](const brantic::PwxAttachment& a) { attachments.push_back(a); }, &flags));
+  return flags;
 }
 
 }  // namespace testsupport

@@ -29,6 +29,9 @@ class FakeArchiveFixture : public ::testing::Test {
   // Opens mailbox_ through the fake library; `adjust` may clear optional entries.
   bool Open(const std::function<void(LibpffApi&)>& adjust = {});
   FakeLibpffCounters& counters() { return fake_->counters(); }
+  // ReadAttachments on message `position` of the root folder, under the archive's mutex;
+  // returns the damage flags it set.
+  uint32_t ReadRootAttachments(int32_t position, std::vector<brantic::PwxAttachment>& attachments);
   const std::filesystem::path& scratch() const { return scratch_.path(); }
 
   ScratchRuntimeFolder scratch_;

@@ -235,6 +235,13 @@ int AttachmentType(LibpffItem* item, int* type, LibpffError**) {
   return 1;
 }
 
+int AttachedItem(LibpffItem* item, LibpffItem** attached, LibpffError**) {
+  const std::optional<FakeItemRef>& ref = AttachmentOf(item).attachedItem;
+  if (!ref) return -1;
+  *attached = NewItem(ref->folder, ref->message);
+  return 1;
+}
+
 int DataSize(LibpffItem* item, uint64_t* size, LibpffError**) {
   const FakeAttachment& attachment = AttachmentOf(item);
   if (attachment.sizeFails) return -1;
@@ -521,6 +528,7 @@ LibpffApi MakeTable() {
   api.libpff_message_get_number_of_attachments = AttachmentCount;
   api.libpff_message_get_attachment = Attachment;
   api.libpff_attachment_get_type = AttachmentType;
+  api.libpff_attachment_get_item = AttachedItem;
   api.libpff_attachment_get_data_size = DataSize;
   api.libpff_attachment_data_read_buffer = ReadData;
   api.libpff_message_get_entry_value_utf8_string_size = StringSize;

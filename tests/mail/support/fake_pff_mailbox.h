@@ -15,6 +15,13 @@
 
 namespace testsupport {
 
+// A folder of FakeMailbox::folders or one of its messages: an item outside the folder tree
+// (one that no folder lists as a sub-folder), or the message an attachment holds.
+struct FakeItemRef {
+  int folder = 0;
+  int message = -1;  // -1 for the folder itself
+};
+
 struct FakeAttachment {
   std::map<uint32_t, std::string> strings;  // by property identifier (name, MIME type, content id)
   std::string data;                         // the bytes the library delivers
@@ -24,6 +31,8 @@ struct FakeAttachment {
   bool sizeFails = false;
   // A hardware fault inside the library on the read after the last delivered byte.
   bool faultAfterData = false;
+  // The message an attached item holds (libpff_attachment_get_item); none when unset.
+  std::optional<FakeItemRef> attachedItem;
 };
 
 // One row of a message's recipient table.
@@ -63,13 +72,6 @@ struct FakeFolder {
   bool subFolderCountFails = false;  // the count call fails without a fault
   bool faultOnName = false;
   uint32_t parentIdentifier = 0;  // what the folder's item reports as its parent
-};
-
-// An item outside the folder tree: a folder of FakeMailbox::folders that no folder lists as
-// a sub-folder, or one of its messages.
-struct FakeItemRef {
-  int folder = 0;
-  int message = -1;  // -1 for the folder itself
 };
 
 struct FakeMailbox {

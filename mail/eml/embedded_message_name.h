@@ -1,0 +1,16 @@
+// The file name under which an attached message is handed on as an ".eml" attachment.
+#pragma once
+
+#include <cstddef>
+#include <string>
+#include <string_view>
+
+namespace brantic {
+
+inline constexpr std::size_t kEmbeddedMessageNameBytes = 120;
+
+// The subject ("Attached message" when empty) with control bytes and \ / : * ? " < > | as
+// "_", cut to 120 bytes without splitting a UTF-8 character, and ".eml".
+std::string EmbeddedMessageFileName(std::string_view subject);
+
+}  // namespace brantic

@@ -1,0 +1,40 @@
+// MIME entities under construction: text parts (7bit or base64), attachment parts,
+// multipart containers with boundaries that never occur in their children, and the text of
+// a part.
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "mail/export/pwx_attachment.h"
+
+namespace brantic {
+
+// One MIME entity; an empty field's header is not written.
+struct MimePart {
+  std::string contentType;       // with its parameters
+  std::string transferEncoding;  // "7bit" or "base64"; empty for a multipart
+  std::string disposition;       // attachments only
+  std::string contentId;         // without angle brackets
+  std::string body;              // everything after the blank line, already encoded
+};
+
+// A UTF-8 text of the media type ("text/plain" or "text/html") with CRLF line ends: 7bit
+// when every byte is TAB..CR or 32..127 and no line passes 990 bytes, else base64.
+MimePart BuildTextPart(std::string_view text, std::string_view mediaType);
+// An attachment as a base64 part; a blank name becomes "attachment<index + 1>.bin", a blank
+// type comes from the name's extension.
+MimePart BuildAttachmentPart(const PwxAttachment& attachment, std::size_t index);
+// A multipart/<subtype> of the children, with a "type" parameter when `type` is not empty.
+MimePart BuildMultipart(std::string_view subtype, const std::vector<MimePart>& children,
+                        std::uint64_t messageHash, int level, std::string_view type);
+// "----=_NOLK_" and a hash of the message hash, level and attempt that no child's body or
+// content type holds.
+std::string MakeBoundary(std::uint64_t messageHash, int level, const std::vector<MimePart>& children);
+// The part's header lines, a blank line and its body.
+std::string SerializePart(const MimePart& part);
+
+}  // namespace brantic
