@@ -34,8 +34,13 @@ bool ReplacePixels(CxImage& image, std::uint32_t width, std::uint32_t height, un
 }
 
 bool RemapPixels(CxImage& image, std::uint32_t width, std::uint32_t height, const PixelMap& map) {
+  return RemapPixels(image, width, height, image.GetBpp(), map);
+}
+
+bool RemapPixels(CxImage& image, std::uint32_t width, std::uint32_t height, unsigned bitsPerPixel,
+                 const PixelMap& map) {
   CxImage original;
-  if (!ReplacePixels(image, width, height, image.GetBpp(), original)) return false;
+  if (!ReplacePixels(image, width, height, bitsPerPixel, original)) return false;
   for (std::uint32_t y = 0; y < height; ++y) {
     for (std::uint32_t x = 0; x < width; ++x) CopyPixel(original, map(x, y), image, x, y);
   }

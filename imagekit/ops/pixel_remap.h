@@ -25,9 +25,12 @@ bool ReplacePixels(CxImage& image, std::uint32_t width, std::uint32_t height, un
 // Replaces the picture with a width x height one of the same depth whose pixels (and
 // alpha) come from the source pixels that `map` names; false as ReplacePixels.
 bool RemapPixels(CxImage& image, std::uint32_t width, std::uint32_t height, const PixelMap& map);
+// The same at another depth; paletted pictures only take paletted depths.
+bool RemapPixels(CxImage& image, std::uint32_t width, std::uint32_t height, unsigned bitsPerPixel,
+                 const PixelMap& map);
 
 // Copies one pixel (index or RGB, and alpha when both have a plane) between pictures of
-// the same depth.
+// the same depth, or between two paletted ones.
 void CopyPixel(const CxImage& source, SourcePoint from, CxImage& target, std::uint32_t x, std::uint32_t y);
 
 }  // namespace imagekit
