@@ -2,6 +2,8 @@
 
 #include <vector>
 
+#include "tests/imagekit/ops/pixel_lists.h"
+
 #include "imagekit/ops/alpha.h"
 #include "imagekit/ops/colour_depth.h"
 #include "imagekit/ops/crop.h"
@@ -9,13 +11,8 @@
 
 namespace {
 
-// A 24-bit picture from colours listed top row first.
-CxImage MakeRgb(std::uint32_t width, const std::vector<RgbQuad>& colours) {
-  CxImage image;
-  EXPECT_TRUE(image.Create(width, static_cast<std::uint32_t>(colours.size() / width), 24));
-  for (std::size_t i = 0; i < colours.size(); ++i) image.SetPixelColor(i % width, i / width, colours[i]);
-  return image;
-}
+using imagekit_test::Colours;
+using imagekit_test::MakeRgb;
 
 // A paletted picture from indices listed top row first.
 CxImage MakeIndexed(std::uint32_t width, unsigned bpp, const std::vector<RgbQuad>& palette,
@@ -25,14 +22,6 @@ CxImage MakeIndexed(std::uint32_t width, unsigned bpp, const std::vector<RgbQuad
   image.SetPalette(palette);
   for (std::size_t i = 0; i < indices.size(); ++i) image.SetPixelIndex(i % width, i / width, indices[i]);
   return image;
-}
-
-std::vector<RgbQuad> Colours(const CxImage& image) {
-  std::vector<RgbQuad> colours;
-  for (std::uint32_t y = 0; y < image.GetHeight(); ++y) {
-    for (std::uint32_t x = 0; x < image.GetWidth(); ++x) colours.push_back(image.GetPixelColor(x, y));
-  }
-  return colours;
 }
 
 constexpr RgbQuad kRed{200, 0, 0}, kGreen{0, 150, 0}, kBlue{0, 0, 100}, kWhite{255, 255, 255}, kBlack{0, 0, 0};
