@@ -2,10 +2,9 @@
 
 #include <vector>
 
-#include "tests/imagekit/ops/pixel_lists.h"
-
 #include "imagekit/ops/flood_fill.h"
 #include "imagekit/ops/mix.h"
+#include "tests/imagekit/ops/pixel_lists.h"
 
 namespace {
 

@@ -2,12 +2,11 @@
 
 #include <vector>
 
-#include "tests/imagekit/ops/pixel_lists.h"
-
 #include "imagekit/ops/alpha.h"
 #include "imagekit/ops/colour_depth.h"
 #include "imagekit/ops/crop.h"
 #include "imagekit/ops/histogram.h"
+#include "tests/imagekit/ops/pixel_lists.h"
 
 namespace {
 
