@@ -1,34 +1,40 @@
 #!/usr/bin/env bash
-# Builds the imaging kit's libFuzzer targets with clang into build-fuzz/ and runs each one
-# for TAMBLET_FUZZ_SECONDS seconds (default 10), starting from the seeds in fuzz/corpus/<format>.
-# Arguments name the formats to run (bmp gif jpeg png ico tiff tga pcx wbmp jp2 pgx pnm ras mng
-# raw); none runs them all. The growing corpus is kept in build-fuzz/corpus/<format>, crash
-# and time-out inputs in build-fuzz/findings/<format>. Exits non-zero when a target failed.
+# Builds the libFuzzer targets (fuzz/) with clang, ASan and UBSan into build-fuzz/ and runs
+# each one for TAMBLET_FUZZ_SECONDS seconds (default 10), starting from its seeds in
+# fuzz/corpus/<name> when there are any. Arguments name the targets to run without their
+# "fuzz_" prefix (bmp, jpeg, eml_tolerant, ...); none runs them all. The growing corpus is
+# kept in build-fuzz/corpus/<name>, crash and time-out inputs in build-fuzz/findings/<name>.
+# Exits non-zero when a target failed.
 set -euo pipefail
 root=$(cd "$(dirname "$0")/.." && pwd)
 build_dir=${TAMBLET_FUZZ_BUILD_DIR:-$root/build-fuzz}
 seconds=${TAMBLET_FUZZ_SECONDS:-10}
-all_formats=(bmp gif jpeg png ico tiff tga pcx wbmp jp2 pgx pnm ras mng raw)
-formats=("$@")
-[ ${#formats[@]} -eq 0 ] && formats=("${all_formats[@]}")
 
+CC=clang CXX=clang++ cmake -S "$root" -B "$build_dir" -DTAMBLET_FUZZ=ON \
+  -DCMAKE_BUILD_TYPE=RelWithDebInfo >/dev/null
+names=("$@")
+if [ ${#names[@]} -eq 0 ]; then
+  mapfile -t names < <(cmake --build "$build_dir" --target help | sed -n 's/^\.\.\. fuzz_//p' | sort)
+fi
 targets=()
-for format in "${formats[@]}"; do targets+=(--target "fuzz_$format"); done
-CC=clang CXX=clang++ cmake -S "$root" -B "$build_dir" -DTAMBLET_FUZZ=ON -DCMAKE_BUILD_TYPE=RelWithDebInfo >/dev/null
+for name in "${names[@]}"; do targets+=(--target "fuzz_$name"); done
 cmake --build "$build_dir" --parallel "${TAMBLET_FUZZ_JOBS:-$(nproc)}" "${targets[@]}"
 
 failed=0
-for format in "${formats[@]}"; do
-  corpus=$build_dir/corpus/$format
-  findings=$build_dir/findings/$format
+for name in "${names[@]}"; do
+  corpus=$build_dir/corpus/$name
+  findings=$build_dir/findings/$name
   mkdir -p "$corpus" "$findings"
-  echo "== fuzz_$format for ${seconds}s"
-  if ! "$build_dir/fuzz/fuzz_$format" -max_total_time="$seconds" -timeout=10 -rss_limit_mb=3072 \
-      -print_final_stats=1 -artifact_prefix="$findings/" "$corpus" "$root/fuzz/corpus/$format" \
-      2> "$build_dir/fuzz_$format.log"; then
-    echo "fuzz_$format failed; see $build_dir/fuzz_$format.log and $findings" >&2
+  seeds=()
+  [ -d "$root/fuzz/corpus/$name" ] && seeds=("$root/fuzz/corpus/$name")
+  target=$(find "$build_dir/fuzz" -name "fuzz_$name" -type f -executable | head -n 1)
+  echo "== fuzz_$name for ${seconds}s"
+  if ! "$target" -max_total_time="$seconds" -timeout=10 -rss_limit_mb=3072 \
+      -print_final_stats=1 -artifact_prefix="$findings/" "$corpus" "${seeds[@]}" \
+      2> "$build_dir/fuzz_$name.log"; then
+    echo "fuzz_$name failed; see $build_dir/fuzz_$name.log and $findings" >&2
     failed=1
   fi
-  grep -E "stat::number_of_executed_units|stat::peak_rss_mb" "$build_dir/fuzz_$format.log" || true
+  grep -E "stat::number_of_executed_units|stat::peak_rss_mb" "$build_dir/fuzz_$name.log" || true
 done
 exit $failed

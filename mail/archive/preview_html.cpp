@@ -25,21 +25,6 @@ void AppendHeaderRow(std::string& block, std::string_view label, std::string_vie
 
 }  // namespace
 
-std::string HtmlEscape(std::string_view text) {
-  std::string escaped;
-  escaped.reserve(text.size());
-  for (const char byte : text) {
-    switch (byte) {
-      case '&': escaped += "&amp;"; break;
-      case '<': escaped += "&lt;"; break;
-      case '>': escaped += "&gt;"; break;
-      case '"': escaped += "&quot;"; break;
-      default: escaped += byte; break;
-    }
-  }
-  return escaped;
-}
-
 std::string InsertAfterBodyTag(std::string_view document, std::string_view text) {
   const std::size_t bodyTag = platform::AsciiLower(document).find("<body");
   const std::size_t tagEnd = bodyTag == std::string::npos ? bodyTag : document.find('>', bodyTag);

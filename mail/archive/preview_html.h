@@ -6,9 +6,7 @@
 #include <string_view>
 
 #include "mail/archive/pst_message_info.h"
-
-// "&", "<", ">" and the double quote as entities; every other byte copied.
-std::string HtmlEscape(std::string_view text);
+#include "mail/helpers/html_text.h"
 
 // The document with the text right after its "<body ...>" tag, or, without a complete body
 // tag, the text followed by the document.

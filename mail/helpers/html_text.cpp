@@ -48,3 +48,18 @@ bool HtmlFileToTextFile(const std::filesystem::path& htmlPath, const std::filesy
   }
   return true;
 }
+
+std::string HtmlEscape(std::string_view text) {
+  std::string escaped;
+  escaped.reserve(text.size());
+  for (const char byte : text) {
+    switch (byte) {
+      case '&': escaped += "&amp;"; break;
+      case '<': escaped += "&lt;"; break;
+      case '>': escaped += "&gt;"; break;
+      case '"': escaped += "&quot;"; break;
+      default: escaped += byte; break;
+    }
+  }
+  return escaped;
+}

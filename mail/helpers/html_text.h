@@ -1,9 +1,12 @@
-// A plain-text copy of an HTML document.
+// HTML text: escaping text into HTML, and a plain-text copy of an HTML document.
 #pragma once
 
 #include <filesystem>
 #include <string>
 #include <string_view>
+
+// "&", "<", ">" and the double quote as entities; every other byte copied.
+std::string HtmlEscape(std::string_view text);
 
 // Drops every tag; "<br>", "<BR>", "<p>" and "<P>", written exactly so and followed by more
 // text, become a line feed. Entities and white space stay as they are; a "<" without a

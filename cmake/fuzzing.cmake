@@ -1,0 +1,19 @@
+# libFuzzer targets, built only with -DTAMBLET_FUZZ=ON and clang.
+option(TAMBLET_FUZZ "Build the libFuzzer targets (needs clang)" OFF)
+
+if(TAMBLET_FUZZ)
+  if(NOT CMAKE_CXX_COMPILER_ID STREQUAL "Clang")
+    message(FATAL_ERROR "TAMBLET_FUZZ needs clang: configure with CC=clang CXX=clang++")
+  endif()
+  add_compile_options(-fsanitize=fuzzer-no-link,address,undefined -fno-sanitize-recover=undefined
+                      -fno-omit-frame-pointer)
+  add_link_options(-fsanitize=address,undefined)
+endif()
+
+# tamblet_add_fuzzer(<name> SOURCES <files...> LIBS <libraries...>)
+function(tamblet_add_fuzzer name)
+  cmake_parse_arguments(ARG "" "" "SOURCES;LIBS" ${ARGN})
+  add_executable(${name} ${ARG_SOURCES})
+  target_link_libraries(${name} PRIVATE ${ARG_LIBS})
+  target_link_options(${name} PRIVATE -fsanitize=fuzzer)
+endfunction()

@@ -1,0 +1,35 @@
+// Address lists and message-id lists rebuilt into a form the MIME library accepts, and the
+// placeholder sender that stands in for an unusable address.
+#pragma once
+
+#include <string>
+#include <string_view>
+#include <vector>
+
+namespace quillfen {
+
+// The sender address written where a message has no usable one; the header texts never
+// show it. It lies in the reserved .invalid top-level domain.
+inline constexpr std::string_view kPlaceholderSenderAddress = "unknown-sender@quillfen.invalid";
+
+// Items at "," or ";" outside double quotes and angle brackets, trimmed; empty ones left out.
+std::vector<std::string> SplitAddressList(std::string_view list);
+
+// 1 to 320 bytes, exactly one "@" that is neither first nor last, every other byte a letter,
+// digit or one of "!#$%&'*+-./=?^_`{|}~".
+bool IsValidAddress(std::string_view address);
+
+// A display name as written in a rebuilt address: outer quotes removed; an encoded word and
+// a plain name (letters, digits, blanks and "!#$%&*+-./_") unchanged; anything else one
+// UTF-8 B encoded word.
+std::string EncodeDisplayName(std::string_view name);
+
+// Each item as "name <address>" or "<address>"; an unusable address moves into the name and
+// the placeholder takes its place. anyValid is set when an item held a valid address (the
+// caller clears it first). Empty only when the list holds no item.
+std::string RepairAddressList(std::string_view list, bool& anyValid);
+
+// One or more "<id>" items, each id made of address bytes with exactly one "@".
+bool IsValidMsgIdList(std::string_view value);
+
+}  // namespace quillfen

@@ -1,0 +1,48 @@
+#include "emlconv/eml_lines.h"
+
+#include "emlconv/byte_text.h"
+#include "emlconv/tolerant_headers.h"
+
+namespace quillfen {
+namespace {
+
+bool IsContinuation(std::string_view line) { return !line.empty() && (line.front() == ' ' || line.front() == '\t'); }
+
+}  // namespace
+
+std::vector<EmlLine> SplitLines(std::string_view text) {
+  std::vector<EmlLine> lines;
+  std::size_t pos = 0;
+  while (pos < text.size()) {
+    const std::size_t lf = text.find('\n', pos);
+    if (lf == std::string_view::npos) {
+      lines.push_back({text.substr(pos), std::string_view()});
+      break;
+    }
+    const bool crlf = lf > pos && text[lf - 1] == '\r';
+    const std::size_t textEnd = crlf ? lf - 1 : lf;
+    lines.push_back({text.substr(pos, textEnd - pos), text.substr(textEnd, lf + 1 - textEnd)});
+    pos = lf + 1;
+  }
+  return lines;
+}
+
+bool ReadHeaderField(const std::vector<EmlLine>& lines, std::size_t index, HeaderField& field) {
+  if (index >= lines.size()) return false;
+  const std::string_view line = lines[index].text;
+  if (line.empty() || IsContinuation(line)) return false;
+  const std::size_t colon = line.find(':');
+  if (colon == std::string_view::npos) return false;
+  field.name = TrimSpaces(line.substr(0, colon));
+  field.value = TrimSpaces(line.substr(colon + 1));
+  field.lineCount = 1;
+  while (index + field.lineCount < lines.size() && IsContinuation(lines[index + field.lineCount].text)) {
+    if (field.value.size() < kMaxHeaderValueBytes) {
+      field.value.append(" ").append(TrimSpacesView(lines[index + field.lineCount].text));
+    }
+    ++field.lineCount;
+  }
+  return true;
+}
+
+}  // namespace quillfen

@@ -1,0 +1,30 @@
+// Display texts of a parsed message's sender, recipients, subject and date.
+#pragma once
+
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "emlconv/mime_message.h"
+
+namespace quillfen {
+
+// "name <address>", the name alone, "<address>" or empty; the placeholder sender address is
+// never shown. Encoded words left in the name are decoded.
+std::string FormatMailbox(const Mailbox& mailbox);
+// The formatted mailboxes joined with ", ", empty ones left out.
+std::string FormatMailboxList(const std::vector<Mailbox>& mailboxes);
+
+// The subject; encoded words GMime left in it are decoded once more.
+std::string GetSubjectText(const MimeMessage& message);
+
+// "Tue, 01 Apr 2025 10:00:00 +0200" in the zone the date was written in; empty without a
+// usable date.
+std::string FormatEmlDate(const MimeMessage& message);
+std::string FormatEmlDate(const EmlDate& date);
+
+// The From list and the subject as wide text; false (output empty) when no message is loaded.
+bool FormatSenderWide(const MimeMessage& message, std::wstring& sender);
+bool FormatSubjectWide(const MimeMessage& message, std::wstring& subject);
+
+}  // namespace quillfen

@@ -1,0 +1,79 @@
+#include "emlconv/mime_content.h"
+
+#include <gmime/gmime.h>
+
+#include <functional>
+
+#include "emlconv/charsets.h"
+#include "emlconv/strictness_gate.h"
+
+namespace quillfen {
+namespace {
+
+// Calls visit for each leaf part and attached message, depth first, within the gate's bounds.
+void ForEachLeaf(GMimeObject* object, int depth, const std::function<void(GMimeObject*)>& visit) {
+  if (object == nullptr || depth > kMaxMimeDepth) return;
+  if (GMIME_IS_MULTIPART(object)) {
+    GMimeMultipart* multipart = GMIME_MULTIPART(object);
+    const int count = g_mime_multipart_get_count(multipart);
+    for (int i = 0; i < count; ++i) ForEachLeaf(g_mime_multipart_get_part(multipart, i), depth + 1, visit);
+    return;
+  }
+  visit(object);
+}
+
+std::string FileNameOf(GMimeObject* object) {
+  const char* name = g_mime_object_get_content_disposition_parameter(object, "filename");
+  if (name == nullptr || *name == '\0') name = g_mime_object_get_content_type_parameter(object, "name");
+  return name != nullptr ? name : "";
+}
+
+bool IsAttachment(GMimeObject* object) {
+  GMimeContentDisposition* disposition = g_mime_object_get_content_disposition(object);
+  if (disposition != nullptr && g_mime_content_disposition_is_attachment(disposition)) return true;
+  return !FileNameOf(object).empty();
+}
+
+// The part's content after its transfer encoding is undone, in its declared charset.
+std::string DecodedText(GMimePart* part) {
+  GMimeDataWrapper* content = g_mime_part_get_content(part);
+  if (content == nullptr) return std::string();
+  GMimeStream* stream = g_mime_stream_mem_new();
+  g_mime_data_wrapper_write_to_stream(content, stream);
+  GByteArray* bytes = g_mime_stream_mem_get_byte_array(GMIME_STREAM_MEM(stream));
+  const std::string raw(reinterpret_cast<const char*>(bytes->data), bytes->len);
+  g_object_unref(stream);
+  const char* charset = g_mime_object_get_content_type_parameter(GMIME_OBJECT(part), "charset");
+  return CharsetToUtf8(raw, charset != nullptr ? charset : "");
+}
+
+GMimeObject* TopPart(const MimeMessage& message) {
+  return message.native() != nullptr ? g_mime_message_get_mime_part(message.native()) : nullptr;
+}
+
+}  // namespace
+
+void CollectTextBodies(const MimeMessage& message, MimeTextBodies& bodies) {
+  ForEachLeaf(TopPart(message), 1, [&bodies](GMimeObject* object) {
+    if (!GMIME_IS_PART(object) || IsAttachment(object)) return;
+    GMimeContentType* type = g_mime_object_get_content_type(object);
+    if (type == nullptr || !g_mime_content_type_is_type(type, "text", "*")) return;
+    if (g_mime_content_type_is_type(type, "text", "html") && bodies.html.empty()) {
+      bodies.html = DecodedText(GMIME_PART(object));
+    } else if (g_mime_content_type_is_type(type, "text", "plain") && bodies.plain.empty()) {
+      bodies.plain = DecodedText(GMIME_PART(object));
+    }
+  });
+}
+
+std::vector<std::string> ListAttachmentNames(const MimeMessage& message) {
+  std::vector<std::string> names;
+  ForEachLeaf(TopPart(message), 1, [&names](GMimeObject* object) {
+    if (!IsAttachment(object)) return;
+    const std::string name = FileNameOf(object);
+    names.push_back(name.empty() ? "(attachment)" : name);
+  });
+  return names;
+}
+
+}  // namespace quillfen

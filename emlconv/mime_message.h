@@ -1,0 +1,56 @@
+// Our adapter over GMime: one parsed message, its mailboxes, subject and date, parsed under
+// the strictness gate (strictness_gate.h) that decides when a message counts as rejected.
+#pragma once
+
+#include <cstdint>
+#include <optional>
+#include <string>
+#include <string_view>
+#include <vector>
+
+typedef struct _GMimeMessage GMimeMessage;
+
+namespace quillfen {
+
+struct Mailbox {
+  std::string name;     // decoded display name, UTF-8
+  std::string address;  // addr-spec as written
+};
+
+// The message's Date: the instant and the zone offset it was written in.
+struct EmlDate {
+  std::int64_t utcSeconds = 0;
+  int offsetSeconds = 0;
+};
+
+enum class AddressField { kFrom, kTo, kCc };
+
+class MimeMessage {
+ public:
+  MimeMessage() = default;
+  ~MimeMessage();
+  MimeMessage(const MimeMessage&) = delete;
+  MimeMessage& operator=(const MimeMessage&) = delete;
+
+  // Parses the text and applies the gate. On rejection the message is left empty and error
+  // names the first rule broken; on success error is empty.
+  bool Parse(std::string_view text, std::string& error);
+  // Forgets the parsed message.
+  void Reset();
+
+  bool IsLoaded() const { return message_ != nullptr; }
+  // The mailboxes of the field in order; members of groups are not listed.
+  std::vector<Mailbox> Mailboxes(AddressField field) const;
+  // The subject as GMime decodes it (UTF-8), empty when absent.
+  std::string Subject() const;
+  // Empty without a Date header.
+  std::optional<EmlDate> Date() const;
+
+  // For the adapter's own readers (mime_content.h); null when nothing is loaded.
+  GMimeMessage* native() const { return message_; }
+
+ private:
+  GMimeMessage* message_ = nullptr;
+};
+
+}  // namespace quillfen

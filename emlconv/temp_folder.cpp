@@ -1,0 +1,14 @@
+#include "emlconv/temp_folder.h"
+
+#include <filesystem>
+
+#include "mail/helpers/folder_helpers.h"
+
+namespace quillfen {
+
+void DeleteTempFolder(const wchar_t* folder) {
+  if (folder == nullptr || *folder == L'\0') return;
+  DeleteDirectoryTree(std::filesystem::path(folder));
+}
+
+}  // namespace quillfen

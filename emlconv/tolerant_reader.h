@@ -1,0 +1,37 @@
+// The tolerant MIME reader: the five shown headers, one HTML body and the attachment names
+// of a message that the MIME library rejected, read by rules that never fail.
+#pragma once
+
+#include <string>
+#include <string_view>
+#include <vector>
+
+namespace quillfen {
+
+struct TolerantMessage {
+  std::string from;     // decoded, UTF-8
+  std::string to;
+  std::string cc;
+  std::string subject;
+  std::string date;     // as written, only made UTF-8
+  std::string bodyHtml; // an HTML part unchanged, or escaped text in a pre element
+  std::vector<std::string> attachmentNames;
+};
+
+// Entities deeper than this (the message itself is depth 0) are not read, and a walk reads
+// at most kMaxTolerantParts entities.
+constexpr int kMaxTolerantDepth = 6;
+constexpr std::size_t kMaxTolerantParts = 10000;
+
+// False only for an empty text (the record is then untouched).
+bool TolerantParse(std::string_view text, TolerantMessage& message);
+
+// Walks one entity and its children: appends attachment names and fills html and plain
+// while they are still empty (the first non-empty HTML and plain parts, depth first).
+void TolerantWalkPart(std::string_view text, int depth, TolerantMessage& message, std::string& html, std::string& plain);
+
+// The body parts between "--boundary" delimiter lines, each without the CR and LF bytes at
+// its ends; empty parts are left out. An empty boundary gives none.
+std::vector<std::string_view> SplitMultipart(std::string_view body, std::string_view boundary);
+
+}  // namespace quillfen

@@ -1,0 +1,150 @@
+#include <fstream>
+#include <string>
+
+#include <gtest/gtest.h>
+
+#include "emlconv/eml_loading.h"
+#include "emlconv/address_repair.h"
+#include "emlconv/eml_reading.h"
+#include "emlconv/header_texts.h"
+#include "emlconv/temp_folder.h"
+#include "tests/support/scratch_folder.h"
+
+namespace {
+using namespace quillfen;
+namespace fs = std::filesystem;
+
+EmlContent Read(const std::string& text) {
+  EmlContent content;
+  EXPECT_TRUE(ReadEmlText(text, content));
+  return content;
+}
+
+const char kMultipartBody[] =
+    "Content-Type: multipart/mixed; boundary=\"outer\"\n\n"
+    "--outer\nContent-Type: multipart/alternative; boundary=\"inner\"\n\n"
+    "--inner\nContent-Type: text/plain; charset=iso-8859-1\nContent-Transfer-Encoding: quoted-printable\n\ncaf=E9\n"
+    "--inner\nContent-Type: text/html; charset=utf-8\n\n<p>caf\xC3\xA9</p>\n--inner--\n"
+    "--outer\nContent-Type: application/pdf\nContent-Disposition: attachment; filename=\"report.pdf\"\n"
+    "Content-Transfer-Encoding: base64\n\nJVBERi0=\n"
+    "--outer\nContent-Type: text/plain; name=\"=?utf-8?B?4oKsLnR4dA==?=\"\n\nnotes\n--outer--\n";
+
+TEST(EmlRoads, CleanMessageTakesTheLibraryRoad) {
+  const EmlContent content = Read(std::string("From: =?utf-8?q?=C3=89lise?= <e@x.org>\nTo: a@x.org, Team: b@x.org;\n"
+                                              "Cc: c@x.org\nSubject: =?iso-8859-1?q?caf=E9?=\n"
+                                              "Date: Tue, 1 Apr 2025 10:00:00 +0200\nMessage-ID: <m@x>\n") +
+                                  kMultipartBody);
+  EXPECT_EQ(content.road, EmlRoad::kClean);
+  EXPECT_EQ(content.from, "\xC3\x89lise <e@x.org>");
+  EXPECT_EQ(content.to, "<a@x.org>");  // group members are not listed
+  EXPECT_EQ(content.cc, "<c@x.org>");
+  EXPECT_EQ(content.subject, "caf\xC3\xA9");
+  EXPECT_EQ(content.date, "Tue, 01 Apr 2025 10:00:00 +0200");
+  EXPECT_EQ(content.plain, "caf\xC3\xA9");  // converted from its declared charset
+  EXPECT_EQ(content.html, "<p>caf\xC3\xA9</p>");
+  EXPECT_EQ(content.attachmentNames, (std::vector<std::string>{"report.pdf", "\xE2\x82\xAC.txt"}));
+}
+
+TEST(EmlRoads, RepairableMessageTakesTheRepairRoad) {
+  const EmlContent content =
+      Read("From: Ann Smith\nMessage-ID: not-an-id\nX-Tracking: keep me\nSubject: hello\n"
+           "Content-Type: multipart/mixed; boundary=\"it's\"\n\n--it's\nContent-Type: text/plain\n\nbody text\n"
+           "--it's\nContent-Disposition: attachment; filename=a.bin\n\nx\n--it's--\n");
+  EXPECT_EQ(content.road, EmlRoad::kRepaired);
+  EXPECT_EQ(content.from, "Ann Smith");  // the placeholder address is never shown
+  EXPECT_EQ(content.subject, "hello");
+  EXPECT_EQ(content.plain, "body text");
+  EXPECT_EQ(content.attachmentNames, std::vector<std::string>{"a.bin"});
+}
+
+TEST(EmlRoads, MessageOnlyTheStripHelpsTakesTheStripRoad) {
+  std::string text = "From: a@b.c\nSubject: plain\n";
+  for (int i = 0; i < 1200; ++i) text += "Received: hop " + std::to_string(i) + "\n";
+  const EmlContent content = Read(text + "\nbody\n");
+  EXPECT_EQ(content.road, EmlRoad::kStripped);
+  EXPECT_EQ(content.from, "<a@b.c>");
+  EXPECT_EQ(content.subject, "plain");
+  EXPECT_EQ(content.plain, "body\n");
+}
+
+TEST(EmlRoads, MessageNeitherHelpsFallsToTheTolerantReader) {
+  const EmlContent content = Read(std::string("From: Ann <ann@x.org>\nSubject: r\xE9sum\xE9\nDate: sometime\n") + kMultipartBody);
+  EXPECT_EQ(content.road, EmlRoad::kTolerant);
+  EXPECT_EQ(content.libraryError, "Unencoded 8-bit text in the Subject header. (repair and strip both failed)");
+  EXPECT_EQ(content.from, "Ann <ann@x.org>");
+  EXPECT_EQ(content.subject, "r\xC3\xA9sum\xC3\xA9");
+  EXPECT_EQ(content.date, "sometime");
+  EXPECT_EQ(content.html, "<p>caf\xC3\xA9</p>");
+  EXPECT_EQ(content.attachmentNames, (std::vector<std::string>{"report.pdf", "\xE2\x82\xAC.txt"}));
+}
+
+TEST(HeaderTexts, DatesInTheirOwnZone) {
+  EXPECT_EQ(FormatEmlDate(EmlDate{1743494400, 7200}), "Tue, 01 Apr 2025 10:00:00 +0200");
+  EXPECT_EQ(FormatEmlDate(EmlDate{1743494400 + 7 * 3600 + 1800, -19800}), "Tue, 01 Apr 2025 10:00:00 -0530");
+  EXPECT_EQ(FormatEmlDate(EmlDate{-1, 0}), "Wed, 31 Dec 1969 23:59:59 +0000");
+  EXPECT_EQ(Read("From: a@b.c\nDATE: Sat, 29 Feb 2020 23:59:59 -0000\n\nx").date, "Sat, 29 Feb 2020 23:59:59 +0000");
+  EXPECT_EQ(Read("From: a@b.c\n\nDate: Sat, 29 Feb 2020 23:59:59 +0000\n").date, "");
+}
+
+TEST(HeaderTexts, MailboxesAndSubjects) {
+  const std::string placeholder(kPlaceholderSenderAddress);
+  EXPECT_EQ(FormatMailbox({"Ann", placeholder}), "Ann");
+  EXPECT_EQ(FormatMailbox({"", placeholder}), "");
+  EXPECT_EQ(FormatMailboxList({{"", placeholder}, {"", "b@x"}}), "<b@x>");
+  EXPECT_EQ(FormatMailboxList({{"=?utf-8?q?A?=", "a@x"}, {"B", "b@x"}}), "A <a@x>, B <b@x>");
+  MimeMessage message;
+  std::string error;
+  ASSERT_TRUE(ParseEml("From: a@b.c\nSubject: =?utf-8?B?PT91dGYtOD9xP3g/PQ==?=\n\n", message, error)) << error;
+  EXPECT_EQ(GetSubjectText(message), "x");  // a subject still holding a word is decoded once more
+  std::wstring wide;
+  EXPECT_TRUE(FormatSenderWide(message, wide));
+  EXPECT_EQ(wide, L"<a@b.c>");
+  message.Reset();
+  EXPECT_FALSE(FormatSubjectWide(message, wide));
+  EXPECT_EQ(wide, L"");
+}
+
+TEST(HeaderTexts, LongUnencodedHeaderLinesParse) {
+  const std::string subject(135 * 1024, 's');
+  const EmlContent content = Read("From: a@b.c\nSubject: " + subject + "\n\nx");
+  EXPECT_EQ(content.road, EmlRoad::kClean);
+  EXPECT_EQ(content.subject, subject);
+}
+
+class EmlFiles : public ::testing::Test {
+ protected:
+  fs::path Write(const char* name, const std::string& bytes) {
+    const fs::path path = scratch_.path() / name;
+    std::ofstream(path, std::ios::binary) << bytes;
+    return path;
+  }
+  testsupport::ScratchFolder scratch_;
+};
+
+TEST_F(EmlFiles, LoadEmlReportsUnreadableEmptyAndHopelessFiles) {
+  MimeMessage message;
+  std::string error;
+  EXPECT_FALSE(LoadEml(scratch_.path() / "missing.eml", message, error));
+  EXPECT_EQ(error, "Cannot read EML file.");
+  EXPECT_FALSE(LoadEml(Write("empty.eml", ""), message, error));
+  EXPECT_EQ(error, "EML file is empty.");
+  EXPECT_FALSE(LoadEml(Write("bad.eml", "From: a@b.c\nDate: someday\n\nbody"), message, error));
+  EXPECT_EQ(error, "The Date header does not parse. (repair and strip both failed)");
+  EXPECT_FALSE(message.IsLoaded());
+  EXPECT_TRUE(LoadEml(Write("fixable.eml", "Subject: x\xE9\n\nbody"), message, error));
+  EXPECT_EQ(error, "");
+}
+
+TEST_F(EmlFiles, DeleteTempFolderRemovesTheTreeAndIgnoresNothingToDo) {
+  DeleteTempFolder(nullptr);
+  DeleteTempFolder(L"");
+  DeleteTempFolder((scratch_.path() / "missing").wstring().c_str());
+  const fs::path job = scratch_.path() / "job";
+  fs::create_directories(job / "assets");
+  Write("job/assets/a.png", "x");
+  DeleteTempFolder(job.wstring().c_str());
+  EXPECT_FALSE(fs::exists(job));
+  EXPECT_TRUE(fs::exists(scratch_.path()));
+}
+
+}  // namespace
