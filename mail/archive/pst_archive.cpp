@@ -175,6 +175,13 @@ void PstArchive::ReleaseFolderCursor() {
   ReleaseFolderCursorLocked();
 }
 
+bool PstArchive::TryReleaseFolderCursor() {
+  std::unique_lock<std::mutex> lock(mutex, std::try_to_lock);
+  if (!lock.owns_lock()) return false;
+  ReleaseFolderCursorLocked();
+  return true;
+}
+
 void PstArchive::ReleaseFolderCursorLocked() {
   FreePffItem(cursorItem);
   cursorFolderIndex = -1;

@@ -8,6 +8,7 @@
 #include <functional>
 #include <map>
 #include <mutex>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -35,6 +36,8 @@ class PstArchive {
   bool Open(const std::filesystem::path& path, std::string& errorText, bool lazy);
   void Close();
   void ReleaseFolderCursor();
+  // Releases the kept folder item unless the mutex is held now; false when it was held.
+  bool TryReleaseFolderCursor();
   bool ReportStage(const char* stage, uint64_t done, uint64_t total);
   void Cancel();
 
@@ -53,6 +56,11 @@ class PstArchive {
                        bool keepOpen);
   int32_t AppendMessagePage(int32_t folderIndex, const std::vector<brantic::PstMessageInfo>& page,
                             int32_t next);
+  // The same without waiting: nothing when the mutex is held (by an export, a preview or a
+  // page read), so the window's thread never blocks on it.
+  std::optional<int32_t> TryAppendMessagePage(int32_t folderIndex,
+                                              const std::vector<brantic::PstMessageInfo>& page,
+                                              int32_t next);
   int32_t AppendFolderMessages(int32_t folderIndex,
                                const std::vector<brantic::PstMessageInfo>& rows);
   int32_t GetLoadedMessageCount(int32_t folderIndex) const;
@@ -164,6 +172,8 @@ class PstArchive {
   // Appends a row to the cache and its cache index to the folder; false when memory ran out.
   bool AppendRow(int32_t folderIndex, const brantic::PstMessageInfo& row);
   bool IsValidFolderIndex(int32_t folderIndex) const;
+  int32_t AppendMessagePageLocked(int32_t folderIndex,
+                                  const std::vector<brantic::PstMessageInfo>& page, int32_t next);
   void ReleaseFolderCursorLocked();
 
   uint64_t mailboxFileSize_ = 0;  // bounds the sizes of values the file declares

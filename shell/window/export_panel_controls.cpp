@@ -39,7 +39,7 @@ void SetChecked(wxWindow* window, bool checked) {
 }  // namespace
 
 AttachmentExportPanel::AttachmentExportPanel(wxWindow& host, CThumbsListCtrl& list)
-    : host_(host), list_(list), counter_(archive_) {}
+    : host_(host), list_(list), counter_(archive_), pageSource_(archive_), loader_(pageSource_) {}
 
 AttachmentExportPanel::~AttachmentExportPanel() {
   StopAll();
@@ -101,6 +101,8 @@ void AttachmentExportPanel::Create() {
   tree_->Bind(wxEVT_TREE_SEL_CHANGED, &AttachmentExportPanel::OnTreeSelChanged, this);
   tree_->Bind(wxEVT_TREE_STATE_IMAGE_CLICK, &AttachmentExportPanel::OnTreeStateClick, this);
   CreateFilterRow();
+  SetupListColumns();
+  BindMessageList();
   if (wxWindow* count = Control(ids::kExportCount)) count->Show();
   LayoutPanel();
   ApplyModeToTree();
