@@ -43,6 +43,7 @@ AttachmentExportPanel::AttachmentExportPanel(wxWindow& host, CThumbsListCtrl& li
 
 AttachmentExportPanel::~AttachmentExportPanel() {
   StopAll();
+  list_.ShowRows(0, nullptr);  // the list outlives the rows it asked the panel for
   archive_.Close();
 }
 

@@ -163,6 +163,7 @@ void AttachmentExportPanel::ApplyFilters() {
 }
 
 void AttachmentExportPanel::LoadMessagePage(int32_t folderIndex) {
+  loader_.Stop();  // a run still held belongs to an older generation
   const int32_t generation = paging_.BeginLoad();
   const int32_t start = archive_.GetLoadedMessageCount(folderIndex);
   ShowBusy(true);

@@ -270,6 +270,13 @@ TEST_F(MainWindowTest, FolderRowsFilterBySubjectAndDate) {
   panel.OnDatePresetChanged();
   EXPECT_EQ(list.GetItemCount(), 47);
   EXPECT_EQ(preset->GetSelection(), 0);
+
+  // Stopping a page load that is not running leaves another job's busy display alone.
+  wxWindow* progress = frame_->content().FindWindow(ids::kProgress);
+  frame_->ShowBusy(true, L"busy elsewhere");
+  panel.StopMessageLoading();
+  EXPECT_TRUE(progress->IsShown());
+  frame_->ShowBusy(false);
 }
 
 TEST_F(MainWindowTest, DamagedMailboxShowsEngineErrorAndStaysUsable) {
