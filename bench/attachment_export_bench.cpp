@@ -1,4 +1,5 @@
-// Exporting every attachment of each fixture mailbox, against the same work done by
+// Exporting every attachment of each fixture mailbox and of the generated 1 GB one
+// (scripts/make_test_mailbox.sh), against the same work done by
 // pffexport (pff-tools) and readpst (pst-utils); prints the time ratios at the end.
 #include <benchmark/benchmark.h>
 
@@ -164,6 +165,8 @@ class RatioReporter : public benchmark::ConsoleReporter {
 TAMBLET_EXPORT_BENCHMARKS(enron, "enron.pst");
 TAMBLET_EXPORT_BENCHMARKS(test_ost, "pstextractortest@outlook.com.ost");
 TAMBLET_EXPORT_BENCHMARKS(test_pdf_ost, "pstextractortestpdf@outlook.com.ost");
+// An absolute path: the fixture folder is not prepended.
+TAMBLET_EXPORT_BENCHMARKS(generated_1gb, TAMBLET_GENERATED_MAILBOX);
 
 int main(int argc, char** argv) {
   benchmark::Initialize(&argc, argv);

@@ -8,6 +8,7 @@
 #include "mail/archive/pst_archive.h"
 #include "mail/helpers/wide_text.h"
 #include "tests/mail/support/pffexport_reference.h"
+#include "tests/mail/support/mailbox_under_test.h"
 #include "tests/mail/support/scratch_runtime_folder.h"
 
 namespace fs = std::filesystem;
@@ -21,7 +22,7 @@ const fs::path kFixtures = TAMBLET_FIXTURE_DIR;
 
 struct Mailbox {
   const char* name;  // for test names
-  const char* file;
+  const char* file;  // a fixture; null for a mailbox written from kGeneratedRecipe
   std::size_t folders;
   std::size_t mails;
   // Whether display-to is checked against its stored value, which takes a slow value dump;
@@ -34,7 +35,11 @@ const Mailbox kMailboxes[] = {
     {"EnronPst", "enron.pst", 11, 71, true},
     {"TestOst", "pstextractortest@outlook.com.ost", 57, 8, false},
     {"TestPdfOst", "pstextractortestpdf@outlook.com.ost", 53, 2, false},
+    {"Generated", nullptr, 10, 135, false},
 };
+
+// Nested folders in many scripts, e-mail beside appointments, attached messages.
+const pstwriter::GeneratorRecipe kGeneratedRecipe{11, 6, 150, 3, 2000, true};
 
 void PrintTo(const Mailbox& mailbox, std::ostream* out) { *out << mailbox.name; }
 
@@ -47,7 +52,7 @@ std::string OpenLogText(const testsupport::ScratchRuntimeFolder& runtime) {
 class MailboxTest : public ::testing::TestWithParam<Mailbox> {
  protected:
   void SetUp() override {
-    mailbox_ = kFixtures / GetParam().file;
+    mailbox_ = testsupport::MailboxUnderTest(kFixtures, GetParam().file, kGeneratedRecipe, scratch_.path());
     if (!fs::exists(mailbox_)) GTEST_SKIP() << "fixture missing: " << mailbox_;
     auto reference =
         testsupport::ReadWithPffexport(mailbox_, scratch_.path(), GetParam().dumpValues);
@@ -88,6 +93,13 @@ class MailboxTest : public ::testing::TestWithParam<Mailbox> {
       EXPECT_EQ(folder.identifier, expected.identifier);
       EXPECT_EQ(folder.failedSubFolders, 0);
     }
+  }
+
+  // The e-mail items of the folders; pffexport also lists the attached messages inside them.
+  std::size_t FolderMails() const {
+    const auto indices = FolderIndexByExportFolder();
+    return std::count_if(reference_.mails.begin(), reference_.mails.end(),
+                         [&](const ReferenceMail& mail) { return indices.count(mail.parentFolder) != 0; });
   }
 
   int32_t ExpectedItems(int32_t folderIndex) const {
@@ -185,8 +197,8 @@ TEST_P(MailboxTest, PagesOfHundredPositionsGiveEveryMailOnceInOrder) {
   }
   archive_.ReleaseFolderCursor();
   EXPECT_EQ(archive_.cursorItem, nullptr);
-  EXPECT_EQ(rows, reference_.mails.size());
-  EXPECT_EQ(archive_.messages.size(), reference_.mails.size());
+  EXPECT_EQ(rows, FolderMails());
+  EXPECT_EQ(archive_.messages.size(), FolderMails());
   EXPECT_EQ(rows, GetParam().mails);
 }
 

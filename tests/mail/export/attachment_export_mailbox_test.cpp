@@ -13,6 +13,7 @@
 #include "platform/text.h"
 #include "tests/mail/support/attachment_report_reader.h"
 #include "tests/mail/support/pffexport_reference.h"
+#include "tests/mail/support/mailbox_under_test.h"
 #include "tests/mail/support/scratch_runtime_folder.h"
 
 namespace fs = std::filesystem;
@@ -23,7 +24,7 @@ const fs::path kFixtures = TAMBLET_FIXTURE_DIR;
 
 struct Mailbox {
   const char* name;  // for test names
-  const char* file;
+  const char* file;  // a fixture; null for a mailbox written from kGeneratedRecipe
   std::vector<const char*> fixtureAttachments;  // expected files the mailbox's mails carry
 };
 
@@ -36,7 +37,12 @@ const Mailbox kMailboxes[] = {
     {"EnronPst", "enron.pst", {}},
     {"TestOst", "pstextractortest@outlook.com.ost", {kPdf, kJpeg, kText}},
     {"TestPdfOst", "pstextractortestpdf@outlook.com.ost", {kPdf}},
+    {"Generated", nullptr, {}},
 };
+
+// Named, nameless and inline attachments and appointments with files. No attached messages:
+// the export writes those as they are stored, where pffexport writes their own attachments.
+const pstwriter::GeneratorRecipe kGeneratedRecipe{5, 4, 60, 3, 3000, true, false};
 
 void PrintTo(const Mailbox& mailbox, std::ostream* out) { *out << mailbox.name; }
 
@@ -51,7 +57,7 @@ using Contents = std::multiset<std::string>;
 class ExportMailboxTest : public ::testing::TestWithParam<Mailbox> {
  protected:
   void SetUp() override {
-    mailbox_ = kFixtures / GetParam().file;
+    mailbox_ = testsupport::MailboxUnderTest(kFixtures, GetParam().file, kGeneratedRecipe, scratch_.path());
     if (!fs::exists(mailbox_)) GTEST_SKIP() << "fixture missing: " << mailbox_;
     fs::create_directories(scratch_.path() / "pffexport");
     auto reference = testsupport::ReadWithPffexport(mailbox_, scratch_.path() / "pffexport", false);
@@ -101,6 +107,7 @@ TEST_P(ExportMailboxTest, EveryAttachmentOnceInBothLayoutsWithItsReportRow) {
     }
     EXPECT_TRUE(written == expected_)
         << written.size() << " files written, " << expected_.size() << " expected";
+
 
     const testsupport::ReportFile rows = testsupport::ReadAttachmentReport(destination);
     ASSERT_TRUE(rows.wellFormed);

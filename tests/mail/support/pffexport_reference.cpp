@@ -222,6 +222,7 @@ std::optional<PffexportReference> ReadWithPffexport(const fs::path& mailbox,
     if (item.kind != "email") continue;
     ReferenceMail mail = ReadMail(item.folder);
     mail.parentFolder = item.parentFolder;
+    mail.exportFolder = item.folder;
     mail.position = item.position;
     mail.identifier = item.identifier;
     if (dumpValues)

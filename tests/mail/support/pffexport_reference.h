@@ -21,6 +21,7 @@ struct ReferenceFolder {
 
 struct ReferenceMail {
   std::filesystem::path parentFolder;
+  std::filesystem::path exportFolder;  // where its message text, headers and attachments went
   int position = 0;
   uint32_t identifier = 0;
   std::string subject;

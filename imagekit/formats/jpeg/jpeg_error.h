@@ -1,0 +1,23 @@
+// libjpeg error handling that jumps back to the codec with the library's message kept.
+#pragma once
+
+#include <cstddef>
+#include <cstdio>
+
+#include <jpeglib.h>
+
+#include <csetjmp>
+
+namespace imagekit {
+
+struct JpegErrorManager {
+  jpeg_error_mgr base;
+  std::jmp_buf jump;
+  char message[JMSG_LENGTH_MAX];
+  bool failOnTruncation;  // a decoder treats "premature end of data" as an error
+};
+
+// Installs the manager on a codec object before it is created.
+jpeg_error_mgr* UseJpegErrorManager(JpegErrorManager& manager, bool failOnTruncation);
+
+}  // namespace imagekit

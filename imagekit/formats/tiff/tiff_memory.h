@@ -1,0 +1,30 @@
+// Opens libtiff over a buffer in memory, with errors kept per handle instead of printed.
+#pragma once
+
+#include <tiffio.h>
+
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "imagekit/byte_reader.h"
+
+namespace imagekit {
+
+// The bytes libtiff reads or writes and the first error it reported.
+struct TiffMemory {
+  ByteSpan input;                        // reading
+  std::vector<std::uint8_t>* output = nullptr;  // writing
+  std::uint64_t position = 0;
+  std::string error;
+};
+
+struct TiffCloser {
+  void operator()(TIFF* tiff) const { TIFFClose(tiff); }
+};
+using TiffHandle = std::unique_ptr<TIFF, TiffCloser>;
+
+// mode "rm" reads memory.input, "w" writes memory.output; null with memory.error set on failure.
+TiffHandle OpenTiffMemory(TiffMemory& memory, const char* mode);
+
+}  // namespace imagekit

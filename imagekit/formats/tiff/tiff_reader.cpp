@@ -1,0 +1,214 @@
+#include <algorithm>
+#include <cstring>
+
+#include "imagekit/formats/tiff/tiff.h"
+#include "imagekit/formats/tiff/tiff_memory.h"
+#include "imagekit/image_limits.h"
+
+namespace imagekit {
+namespace {
+
+constexpr std::uint32_t kBandRows = 64;
+
+struct TiffPage {
+  std::uint32_t width = 0, height = 0;
+  std::uint16_t bitsPerSample = 1, samplesPerPixel = 1, photometric = PHOTOMETRIC_MINISWHITE;
+  std::uint16_t planar = PLANARCONFIG_CONTIG, extraCount = 0;
+  bool tiled = false, alpha = false;
+};
+
+TiffPage ReadPage(TIFF* tiff) {
+  TiffPage page;
+  TIFFGetField(tiff, TIFFTAG_IMAGEWIDTH, &page.width);
+  TIFFGetField(tiff, TIFFTAG_IMAGELENGTH, &page.height);
+  TIFFGetFieldDefaulted(tiff, TIFFTAG_BITSPERSAMPLE, &page.bitsPerSample);
+  TIFFGetFieldDefaulted(tiff, TIFFTAG_SAMPLESPERPIXEL, &page.samplesPerPixel);
+  TIFFGetFieldDefaulted(tiff, TIFFTAG_PLANARCONFIG, &page.planar);
+  TIFFGetField(tiff, TIFFTAG_PHOTOMETRIC, &page.photometric);
+  std::uint16_t* extraKinds = nullptr;
+  if (TIFFGetField(tiff, TIFFTAG_EXTRASAMPLES, &page.extraCount, &extraKinds) && page.extraCount > 0)
+    page.alpha = extraKinds[0] == EXTRASAMPLE_UNASSALPHA || extraKinds[0] == EXTRASAMPLE_ASSOCALPHA;
+  page.tiled = TIFFIsTiled(tiff) != 0;
+  std::uint16_t compression = COMPRESSION_NONE;
+  TIFFGetFieldDefaulted(tiff, TIFFTAG_COMPRESSION, &compression);
+  if (compression == COMPRESSION_JPEG && page.photometric == PHOTOMETRIC_YCBCR) {
+    TIFFSetField(tiff, TIFFTAG_JPEGCOLORMODE, JPEGCOLORMODE_RGB);
+    page.photometric = PHOTOMETRIC_RGB;
+  }
+  return page;
+}
+
+// Layouts read row by row without conversion: bilevel, palette, grey and RGB at 8 bits, with
+// an optional alpha sample after the colour samples.
+bool IsDirectLayout(const TiffPage& page) {
+  const bool separate = page.planar == PLANARCONFIG_SEPARATE && page.samplesPerPixel > 1;
+  if (page.tiled || (separate && page.bitsPerSample != 8)) return false;
+  const unsigned colours = page.samplesPerPixel - (page.alpha ? 1 : 0);
+  const bool grey = page.photometric == PHOTOMETRIC_MINISBLACK || page.photometric == PHOTOMETRIC_MINISWHITE;
+  if (page.samplesPerPixel == 1 && page.photometric == PHOTOMETRIC_PALETTE)
+    return page.bitsPerSample == 1 || page.bitsPerSample == 4 || page.bitsPerSample == 8;
+  if (grey && page.samplesPerPixel == 1 && page.bitsPerSample == 1) return true;
+  if (page.bitsPerSample != 8 || page.extraCount > 1) return false;
+  return (grey && colours == 1) || (page.photometric == PHOTOMETRIC_RGB && colours == 3);
+}
+
+std::uint8_t To8(std::uint16_t sample) { return static_cast<std::uint8_t>((sample + 128u) / 257u); }
+
+void SetColourMap(TIFF* tiff, CxImage& image) {
+  std::uint16_t *red = nullptr, *green = nullptr, *blue = nullptr;
+  if (!TIFFGetField(tiff, TIFFTAG_COLORMAP, &red, &green, &blue)) return;
+  std::vector<RgbQuad> palette(std::size_t{1} << image.GetBpp());
+  for (std::size_t i = 0; i < palette.size(); ++i)
+    palette[i] = RgbQuad{To8(red[i]), To8(green[i]), To8(blue[i]), 255};
+  image.SetPalette(palette);
+}
+
+// Separate planes of 8-bit samples, a strip at a time.
+bool ReadPlanes(TIFF* tiff, const TiffPage& page, CxImage& image, std::vector<std::uint8_t>& strip) {
+  std::uint32_t rowsPerStrip = page.height;
+  TIFFGetFieldDefaulted(tiff, TIFFTAG_ROWSPERSTRIP, &rowsPerStrip);
+  rowsPerStrip = std::clamp<std::uint32_t>(rowsPerStrip, 1, page.height);
+  const tmsize_t stripBytes = TIFFStripSize(tiff);
+  if (stripBytes <= 0) return false;
+  strip.resize(static_cast<std::size_t>(stripBytes));
+  const unsigned colours = page.samplesPerPixel - (page.alpha ? 1 : 0);
+  const bool invert = page.photometric == PHOTOMETRIC_MINISWHITE;
+  for (unsigned sample = 0; sample < colours + (page.alpha ? 1u : 0u); ++sample) {
+    for (std::uint32_t top = 0; top < page.height; top += rowsPerStrip) {
+      const std::uint32_t rows = std::min(rowsPerStrip, page.height - top);
+      const tmsize_t got = TIFFReadEncodedStrip(tiff, TIFFComputeStrip(tiff, top, static_cast<std::uint16_t>(sample)),
+                                                strip.data(), stripBytes);
+      if (got < 0 || static_cast<std::uint64_t>(got) < std::uint64_t{rows} * page.width) return false;
+      for (std::uint32_t r = 0; r < rows; ++r) {
+        const std::uint8_t* in = strip.data() + std::size_t{r} * page.width;
+        std::uint8_t* out = sample < colours ? image.GetRow(top + r) : image.GetAlphaRow(top + r);
+        const unsigned step = sample < colours ? colours : 1, offset = sample < colours ? sample : 0;
+        for (std::uint32_t x = 0; x < page.width; ++x)
+          out[std::size_t{x} * step + offset] = (invert && sample < colours) ? 255 - in[x] : in[x];
+      }
+    }
+  }
+  return true;
+}
+
+bool ReadDirect(TIFF* tiff, const TiffPage& page, CxImage& image, std::vector<std::uint8_t>& line) {
+  const bool palette = page.photometric == PHOTOMETRIC_PALETTE;
+  const bool whiteIsZero = page.photometric == PHOTOMETRIC_MINISWHITE;
+  if (!image.Create(page.width, page.height, page.bitsPerSample == 1 || palette ? page.bitsPerSample
+                                             : page.photometric == PHOTOMETRIC_RGB ? 24 : 8)) return false;
+  if (palette) SetColourMap(tiff, image);
+  if (page.bitsPerSample == 1 && !palette) {
+    const RgbQuad black{0, 0, 0, 255}, white{255, 255, 255, 255};
+    image.SetPalette(whiteIsZero ? std::vector{white, black} : std::vector{black, white});
+  }
+  if (page.alpha) image.AlphaCreate();
+  if (page.planar == PLANARCONFIG_SEPARATE && page.samplesPerPixel > 1) return ReadPlanes(tiff, page, image, line);
+  const tmsize_t lineBytes = TIFFScanlineSize(tiff);
+  if (lineBytes <= 0) return false;
+  line.resize(static_cast<std::size_t>(lineBytes));
+  const unsigned samples = page.samplesPerPixel, colours = samples - (page.alpha ? 1 : 0);
+  for (std::uint32_t y = 0; y < page.height; ++y) {
+    if (TIFFReadScanline(tiff, line.data(), y, 0) < 0) return false;
+    std::uint8_t* out = image.GetRow(y);
+    if (!page.alpha && (image.GetBpp() <= 8 || samples == 3)) {
+      std::copy_n(line.begin(), std::min(line.size(), image.GetRowBytes()), out);
+      if (whiteIsZero && page.bitsPerSample == 8) std::for_each(out, out + page.width, [](std::uint8_t& v) { v = 255 - v; });
+      continue;
+    }
+    std::uint8_t* alpha = image.GetAlphaRow(y);
+    for (std::uint32_t x = 0; x < page.width; ++x) {
+      const std::uint8_t* in = line.data() + std::size_t{x} * samples;
+      for (unsigned c = 0; c < colours; ++c) out[std::size_t{x} * colours + c] = whiteIsZero ? 255 - in[c] : in[c];
+      if (page.alpha) alpha[x] = in[colours];
+    }
+  }
+  return true;
+}
+
+// Everything else through libtiff's RGBA conversion, a band of rows at a time.
+bool ReadConverted(TIFF* tiff, const TiffPage& page, CxImage& image, std::vector<std::uint32_t>& band,
+                   std::string& error) {
+  char message[1024] = "";
+  TIFFRGBAImage rgba{};
+  if (!TIFFRGBAImageOK(tiff, message) || !TIFFRGBAImageBegin(&rgba, tiff, 0, message)) {
+    error = message;
+    return false;
+  }
+  rgba.req_orientation = ORIENTATION_TOPLEFT;
+  bool ok = image.Create(page.width, page.height, 24);
+  if (ok && page.alpha) image.AlphaCreate();
+  band.resize(std::size_t{page.width} * kBandRows);
+  for (std::uint32_t top = 0; ok && top < page.height; top += kBandRows) {
+    const std::uint32_t rows = std::min(kBandRows, page.height - top);
+    rgba.row_offset = static_cast<int>(top);
+    rgba.col_offset = 0;
+    ok = TIFFRGBAImageGet(&rgba, band.data(), page.width, rows) != 0;
+    for (std::uint32_t r = 0; ok && r < rows; ++r) {
+      std::uint8_t* out = image.GetRow(top + r);
+      for (std::uint32_t x = 0; x < page.width; ++x) {
+        const std::uint32_t pixel = band[std::size_t{r} * page.width + x];
+        out[3 * std::size_t{x}] = static_cast<std::uint8_t>(TIFFGetR(pixel));
+        out[3 * std::size_t{x} + 1] = static_cast<std::uint8_t>(TIFFGetG(pixel));
+        out[3 * std::size_t{x} + 2] = static_cast<std::uint8_t>(TIFFGetB(pixel));
+        if (page.alpha) image.GetAlphaRow(top + r)[x] = static_cast<std::uint8_t>(TIFFGetA(pixel));
+      }
+    }
+  }
+  TIFFRGBAImageEnd(&rgba);
+  return ok;
+}
+
+void ReadResolution(TIFF* tiff, CxImage& image) {
+  float x = 0, y = 0;
+  std::uint16_t unit = RESUNIT_INCH;
+  TIFFGetFieldDefaulted(tiff, TIFFTAG_RESOLUTIONUNIT, &unit);
+  const float perInch = unit == RESUNIT_CENTIMETER ? 2.54f : 1.0f;
+  auto toDpi = [perInch](float value) {
+    const float dpi = value * perInch + 0.5f;
+    return static_cast<std::uint16_t>(dpi >= 1 && dpi <= 65535 ? dpi : CxImage::kDefaultDpi);
+  };
+  if (unit != RESUNIT_NONE && TIFFGetField(tiff, TIFFTAG_XRESOLUTION, &x)) image.SetXDPI(toDpi(x));
+  if (unit != RESUNIT_NONE && TIFFGetField(tiff, TIFFTAG_YRESOLUTION, &y)) image.SetYDPI(toDpi(y));
+}
+
+}  // namespace
+
+bool DecodeTiff(ByteSpan data, const DecodeRequest& request, CxImage& image, std::string& error) {
+  const bool little = data.size() >= 4 && data[0] == 'I' && data[1] == 'I' && (data[2] == 42 || data[2] == 43) && data[3] == 0;
+  const bool big = data.size() >= 4 && data[0] == 'M' && data[1] == 'M' && data[2] == 0 && (data[3] == 42 || data[3] == 43);
+  if (!little && !big) {
+    error = "TIFF: not a TIFF file";
+    return false;
+  }
+  TiffMemory memory;
+  memory.input = data;
+  TiffHandle tiff = OpenTiffMemory(memory, "rm");
+  if (!tiff) {
+    error = "TIFF: " + memory.error;
+    return false;
+  }
+  const int pages = TIFFNumberOfDirectories(tiff.get());
+  if (request.frame < 0 || request.frame >= pages || !TIFFSetDirectory(tiff.get(), static_cast<tdir_t>(request.frame))) {
+    error = "TIFF: no such page";
+    return false;
+  }
+  const TiffPage page = ReadPage(tiff.get());
+  if (!CheckImageSize(page.width, page.height, error)) {
+    error = "TIFF: " + error;
+    return false;
+  }
+  std::vector<std::uint8_t> line;
+  std::vector<std::uint32_t> band;
+  const bool ok = IsDirectLayout(page) ? ReadDirect(tiff.get(), page, image, line)
+                                       : ReadConverted(tiff.get(), page, image, band, error);
+  if (!ok) {
+    error = "TIFF: " + (!memory.error.empty() ? memory.error : !error.empty() ? error : image.GetLastError());
+    image.Destroy();
+    return false;
+  }
+  ReadResolution(tiff.get(), image);
+  image.SetNumFrames(pages);
+  return true;
+}
+
+}  // namespace imagekit

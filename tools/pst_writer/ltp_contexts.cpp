@@ -1,0 +1,168 @@
+#include "tools/pst_writer/ltp_contexts.h"
+
+#include <algorithm>
+
+#include "tools/pst_writer/bth_builder.h"
+#include "tools/pst_writer/heap_on_node.h"
+
+namespace pstwriter {
+namespace {
+
+constexpr uint16_t kRowIdColumn = 0x67F2;
+constexpr uint16_t kRowVersionColumn = 0x67F3;
+constexpr uint8_t kTableSignature = 0x7C;
+
+// A variable-size value: in the heap when it fits, else in a subnode of its own.
+uint32_t StoreValue(NdbWriter& ndb, HeapBuilder& heap, SubnodeList& subnodes, const Property& value) {
+  if (value.type == kTypeObject) {
+    Bytes reference;
+    AppendU32(reference, value.objectNid);
+    AppendU32(reference, static_cast<uint32_t>(ReadLe(value.value.data(), 4)));
+    return heap.Allocate(reference);
+  }
+  if (value.value.size() <= kMaxHeapItem) return heap.Allocate(value.value);
+  uint32_t nid = subnodes.NextValueNid();
+  subnodes.Add({nid, ndb.WriteStream(value.value), 0});
+  return nid;
+}
+
+bool HasValue(const Property& property) {
+  return !(IsVariableSize(property.type) && property.type != kTypeObject && property.value.empty());
+}
+
+}  // namespace
+
+std::vector<Bytes> BuildPropertyContext(NdbWriter& ndb, const std::vector<Property>& properties,
+                                        SubnodeList& subnodes) {
+  HeapBuilder heap(kClientSignatureProperties);
+  std::vector<BthRecord> records;
+  for (const Property& property : properties) {
+    if (!HasValue(property)) continue;
+    uint32_t stored = 0;
+    if (property.type == kTypeInt64 || property.type == kTypeTime) {
+      stored = heap.Allocate(property.value);
+    } else if (IsVariableSize(property.type)) {
+      stored = StoreValue(ndb, heap, subnodes, property);
+    } else {
+      stored = static_cast<uint32_t>(ReadLe(property.value.data(), property.value.size()));
+    }
+    Bytes data;
+    AppendU16(data, property.type);
+    AppendU32(data, stored);
+    records.push_back({property.id, std::move(data)});
+  }
+  heap.SetUserRoot(BuildBTreeOnHeap(heap, 2, 6, std::move(records)));
+  return heap.Pages();
+}
+
+namespace {
+
+struct ColumnLayout {
+  TableColumn column;
+  uint16_t offset = 0;
+  uint8_t size = 0;
+  uint8_t bit = 0;
+};
+
+// Row layout: 8- and 4-byte cells (row identifier and version first), 2-byte, 1-byte, then the
+// cell-existence bitmap. Returns the group ends in the order the table header wants them.
+std::vector<uint16_t> LayOutColumns(std::vector<ColumnLayout>& layout) {
+  std::stable_sort(layout.begin() + 2, layout.end(), [](const ColumnLayout& a, const ColumnLayout& b) {
+    return RowCellSize(a.column.type) > RowCellSize(b.column.type);
+  });
+  uint16_t offset = 0;
+  std::vector<uint16_t> ends;
+  for (size_t group : {4u, 2u, 1u}) {
+    for (size_t i = 0; i < layout.size(); ++i) {
+      size_t size = RowCellSize(layout[i].column.type);
+      if ((group == 4 && size < 4) || (group != 4 && size != group)) continue;
+      layout[i].offset = offset;
+      layout[i].size = static_cast<uint8_t>(size);
+      layout[i].bit = static_cast<uint8_t>(i);
+      offset = static_cast<uint16_t>(offset + size);
+    }
+    ends.push_back(offset);
+  }
+  ends.push_back(static_cast<uint16_t>(offset + (layout.size() + 7) / 8));
+  return ends;
+}
+
+}  // namespace
+
+std::vector<Bytes> BuildTableContext(NdbWriter& ndb, std::vector<TableColumn> columns,
+                                     const std::vector<TableRow>& rows, SubnodeList& subnodes) {
+  std::erase_if(columns, [](const TableColumn& c) {
+    return c.id == kRowIdColumn || c.id == kRowVersionColumn;
+  });
+  std::vector<ColumnLayout> layout{{{kRowIdColumn, kTypeInt32}}, {{kRowVersionColumn, kTypeInt32}}};
+  for (const TableColumn& column : columns) layout.push_back({column});
+  std::vector<uint16_t> groupEnds = LayOutColumns(layout);
+  size_t rowSize = groupEnds.back();
+  size_t bitmapOffset = groupEnds[2];
+
+  HeapBuilder heap(kTableSignature);
+  Bytes matrix;
+  std::vector<BthRecord> rowIndex;
+  for (size_t r = 0; r < rows.size(); ++r) {
+    const TableRow& row = rows[r];
+    Bytes cells(rowSize, 0);
+    auto setCell = [&](const ColumnLayout& slot, uint64_t value) {
+      PutLe(cells.data() + slot.offset, value, slot.size);
+      cells[bitmapOffset + slot.bit / 8] |= static_cast<uint8_t>(0x80 >> (slot.bit % 8));
+    };
+    for (const ColumnLayout& slot : layout) {
+      if (slot.column.id == kRowIdColumn) {
+        setCell(slot, row.rowId);
+        continue;
+      }
+      if (slot.column.id == kRowVersionColumn) continue;
+      auto cell = std::find_if(row.cells.begin(), row.cells.end(), [&](const Property& p) {
+        return p.id == slot.column.id && p.type == slot.column.type;
+      });
+      if (cell == row.cells.end() || !HasValue(*cell)) continue;
+      uint64_t value = IsVariableSize(cell->type) ? StoreValue(ndb, heap, subnodes, *cell)
+                                                  : ReadLe(cell->value.data(), cell->value.size());
+      setCell(slot, value);
+    }
+    AppendBytes(matrix, cells);
+    Bytes position;
+    AppendU32(position, static_cast<uint32_t>(r));
+    rowIndex.push_back({row.rowId, std::move(position)});
+  }
+
+  uint32_t rowsReference = 0;
+  if (!matrix.empty() && matrix.size() <= kMaxHeapItem) {
+    rowsReference = heap.Allocate(matrix);
+  } else if (!matrix.empty()) {
+    size_t rowsPerBlock = kMaxBlockData / rowSize;
+    std::vector<Bytes> blocks;
+    for (size_t at = 0; at < matrix.size(); at += rowsPerBlock * rowSize) {
+      size_t size = std::min(rowsPerBlock * rowSize, matrix.size() - at);
+      blocks.emplace_back(matrix.begin() + at, matrix.begin() + at + size);
+    }
+    rowsReference = subnodes.NextValueNid();
+    subnodes.Add({rowsReference, ndb.WriteBlocks(blocks), 0});
+  }
+  uint32_t indexRoot = BuildBTreeOnHeap(heap, 4, 4, std::move(rowIndex));
+
+  std::sort(layout.begin(), layout.end(), [](const ColumnLayout& a, const ColumnLayout& b) {
+    return (uint32_t{a.column.id} << 16 | a.column.type) < (uint32_t{b.column.id} << 16 | b.column.type);
+  });
+  Bytes info;
+  AppendU8(info, kTableSignature);
+  AppendU8(info, static_cast<uint8_t>(layout.size()));
+  for (uint16_t end : groupEnds) AppendU16(info, end);
+  AppendU32(info, indexRoot);
+  AppendU32(info, rowsReference);
+  AppendU32(info, 0);
+  for (const ColumnLayout& slot : layout) {
+    AppendU32(info, uint32_t{slot.column.id} << 16 | slot.column.type);
+    AppendU16(info, slot.offset);
+    AppendU8(info, slot.size);
+    AppendU8(info, slot.bit);
+  }
+  heap.SetUserRoot(heap.Allocate(info));
+  return heap.Pages();
+}
+
+}  // namespace pstwriter

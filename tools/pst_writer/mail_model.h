@@ -1,0 +1,54 @@
+// What goes into a mailbox: folders, messages, recipients and attachments, as plain values.
+#pragma once
+
+#include <cstdint>
+#include <string>
+#include <vector>
+
+#include "tools/pst_writer/byte_buffer.h"
+
+namespace pstwriter {
+
+struct MailMessage;
+
+enum RecipientKind : uint32_t { kRecipientTo = 1, kRecipientCc = 2, kRecipientBcc = 3 };
+
+struct MailRecipient {
+  std::string name;
+  std::string email;
+  uint32_t kind = kRecipientTo;
+};
+
+struct MailAttachment {
+  std::string fileName;   // long file name; empty for a nameless attachment
+  std::string contentId;
+  std::string mimeType;
+  Bytes data;
+  std::string dataFile;  // when set, the data are read from this file just before writing
+  std::vector<MailMessage> embedded;  // one message for an attached message, else empty
+};
+
+struct MailMessage {
+  std::string messageClass = "IPM.Note";
+  std::string subject;
+  std::string senderName;
+  std::string senderEmail;
+  std::string displayTo;  // made from the To recipients when empty
+  std::vector<MailRecipient> recipients;
+  std::string bodyPlain;  // UTF-8
+  std::string bodyHtml;   // stored as bytes, unchanged
+  uint64_t deliveryTime = 0;  // FILETIME, 0 when unknown
+  uint64_t submitTime = 0;
+  bool read = false;
+  uint64_t appointmentStart = 0;  // FILETIME, for IPM.Appointment items
+  uint64_t appointmentEnd = 0;
+  std::vector<MailAttachment> attachments;
+};
+
+struct MailFolder {
+  std::string name;
+  std::vector<MailMessage> messages;
+  std::vector<MailFolder> folders;
+};
+
+}  // namespace pstwriter

@@ -1,0 +1,128 @@
+#include "tools/pst_writer/mailbox_writer.h"
+
+#include "tools/pst_writer/ltp_contexts.h"
+#include "tools/pst_writer/message_node.h"
+#include "tools/pst_writer/write_error.h"
+
+namespace pstwriter {
+namespace {
+
+constexpr uint32_t kRootFolderNid = 0x122;
+constexpr uint32_t kTopOfFoldersNid = 0x8022;
+constexpr uint32_t kDeletedItemsNid = 0x8042;
+constexpr uint32_t kSearchRootNid = 0x8062;
+constexpr uint32_t kFirstUserFolderIndex = 0x404;
+constexpr uint32_t kHierarchyTableType = 0x0D;
+constexpr uint32_t kContentsTableType = 0x0E;
+constexpr uint32_t kAssociatedContentsTableType = 0x0F;
+constexpr uint32_t kNormalMessageType = 0x04;
+
+uint32_t CompanionNid(uint32_t folderNid, uint32_t type) { return (folderNid & ~0x1Fu) | type; }
+
+std::vector<TableColumn> HierarchyTableColumns() {
+  return {{0x3001, kTypeUnicode}, {0x3602, kTypeInt32}, {0x3603, kTypeInt32},
+          {0x360A, kTypeBoolean}, {0x3613, kTypeUnicode}};
+}
+
+}  // namespace
+
+MailboxWriter::MailboxWriter(const std::filesystem::path& path, const std::string& storeName,
+                             const StoreKey& key)
+    : ndb_(path), storeName_(storeName), key_(key) {
+  folders_.push_back({kRootFolderNid, 0, "", {}, {}, 0});
+  folders_.push_back({kTopOfFoldersNid, 0, "Top of Personal Folders", {}, {}, 0});
+  folders_.push_back({kDeletedItemsNid, 1, "Deleted Items", {}, {}, 0});
+  folders_.push_back({kSearchRootNid, 0, "Search Root", {}, {}, 0});
+  folders_[0].children = {1, 3};
+  folders_[1].children = {2};
+}
+
+MailboxWriter::FolderHandle MailboxWriter::AddFolder(FolderHandle parent, const std::string& name) {
+  uint32_t index = kFirstUserFolderIndex + static_cast<uint32_t>(folders_.size() - 4);
+  if (index >= (1u << 27)) throw PstWriteError("too many folders");
+  folders_.push_back({index << 5 | 0x02, parent, name, {}, {}, 0});
+  FolderHandle handle = folders_.size() - 1;
+  folders_[parent].children.push_back(handle);
+  return handle;
+}
+
+std::optional<MailboxWriter::FolderHandle> MailboxWriter::FindFolder(FolderHandle parent,
+                                                                     const std::string& name) const {
+  for (FolderHandle child : folders_[parent].children) {
+    if (folders_[child].name == name) return child;
+  }
+  return std::nullopt;
+}
+
+void MailboxWriter::AddMessage(FolderHandle folder, const MailMessage& message) {
+  if (nextMessageIndex_ >= (1u << 27)) throw PstWriteError("too many messages");
+  uint32_t nid = nextMessageIndex_++ << 5 | kNormalMessageType;
+  WrittenMessage written = WriteMessageNode(ndb_, message);
+  ndb_.AddNode({nid, written.bidData, written.bidSub, folders_[folder].nid});
+  folders_[folder].messages.push_back({nid, std::move(written.summary)});
+  if (!message.read) ++folders_[folder].unread;
+}
+
+void MailboxWriter::AddFolderTree(FolderHandle parent, const MailFolder& folder) {
+  std::optional<FolderHandle> existing = FindFolder(parent, folder.name);
+  FolderHandle handle = existing ? *existing : AddFolder(parent, folder.name);
+  for (const MailMessage& message : folder.messages) AddMessage(handle, message);
+  for (const MailFolder& child : folder.folders) AddFolderTree(handle, child);
+}
+
+void MailboxWriter::WriteFolder(const Folder& folder) {
+  auto folderProperties = [&](const Folder& f, bool forTable) {
+    std::vector<Property> properties;
+    if (!f.name.empty()) properties.push_back(StringProperty(0x3001, f.name));
+    properties.push_back(Int32Property(0x3602, static_cast<uint32_t>(f.messages.size())));
+    properties.push_back(Int32Property(0x3603, f.unread));
+    properties.push_back(BooleanProperty(0x360A, !f.children.empty()));
+    if (f.nid != kRootFolderNid) properties.push_back(StringProperty(0x3613, "IPF.Note"));
+    if (!forTable) properties.push_back(Int32Property(0x3617, 0));
+    return properties;
+  };
+  SubnodeList subnodes;
+  std::vector<Bytes> pages = BuildPropertyContext(ndb_, folderProperties(folder, false), subnodes);
+  uint32_t parentNid = folder.nid == kRootFolderNid ? kRootFolderNid : folders_[folder.parent].nid;
+  ndb_.AddNode({folder.nid, ndb_.WriteBlocks(pages), ndb_.WriteSubnodeTree(subnodes.entries()),
+                parentNid});
+
+  std::vector<TableRow> hierarchyRows;
+  for (FolderHandle child : folder.children) {
+    hierarchyRows.push_back({folders_[child].nid, folderProperties(folders_[child], true)});
+  }
+  SubnodeList hierarchySubnodes;
+  pages = BuildTableContext(ndb_, HierarchyTableColumns(), hierarchyRows, hierarchySubnodes);
+  ndb_.AddNode({CompanionNid(folder.nid, kHierarchyTableType), ndb_.WriteBlocks(pages),
+                ndb_.WriteSubnodeTree(hierarchySubnodes.entries()), 0});
+
+  std::vector<TableRow> contentsRows;
+  contentsRows.reserve(folder.messages.size());
+  for (const MessageRow& message : folder.messages) contentsRows.push_back({message.nid, message.summary});
+  SubnodeList contentsSubnodes;
+  pages = BuildTableContext(ndb_, ContentsTableColumns(), contentsRows, contentsSubnodes);
+  ndb_.AddNode({CompanionNid(folder.nid, kContentsTableType), ndb_.WriteBlocks(pages),
+                ndb_.WriteSubnodeTree(contentsSubnodes.entries()), 0});
+
+  WriteEmptyTable(CompanionNid(folder.nid, kAssociatedContentsTableType), ContentsTableColumns());
+}
+
+void MailboxWriter::WriteEmptyTable(uint32_t nid, const std::vector<TableColumn>& columns) {
+  SubnodeList subnodes;
+  std::vector<Bytes> pages = BuildTableContext(ndb_, columns, {}, subnodes);
+  ndb_.AddNode({nid, ndb_.WriteBlocks(pages), 0, 0});
+}
+
+void MailboxWriter::Finish() {
+  for (const Folder& folder : folders_) WriteFolder(folder);
+  WriteStoreObjects();
+  WriteEmptyTable(0x60D, HierarchyTableColumns());
+  WriteEmptyTable(0x60E, ContentsTableColumns());
+  WriteEmptyTable(0x60F, ContentsTableColumns());
+  WriteEmptyTable(0x610, ContentsTableColumns());
+  WriteEmptyTable(0x671, AttachmentTableColumns());
+  WriteEmptyTable(0x692, RecipientTableColumns());
+  ndb_.Finish();
+}
+
+}  // namespace pstwriter

@@ -1,0 +1,65 @@
+// Writes a whole Unicode PST mailbox: the message store, the name-to-id map, the folder tree
+// with its hierarchy and contents tables, and the messages, which go to disk as they come.
+#pragma once
+
+#include <array>
+#include <cstdint>
+#include <filesystem>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "tools/pst_writer/mail_model.h"
+#include "tools/pst_writer/ndb_writer.h"
+#include "tools/pst_writer/property.h"
+
+namespace pstwriter {
+
+using StoreKey = std::array<uint8_t, 16>;
+
+class MailboxWriter {
+ public:
+  using FolderHandle = size_t;
+
+  // Creates `path`, which must not exist yet. The store key names the store in entry identifiers.
+  MailboxWriter(const std::filesystem::path& path, const std::string& storeName, const StoreKey& key);
+
+  FolderHandle TopOfFolders() const { return 1; }
+  FolderHandle DeletedItems() const { return 2; }
+  FolderHandle AddFolder(FolderHandle parent, const std::string& name);
+  std::optional<FolderHandle> FindFolder(FolderHandle parent, const std::string& name) const;
+  void AddMessage(FolderHandle folder, const MailMessage& message);
+  // Adds a folder description with its messages and sub-folders; a sub-folder of the same name
+  // as an existing one is merged into it.
+  void AddFolderTree(FolderHandle parent, const MailFolder& folder);
+
+  // Writes the folders, tables and store objects, then the file's B-trees and header.
+  void Finish();
+
+ private:
+  struct MessageRow {
+    uint32_t nid;
+    std::vector<Property> summary;
+  };
+  struct Folder {
+    uint32_t nid = 0;
+    FolderHandle parent = 0;
+    std::string name;
+    std::vector<FolderHandle> children;
+    std::vector<MessageRow> messages;
+    uint32_t unread = 0;
+  };
+
+  void WriteFolder(const Folder& folder);
+  void WriteStoreObjects();
+  void WriteEmptyTable(uint32_t nid, const std::vector<struct TableColumn>& columns);
+  Bytes EntryId(uint32_t nid) const;
+
+  NdbWriter ndb_;
+  std::string storeName_;
+  StoreKey key_;
+  std::vector<Folder> folders_;
+  uint32_t nextMessageIndex_ = 0x10000;
+};
+
+}  // namespace pstwriter

@@ -1,0 +1,228 @@
+#include "tools/pst_writer/message_node.h"
+
+#include "tools/pst_writer/ltp_contexts.h"
+
+namespace pstwriter {
+namespace {
+
+constexpr uint32_t kAttachmentTableNid = 0x671;
+constexpr uint32_t kRecipientTableNid = 0x692;
+constexpr uint32_t kFirstAttachmentNid = 0x8005;
+constexpr uint32_t kMessageFlagRead = 0x01;
+constexpr uint32_t kMessageFlagHasAttachment = 0x10;
+constexpr uint32_t kAttachByValue = 1;
+constexpr uint32_t kAttachEmbeddedMessage = 5;
+constexpr uint32_t kObjectTypeMailUser = 6;
+constexpr uint32_t kObjectTypeAttachment = 7;
+constexpr uint32_t kCodePageUtf8 = 65001;
+
+struct NodeContents {
+  uint64_t bidData = 0;
+  uint64_t bidSub = 0;
+  uint64_t size = 0;
+  std::vector<Property> properties;
+};
+
+std::string DisplayList(const MailMessage& message, uint32_t kind) {
+  std::string list;
+  for (const MailRecipient& recipient : message.recipients) {
+    if (recipient.kind != kind) continue;
+    if (!list.empty()) list += "; ";
+    list += recipient.name.empty() ? recipient.email : recipient.name;
+  }
+  return list;
+}
+
+std::string FileExtension(const std::string& name) {
+  size_t dot = name.rfind('.');
+  return dot == std::string::npos ? std::string() : name.substr(dot);
+}
+
+void AddString(std::vector<Property>& properties, uint16_t id, const std::string& text) {
+  if (!text.empty()) properties.push_back(StringProperty(id, text));
+}
+
+std::vector<Property> MessageProperties(const MailMessage& message, uint64_t size) {
+  std::vector<Property> properties;
+  uint64_t time = message.deliveryTime != 0 ? message.deliveryTime : message.submitTime;
+  uint32_t flags = (message.read ? kMessageFlagRead : 0) |
+                   (message.attachments.empty() ? 0 : kMessageFlagHasAttachment);
+  properties.push_back(Int32Property(0x0017, 1));  // importance: normal
+  AddString(properties, 0x001A, message.messageClass);
+  // The stored subject opens with the marker that says it has no prefix, as readers expect.
+  if (!message.subject.empty()) AddString(properties, 0x0037, std::string("\x01\x01") + message.subject);
+  AddString(properties, 0x0070, message.subject);  // conversation topic
+  if (message.submitTime != 0) properties.push_back(TimeProperty(0x0039, message.submitTime));
+  AddString(properties, 0x0042, message.senderName);
+  if (!message.senderEmail.empty()) {
+    AddString(properties, 0x0064, "SMTP");
+    AddString(properties, 0x0065, message.senderEmail);
+    AddString(properties, 0x0C1E, "SMTP");
+    AddString(properties, 0x0C1F, message.senderEmail);
+    AddString(properties, 0x5D01, message.senderEmail);
+  }
+  AddString(properties, 0x0C1A, message.senderName);
+  AddString(properties, 0x0E02, DisplayList(message, kRecipientBcc));
+  AddString(properties, 0x0E03, DisplayList(message, kRecipientCc));
+  AddString(properties, 0x0E04,
+            message.displayTo.empty() ? DisplayList(message, kRecipientTo) : message.displayTo);
+  if (message.deliveryTime != 0) properties.push_back(TimeProperty(0x0E06, message.deliveryTime));
+  properties.push_back(Int32Property(0x0E07, flags));
+  properties.push_back(Int32Property(0x0E08, static_cast<uint32_t>(std::min<uint64_t>(size, 0x7FFFFFFF))));
+  properties.push_back(BooleanProperty(0x0E1B, !message.attachments.empty()));
+  AddString(properties, 0x1000, message.bodyPlain);
+  if (!message.bodyHtml.empty()) {
+    properties.push_back(BinaryProperty(0x1013, ViewOf(message.bodyHtml)));
+    properties.push_back(Int32Property(0x3FDE, kCodePageUtf8));
+  }
+  if (time != 0) {
+    properties.push_back(TimeProperty(0x3007, time));
+    properties.push_back(TimeProperty(0x3008, time));
+  }
+  properties.push_back(Int32Property(0x3FFD, kCodePageUtf8));
+  if (message.appointmentStart != 0) {
+    properties.push_back(TimeProperty(kAppointmentStartProperty, message.appointmentStart));
+  }
+  if (message.appointmentEnd != 0) {
+    properties.push_back(TimeProperty(kAppointmentEndProperty, message.appointmentEnd));
+  }
+  return properties;
+}
+
+NodeContents WriteMessageContents(NdbWriter& ndb, const MailMessage& message);
+
+// One attachment's node; an attached message becomes a subnode of the attachment.
+SubnodeEntry WriteAttachment(NdbWriter& ndb, const MailAttachment& attachment, uint32_t nid,
+                             TableRow& row) {
+  SubnodeList subnodes;
+  std::vector<Property> properties;
+  uint64_t size = attachment.data.size();
+  bool embedded = !attachment.embedded.empty();
+  if (embedded) {
+    NodeContents inner = WriteMessageContents(ndb, attachment.embedded.front());
+    uint32_t innerNid = subnodes.NextValueNid();
+    subnodes.Add({innerNid, inner.bidData, inner.bidSub});
+    Property object{0x3701, kTypeObject, {}, innerNid};
+    AppendU32(object.value, static_cast<uint32_t>(std::min<uint64_t>(inner.size, 0xFFFFFFFF)));
+    properties.push_back(std::move(object));
+    size = inner.size;
+  } else {
+    properties.push_back(BinaryProperty(0x3701, attachment.data));
+  }
+  uint32_t method = embedded ? kAttachEmbeddedMessage : kAttachByValue;
+  std::string displayName =
+      embedded && attachment.fileName.empty() ? attachment.embedded.front().subject : attachment.fileName;
+  properties.push_back(Int32Property(0x0E20, static_cast<uint32_t>(std::min<uint64_t>(size, 0x7FFFFFFF))));
+  properties.push_back(Int32Property(0x0FFE, kObjectTypeAttachment));
+  AddString(properties, 0x3001, displayName);
+  AddString(properties, 0x3703, FileExtension(attachment.fileName));
+  AddString(properties, 0x3704, attachment.fileName);
+  properties.push_back(Int32Property(0x3705, method));
+  AddString(properties, 0x3707, attachment.fileName);
+  properties.push_back(Int32Property(0x370B, 0xFFFFFFFF));
+  AddString(properties, 0x370E, attachment.mimeType);
+  AddString(properties, 0x3712, attachment.contentId);
+  std::vector<Bytes> pages = BuildPropertyContext(ndb, properties, subnodes);
+  row.rowId = nid;
+  row.cells = {Int32Property(0x0E20, static_cast<uint32_t>(std::min<uint64_t>(size, 0x7FFFFFFF))),
+               StringProperty(0x3704, attachment.fileName), Int32Property(0x3705, method),
+               Int32Property(0x370B, 0xFFFFFFFF)};
+  return {nid, ndb.WriteBlocks(pages), ndb.WriteSubnodeTree(std::move(subnodes.entries()))};
+}
+
+TableRow RecipientRow(const MailRecipient& recipient, uint32_t rowId) {
+  TableRow row{rowId, {}};
+  row.cells.push_back(Int32Property(0x0C15, recipient.kind));
+  row.cells.push_back(BooleanProperty(0x0E0F, true));
+  row.cells.push_back(Int32Property(0x0FFE, kObjectTypeMailUser));
+  row.cells.push_back(Int32Property(0x3900, 0));
+  if (!recipient.name.empty()) {
+    row.cells.push_back(StringProperty(0x3001, recipient.name));
+    row.cells.push_back(StringProperty(0x5FF6, recipient.name));
+  }
+  if (!recipient.email.empty()) {
+    row.cells.push_back(StringProperty(0x3002, "SMTP"));
+    row.cells.push_back(StringProperty(0x3003, recipient.email));
+    row.cells.push_back(StringProperty(0x39FE, recipient.email));
+  }
+  return row;
+}
+
+uint64_t ContentSize(const MailMessage& message) {
+  uint64_t size = message.subject.size() + message.bodyPlain.size() * 2 + message.bodyHtml.size();
+  for (const MailAttachment& attachment : message.attachments) {
+    size += attachment.data.size();
+    for (const MailMessage& inner : attachment.embedded) size += ContentSize(inner);
+  }
+  return size;
+}
+
+NodeContents WriteMessageContents(NdbWriter& ndb, const MailMessage& message) {
+  SubnodeList subnodes;
+  std::vector<TableRow> recipientRows;
+  for (size_t i = 0; i < message.recipients.size(); ++i) {
+    recipientRows.push_back(RecipientRow(message.recipients[i], static_cast<uint32_t>(i)));
+  }
+  SubnodeList recipientSubnodes;
+  std::vector<Bytes> recipientPages =
+      BuildTableContext(ndb, RecipientTableColumns(), recipientRows, recipientSubnodes);
+  subnodes.Add({kRecipientTableNid, ndb.WriteBlocks(recipientPages),
+                ndb.WriteSubnodeTree(std::move(recipientSubnodes.entries()))});
+  if (!message.attachments.empty()) {
+    std::vector<TableRow> attachmentRows(message.attachments.size());
+    for (size_t i = 0; i < message.attachments.size(); ++i) {
+      uint32_t nid = kFirstAttachmentNid + static_cast<uint32_t>(i << 5);
+      subnodes.Add(WriteAttachment(ndb, message.attachments[i], nid, attachmentRows[i]));
+    }
+    SubnodeList tableSubnodes;
+    std::vector<Bytes> tablePages =
+        BuildTableContext(ndb, AttachmentTableColumns(), attachmentRows, tableSubnodes);
+    subnodes.Add({kAttachmentTableNid, ndb.WriteBlocks(tablePages),
+                  ndb.WriteSubnodeTree(std::move(tableSubnodes.entries()))});
+  }
+  uint64_t size = ContentSize(message);
+  NodeContents contents;
+  contents.properties = MessageProperties(message, size);
+  std::vector<Bytes> pages = BuildPropertyContext(ndb, contents.properties, subnodes);
+  contents.bidData = ndb.WriteBlocks(pages);
+  contents.bidSub = ndb.WriteSubnodeTree(std::move(subnodes.entries()));
+  contents.size = size;
+  return contents;
+}
+
+}  // namespace
+
+WrittenMessage WriteMessageNode(NdbWriter& ndb, const MailMessage& message) {
+  NodeContents contents = WriteMessageContents(ndb, message);
+  WrittenMessage written{contents.bidData, contents.bidSub, {}};
+  for (const TableColumn& column : ContentsTableColumns()) {
+    for (Property& property : contents.properties) {
+      if (property.id == column.id && property.type == column.type) {
+        written.summary.push_back(std::move(property));
+        break;
+      }
+    }
+  }
+  return written;
+}
+
+std::vector<TableColumn> ContentsTableColumns() {
+  return {{0x0017, kTypeInt32}, {0x001A, kTypeUnicode}, {0x0037, kTypeUnicode},
+          {0x0039, kTypeTime},  {0x0042, kTypeUnicode}, {0x0C1A, kTypeUnicode},
+          {0x0E03, kTypeUnicode}, {0x0E04, kTypeUnicode}, {0x0E06, kTypeTime},
+          {0x0E07, kTypeInt32}, {0x0E08, kTypeInt32},   {0x0E1B, kTypeBoolean},
+          {0x3008, kTypeTime}};
+}
+
+std::vector<TableColumn> RecipientTableColumns() {
+  return {{0x0C15, kTypeInt32},   {0x0E0F, kTypeBoolean}, {0x0FFE, kTypeInt32},
+          {0x3001, kTypeUnicode}, {0x3002, kTypeUnicode}, {0x3003, kTypeUnicode},
+          {0x3900, kTypeInt32},   {0x39FE, kTypeUnicode}, {0x5FF6, kTypeUnicode}};
+}
+
+std::vector<TableColumn> AttachmentTableColumns() {
+  return {{0x0E20, kTypeInt32}, {0x3704, kTypeUnicode}, {0x3705, kTypeInt32},
+          {0x370B, kTypeInt32}};
+}
+
+}  // namespace pstwriter

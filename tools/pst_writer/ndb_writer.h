@@ -1,0 +1,76 @@
+// The node database layer: data blocks with trailers, XBLOCK/XXBLOCK trees, subnode trees, the
+// node and block B-trees, the allocation maps and the file header of a Unicode PST.
+#pragma once
+
+#include <cstdint>
+#include <filesystem>
+#include <memory>
+#include <vector>
+
+#include "tools/pst_writer/byte_buffer.h"
+#include "tools/pst_writer/file_layout.h"
+#include "tools/pst_writer/output_file.h"
+
+namespace pstwriter {
+
+constexpr size_t kMaxBlockData = 8176;  // 8 KiB block less its trailer
+constexpr size_t kBlockTrailerSize = 16;
+
+struct SubnodeEntry {
+  uint32_t nid = 0;
+  uint64_t bidData = 0;
+  uint64_t bidSub = 0;
+};
+
+struct NodeEntry {
+  uint32_t nid = 0;
+  uint64_t bidData = 0;
+  uint64_t bidSub = 0;
+  uint32_t parentNid = 0;
+};
+
+struct BlockEntry {
+  uint64_t bid = 0;
+  uint64_t offset = 0;
+  uint16_t size = 0;
+};
+
+struct PageRef {
+  uint64_t bid = 0;
+  uint64_t offset = 0;
+};
+
+class NdbWriter {
+ public:
+  explicit NdbWriter(const std::filesystem::path& path);
+
+  // One block of at most kMaxBlockData bytes.
+  uint64_t WriteBlock(ByteView data, bool internal = false);
+  // Any amount of data: cut into full blocks under an XBLOCK or XXBLOCK when needed.
+  uint64_t WriteStream(ByteView data);
+  // Blocks of their own sizes (heap pages, table rows) under one identifier.
+  uint64_t WriteBlocks(const std::vector<Bytes>& blocks);
+  // The SLBLOCK (and SIBLOCK) tree of a node's subnodes; 0 when there are none.
+  uint64_t WriteSubnodeTree(std::vector<SubnodeEntry> entries);
+
+  void AddNode(const NodeEntry& node) { nodes_.push_back(node); }
+  // Writes the B-trees, the maps and the header, and closes the file.
+  void Finish();
+
+ private:
+  uint64_t NextBid(bool internal);
+  uint64_t WriteBlockTree(std::vector<uint64_t> bids, std::vector<uint64_t> sizes);
+  PageRef WriteBTree(uint8_t pageType, std::vector<Bytes> leafEntries, size_t leafEntrySize);
+  PageRef WritePage(uint8_t pageType, Bytes body);
+  void WriteMapPages();
+  void WriteHeader(const PageRef& nodeRoot, const PageRef& blockRoot);
+
+  OutputFile file_;
+  SpaceAllocator space_;
+  uint64_t nextBidCounter_ = 1;
+  uint64_t nextPageBid_ = 1;
+  std::vector<NodeEntry> nodes_;
+  std::vector<BlockEntry> blocks_;
+};
+
+}  // namespace pstwriter

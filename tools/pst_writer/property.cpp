@@ -1,0 +1,52 @@
+#include "tools/pst_writer/property.h"
+
+#include "platform/text.h"
+
+namespace pstwriter {
+
+Property Int32Property(uint16_t id, uint32_t value) {
+  Property property{id, kTypeInt32, {}, 0};
+  AppendU32(property.value, value);
+  return property;
+}
+
+Property BooleanProperty(uint16_t id, bool value) {
+  return Property{id, kTypeBoolean, Bytes{static_cast<uint8_t>(value ? 1 : 0)}, 0};
+}
+
+Property TimeProperty(uint16_t id, uint64_t filetime) {
+  Property property{id, kTypeTime, {}, 0};
+  AppendU64(property.value, filetime);
+  return property;
+}
+
+Property StringProperty(uint16_t id, std::string_view utf8) {
+  Property property{id, kTypeUnicode, {}, 0};
+  for (char16_t unit : platform::Utf8ToUtf16(utf8)) AppendU16(property.value, unit);
+  return property;
+}
+
+Property BinaryProperty(uint16_t id, ByteView data) {
+  return Property{id, kTypeBinary, Bytes(data.begin(), data.end()), 0};
+}
+
+bool IsVariableSize(uint16_t type) {
+  return type == kTypeUnicode || type == kTypeBinary || type == kTypeObject || type == 0x001E ||
+         type == 0x0048;
+}
+
+size_t RowCellSize(uint16_t type) {
+  switch (type) {
+    case kTypeInt16:
+      return 2;
+    case kTypeBoolean:
+      return 1;
+    case kTypeInt64:
+    case kTypeTime:
+      return 8;
+    default:
+      return 4;
+  }
+}
+
+}  // namespace pstwriter

@@ -1,0 +1,42 @@
+// One MAPI property value as the writer stores it: identifier, type and on-disk bytes.
+#pragma once
+
+#include <cstdint>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "tools/pst_writer/byte_buffer.h"
+
+namespace pstwriter {
+
+enum PropertyType : uint16_t {
+  kTypeInt16 = 0x0002,
+  kTypeInt32 = 0x0003,
+  kTypeBoolean = 0x000B,
+  kTypeObject = 0x000D,
+  kTypeInt64 = 0x0014,
+  kTypeUnicode = 0x001F,
+  kTypeTime = 0x0040,
+  kTypeBinary = 0x0102,
+};
+
+struct Property {
+  uint16_t id = 0;
+  uint16_t type = 0;
+  Bytes value;              // little-endian value; UTF-16LE for strings
+  uint32_t objectNid = 0;   // kTypeObject: the subnode that holds the object
+};
+
+Property Int32Property(uint16_t id, uint32_t value);
+Property BooleanProperty(uint16_t id, bool value);
+Property TimeProperty(uint16_t id, uint64_t filetime);
+// UTF-8 text stored as UTF-16LE.
+Property StringProperty(uint16_t id, std::string_view utf8);
+Property BinaryProperty(uint16_t id, ByteView data);
+
+// Bytes a value of this type takes inside a table row (variable types take an HNID).
+size_t RowCellSize(uint16_t type);
+bool IsVariableSize(uint16_t type);
+
+}  // namespace pstwriter
