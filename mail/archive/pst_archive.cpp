@@ -186,6 +186,13 @@ void PstArchive::ReleaseFolderCursor() {
   ReleaseFolderCursorLocked();
 }
 
+bool PstArchive::TryReleaseFolderCursor() {
+  std::unique_lock<std::mutex> lock(mutex, std::try_to_lock);
+  if (!lock.owns_lock()) return false;
+  ReleaseFolderCursorLocked();
+  return true;
+}
+
 void PstArchive::ReleaseFolderCursorLocked() {
   GuardedPffCalls calls = Calls("item_free");
   calls.FreeItem(cursorItem);

@@ -8,6 +8,7 @@
 #include <functional>
 #include <map>
 #include <mutex>
+#include <optional>
 #include <set>
 #include <string>
 #include <vector>
@@ -48,6 +49,8 @@ class PstArchive {
   bool Open(const std::filesystem::path& path, std::string& errorText, bool lazy);
   void Close();
   void ReleaseFolderCursor();
+  // Releases the kept folder item unless the mutex is held now; false when it was held.
+  bool TryReleaseFolderCursor();
   bool ReportStage(const char* stage, uint64_t done, uint64_t total);
   void Cancel();
   // True once the library faulted on the open file: from then on nothing calls the library
@@ -70,6 +73,11 @@ class PstArchive {
                        bool keepOpen);
   int32_t AppendMessagePage(int32_t folderIndex, const std::vector<brantic::PstMessageInfo>& page,
                             int32_t next);
+  // The same without waiting: nothing when the mutex is held (by an export, a preview or a
+  // page read), so the window's thread never blocks on it.
+  std::optional<int32_t> TryAppendMessagePage(int32_t folderIndex,
+                                              const std::vector<brantic::PstMessageInfo>& page,
+                                              int32_t next);
   int32_t AppendFolderMessages(int32_t folderIndex,
                                const std::vector<brantic::PstMessageInfo>& rows);
   int32_t GetLoadedMessageCount(int32_t folderIndex) const;
@@ -236,6 +244,8 @@ class PstArchive {
                        uint32_t* damageFlags);
   bool LoadMessage(GuardedPffCalls& calls, LibpffItem* message, brantic::PstMessage& record);
   void LogPassedOverPositions(int32_t folderIndex, int32_t passedOver) const;
+  int32_t AppendMessagePageLocked(int32_t folderIndex,
+                                  const std::vector<brantic::PstMessageInfo>& page, int32_t next);
   void ReleaseFolderCursorLocked();
 
   // The guarded libpff calls of one road on the open file, tied to its fault flag.

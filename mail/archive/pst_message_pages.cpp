@@ -126,6 +126,20 @@ int32_t PstArchive::AppendFolderMessages(int32_t folderIndex,
 int32_t PstArchive::AppendMessagePage(int32_t folderIndex, const std::vector<PstMessageInfo>& page,
                                       int32_t next) {
   std::lock_guard<std::mutex> lock(mutex);
+  return AppendMessagePageLocked(folderIndex, page, next);
+}
+
+std::optional<int32_t> PstArchive::TryAppendMessagePage(int32_t folderIndex,
+                                                        const std::vector<PstMessageInfo>& page,
+                                                        int32_t next) {
+  std::unique_lock<std::mutex> lock(mutex, std::try_to_lock);
+  if (!lock.owns_lock()) return std::nullopt;
+  return AppendMessagePageLocked(folderIndex, page, next);
+}
+
+int32_t PstArchive::AppendMessagePageLocked(int32_t folderIndex,
+                                            const std::vector<PstMessageInfo>& page,
+                                            int32_t next) {
   const auto firstIndex = static_cast<int32_t>(messages.size());
   if (!IsValidFolderIndex(folderIndex)) return firstIndex;
   for (const PstMessageInfo& row : page) AppendRow(folderIndex, row);

@@ -3,6 +3,7 @@
 #pragma once
 
 #include <cstdint>
+#include <functional>
 #include <map>
 #include <string>
 #include <vector>
@@ -12,12 +13,16 @@
 #include <wx/font.h>
 #include <wx/window.h>
 #include <wx/imaglist.h>
+#include <wx/timer.h>
 #include <wx/treectrl.h>
 
 #include "mail/archive/pst_archive.h"
 #include "shell/window/export_options_reader.h"
 #include "shell/window/export_panel_layout.h"
 #include "shell/window/folder_counter.h"
+#include "shell/window/message_filters.h"
+#include "shell/window/message_page_loader.h"
+#include "shell/window/message_paging.h"
 
 class CThumbsListCtrl;
 class wxThreadEvent;
@@ -69,6 +74,31 @@ class AttachmentExportPanel {
   void StopAll();
   int32_t currentFolder() const { return currentFolder_; }
 
+  // Message list.
+  static constexpr int kPageTimerMs = 200;
+  // Shows or hides the window's busy display with its text.
+  using BusyDisplay = std::function<void(bool show, const wxString& text)>;
+  void SetBusyDisplay(BusyDisplay busyDisplay);
+  void SetupListColumns();
+  void FitListColumns();
+  void UpdateColumnTitles();
+  void SelectFolder(int32_t folderIndex);
+  void ShowFolder(int32_t folderIndex);
+  void RefillList();
+  void ApplyFilters();
+  void LoadMessagePage(int32_t folderIndex);
+  void OnMessagePage(wxThreadEvent& event);
+  void OnMessagePagesDone(wxThreadEvent& event);
+  void StopMessageLoading();
+  void OnPageTimer();
+  void LoadNextPage();
+  void OnDatePresetChanged();
+  void OnDateChanged();
+  bool GetMessageRow(int32_t cacheIndex, brantic::PstMessageInfo& row) const;
+  std::vector<int32_t> GetSelectedRowIndices() const;
+  std::vector<int32_t> GetSelectedMessageIndices() const;
+  bool IsLoadingMessages() const { return paging_.loading(); }
+
  private:
   wxWindow* Control(int id) const;
   void Bind(wxWindow* window, const wchar_t* key);
@@ -81,12 +111,16 @@ class AttachmentExportPanel {
   // The report of a new count run: posts WM_FOLDER_COUNTED under the run's generation, so
   // that reports of a stopped run are dropped.
   FolderCounter::Report NewCountReport();
+  void BindMessageList();
+  void ShowBusy(bool show);
+  void ShowMessageRows(std::vector<int32_t> cacheIndices);
+  MessageFilter ReadFilter() const;
+  void MergeWaitingPages();
   void FillFolderTree();
   void ExpandAllFolders();
   void UpdateFolderText(int32_t folderIndex);
   void UpdateFolderTexts();
   void AutoSelectFirstFolder(bool final);
-  void SelectFolder(int32_t folderIndex);
   void OnTreeSelChanged(wxTreeEvent& event);
   void OnTreeStateClick(wxTreeEvent& event);
   bool IsItemChecked(int32_t folderIndex) const;
@@ -97,6 +131,13 @@ class AttachmentExportPanel {
   PstArchive archive_;
   FolderCounter counter_;
   int countGeneration_ = 0;
+  ArchivePageSource pageSource_;
+  MessagePageLoader loader_;
+  MessagePaging paging_;
+  std::vector<int32_t> shownRows_;  // cache indices of the list's rows, in row order
+  wxTimer pageTimer_;
+  BusyDisplay busyDisplay_;
+  bool suppressDateEvents_ = false;
 
   wxTreeCtrl* tree_ = nullptr;
   wxImageList* folderImages_ = nullptr;  // owned by the tree

@@ -39,10 +39,11 @@ void SetChecked(wxWindow* window, bool checked) {
 }  // namespace
 
 AttachmentExportPanel::AttachmentExportPanel(wxWindow& host, CThumbsListCtrl& list)
-    : host_(host), list_(list), counter_(archive_) {}
+    : host_(host), list_(list), counter_(archive_), pageSource_(archive_), loader_(pageSource_) {}
 
 AttachmentExportPanel::~AttachmentExportPanel() {
   StopAll();
+  list_.ShowRows(0, nullptr);  // the list outlives the rows it asked the panel for
   archive_.Close();
 }
 
@@ -101,6 +102,8 @@ void AttachmentExportPanel::Create() {
   tree_->Bind(wxEVT_TREE_SEL_CHANGED, &AttachmentExportPanel::OnTreeSelChanged, this);
   tree_->Bind(wxEVT_TREE_STATE_IMAGE_CLICK, &AttachmentExportPanel::OnTreeStateClick, this);
   CreateFilterRow();
+  SetupListColumns();
+  BindMessageList();
   if (wxWindow* count = Control(ids::kExportCount)) count->Show();
   LayoutPanel();
   ApplyModeToTree();

@@ -85,7 +85,7 @@ void AttachmentExportPanel::OnArchiveLoaded() {
   ApplyModeToTree();
   UpdateExportCount();
   StartFolderCounting();
-  // The message list's page timer (32513) starts here once the list pages.
+  pageTimer_.Start(kPageTimerMs);
 }
 
 void AttachmentExportPanel::ShowArchiveError(const std::string& errorText) {
@@ -95,13 +95,16 @@ void AttachmentExportPanel::ShowArchiveError(const std::string& errorText) {
 }
 
 void AttachmentExportPanel::Reset() {
-  // The export, the preview and the page loader stop here too once they exist.
+  // The export and the preview stop here too once they exist.
+  pageTimer_.Stop();
+  StopMessageLoading();
   StopFolderCounting();
   archive_.Close();
   if (tree_ != nullptr) tree_->DeleteChildren(tree_->GetRootItem());
   folderItems_.clear();
-  list_.RemoveAllFiles();
   currentFolder_ = -1;
+  paging_.SetCurrentFolder(-1);
+  ShowMessageRows({});
   autoSelected_ = false;
   UpdateExportCount();
 }
@@ -126,7 +129,11 @@ void AttachmentExportPanel::ResumeFolderCounting() {
   counter_.ResumeIfUnfinished(NewCountReport());
 }
 
-void AttachmentExportPanel::StopAll() { StopFolderCounting(); }
+void AttachmentExportPanel::StopAll() {
+  pageTimer_.Stop();
+  StopMessageLoading();
+  StopFolderCounting();
+}
 
 void AttachmentExportPanel::OnFolderCounted(wxThreadEvent& event) {
   const auto record = event.GetPayload<FolderCountedRecord>();
@@ -153,11 +160,6 @@ void AttachmentExportPanel::AutoSelectFirstFolder(bool final) {
   programmaticSelection_ = false;
   tree_->EnsureVisible(item);
   SelectFolder(*target);
-}
-
-void AttachmentExportPanel::SelectFolder(int32_t folderIndex) {
-  // The message list loads the folder's pages here once it pages.
-  currentFolder_ = folderIndex;
 }
 
 void AttachmentExportPanel::OnTreeSelChanged(wxTreeEvent& event) {

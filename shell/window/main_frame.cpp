@@ -37,6 +37,7 @@ CQuorvaleDlg::CQuorvaleDlg(MainFrameOptions options)
                     window_layout::kMinimumWindowSize.height));
   LayoutControls();
   panel_ = std::make_unique<AttachmentExportPanel>(*content_, *list_);
+  panel_->SetBusyDisplay([this](bool show, const wxString& text) { ShowBusy(show, text); });
   panel_->Create();
   BindCommands();
   BindWorkerReports();
@@ -132,8 +133,8 @@ void CQuorvaleDlg::BindCommands() {
                  ids::kViewDetails}) {
     onCommand(id, [this, id] { OnViewMode(id); });
   }
-  // Start (1040), the destination browser (1038), Options (1037), the filters (3109) and the
-  // attachments box (1439) are handled by the export, options and message-list parts.
+  // Start (1040), the destination browser (1038) and Options (1037) are handled by the
+  // export and options parts; the panel handles the filters.
   list_->Bind(wxEVT_LIST_KEY_DOWN, [this](wxListEvent& event) {
     if (event.GetKeyCode() == WXK_DELETE) OnDeselectAll();
   });

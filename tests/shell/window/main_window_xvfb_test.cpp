@@ -9,6 +9,10 @@
 #include <thread>
 
 #include <wx/app.h>
+#include <wx/checkbox.h>
+#include <wx/choice.h>
+#include <wx/datectrl.h>
+#include <wx/textctrl.h>
 #include <wx/dcmemory.h>
 #include <wx/dcscreen.h>
 #include <wx/evtloop.h>
@@ -137,11 +141,142 @@ TEST_F(MainWindowTest, CommandLineMailboxOpensIntoCountedTree) {
                         std::chrono::seconds(5)))
       << Label(ids::kExportCount);
   EXPECT_GE(frame_->panel().currentFolder(), 0);  // the first folder with mail is selected
+  ASSERT_TRUE(PumpUntil([this] { return !frame_->panel().IsLoadingMessages(); }));
   EXPECT_TRUE(frame_->content().FindWindow(ids::kAddFiles)->IsEnabled());
   EXPECT_FALSE(frame_->content().FindWindow(ids::kProgress)->IsShown());
   PumpUntil([] { return false; }, std::chrono::milliseconds(300));  // let it repaint
   SaveScreenshot(*frame_, TAMBLET_SCREENSHOT);
   EXPECT_TRUE(fs::exists(TAMBLET_SCREENSHOT));
+}
+
+wxTreeItemId FindFolderItem(wxTreeCtrl& tree, const wxString& prefix) {
+  std::function<wxTreeItemId(const wxTreeItemId&)> find = [&](const wxTreeItemId& parent) {
+    wxTreeItemIdValue cookie;
+    for (wxTreeItemId child = tree.GetFirstChild(parent, cookie); child.IsOk();
+         child = tree.GetNextChild(parent, cookie)) {
+      if (tree.GetItemText(child).StartsWith(prefix)) return child;
+      if (const wxTreeItemId inner = find(child); inner.IsOk()) return inner;
+    }
+    return wxTreeItemId();
+  };
+  return find(tree.GetRootItem());
+}
+
+std::vector<wxString> ColumnTexts(CThumbsListCtrl& list, int column) {
+  std::vector<wxString> texts;
+  for (long row = 0; row < list.GetItemCount(); ++row) {
+    texts.push_back(list.GetItemText(row, column));
+  }
+  return texts;
+}
+
+// The longest word of a subject, to search for.
+wxString LongestWord(const wxString& text) {
+  wxString best;
+  wxString word;
+  for (const wxUniChar c : text + L" ") {
+    if (wxIsalnum(c)) {
+      word += c;
+    } else {
+      if (word.length() > best.length()) best = word;
+      word.clear();
+    }
+  }
+  return best;
+}
+
+TEST_F(MainWindowTest, FolderRowsFilterBySubjectAndDate) {
+  if (!fs::exists(kEnron)) GTEST_SKIP() << "fixture missing: " << kEnron;
+  MakeWindow(kEnron.wstring());
+  ASSERT_TRUE(PumpUntil([this] { return TreeCounted(11); }));
+  AttachmentExportPanel& panel = frame_->panel();
+  CThumbsListCtrl& list = frame_->list();
+  wxTreeCtrl& tree = *panel.tree();
+  const wxTreeItemId personal = FindFolderItem(tree, L"Personal (");
+  ASSERT_TRUE(personal.IsOk());
+  tree.SelectItem(personal);
+  EXPECT_TRUE(tree.GetSelection() == personal);
+  const auto cached = [&] {
+    return panel.archive().GetFolderMessageIndices(panel.currentFolder()).size();
+  };
+  ASSERT_TRUE(PumpUntil([&] { return cached() == 47 && !panel.IsLoadingMessages(); }));
+  // The only-with-attachments box starts checked.
+  auto* onlyWithAttach =
+      dynamic_cast<wxCheckBox*>(frame_->content().FindWindow(ids::kOnlyWithAttach));
+  ASSERT_TRUE(onlyWithAttach != nullptr && onlyWithAttach->GetValue());
+  EXPECT_GT(list.GetItemCount(), 0);
+  EXPECT_LT(list.GetItemCount(), 47);
+  for (const wxString& count : ColumnTexts(list, 5)) EXPECT_NE(count, L"0");
+  onlyWithAttach->SetValue(false);
+  panel.ApplyFilters();
+  ASSERT_EQ(list.GetItemCount(), 47);
+  EXPECT_EQ(list.GetColumnCount(), 6);
+  EXPECT_FALSE(frame_->content().FindWindow(ids::kProgress)->IsShown());
+  const std::vector<wxString> subjects = ColumnTexts(list, 0);
+
+  // Subject text, typed in capitals: the list keeps the rows whose subject holds it.
+  const wxString word = LongestWord(subjects.front());
+  ASSERT_FALSE(word.empty());
+  const auto expected = std::count_if(subjects.begin(), subjects.end(), [&](const wxString& s) {
+    return s.Lower().Contains(word.Lower());
+  });
+  auto* search = dynamic_cast<wxTextCtrl*>(frame_->content().FindWindow(ids::kSearchEdit));
+  auto* kind = dynamic_cast<wxChoice*>(frame_->content().FindWindow(ids::kSearchKind));
+  ASSERT_TRUE(search != nullptr && kind != nullptr);
+  kind->SetSelection(0);
+  search->SetValue(L"  " + word.Upper() + L" ");
+  EXPECT_EQ(list.GetItemCount(), 47);  // nothing happens before Apply
+  panel.ApplyFilters();
+  EXPECT_EQ(list.GetItemCount(), expected);
+  EXPECT_LT(list.GetItemCount(), 47);
+  for (const wxString& subject : ColumnTexts(list, 0)) {
+    EXPECT_TRUE(subject.Lower().Contains(word.Lower())) << subject;
+  }
+  search->Clear();
+
+  // One local day: the rows delivered that day and those without a date.
+  brantic::PstMessageInfo first;
+  const std::vector<int32_t> folderRows =
+      panel.archive().GetFolderMessageIndices(panel.currentFolder());
+  ASSERT_TRUE(panel.GetMessageRow(folderRows.front(), first));
+  ASSERT_NE(first.deliveryTime, 0u);
+  const auto localDay = [](uint64_t filetime) {
+    const time_t seconds = static_cast<time_t>(filetime / 10'000'000 - 11'644'473'600ULL);
+    std::tm local{};
+    localtime_r(&seconds, &local);
+    return wxDateTime(local);
+  };
+  const wxDateTime day = localDay(first.deliveryTime).GetDateOnly();
+  long sameDay = 0;
+  for (int32_t cacheIndex : folderRows) {
+    brantic::PstMessageInfo row;
+    ASSERT_TRUE(panel.GetMessageRow(cacheIndex, row));
+    if (row.deliveryTime == 0 || localDay(row.deliveryTime).GetDateOnly() == day) ++sameDay;
+  }
+  auto* preset = dynamic_cast<wxChoice*>(frame_->content().FindWindow(ids::kDatePreset));
+  ASSERT_TRUE(preset != nullptr);
+  preset->SetSelection(0);
+  for (int id : {ids::kDateFrom, ids::kDateTo}) {
+    dynamic_cast<wxDatePickerCtrl*>(frame_->content().FindWindow(id))->SetValue(day);
+  }
+  panel.OnDateChanged();
+  EXPECT_EQ(preset->GetSelection(), 4);  // a picker edit makes the preset Custom
+  EXPECT_EQ(list.GetItemCount(), sameDay);
+  EXPECT_GT(sameDay, 0);
+  PumpUntil([] { return false; }, std::chrono::milliseconds(300));
+  SaveScreenshot(*frame_, fs::path(TAMBLET_SCREENSHOT).parent_path() / "message-list.png");
+
+  preset->SetSelection(0);  // All time
+  panel.OnDatePresetChanged();
+  EXPECT_EQ(list.GetItemCount(), 47);
+  EXPECT_EQ(preset->GetSelection(), 0);
+
+  // Stopping a page load that is not running leaves another job's busy display alone.
+  wxWindow* progress = frame_->content().FindWindow(ids::kProgress);
+  frame_->ShowBusy(true, L"busy elsewhere");
+  panel.StopMessageLoading();
+  EXPECT_TRUE(progress->IsShown());
+  frame_->ShowBusy(false);
 }
 
 TEST_F(MainWindowTest, DamagedMailboxShowsEngineErrorAndStaysUsable) {

@@ -1,0 +1,302 @@
+// The export panel's message list: columns, paging through the loader thread, the page
+// timer and the filters over the cached rows.
+#include <wx/checkbox.h>
+#include <wx/datectrl.h>
+#include <wx/dateevt.h>
+#include <wx/textctrl.h>
+#include <wx/wupdlock.h>
+
+#include "services/locale_manager.h"
+#include "shell/window/export_panel.h"
+#include "shell/window/message_row_text.h"
+#include "shell/window/thumbs_list_ctrl.h"
+#include "shell/window/window_ids.h"
+#include "shell/window/worker_events.h"
+
+namespace ids = window_ids;
+
+namespace {
+
+constexpr int kSecondsPerDay = 86400;
+
+struct ColumnSpec {
+  const wchar_t* titleKey;
+  wxListColumnFormat format;
+  int width;
+};
+
+constexpr ColumnSpec kColumns[kMessageColumnCount] = {
+    {L"PST_COL_SUBJECT", wxLIST_FORMAT_LEFT, 600}, {L"PST_COL_FROM", wxLIST_FORMAT_LEFT, 255},
+    {L"PST_COL_TO", wxLIST_FORMAT_LEFT, 255},      {L"PST_COL_DATE", wxLIST_FORMAT_LEFT, 120},
+    {L"PST_COL_SIZE", wxLIST_FORMAT_RIGHT, 165},   {L"PWX_COL_ATTACH", wxLIST_FORMAT_RIGHT, 100}};
+
+std::optional<LocalDay> PickerDay(const wxWindow* window) {
+  const auto* picker = dynamic_cast<const wxDatePickerCtrl*>(window);
+  if (picker == nullptr) return std::nullopt;
+  const wxDateTime value = picker->GetValue();
+  if (!value.IsValid()) return std::nullopt;
+  return LocalDay{value.GetYear(), static_cast<int>(value.GetMonth()) + 1, value.GetDay()};
+}
+
+void SetPicker(wxWindow* window, const wxDateTime& value) {
+  if (auto* picker = dynamic_cast<wxDatePickerCtrl*>(window)) picker->SetValue(value);
+}
+
+}  // namespace
+
+void AttachmentExportPanel::SetupListColumns() {
+  list_.RemoveAllFiles();
+  list_.DeleteAllColumns();
+  for (const ColumnSpec& column : kColumns) {
+    list_.AppendColumn(LocaleManager::Instance().GetText(column.titleKey), column.format,
+                       column.width);
+  }
+  list_.SetViewMode(1, false);
+  FitListColumns();
+}
+
+void AttachmentExportPanel::FitListColumns() {
+  if (list_.GetColumnCount() < kMessageColumnCount) return;
+  const int clientWidth = list_.GetClientSize().GetWidth();
+  list_.SetColumnWidth(kColSubject, std::max(500, clientWidth - 993));
+  constexpr int kFixedWidths[] = {300, 300, 120, 165, 100};
+  for (int column = kColFrom; column < kMessageColumnCount; ++column) {
+    list_.SetColumnWidth(column, kFixedWidths[column - kColFrom]);
+  }
+  host_.Refresh();
+}
+
+void AttachmentExportPanel::UpdateColumnTitles() {
+  const int count = std::min(list_.GetColumnCount(), kMessageColumnCount);
+  for (int column = 0; column < count; ++column) {
+    wxListItem item;
+    item.SetMask(wxLIST_MASK_TEXT);
+    item.SetText(LocaleManager::Instance().GetText(kColumns[column].titleKey));
+    list_.SetColumn(column, item);
+  }
+}
+
+void AttachmentExportPanel::BindMessageList() {
+  host_.Bind(wxEVT_THREAD, &AttachmentExportPanel::OnMessagePage, this, ids::WM_MESSAGE_PAGE);
+  host_.Bind(wxEVT_THREAD, &AttachmentExportPanel::OnMessagePagesDone, this,
+             ids::WM_MESSAGE_PAGES_DONE);
+  host_.Bind(wxEVT_BUTTON, [this](wxCommandEvent&) { ApplyFilters(); }, ids::kApplyFilter);
+  host_.Bind(wxEVT_CHECKBOX, [this](wxCommandEvent&) { ApplyFilters(); }, ids::kOnlyWithAttach);
+  host_.Bind(wxEVT_CHOICE, [this](wxCommandEvent&) { OnDatePresetChanged(); }, ids::kDatePreset);
+  for (int id : {ids::kDateFrom, ids::kDateTo}) {
+    host_.Bind(wxEVT_DATE_CHANGED, [this](wxDateEvent&) { OnDateChanged(); }, id);
+  }
+  pageTimer_.Bind(wxEVT_TIMER, [this](wxTimerEvent&) { OnPageTimer(); });
+}
+
+void AttachmentExportPanel::SetBusyDisplay(BusyDisplay busyDisplay) {
+  busyDisplay_ = std::move(busyDisplay);
+}
+
+void AttachmentExportPanel::ShowBusy(bool show) {
+  if (!busyDisplay_) return;
+  busyDisplay_(show, show ? LocaleManager::Instance().GetText(L"PST_LOADING_MESSAGES") : L"");
+}
+
+void AttachmentExportPanel::SelectFolder(int32_t folderIndex) {
+  StopMessageLoading();
+  autoSelected_ = true;
+  currentFolder_ = folderIndex;
+  paging_.SetCurrentFolder(folderIndex);
+  ShowFolder(folderIndex);
+  UpdateExportCount();
+}
+
+void AttachmentExportPanel::ShowFolder(int32_t folderIndex) {
+  ShowMessageRows({});
+  if (folderIndex < 0) return;
+  RefillList();
+  if (!archive_.IsFolderFullyLoaded(folderIndex)) LoadMessagePage(folderIndex);
+}
+
+void AttachmentExportPanel::ShowMessageRows(std::vector<int32_t> cacheIndices) {
+  shownRows_ = std::move(cacheIndices);
+  list_.ShowRows(static_cast<long>(shownRows_.size()), [this](long row, long column) {
+    if (row < 0 || static_cast<std::size_t>(row) >= shownRows_.size()) return wxString();
+    const auto cacheIndex = static_cast<std::size_t>(shownRows_[static_cast<std::size_t>(row)]);
+    if (cacheIndex >= archive_.messages.size()) return wxString();
+    return wxString(MessageColumnText(archive_.messages[cacheIndex], static_cast<int>(column)));
+  });
+}
+
+MessageFilter AttachmentExportPanel::ReadFilter() const {
+  MessageFilter filter;
+  filter.from = PickerDay(Control(ids::kDateFrom));
+  filter.to = PickerDay(Control(ids::kDateTo));
+  if (const auto* box = dynamic_cast<const wxCheckBox*>(Control(ids::kOnlyWithAttach))) {
+    filter.onlyWithAttachments = box->GetValue();
+  }
+  if (const auto* edit = dynamic_cast<const wxTextCtrl*>(Control(ids::kSearchEdit))) {
+    filter.searchText = edit->GetValue().ToStdWstring();
+  }
+  if (const auto* kind = dynamic_cast<const wxChoice*>(Control(ids::kSearchKind))) {
+    filter.searchKind = SearchKindOfSelection(kind->GetSelection());
+  }
+  return filter;
+}
+
+void AttachmentExportPanel::RefillList() {
+  if (currentFolder_ < 0) {
+    ShowMessageRows({});
+    return;
+  }
+  const MessageRowFilter filter(ReadFilter());
+  std::vector<int32_t> passing;
+  for (int32_t cacheIndex : archive_.GetFolderMessageIndices(currentFolder_)) {
+    const auto index = static_cast<std::size_t>(cacheIndex);
+    if (index < archive_.messages.size() && filter.Passes(archive_.messages[index])) {
+      passing.push_back(cacheIndex);
+    }
+  }
+  ShowMessageRows(std::move(passing));
+  FitListColumns();
+}
+
+void AttachmentExportPanel::ApplyFilters() {
+  RefillList();
+  UpdateExportCount();
+}
+
+void AttachmentExportPanel::LoadMessagePage(int32_t folderIndex) {
+  loader_.Stop();  // a run still held belongs to an older generation
+  const int32_t generation = paging_.BeginLoad();
+  const int32_t start = archive_.GetLoadedMessageCount(folderIndex);
+  ShowBusy(true);
+  wxEvtHandler* window = &host_;
+  const bool started = loader_.Start(
+      generation, folderIndex, start,
+      [window](MessagePage page) {
+        PostWorkerEvent(window, ids::WM_MESSAGE_PAGE, 0, std::move(page));
+      },
+      [window](int32_t done) { PostWorkerEvent(window, ids::WM_MESSAGE_PAGES_DONE, done); });
+  if (started) return;
+  paging_.FinishLoad(generation);
+  std::string errorText;
+  archive_.LoadAllFolderMessages(folderIndex, errorText);
+  RefillList();
+  ShowBusy(false);
+}
+
+void AttachmentExportPanel::OnMessagePage(wxThreadEvent& event) {
+  paging_.Receive(event.GetPayload<MessagePage>());
+  MergeWaitingPages();
+}
+
+void AttachmentExportPanel::MergeWaitingPages() {
+  const MessageRowFilter filter(ReadFilter());
+  bool changed = false;
+  paging_.MergeWaiting(
+      [this](const MessagePage& page) {
+        return archive_.TryAppendMessagePage(page.folderIndex, page.rows, page.nextIndex);
+      },
+      [&](const MessagePage& page, int32_t base) {
+        for (std::size_t i = 0; i < page.rows.size(); ++i) {
+          if (filter.Passes(page.rows[i])) shownRows_.push_back(base + static_cast<int32_t>(i));
+        }
+        changed = true;
+      });
+  if (!changed) return;
+  list_.SetItemCount(static_cast<long>(shownRows_.size()));
+  list_.Refresh();
+  UpdateExportCount();
+}
+
+void AttachmentExportPanel::OnMessagePagesDone(wxThreadEvent& event) {
+  if (!paging_.FinishLoad(event.GetInt())) return;
+  loader_.Join();
+  ShowBusy(false);
+  FitListColumns();
+}
+
+void AttachmentExportPanel::StopMessageLoading() {
+  loader_.Stop();
+  const bool wasLoading = paging_.StopLoad();
+  archive_.TryReleaseFolderCursor();
+  // The busy display belongs to whoever showed it when no page load was running.
+  if (wasLoading) ShowBusy(false);
+}
+
+void AttachmentExportPanel::OnPageTimer() {
+  MergeWaitingPages();
+  if (currentFolder_ < 0 || paging_.loading() || paging_.HasWaitingPages() ||
+      archive_.IsFolderFullyLoaded(currentFolder_)) {
+    return;
+  }
+  const long top = list_.GetItemCount() > 0 ? list_.GetTopItem() : 0;
+  if (MessagePaging::NearEnd(top, list_.GetCountPerPage(), list_.GetItemCount())) {
+    LoadNextPage();
+  }
+}
+
+void AttachmentExportPanel::LoadNextPage() {
+  if (currentFolder_ < 0 || paging_.loading() || archive_.IsFolderFullyLoaded(currentFolder_)) {
+    return;
+  }
+  LoadMessagePage(currentFolder_);
+}
+
+void AttachmentExportPanel::OnDatePresetChanged() {
+  const auto* preset = dynamic_cast<const wxChoice*>(Control(ids::kDatePreset));
+  const int selection = preset != nullptr ? preset->GetSelection() : wxNOT_FOUND;
+  if (selection == wxNOT_FOUND || selection == 4) return;
+  const wxDateTime now = wxDateTime::Now();
+  wxDateTime from = wxInvalidDateTime;
+  wxDateTime to = wxInvalidDateTime;
+  if (selection != 0) {
+    to = now;
+    if (selection == 1) from = now - wxTimeSpan::Seconds(6L * kSecondsPerDay);
+    if (selection == 2) from = now - wxTimeSpan::Seconds(29L * kSecondsPerDay);
+    if (selection == 3) {
+      from = now;
+      from.SetMonth(wxDateTime::Jan);
+      from.SetDay(1);
+    }
+  }
+  suppressDateEvents_ = true;
+  SetPicker(Control(ids::kDateFrom), from);
+  SetPicker(Control(ids::kDateTo), to);
+  suppressDateEvents_ = false;
+  ApplyFilters();
+}
+
+void AttachmentExportPanel::OnDateChanged() {
+  if (suppressDateEvents_) return;
+  if (auto* preset = dynamic_cast<wxChoice*>(Control(ids::kDatePreset));
+      preset != nullptr && preset->GetSelection() != 4) {
+    preset->SetSelection(4);
+  }
+  ApplyFilters();
+}
+
+bool AttachmentExportPanel::GetMessageRow(int32_t cacheIndex, brantic::PstMessageInfo& row) const {
+  if (cacheIndex < 0 || static_cast<std::size_t>(cacheIndex) >= archive_.messages.size()) {
+    return false;
+  }
+  row = archive_.messages[static_cast<std::size_t>(cacheIndex)];
+  return true;
+}
+
+std::vector<int32_t> AttachmentExportPanel::GetSelectedRowIndices() const {
+  std::vector<int32_t> indices;
+  const auto cacheIndexOf = [this](long row) {
+    return row >= 0 && static_cast<std::size_t>(row) < shownRows_.size()
+               ? shownRows_[static_cast<std::size_t>(row)]
+               : -1;
+  };
+  for (long row = list_.GetFirstSelected(); row != -1; row = list_.GetNextSelected(row)) {
+    if (cacheIndexOf(row) >= 0) indices.push_back(cacheIndexOf(row));
+  }
+  if (indices.empty() && cacheIndexOf(list_.GetFocusedItem()) >= 0) {
+    indices.push_back(cacheIndexOf(list_.GetFocusedItem()));
+  }
+  return indices;
+}
+
+std::vector<int32_t> AttachmentExportPanel::GetSelectedMessageIndices() const {
+  return currentFolder_ >= 0 ? GetSelectedRowIndices() : std::vector<int32_t>();
+}

@@ -1,0 +1,76 @@
+// Reads the messages of one folder on a thread of its own, a page of up to 100 items at a
+// time, and posts each page and the end of the run to the window.
+#pragma once
+
+#include <atomic>
+#include <cstdint>
+#include <functional>
+#include <thread>
+#include <vector>
+
+#include "mail/archive/pst_message_info.h"
+
+class PstArchive;
+
+// The record of WM_MESSAGE_PAGE.
+struct MessagePage {
+  int32_t generation = 0;
+  int32_t folderIndex = -1;
+  int32_t nextIndex = 0;  // the in-folder index after the last item examined
+  std::vector<brantic::PstMessageInfo> rows;
+};
+
+// Where the loader reads from; called on the loader thread only.
+class MessagePageSource {
+ public:
+  virtual ~MessagePageSource() = default;
+  virtual int32_t FolderMessageCount(int32_t folderIndex) = 0;
+  // Examines up to maximum items from start; rows gets the e-mail messages among them and
+  // next the index after the last item examined.
+  virtual void LoadPage(int32_t folderIndex, int32_t start, int32_t maximum, int32_t& next,
+                        std::vector<brantic::PstMessageInfo>& rows) = 0;
+};
+
+// The archive as a page source: its count and its pages, keeping the folder item open.
+class ArchivePageSource : public MessagePageSource {
+ public:
+  explicit ArchivePageSource(PstArchive& archive) : archive_(archive) {}
+  int32_t FolderMessageCount(int32_t folderIndex) override;
+  void LoadPage(int32_t folderIndex, int32_t start, int32_t maximum, int32_t& next,
+                std::vector<brantic::PstMessageInfo>& rows) override;
+
+ private:
+  PstArchive& archive_;
+};
+
+class MessagePageLoader {
+ public:
+  static constexpr int32_t kPageItems = 100;
+  // Called on the loader thread; never after Stop or Join has returned.
+  using PostPage = std::function<void(MessagePage page)>;
+  using PostDone = std::function<void(int32_t generation)>;
+
+  explicit MessagePageLoader(MessagePageSource& source) : source_(source) {}
+  ~MessagePageLoader() { Stop(); }
+  MessagePageLoader(const MessagePageLoader&) = delete;
+  MessagePageLoader& operator=(const MessagePageLoader&) = delete;
+
+  // Starts one run from start. A run posts pages until at least 100 rows came, the folder
+  // ended (then one closing page without rows) or a page brought nothing; then the done
+  // report. False when a run is still held or the thread could not start.
+  bool Start(int32_t generation, int32_t folderIndex, int32_t start, PostPage postPage,
+             PostDone postDone);
+  // Cancels a held run and waits for it.
+  void Stop();
+  // Waits for a run that has posted its done report.
+  void Join();
+  bool HasThread() const { return thread_.joinable(); }
+
+ private:
+  void Run(int32_t generation, int32_t folderIndex, int32_t start, const PostPage& postPage,
+           const PostDone& postDone);
+
+  MessagePageSource& source_;
+  std::thread thread_;
+  std::atomic<bool> cancel_{false};
+};
