@@ -55,5 +55,7 @@ std::optional<UiThemeFontProbe> WxUiProbeSource::ThemeFont() {
   probe.averageCharWidth = dc.GetCharWidth();
   probe.nativeWidth = probe.engineWidth = dc.GetTextExtent(kProbeText).GetWidth();
   probe.spaceWidth = dc.GetTextExtent(L" ").GetWidth();
+  // GTK draws every plain text with the system's own text drawing: the switch is always on.
+  probe.plainTextWasOn = true;
   return probe;
 }
