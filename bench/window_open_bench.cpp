@@ -1,11 +1,13 @@
 // The window's road from a mailbox path to a folder tree with every folder counted (the
 // open thread, then the counting thread's reports), beside one sequential read of the same
-// file. Both run with the file in the page cache; the largest fixture is used.
+// file. Both run with the file in the page cache, on the largest fixture or on the mailbox
+// that TAMBLET_BENCH_MAILBOX names (scripts/make_test_mailbox.sh writes a 1 GB one).
 #include <benchmark/benchmark.h>
 #include <fcntl.h>
 #include <unistd.h>
 
 #include <condition_variable>
+#include <cstdlib>
 #include <filesystem>
 #include <mutex>
 #include <string>
@@ -19,7 +21,12 @@ namespace fs = std::filesystem;
 
 namespace {
 
-const fs::path kLargest = fs::path(TAMBLET_FIXTURE_DIR) / "pstextractortest@outlook.com.ost";
+fs::path BenchMailbox() {
+  if (const char* named = std::getenv("TAMBLET_BENCH_MAILBOX")) return named;
+  return fs::path(TAMBLET_FIXTURE_DIR) / "pstextractortest@outlook.com.ost";
+}
+
+const fs::path kMailbox = BenchMailbox();
 
 // Reads the whole file in 1 MiB steps, as cat does; the byte count.
 std::size_t ReadSequentially(const fs::path& file) {
@@ -53,11 +60,11 @@ class Signal {
 };
 
 void OpenToCountedTree(benchmark::State& state) {
-  if (!fs::exists(kLargest)) {
+  if (!fs::exists(kMailbox)) {
     state.SkipWithError("fixture missing");
     return;
   }
-  ReadSequentially(kLargest);  // into the page cache
+  ReadSequentially(kMailbox);  // into the page cache
   std::size_t folders = 0;
   for (auto _ : state) {
     PstArchive archive;
@@ -65,7 +72,7 @@ void OpenToCountedTree(benchmark::State& state) {
     ArchiveOpener opener;
     Signal opened;
     bool ok = false;
-    opener.Start(archive, kLargest, [&](bool success, const std::string&) {
+    opener.Start(archive, kMailbox, [&](bool success, const std::string&) {
       ok = success;
       opened.Raise();
     });
@@ -86,18 +93,18 @@ void OpenToCountedTree(benchmark::State& state) {
   }
   state.counters["folders"] = static_cast<double>(folders);
   state.SetBytesProcessed(static_cast<int64_t>(state.iterations()) *
-                          static_cast<int64_t>(fs::file_size(kLargest)));
+                          static_cast<int64_t>(fs::file_size(kMailbox)));
 }
 
 void SequentialRead(benchmark::State& state) {
-  if (!fs::exists(kLargest)) {
+  if (!fs::exists(kMailbox)) {
     state.SkipWithError("fixture missing");
     return;
   }
-  ReadSequentially(kLargest);
-  for (auto _ : state) benchmark::DoNotOptimize(ReadSequentially(kLargest));
+  ReadSequentially(kMailbox);
+  for (auto _ : state) benchmark::DoNotOptimize(ReadSequentially(kMailbox));
   state.SetBytesProcessed(static_cast<int64_t>(state.iterations()) *
-                          static_cast<int64_t>(fs::file_size(kLargest)));
+                          static_cast<int64_t>(fs::file_size(kMailbox)));
 }
 
 }  // namespace
