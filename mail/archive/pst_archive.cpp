@@ -231,3 +231,15 @@ PstArchive::PriorityLock::~PriorityLock() {
 bool PstArchive::IsValidFolderIndex(int32_t folderIndex) const {
   return folderIndex >= 0 && static_cast<std::size_t>(folderIndex) < folders.size();
 }
+
+bool PstArchive::RequireOpen(std::string& errorText) const {
+  if (isOpen) return true;
+  errorText = "Archive is not open.";
+  return false;
+}
+
+bool PstArchive::RequireUnfaulted(std::string& errorText) const {
+  if (!IsLibraryFaulted()) return true;
+  errorText = kLibraryFaultedText;
+  return false;
+}

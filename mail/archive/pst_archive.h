@@ -234,6 +234,10 @@ class PstArchive {
   // Appends a row to the cache and its cache index to the folder; false when memory ran out.
   bool AppendRow(int32_t folderIndex, const brantic::PstMessageInfo& row);
   bool IsValidFolderIndex(int32_t folderIndex) const;
+  // False with "Archive is not open." when no file is open.
+  bool RequireOpen(std::string& errorText) const;
+  // False with kLibraryFaultedText once the library faulted on the file.
+  bool RequireUnfaulted(std::string& errorText) const;
   // The public readers above run on a road of their own; these run on the caller's.
   void FillMessageInfo(GuardedPffCalls& calls, LibpffItem* message, int32_t folderIndex,
                        int32_t position, uint8_t itemType, brantic::PstMessageInfo& row);

@@ -173,10 +173,7 @@ bool PstArchive::WalkFolderMessages(int32_t folderIndex, const PstMessageCallbac
                                     const ProcessedMessageStep& onProcessed,
                                     std::string& errorText, ListedNonMail listedNonMail) {
   const PriorityLock lock(*this);
-  if (IsLibraryFaulted()) {
-    errorText = kLibraryFaultedText;
-    return false;
-  }
+  if (!RequireUnfaulted(errorText)) return false;
   GuardedPffCalls calls = Calls("export_walk");
   PffItem folderItem(calls);
   if (!OpenFolderItemOrFail(folderIndex, folderItem, errorText)) return false;
@@ -235,16 +232,10 @@ void PstArchive::LogPassedOverPositions(int32_t folderIndex, int32_t passedOver)
 bool PstArchive::ReadMessageAttachments(const PstMessageInfo& row, const PstAttachmentSink& sink,
                                         std::string& errorText) {
   errorText.clear();
-  if (!isOpen) {
-    errorText = "Archive is not open.";
-    return false;
-  }
+  if (!RequireOpen(errorText)) return false;
   if (!CheckAttachmentReaders(errorText)) return false;
   const PriorityLock lock(*this);
-  if (IsLibraryFaulted()) {
-    errorText = kLibraryFaultedText;
-    return false;
-  }
+  if (!RequireUnfaulted(errorText)) return false;
   GuardedPffCalls calls = Calls("message_attachments");
   PffItem folderItem(calls);
   PffItem message(calls);

@@ -57,10 +57,7 @@ bool PstArchive::LoadMessagePage(int32_t folderIndex, int32_t start, int32_t max
   }
 
   std::unique_lock<std::mutex> lock = LockAfterBusyWork();
-  if (IsLibraryFaulted()) {
-    errorText = kLibraryFaultedText;
-    return false;
-  }
+  if (!RequireUnfaulted(errorText)) return false;
   GuardedPffCalls calls = Calls("message_page");
   PffItem pageOnlyItem(calls);
   LibpffItem* folderItem = nullptr;

@@ -29,15 +29,9 @@ bool PstArchive::WriteMessagePreview(const brantic::PstMessageInfo& row, fs::pat
   pagePath.clear();
   folderPath.clear();
   errorText.clear();
-  if (!isOpen) {
-    errorText = "Archive is not open.";
-    return false;
-  }
+  if (!RequireOpen(errorText)) return false;
   const PriorityLock lock(*this);
-  if (IsLibraryFaulted()) {
-    errorText = kLibraryFaultedText;
-    return false;
-  }
+  if (!RequireUnfaulted(errorText)) return false;
   std::string body;
   {
     GuardedPffCalls calls = Calls("message_preview");

@@ -170,15 +170,9 @@ bool PstArchive::LoadMessageForRow(const PstMessageInfo& row, PstMessage& messag
   message.messageIndex = row.messageIndex;
   message.recoveryFlags = row.flags;
   message.fromVirtualFolder = row.fromVirtualFolder;
-  if (!isOpen) {
-    errorText = "Archive is not open.";
-    return false;
-  }
+  if (!RequireOpen(errorText)) return false;
   const PriorityLock lock(*this);
-  if (IsLibraryFaulted()) {
-    errorText = kLibraryFaultedText;
-    return false;
-  }
+  if (!RequireUnfaulted(errorText)) return false;
   GuardedPffCalls calls = Calls("message_load");
   PffItem folderItem(calls);
   PffItem item(calls);
