@@ -1,0 +1,163 @@
+#include "imagekit/ops/resample_filter.h"
+
+#include <algorithm>
+#include <cmath>
+#include <limits>
+
+#include "imagekit/ops/row_bands.h"
+
+namespace imagekit {
+namespace {
+
+// Horizontal taps with the overflow already applied: source columns, and the share of
+// each output pixel that falls outside the picture under a colour method.
+struct ColumnTaps {
+  std::size_t taps = 0;
+  std::vector<std::int32_t> column;
+  std::vector<float> weight;
+  std::vector<float> outsideShare;
+};
+
+ColumnTaps MapColumns(const AxisWeights& axis, std::uint32_t sourceWidth, OverflowMethod overflow) {
+  ColumnTaps mapped;
+  mapped.taps = axis.taps;
+  const std::size_t outputs = axis.first.size();
+  mapped.column.assign(outputs * axis.taps, 0);
+  mapped.weight.assign(outputs * axis.taps, 0.0f);
+  mapped.outsideShare.assign(outputs, 0.0f);
+  for (std::size_t i = 0; i < outputs; ++i) {
+    for (std::size_t k = 0; k < axis.taps; ++k) {
+      const float w = axis.weights[i * axis.taps + k];
+      const std::int64_t column =
+          OverflowIndex(overflow, axis.first[i] + static_cast<std::int64_t>(k), sourceWidth);
+      if (column < 0) {
+        mapped.outsideShare[i] += w;
+      } else {
+        mapped.column[i * axis.taps + k] = static_cast<std::int32_t>(column);
+        mapped.weight[i * axis.taps + k] = w;
+      }
+    }
+  }
+  return mapped;
+}
+
+template <unsigned C>
+void FilterRow(const std::uint8_t* source, const ColumnTaps& taps, const float* outside, float* out,
+               std::size_t outputs) {
+  const std::int32_t* column = taps.column.data();
+  const float* weight = taps.weight.data();
+  for (std::size_t x = 0; x < outputs; ++x, column += taps.taps, weight += taps.taps) {
+    float sum[C] = {};
+    for (std::size_t k = 0; k < taps.taps; ++k) {
+      const std::uint8_t* pixel = source + static_cast<std::size_t>(column[k]) * C;
+      for (unsigned c = 0; c < C; ++c) sum[c] += weight[k] * static_cast<float>(pixel[c]);
+    }
+    const float share = taps.outsideShare[x];
+    for (unsigned c = 0; c < C; ++c) out[x * C + c] = sum[c] + share * outside[c];
+  }
+}
+
+void FilterRowAnyChannels(unsigned channels, const std::uint8_t* source, const ColumnTaps& taps,
+                          const float* outside, float* out, std::size_t outputs) {
+  switch (channels) {
+    case 1: return FilterRow<1>(source, taps, outside, out, outputs);
+    case 2: return FilterRow<2>(source, taps, outside, out, outputs);
+    case 3: return FilterRow<3>(source, taps, outside, out, outputs);
+    default: return FilterRow<4>(source, taps, outside, out, outputs);
+  }
+}
+
+std::uint8_t ToSample(float value) {
+  return static_cast<std::uint8_t>(std::clamp(value + 0.5f, 0.0f, 255.0f));
+}
+
+// One thread's share: output rows [begin, end), with a ring of horizontally filtered
+// source rows keyed by their position before the overflow.
+void ResampleBand(const SamplePlane& source, const SamplePlane& target, const ColumnTaps& columns,
+                  const AxisWeights& rows, OverflowMethod overflow, const float* outside, std::uint32_t begin,
+                  std::uint32_t end) {
+  const std::size_t rowValues = std::size_t{target.width} * target.channels;
+  const std::size_t slots = std::max<std::size_t>(rows.taps, 1);
+  std::vector<float> ring(slots * rowValues);
+  std::vector<std::int64_t> slotRow(slots, std::numeric_limits<std::int64_t>::min());
+  std::vector<float> sum(rowValues);
+  const auto slotCount = static_cast<std::int64_t>(slots);
+  for (std::uint32_t y = begin; y < end; ++y) {
+    std::fill(sum.begin(), sum.end(), 0.0f);
+    float outsideShare = 0.0f;
+    for (std::size_t k = 0; k < rows.taps; ++k) {
+      const float w = rows.weights[y * rows.taps + k];
+      if (w == 0.0f) continue;
+      const std::int64_t position = rows.first[y] + static_cast<std::int64_t>(k);
+      const std::int64_t sourceRow = OverflowIndex(overflow, position, source.height);
+      if (sourceRow < 0) {
+        outsideShare += w;
+        continue;
+      }
+      const auto slot = static_cast<std::size_t>(((position % slotCount) + slotCount) % slotCount);
+      float* filtered = ring.data() + slot * rowValues;
+      if (slotRow[slot] != position) {
+        FilterRowAnyChannels(source.channels, source.data + static_cast<std::size_t>(sourceRow) * source.stride,
+                             columns, outside, filtered, target.width);
+        slotRow[slot] = position;
+      }
+      for (std::size_t j = 0; j < rowValues; ++j) sum[j] += w * filtered[j];
+    }
+    std::uint8_t* out = target.data + std::size_t{y} * target.stride;
+    for (std::size_t j = 0; j < rowValues; j += target.channels) {
+      for (unsigned c = 0; c < target.channels; ++c) out[j + c] = ToSample(sum[j + c] + outsideShare * outside[c]);
+    }
+  }
+}
+
+}  // namespace
+
+AxisWeights ComputeAxisWeights(InterpolationMethod method, std::uint32_t sourceSize, std::uint32_t targetSize,
+                               bool averaging) {
+  AxisWeights axis;
+  const double scale = static_cast<double>(sourceSize) / targetSize;
+  const double stretch = averaging && scale > 1.0 ? scale : 1.0;
+  const double support = KernelRadius(method) * stretch;
+  std::vector<std::vector<double>> perOutput(targetSize);
+  axis.first.resize(targetSize);
+  for (std::uint32_t i = 0; i < targetSize; ++i) {
+    const double centre = (i + 0.5) * scale - 0.5;
+    const auto first = static_cast<std::int64_t>(std::ceil(centre - support));
+    const auto last = static_cast<std::int64_t>(std::floor(centre + support));
+    std::vector<double>& weights = perOutput[i];
+    double total = 0.0;
+    for (std::int64_t p = first; p <= last; ++p) {
+      weights.push_back(KernelWeight(method, (static_cast<double>(p) - centre) / stretch));
+      total += weights.back();
+    }
+    if (std::fabs(total) < 1e-9) {
+      // No usable weight (a kernel zero at every tap): the nearest position takes it all.
+      std::fill(weights.begin(), weights.end(), 0.0);
+      const auto nearest = std::clamp<std::int64_t>(std::llround(centre), first, last);
+      weights[static_cast<std::size_t>(nearest - first)] = 1.0;
+      total = 1.0;
+    }
+    for (double& w : weights) w /= total;
+    axis.first[i] = first;
+    axis.taps = std::max(axis.taps, weights.size());
+  }
+  axis.weights.assign(std::size_t{targetSize} * axis.taps, 0.0f);
+  for (std::uint32_t i = 0; i < targetSize; ++i) {
+    std::copy(perOutput[i].begin(), perOutput[i].end(), axis.weights.begin() + static_cast<std::ptrdiff_t>(i * axis.taps));
+  }
+  return axis;
+}
+
+void ResamplePlane(const SamplePlane& source, const SamplePlane& target, const AxisWeights& xWeights,
+                   const AxisWeights& yWeights, OverflowMethod overflow, const float* outside) {
+  const ColumnTaps columns = MapColumns(xWeights, source.width, overflow);
+  // Each output row filters about source.height / target.height source rows horizontally.
+  const std::uint64_t sourceRowsPerRow = std::max<std::uint64_t>(source.height / target.height, 1);
+  const std::uint64_t workPerRow =
+      std::uint64_t{target.width} * target.channels * (yWeights.taps + xWeights.taps * sourceRowsPerRow);
+  ForEachRowBand(target.height, workPerRow, [&](std::uint32_t begin, std::uint32_t end) {
+    ResampleBand(source, target, columns, yWeights, overflow, outside, begin, end);
+  });
+}
+
+}  // namespace imagekit

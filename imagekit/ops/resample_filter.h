@@ -1,0 +1,39 @@
+// Separable kernel resampling of 8-bit sample planes: the engine behind Resample2.
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+#include <vector>
+
+#include "imagekit/ops/interpolation.h"
+
+namespace imagekit {
+
+// Kernel weights of one axis: output position i takes the `taps` source positions that
+// start at first[i] (positions outside the picture included), weights summing to 1.
+struct AxisWeights {
+  std::size_t taps = 0;
+  std::vector<std::int64_t> first;
+  std::vector<float> weights;  // taps per output position
+};
+
+// Weights for resizing sourceSize samples to targetSize with pixel centres aligned. When
+// shrinking with `averaging`, the kernel is stretched by the shrink factor.
+AxisWeights ComputeAxisWeights(InterpolationMethod method, std::uint32_t sourceSize, std::uint32_t targetSize,
+                               bool averaging);
+
+// Rows of interleaved 8-bit samples, `channels` (1 to 4) a pixel.
+struct SamplePlane {
+  std::uint8_t* data = nullptr;
+  std::size_t stride = 0;
+  std::uint32_t width = 0, height = 0;
+  unsigned channels = 1;
+};
+
+// Resamples `source` into `target` (its size fixed by the weights). Source positions
+// outside the picture follow `overflow`; under a colour method they take `outside`, one
+// value a channel. Bands of rows run on several threads.
+void ResamplePlane(const SamplePlane& source, const SamplePlane& target, const AxisWeights& xWeights,
+                   const AxisWeights& yWeights, OverflowMethod overflow, const float* outside);
+
+}  // namespace imagekit
