@@ -48,7 +48,7 @@ double Box(double x) {
 
 double Jinc(double x) {
   if (x == 0.0) return 1.0;
-  const double px = kPi * x;
+  const double px = kPi * std::fabs(x);
   return 2.0 * std::cyl_bessel_j(1.0, px) / px;
 }
 

@@ -58,7 +58,9 @@ bool ResampleFiltered(CxImage& image, std::uint32_t width, std::uint32_t height,
   const AxisWeights yWeights = ComputeAxisWeights(method, original.GetHeight(), height, averaging);
   const float outsideColour[3] = {grey ? static_cast<float>(GreyLevel(replacement)) : float(replacement.r),
                                   float(replacement.g), float(replacement.b)};
-  ResamplePlane(ColourPlane(original), ColourPlane(image), xWeights, yWeights, overflow, outsideColour);
+  // Transparent samples beyond the edge bring no colour of their own.
+  const OverflowMethod colourOverflow = overflow == kOverflowTransparent ? kOverflowRepeat : overflow;
+  ResamplePlane(ColourPlane(original), ColourPlane(image), xWeights, yWeights, colourOverflow, outsideColour);
   if (original.AlphaIsValid()) {
     const float outsideAlpha = overflow == kOverflowTransparent ? 0.0f : float(replacement.a);
     ResamplePlane(AlphaPlane(original), AlphaPlane(image), xWeights, yWeights, overflow, &outsideAlpha);
