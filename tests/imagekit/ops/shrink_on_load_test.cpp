@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <fstream>
 #include <vector>
 
@@ -54,6 +55,26 @@ TEST(ReadJpegFrameSize, ReadsTheFrameAndRefusesDamage) {
   damaged.emplace_back(jpeg.begin(), jpeg.begin() + 30);  // cut inside the header segments
   for (std::size_t i = 0; i < damaged.size(); ++i) {
     EXPECT_FALSE(imagekit::ReadJpegFrameSize(damaged[i], width, height)) << "case " << i;
+  }
+}
+
+TEST(ReadJpegFrameSize, EveryCutAndFlippedByteIsReadSafely) {
+  CxImage picture = imagekit_test::MakeRgbPicture(300, 17);
+  const std::vector<std::uint8_t> jpeg = imagekit_test::Encoded(picture, imagekit::kFormatJpeg);
+  const std::size_t header = std::min<std::size_t>(jpeg.size(), 1024);
+  for (std::size_t length = 0; length <= header; ++length) {
+    std::uint32_t width = 0, height = 0;
+    const std::vector<std::uint8_t> cut(jpeg.begin(), jpeg.begin() + static_cast<std::ptrdiff_t>(length));
+    if (imagekit::ReadJpegFrameSize(cut, width, height)) {
+      EXPECT_EQ(width, 300u) << length;
+      EXPECT_EQ(height, 17u) << length;
+    }
+  }
+  for (std::size_t at = 0; at < header; ++at) {
+    std::vector<std::uint8_t> flipped(jpeg.begin(), jpeg.begin() + static_cast<std::ptrdiff_t>(header));
+    flipped[at] ^= 0xA5;
+    std::uint32_t width = 0, height = 0;
+    imagekit::ReadJpegFrameSize(flipped, width, height);
   }
 }
 
