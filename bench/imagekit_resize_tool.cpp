@@ -10,6 +10,7 @@
 #include <cstdlib>
 #include <string>
 
+#include "bench/textured_picture.h"
 #include "imagekit/image.h"
 #include "imagekit/ops/resample.h"
 #include "imagekit/ops/shrink_on_load.h"
@@ -17,23 +18,10 @@
 namespace {
 
 int Make(const char* path, std::uint32_t width, std::uint32_t height) {
-  CxImage picture;
-  if (!picture.Create(width, height, 24)) return 1;
-  std::uint32_t noise = 12345;
-  for (std::uint32_t y = 0; y < height; ++y) {
-    std::uint8_t* row = picture.GetRow(y);
-    for (std::uint32_t x = 0; x < width; ++x) {
-      noise = noise * 1664525u + 1013904223u;
-      const int grain = static_cast<int>(noise >> 28) - 8;
-      const double wave = 60.0 * std::sin(x / 90.0) * std::cos(y / 70.0);
-      row[3 * x] = static_cast<std::uint8_t>(std::clamp(x * 200.0 / width + wave + grain, 0.0, 255.0));
-      row[3 * x + 1] = static_cast<std::uint8_t>(std::clamp(y * 200.0 / height - wave + grain, 0.0, 255.0));
-      row[3 * x + 2] = static_cast<std::uint8_t>(((x / 40 + y / 40) % 2) * 150 + 50 + grain);
-    }
-  }
+  CxImage picture = bench::MakeTexturedPicture(width, height);
   const std::string name = path;
   const ImageFormat format = name.ends_with(".png") ? imagekit::kFormatPng : imagekit::kFormatJpeg;
-  return picture.Save(path, format) ? 0 : 1;
+  return picture.IsValid() && picture.Save(path, format) ? 0 : 1;
 }
 
 int Resize(const char* in, const char* out, std::uint32_t width, int method, bool point) {
