@@ -206,6 +206,29 @@ TEST(DrawText, AlignsEachLineAboutTheAnchorAndBreaksAtCarriageReturns) {
   }
 }
 
+TEST(DrawText, UnderlineAndStrikeOutSpanTheLine) {
+  ReferenceFace reference(19);
+  const int width = reference.Width(L"ab");
+  const int baseline = 40 - reference.LineHeight() + reference.Ascent();
+  std::string error;
+  auto face = imagekit::FontFace::Open(Arial(), error);
+  ASSERT_TRUE(face.has_value()) << error;
+  for (bool underline : {true, false}) {
+    CxImage image = WhitePicture(60, 50);
+    imagekit::TextInfo info;
+    info.text = L"ab";
+    info.font = Arial();
+    info.font.underline = underline;
+    info.font.strikeOut = !underline;
+    ASSERT_TRUE(imagekit::DrawStringEx(image, 5, 40, info));
+    const int row = baseline + (underline ? face->UnderlineOffset() : face->StrikeOutOffset());
+    EXPECT_EQ(underline, row > baseline);
+    for (int x = 5; x < 5 + width; ++x) EXPECT_EQ(image.GetPixelColor(x, row), kBlack) << x << " " << underline;
+    EXPECT_EQ(image.GetPixelColor(4, row), kWhite);
+    EXPECT_EQ(image.GetPixelColor(5 + width, row), kWhite);
+  }
+}
+
 TEST(DrawText, BoxOpacityBlendsTheBoxOverThePicture) {
   struct Case {
     float transparency;
@@ -245,7 +268,7 @@ TEST(DrawText, SetsAlphaOnlyWhenAsked) {
   }
 }
 
-TEST(DrawText, TextOutsideThePictureIsClippedAndEmptyPicturesAreRefused) {
+TEST(DrawText, TextOutsideThePictureIsClippedAndHugeFontsAndEmptyPicturesAreRefused) {
   CxImage image = WhitePicture(20, 20);
   imagekit::TextInfo info;
   info.text = L"Clipped\rtext";
@@ -253,6 +276,13 @@ TEST(DrawText, TextOutsideThePictureIsClippedAndEmptyPicturesAreRefused) {
   info.drawBox = true;
   ASSERT_TRUE(imagekit::DrawStringEx(image, -30, 10, info));
   ASSERT_TRUE(imagekit::DrawStringEx(image, 15, 500, info));
+
+  const std::vector<RgbQuad> before = Pixels(image);
+  info.font.height = -100000;
+  EXPECT_FALSE(imagekit::DrawStringEx(image, 0, 10, info));
+  EXPECT_FALSE(image.GetLastError().empty());
+  EXPECT_EQ(Pixels(image), before);
+  EXPECT_FALSE(imagekit::MeasureTextLine(info.font, L"x").has_value());
 
   CxImage empty;
   EXPECT_FALSE(imagekit::DrawStringEx(empty, 0, 0, info));
