@@ -10,6 +10,10 @@
 
 #include "imagekit/ops/font_face.h"
 
+// LeakSanitizer: the font configuration library keeps what it read from its configuration
+// files for the life of the process.
+extern "C" const char* __lsan_default_suppressions() { return "leak:libfontconfig.so\n"; }
+
 namespace {
 
 constexpr RgbQuad kWhite{255, 255, 255, 255};
