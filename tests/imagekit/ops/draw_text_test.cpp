@@ -280,6 +280,9 @@ TEST(DrawText, TextOutsideThePictureIsClippedAndHugeFontsAndEmptyPicturesAreRefu
   info.drawBox = true;
   ASSERT_TRUE(imagekit::DrawStringEx(image, -30, 10, info));
   ASSERT_TRUE(imagekit::DrawStringEx(image, 15, 500, info));
+  info.text = std::wstring{L'\x1', L'\t', static_cast<wchar_t>(0xD800), static_cast<wchar_t>(0x10FFFF),
+                           static_cast<wchar_t>(0x7FFFFFFF)};
+  ASSERT_TRUE(imagekit::DrawStringEx(image, 0, 20, info));
 
   const std::vector<RgbQuad> before = Pixels(image);
   info.font.height = -100000;
