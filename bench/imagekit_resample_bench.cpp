@@ -45,9 +45,9 @@ void QIShrink(benchmark::State& state) {
 BENCHMARK(Resample2)
     ->ArgNames({"method", "averaging"})
     ->Args({imagekit::kInterpolationBilinear, 1})
-    ->Args({imagekit::kInterpolationBicubic2, 1})
+    ->Args({imagekit::kInterpolationBicubicSoft, 1})
     ->Args({imagekit::kInterpolationLanczos, 1})
-    ->Args({imagekit::kInterpolationBicubic2, 0})
+    ->Args({imagekit::kInterpolationBicubicSoft, 0})
     ->Unit(benchmark::kMillisecond)
     ->UseRealTime();
 BENCHMARK(QIShrink)->Unit(benchmark::kMillisecond)->UseRealTime();

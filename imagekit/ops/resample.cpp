@@ -79,7 +79,7 @@ bool Resample(CxImage& image, std::int32_t newWidth, std::int32_t newHeight, int
         return ResampleNearest(target, static_cast<std::uint32_t>(newWidth), static_cast<std::uint32_t>(newHeight));
       });
     case kResampleBicubic:
-      return Resample2(image, newWidth, newHeight, kInterpolationBicubic2, kOverflowRepeat, destination);
+      return Resample2(image, newWidth, newHeight, kInterpolationBicubicSoft, kOverflowRepeat, destination);
     default:
       return Resample2(image, newWidth, newHeight, kInterpolationBilinear, kOverflowRepeat, destination);
   }

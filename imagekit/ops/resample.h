@@ -28,7 +28,7 @@ bool Resample(CxImage& image, std::int32_t newWidth, std::int32_t newHeight, int
 // grey 8-bit pictures stay grey; an alpha plane is resampled with the colours. False as
 // Resample, and for an unknown method.
 bool Resample2(CxImage& image, std::int32_t newWidth, std::int32_t newHeight,
-               int method = kInterpolationBicubic2, int overflow = kOverflowRepeat,
+               int method = kInterpolationBicubicSoft, int overflow = kOverflowRepeat,
                CxImage* destination = nullptr, bool disableAveraging = false,
                RgbQuad replacement = RgbQuad{0, 0, 0, 255});
 

@@ -3,7 +3,9 @@
 #include <algorithm>
 #include <cmath>
 #include <limits>
+#include <optional>
 
+#include "imagekit/ops/pixel_interpolation.h"
 #include "imagekit/ops/row_bands.h"
 
 namespace imagekit {
@@ -28,12 +30,12 @@ ColumnTaps MapColumns(const AxisWeights& axis, std::uint32_t sourceWidth, Overfl
   for (std::size_t i = 0; i < outputs; ++i) {
     for (std::size_t k = 0; k < axis.taps; ++k) {
       const float w = axis.weights[i * axis.taps + k];
-      const std::int64_t column =
-          OverflowIndex(overflow, axis.first[i] + static_cast<std::int64_t>(k), sourceWidth);
-      if (column < 0) {
+      const std::optional<long> column =
+          FoldCoordinate(static_cast<long>(axis.first[i]) + static_cast<long>(k), sourceWidth, overflow);
+      if (!column) {
         mapped.outsideShare[i] += w;
       } else {
-        mapped.column[i * axis.taps + k] = static_cast<std::int32_t>(column);
+        mapped.column[i * axis.taps + k] = static_cast<std::int32_t>(*column);
         mapped.weight[i * axis.taps + k] = w;
       }
     }
@@ -89,15 +91,15 @@ void ResampleBand(const SamplePlane& source, const SamplePlane& target, const Co
       const float w = rows.weights[y * rows.taps + k];
       if (w == 0.0f) continue;
       const std::int64_t position = rows.first[y] + static_cast<std::int64_t>(k);
-      const std::int64_t sourceRow = OverflowIndex(overflow, position, source.height);
-      if (sourceRow < 0) {
+      const std::optional<long> sourceRow = FoldCoordinate(static_cast<long>(position), source.height, overflow);
+      if (!sourceRow) {
         outsideShare += w;
         continue;
       }
       const auto slot = static_cast<std::size_t>(((position % slotCount) + slotCount) % slotCount);
       float* filtered = ring.data() + slot * rowValues;
       if (slotRow[slot] != position) {
-        FilterRowAnyChannels(source.channels, source.data + static_cast<std::size_t>(sourceRow) * source.stride,
+        FilterRowAnyChannels(source.channels, source.data + static_cast<std::size_t>(*sourceRow) * source.stride,
                              columns, outside, filtered, target.width);
         slotRow[slot] = position;
       }

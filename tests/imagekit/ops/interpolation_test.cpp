@@ -80,9 +80,9 @@ TEST(InterpolationKernels, KernelsVanishOutsideTheirRadius) {
 TEST(InterpolationKernels, InterpolatingKernelsKeepSamplesAtScaleOne) {
   // These kernels are 1 at 0 and 0 at every other whole distance.
   const InterpolationMethod interpolating[] = {
-      imagekit::kInterpolationBilinear, imagekit::kInterpolationBicubic, imagekit::kInterpolationBicubic2,
+      imagekit::kInterpolationBilinear, imagekit::kInterpolationBicubic, imagekit::kInterpolationBicubicSoft,
       imagekit::kInterpolationLanczos,  imagekit::kInterpolationHermite, imagekit::kInterpolationHamming,
-      imagekit::kInterpolationSinc,     imagekit::kInterpolationBlackman, imagekit::kInterpolationCatrom,
+      imagekit::kInterpolationSinc,     imagekit::kInterpolationBlackman, imagekit::kInterpolationCatmullRom,
       imagekit::kInterpolationHanning,  imagekit::kInterpolationPower};
   for (const InterpolationMethod method : interpolating) {
     EXPECT_NEAR(imagekit::KernelWeight(method, 0.0), 1.0, 1e-12) << method;
@@ -121,27 +121,6 @@ TEST(InterpolationKernels, EveryKernelReproducesAConstantPicture) {
         }
       }
     }
-  }
-}
-
-TEST(OverflowIndex, MapsPositionsOutsideThePicture) {
-  struct Case {
-    imagekit::OverflowMethod method;
-    std::vector<std::int64_t> expected;  // positions -5 .. 8 of a 4-wide picture
-  };
-  const Case cases[] = {
-      {imagekit::kOverflowRepeat, {0, 0, 0, 0, 0, 0, 1, 2, 3, 3, 3, 3, 3, 3}},
-      {imagekit::kOverflowWrap, {3, 0, 1, 2, 3, 0, 1, 2, 3, 0, 1, 2, 3, 0}},
-      {imagekit::kOverflowMirror, {3, 3, 2, 1, 0, 0, 1, 2, 3, 3, 2, 1, 0, 0}},
-      {imagekit::kOverflowColor, {-1, -1, -1, -1, -1, 0, 1, 2, 3, -1, -1, -1, -1, -1}},
-      {imagekit::kOverflowTransparent, {-1, -1, -1, -1, -1, 0, 1, 2, 3, -1, -1, -1, -1, -1}},
-  };
-  for (const Case& c : cases) {
-    std::vector<std::int64_t> mapped;
-    for (std::int64_t position = -5; position <= 8; ++position) {
-      mapped.push_back(imagekit::OverflowIndex(c.method, position, 4));
-    }
-    EXPECT_EQ(mapped, c.expected) << "method " << c.method;
   }
 }
 

@@ -6,6 +6,7 @@
 #include <cmath>
 #include <vector>
 
+#include "imagekit/ops/pixel_interpolation.h"
 #include "tests/imagekit/ops/pixel_lists.h"
 #include "tests/imagekit/test_pictures.h"
 
@@ -32,7 +33,7 @@ std::vector<std::vector<std::pair<std::int64_t, double>>> ReferenceAxis(Interpol
     for (auto p = static_cast<std::int64_t>(std::floor(centre - radius)) - 1; p <= centre + radius + 1; ++p) {
       const double w = imagekit::KernelWeight(method, (static_cast<double>(p) - centre) / stretch);
       if (w == 0.0) continue;
-      taps.emplace_back(imagekit::OverflowIndex(overflow, p, source), w);
+      taps.emplace_back(*imagekit::FoldCoordinate(static_cast<long>(p), static_cast<long>(source), overflow), w);
       total += w;
     }
     for (auto& tap : taps) tap.second /= total;
@@ -221,13 +222,13 @@ TEST(Resample2, DestinationTakesTheResultAndTheSourceStays) {
   image.SetXDPI(300);
   const std::vector<RgbQuad> before = Colours(image);
   CxImage destination;
-  ASSERT_TRUE(imagekit::Resample2(image, 4, 3, imagekit::kInterpolationCatrom, imagekit::kOverflowRepeat,
+  ASSERT_TRUE(imagekit::Resample2(image, 4, 3, imagekit::kInterpolationCatmullRom, imagekit::kOverflowRepeat,
                                   &destination));
   EXPECT_EQ(Colours(image), before);
   EXPECT_EQ(destination.GetWidth(), 4u);
   EXPECT_EQ(destination.GetXDPI(), 300);
   // The same size changes nothing, whatever the kernel.
-  ASSERT_TRUE(imagekit::Resample2(image, 8, 6, imagekit::kInterpolationBspline));
+  ASSERT_TRUE(imagekit::Resample2(image, 8, 6, imagekit::kInterpolationBSpline));
   EXPECT_EQ(Colours(image), before);
 }
 
