@@ -41,7 +41,8 @@ std::vector<std::vector<std::pair<std::int64_t, double>>> ReferenceAxis(Interpol
   return axis;
 }
 
-// Every channel, alpha included, of the reference picture, computed as a full 2-D sum.
+// Every channel, alpha included, of the reference picture, computed as a full 2-D sum;
+// colours are weighted by opacity unless every tap is transparent.
 std::vector<double> ReferenceResample(const CxImage& source, std::uint32_t width, std::uint32_t height,
                                       InterpolationMethod method, bool averaging) {
   const auto overflow = imagekit::kOverflowRepeat;
@@ -50,18 +51,21 @@ std::vector<double> ReferenceResample(const CxImage& source, std::uint32_t width
   std::vector<double> out;
   for (std::uint32_t y = 0; y < height; ++y) {
     for (std::uint32_t x = 0; x < width; ++x) {
-      double sum[4] = {};
+      double weighted[3] = {}, plain[3] = {}, opacity = 0.0;
       for (const auto& [row, wy] : ys[y]) {
         for (const auto& [column, wx] : xs[x]) {
           const RgbQuad c =
               source.GetPixelColor(static_cast<std::uint32_t>(column), static_cast<std::uint32_t>(row));
-          sum[0] += wx * wy * c.r;
-          sum[1] += wx * wy * c.g;
-          sum[2] += wx * wy * c.b;
-          sum[3] += wx * wy * c.a;
+          const double channels[3] = {double(c.r), double(c.g), double(c.b)};
+          for (int k = 0; k < 3; ++k) {
+            weighted[k] += wx * wy * c.a * channels[k];
+            plain[k] += wx * wy * channels[k];
+          }
+          opacity += wx * wy * c.a;
         }
       }
-      for (const double s : sum) out.push_back(std::clamp(s, 0.0, 255.0));
+      for (int k = 0; k < 3; ++k) out.push_back(std::clamp(opacity >= 0.5 ? weighted[k] / opacity : plain[k], 0.0, 255.0));
+      out.push_back(std::clamp(opacity, 0.0, 255.0));
     }
   }
   return out;
@@ -127,6 +131,10 @@ TEST(Resample2, KnownAveragesAndInterpolations) {
                             k, k, w, k});
   ASSERT_TRUE(imagekit::Resample2(box, 2, 1, imagekit::kInterpolationBox));
   EXPECT_EQ(Colours(box), (std::vector<RgbQuad>{{64, 64, 64, 255}, {191, 191, 191, 255}}));
+  // A clear black pixel lends no colour to its opaque white neighbour.
+  CxImage clear = MakeRgb(2, {RgbQuad{0, 0, 0, 0}, w}, true);
+  ASSERT_TRUE(imagekit::Resample2(clear, 1, 1, imagekit::kInterpolationBox));
+  EXPECT_EQ(Colours(clear), (std::vector<RgbQuad>{{255, 255, 255, 128}}));
   // Bilinear doubling of 0, 100, 200: the new centres fall a quarter pixel from the old.
   CxImage ramp = MakeRgb(3, {{0, 0, 0, 255}, {100, 100, 100, 255}, {200, 200, 200, 255}});
   ASSERT_TRUE(imagekit::Resample2(ramp, 6, 1, imagekit::kInterpolationBilinear));
