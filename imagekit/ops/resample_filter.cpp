@@ -20,6 +20,9 @@ struct ColumnTaps {
   std::vector<float> outsideShare;
 };
 
+// Memory of one thread's ring of filtered rows.
+constexpr std::size_t kRingBytes = std::size_t{16} << 20;
+
 std::uint8_t ToSample(float value) {
   return static_cast<std::uint8_t>(std::clamp(value + 0.5f, 0.0f, 255.0f));
 }
@@ -101,7 +104,10 @@ void ResampleBand(const PlanePair& source, const PlanePair& target, const Column
                   std::uint32_t end) {
   constexpr unsigned kValues = kValuesPerPixel<C, Weighted>;
   const std::size_t rowValues = std::size_t{target.colour.width} * kValues;
-  const std::size_t slots = std::max<std::size_t>(rows.taps, 1);
+  // A ring as deep as the kernel, within a memory budget; a shallower ring only refilters
+  // rows that a deep shrink needs again.
+  const std::size_t slots = std::clamp<std::size_t>(kRingBytes / (rowValues * sizeof(float)), 1,
+                                                    std::max<std::size_t>(rows.taps, 1));
   std::vector<float> ring(slots * rowValues);
   std::vector<std::int64_t> slotRow(slots, std::numeric_limits<std::int64_t>::min());
   std::vector<float> sum(rowValues);
