@@ -27,13 +27,14 @@ void ShrinkSamples(const std::uint8_t* source, std::size_t sourceStride, std::ui
   ForEachRowBand(static_cast<std::uint32_t>(rows.size() - 1),
                  std::uint64_t{columns.back()} * channels * (rows.back() / (rows.size() - 1) + 1),
                  [&](std::uint32_t begin, std::uint32_t end) {
-                   std::vector<std::uint32_t> sums(cellsAcross * channels);
+                   // 64 bits: one cell may hold up to 2^28 pixels.
+                   std::vector<std::uint64_t> sums(cellsAcross * channels);
                    for (std::uint32_t y = begin; y < end; ++y) {
-                     std::fill(sums.begin(), sums.end(), 0u);
+                     std::fill(sums.begin(), sums.end(), std::uint64_t{0});
                      for (std::uint32_t sy = rows[y]; sy < rows[y + 1]; ++sy) {
                        const std::uint8_t* pixel = source + sy * sourceStride + std::size_t{columns[0]} * channels;
                        for (std::size_t x = 0; x < cellsAcross; ++x) {
-                         std::uint32_t* sum = sums.data() + x * channels;
+                         std::uint64_t* sum = sums.data() + x * channels;
                          for (std::uint32_t sx = columns[x]; sx < columns[x + 1]; ++sx, pixel += channels) {
                            for (unsigned c = 0; c < channels; ++c) sum[c] += pixel[c];
                          }
@@ -42,7 +43,7 @@ void ShrinkSamples(const std::uint8_t* source, std::size_t sourceStride, std::ui
                      std::uint8_t* out = target + y * targetStride;
                      const std::uint32_t height = rows[y + 1] - rows[y];
                      for (std::size_t x = 0; x < cellsAcross; ++x) {
-                       const std::uint32_t count = height * (columns[x + 1] - columns[x]);
+                       const std::uint64_t count = std::uint64_t{height} * (columns[x + 1] - columns[x]);
                        for (unsigned c = 0; c < channels; ++c) {
                          out[x * channels + c] =
                              static_cast<std::uint8_t>((sums[x * channels + c] + count / 2) / count);
