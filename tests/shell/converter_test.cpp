@@ -238,6 +238,9 @@ TEST_F(Converter, DamagedInputsAndFailedSavesLeaveNoFile) {
   unknownFormat.outFormat = L"nothing";
   const ConverterOutcome unwritable = ConvertPicture(unknownFormat, settings_);
   EXPECT_FALSE(unwritable.converted);
+  ConverterOptions longName = OptionsFor(good);
+  longName.suffix = std::wstring(300, L'x');  // longer than a file name may be
+  EXPECT_FALSE(ConvertPicture(longName, settings_).converted);
   EXPECT_EQ(OutputFiles(), std::vector<fs::path>{out_ / "good.bmp"});
 }
 
