@@ -15,6 +15,8 @@ namespace imagekit {
 namespace {
 
 constexpr std::int32_t kDefaultEmPixels = 16;
+// Larger characters would need glyph bitmaps of hundreds of megabytes.
+constexpr std::int32_t kMaxEmPixels = 8192;
 constexpr std::int32_t kRegularWeight = 400;
 
 struct PatternDeleter {
@@ -88,7 +90,7 @@ std::optional<FontFace> FontFace::Open(const TextFont& font, std::string& error)
   }
   FT_Face face = handles->face;
   const std::int32_t em = EmPixels(font.height, face->units_per_EM, face->ascender, face->descender);
-  if (em > 0x7FFF || FT_Set_Pixel_Sizes(face, 0, static_cast<FT_UInt>(em)) != 0) {
+  if (em > kMaxEmPixels || FT_Set_Pixel_Sizes(face, 0, static_cast<FT_UInt>(em)) != 0) {
     error = "font size " + std::to_string(em) + " is refused";
     return std::nullopt;
   }

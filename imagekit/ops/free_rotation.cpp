@@ -1,7 +1,10 @@
 #include "imagekit/ops/free_rotation.h"
 
 #include <cmath>
+#include <algorithm>
 #include <cstdint>
+#include <thread>
+#include <vector>
 
 #include "imagekit/ops/orientation.h"
 #include "imagekit/ops/pixel_interpolation.h"
@@ -87,16 +90,16 @@ void TurnIndices(const CxImage& original, CxImage& image, const InverseTurn& tur
   }
 }
 
-void TurnColours(const CxImage& original, CxImage& image, const InverseTurn& turn, const RotateOptions& options) {
+void TurnColourRows(const PixelSampler& sampler, CxImage& image, const InverseTurn& turn, std::uint32_t firstRow,
+                    std::uint32_t lastRow) {
   const bool grey = image.GetBpp() == 8;
-  for (std::uint32_t y = 0; y < image.GetHeight(); ++y) {
+  for (std::uint32_t y = firstRow; y < lastRow; ++y) {
     std::uint8_t* row = image.GetRow(y);
     std::uint8_t* alpha = image.AlphaIsValid() ? image.GetAlphaRow(y) : nullptr;
     for (std::uint32_t x = 0; x < image.GetWidth(); ++x) {
       double sx = 0, sy = 0;
       turn.Map(x, y, sx, sy);
-      const RgbQuad colour =
-          GetPixelColorInterpolated(original, sx, sy, options.interpolation, options.overflow, options.replacement);
+      const RgbQuad colour = sampler.At(sx, sy);
       if (grey) {
         row[x] = static_cast<std::uint8_t>((299 * colour.r + 587 * colour.g + 114 * colour.b + 500) / 1000);
       } else {
@@ -107,6 +110,34 @@ void TurnColours(const CxImage& original, CxImage& image, const InverseTurn& tur
       if (alpha) alpha[x] = colour.a;
     }
   }
+}
+
+// Runs `rows(first, last)` over bands of rows on the machine's threads.
+template <typename RowRange>
+void ForRowBands(std::uint32_t height, std::uint64_t pixels, const RowRange& rows) {
+  constexpr std::uint64_t kPixelsPerThread = 1 << 16;
+  const unsigned threads = static_cast<unsigned>(
+      std::min<std::uint64_t>({std::max(1u, std::thread::hardware_concurrency()), pixels / kPixelsPerThread + 1,
+                               std::uint64_t{height}}));
+  if (threads <= 1) {
+    rows(0u, height);
+    return;
+  }
+  std::vector<std::thread> workers;
+  for (unsigned t = 0; t < threads; ++t) {
+    const auto first = static_cast<std::uint32_t>(std::uint64_t{height} * t / threads);
+    const auto last = static_cast<std::uint32_t>(std::uint64_t{height} * (t + 1) / threads);
+    workers.emplace_back([&rows, first, last] { rows(first, last); });
+  }
+  for (std::thread& worker : workers) worker.join();
+}
+
+void TurnColours(const CxImage& original, CxImage& image, const InverseTurn& turn, const RotateOptions& options) {
+  const PixelSampler sampler(original, options.interpolation, options.overflow, options.replacement);
+  const std::uint64_t pixels = std::uint64_t{image.GetWidth()} * image.GetHeight();
+  ForRowBands(image.GetHeight(), pixels, [&](std::uint32_t firstRow, std::uint32_t lastRow) {
+    TurnColourRows(sampler, image, turn, firstRow, lastRow);
+  });
 }
 
 }  // namespace

@@ -48,7 +48,7 @@ double Box(double x) {
 
 double Jinc(double x) {
   if (x == 0.0) return 1.0;
-  const double px = kPi * x;
+  const double px = kPi * std::fabs(x);
   return 2.0 * std::cyl_bessel_j(1.0, px) / px;
 }
 
@@ -65,12 +65,12 @@ double KernelRadius(InterpolationMethod method) {
       return 1.0;
     case kInterpolationQuadratic:
       return 1.5;
-    case kInterpolationBspline:
+    case kInterpolationBSpline:
     case kInterpolationBicubic:
-    case kInterpolationBicubic2:
+    case kInterpolationBicubicSoft:
     case kInterpolationGaussian:
     case kInterpolationMitchell:
-    case kInterpolationCatrom:
+    case kInterpolationCatmullRom:
       return 2.0;
     case kInterpolationLanczos:
     case kInterpolationHamming:
@@ -95,11 +95,11 @@ double KernelWeight(InterpolationMethod method, double x) {
       return Box(x);
     case kInterpolationBilinear:
       return 1.0 - ax;
-    case kInterpolationBspline:
+    case kInterpolationBSpline:
       return BcCubic(x, 1.0, 0.0);
     case kInterpolationBicubic:
       return KeysCubic(x, -1.0);
-    case kInterpolationBicubic2:
+    case kInterpolationBicubicSoft:
       return KeysCubic(x, -0.5);
     case kInterpolationLanczos:
       return Sinc(x) * Sinc(x / kWindowedSincRadius);
@@ -119,7 +119,7 @@ double KernelWeight(InterpolationMethod method, double x) {
       return ax < 0.5 ? 0.75 - x * x : 0.5 * (ax - 1.5) * (ax - 1.5);
     case kInterpolationMitchell:
       return BcCubic(x, 1.0 / 3.0, 1.0 / 3.0);
-    case kInterpolationCatrom:
+    case kInterpolationCatmullRom:
       return BcCubic(x, 0.0, 0.5);
     case kInterpolationHanning:
       return Sinc(x) * (0.5 + 0.5 * std::cos(window));
@@ -127,30 +127,6 @@ double KernelWeight(InterpolationMethod method, double x) {
       return 1.0 - x * x;
   }
   return 0.0;
-}
-
-std::int64_t OverflowIndex(OverflowMethod method, std::int64_t index, std::int64_t size) {
-  if (index >= 0 && index < size) return index;
-  switch (method) {
-    case kOverflowWrap: {
-      const std::int64_t wrapped = index % size;
-      return wrapped < 0 ? wrapped + size : wrapped;
-    }
-    case kOverflowMirror: {
-      // Period 2 x size: 0 1 .. size-1 size-1 .. 1 0.
-      const std::int64_t period = 2 * size;
-      std::int64_t folded = index % period;
-      if (folded < 0) folded += period;
-      return folded < size ? folded : period - 1 - folded;
-    }
-    case kOverflowRepeat:
-      return index < 0 ? 0 : size - 1;
-    case kOverflowColor:
-    case kOverflowBackground:
-    case kOverflowTransparent:
-      break;
-  }
-  return -1;
 }
 
 }  // namespace imagekit

@@ -67,14 +67,6 @@ RgbQuad OutsideColour(int overflow, std::optional<RgbQuad> replacement) {
   return colour;
 }
 
-// Colour of the whole-number point (x, y) under the overflow method.
-RgbQuad TapColour(const CxImage& image, long x, long y, int overflow, std::optional<RgbQuad> replacement) {
-  const std::optional<long> column = FoldCoordinate(x, image.GetWidth(), overflow);
-  const std::optional<long> row = FoldCoordinate(y, image.GetHeight(), overflow);
-  if (!column || !row) return OutsideColour(overflow, replacement);
-  return image.GetPixelColor(static_cast<std::uint32_t>(*column), static_cast<std::uint32_t>(*row));
-}
-
 std::uint8_t ToByte(double value) { return static_cast<std::uint8_t>(std::clamp(std::lround(value), 0L, 255L)); }
 
 }  // namespace
@@ -94,26 +86,60 @@ std::optional<long> FoldCoordinate(long coordinate, long size, int overflow) {
   }
 }
 
-RgbQuad GetPixelColorInterpolated(const CxImage& image, double x, double y, int interpolation, int overflow,
-                                  std::optional<RgbQuad> replacement) {
-  if (!image.IsValid() || !std::isfinite(x) || !std::isfinite(y)) return RgbQuad{0, 0, 0, 0};
-  if (interpolation == kInterpolationNearest) {
-    return TapColour(image, std::lround(std::floor(x + 0.5)), std::lround(std::floor(y + 0.5)), overflow,
-                     replacement);
-  }
+PixelSampler::PixelSampler(const CxImage& image, int interpolation, int overflow,
+                           std::optional<RgbQuad> replacement)
+    : image_(image),
+      interpolation_(interpolation),
+      overflow_(overflow),
+      replacement_(replacement),
+      opaqueRgb_(image.GetBpp() == 24 && !image.AlphaIsValid()) {
   const Kernel kernel = KernelOf(interpolation);
-  const long firstX = std::lround(std::floor(x - kernel.radius));
-  const long lastX = std::lround(std::ceil(x + kernel.radius));
-  const long firstY = std::lround(std::floor(y - kernel.radius));
-  const long lastY = std::lround(std::ceil(y + kernel.radius));
+  kernel_ = kernel.weight;
+  radius_ = kernel.radius;
+}
+
+PixelSampler::Taps PixelSampler::TapsAt(double position) const {
+  Taps taps;
+  taps.first = std::lround(std::floor(position - radius_));
+  const long last = std::lround(std::ceil(position + radius_));
+  for (long t = taps.first; t <= last && taps.count < kMaxTaps; ++t) {
+    taps.weight[taps.count++] = kernel_(position - static_cast<double>(t));
+  }
+  return taps;
+}
+
+RgbQuad PixelSampler::Tap(long x, long y) const {
+  const std::optional<long> column = FoldCoordinate(x, image_.GetWidth(), overflow_);
+  const std::optional<long> row = FoldCoordinate(y, image_.GetHeight(), overflow_);
+  if (!column || !row) return OutsideColour(overflow_, replacement_);
+  return image_.GetPixelColor(static_cast<std::uint32_t>(*column), static_cast<std::uint32_t>(*row));
+}
+
+RgbQuad PixelSampler::BlendOpaqueRows(const Taps& across, const Taps& down) const {
+  double weightSum = 0, red = 0, green = 0, blue = 0;
+  for (int j = 0; j < down.count; ++j) {
+    if (down.weight[j] == 0.0) continue;
+    const std::uint8_t* row = image_.GetRow(static_cast<std::uint32_t>(down.first + j)) + 3 * across.first;
+    for (int i = 0; i < across.count; ++i, row += 3) {
+      const double w = down.weight[j] * across.weight[i];
+      weightSum += w;
+      red += w * row[0];
+      green += w * row[1];
+      blue += w * row[2];
+    }
+  }
+  if (weightSum <= 0.0) return RgbQuad{0, 0, 0, 0};
+  return RgbQuad{ToByte(red / weightSum), ToByte(green / weightSum), ToByte(blue / weightSum), 255};
+}
+
+RgbQuad PixelSampler::Blend(const Taps& across, const Taps& down) const {
   double weightSum = 0, opacitySum = 0, red = 0, green = 0, blue = 0;
-  for (long ty = firstY; ty <= lastY; ++ty) {
-    const double wy = kernel.weight(y - static_cast<double>(ty));
-    if (wy == 0.0) continue;
-    for (long tx = firstX; tx <= lastX; ++tx) {
-      const double w = wy * kernel.weight(x - static_cast<double>(tx));
+  for (int j = 0; j < down.count; ++j) {
+    if (down.weight[j] == 0.0) continue;
+    for (int i = 0; i < across.count; ++i) {
+      const double w = down.weight[j] * across.weight[i];
       if (w == 0.0) continue;
-      const RgbQuad tap = TapColour(image, tx, ty, overflow, replacement);
+      const RgbQuad tap = Tap(across.first + i, down.first + j);
       const double opaqueWeight = w * tap.a;
       weightSum += w;
       opacitySum += opaqueWeight;
@@ -125,6 +151,28 @@ RgbQuad GetPixelColorInterpolated(const CxImage& image, double x, double y, int 
   if (weightSum <= 0.0 || opacitySum <= 0.0) return RgbQuad{0, 0, 0, 0};
   return RgbQuad{ToByte(red / opacitySum), ToByte(green / opacitySum), ToByte(blue / opacitySum),
                  ToByte(opacitySum / weightSum)};
+}
+
+RgbQuad PixelSampler::At(double x, double y) const {
+  if (!image_.IsValid() || !std::isfinite(x) || !std::isfinite(y)) return RgbQuad{0, 0, 0, 0};
+  if (interpolation_ == kInterpolationNearest) {
+    return Tap(std::lround(std::floor(x + 0.5)), std::lround(std::floor(y + 0.5)));
+  }
+  const Taps across = TapsAt(x);
+  const Taps down = TapsAt(y);
+  const bool inside = across.first >= 0 && down.first >= 0 && across.first + across.count <= long{image_.GetWidth()} &&
+                      down.first + down.count <= long{image_.GetHeight()};
+  if (opaqueRgb_ && inside) return BlendOpaqueRows(across, down);
+  const bool folds = overflow_ == kOverflowWrap || overflow_ == kOverflowRepeat || overflow_ == kOverflowMirror;
+  const bool allOutside = across.first >= long{image_.GetWidth()} || down.first >= long{image_.GetHeight()} ||
+                          across.first + across.count <= 0 || down.first + down.count <= 0;
+  if (allOutside && !folds) return OutsideColour(overflow_, replacement_);
+  return Blend(across, down);
+}
+
+RgbQuad GetPixelColorInterpolated(const CxImage& image, double x, double y, int interpolation, int overflow,
+                                  std::optional<RgbQuad> replacement) {
+  return PixelSampler(image, interpolation, overflow, replacement).At(x, y);
 }
 
 }  // namespace imagekit

@@ -38,13 +38,14 @@ bool ResampleNearest(CxImage& image, std::uint32_t width, std::uint32_t height) 
   });
 }
 
-SamplePlane ColourPlane(CxImage& image) {
-  return SamplePlane{image.GetRow(0), image.GetRowBytes(), image.GetWidth(), image.GetHeight(),
-                     image.GetBpp() == 24 ? 3u : 1u};
-}
-
-SamplePlane AlphaPlane(CxImage& image) {
-  return SamplePlane{image.GetAlphaRow(0), image.GetWidth(), image.GetWidth(), image.GetHeight(), 1};
+PlanePair Planes(CxImage& image) {
+  PlanePair planes;
+  planes.colour = SamplePlane{image.GetRow(0), image.GetRowBytes(), image.GetWidth(), image.GetHeight(),
+                              image.GetBpp() == 24 ? 3u : 1u};
+  if (image.AlphaIsValid()) {
+    planes.alpha = SamplePlane{image.GetAlphaRow(0), image.GetWidth(), image.GetWidth(), image.GetHeight(), 1};
+  }
+  return planes;
 }
 
 bool ResampleFiltered(CxImage& image, std::uint32_t width, std::uint32_t height, InterpolationMethod method,
@@ -56,13 +57,10 @@ bool ResampleFiltered(CxImage& image, std::uint32_t width, std::uint32_t height,
   if (!ReplacePixels(image, width, height, image.GetBpp(), original)) return false;
   const AxisWeights xWeights = ComputeAxisWeights(method, original.GetWidth(), width, averaging);
   const AxisWeights yWeights = ComputeAxisWeights(method, original.GetHeight(), height, averaging);
-  const float outsideColour[3] = {grey ? static_cast<float>(GreyLevel(replacement)) : float(replacement.r),
-                                  float(replacement.g), float(replacement.b)};
-  ResamplePlane(ColourPlane(original), ColourPlane(image), xWeights, yWeights, overflow, outsideColour);
-  if (original.AlphaIsValid()) {
-    const float outsideAlpha = overflow == kOverflowTransparent ? 0.0f : float(replacement.a);
-    ResamplePlane(AlphaPlane(original), AlphaPlane(image), xWeights, yWeights, overflow, &outsideAlpha);
-  }
+  const float opacity = overflow == kOverflowTransparent ? 0.0f : float(replacement.a);
+  const float greyOutside[2] = {float(GreyLevel(replacement)), opacity};
+  const float rgbOutside[4] = {float(replacement.r), float(replacement.g), float(replacement.b), opacity};
+  ResamplePlanes(Planes(original), Planes(image), xWeights, yWeights, overflow, grey ? greyOutside : rgbOutside);
   return true;
 }
 
@@ -77,14 +75,14 @@ bool Resample(CxImage& image, std::int32_t newWidth, std::int32_t newHeight, int
         return ResampleNearest(target, static_cast<std::uint32_t>(newWidth), static_cast<std::uint32_t>(newHeight));
       });
     case kResampleBicubic:
-      return Resample2(image, newWidth, newHeight, kInterpolationBicubic2, kOverflowRepeat, destination);
+      return Resample2(image, newWidth, newHeight, kInterpolationBicubicSoft, kOverflowRepeat, destination);
     default:
       return Resample2(image, newWidth, newHeight, kInterpolationBilinear, kOverflowRepeat, destination);
   }
 }
 
 bool Resample2(CxImage& image, std::int32_t newWidth, std::int32_t newHeight, int method, int overflow,
-               CxImage* destination, bool disableAveraging, RgbQuad replacement) {
+               CxImage* destination, bool disableAveraging, std::optional<RgbQuad> replacement) {
   if (!CheckTargetSize(image, newWidth, newHeight)) return false;
   if (!IsInterpolationMethod(method) || !IsOverflowMethod(overflow)) {
     image.SetLastError("Resample: unknown interpolation or overflow method");
@@ -96,7 +94,8 @@ bool Resample2(CxImage& image, std::int32_t newWidth, std::int32_t newHeight, in
     if (width == target.GetWidth() && height == target.GetHeight()) return true;
     if (method == kInterpolationNearest) return ResampleNearest(target, width, height);
     return ResampleFiltered(target, width, height, static_cast<InterpolationMethod>(method),
-                            static_cast<OverflowMethod>(overflow), !disableAveraging, replacement);
+                            static_cast<OverflowMethod>(overflow), !disableAveraging,
+                            replacement.value_or(RgbQuad{255, 255, 255, 255}));
   });
 }
 

@@ -2,6 +2,7 @@
 #pragma once
 
 #include <cstdint>
+#include <optional>
 
 #include "imagekit/image.h"
 #include "imagekit/ops/interpolation.h"
@@ -22,14 +23,15 @@ bool Resample(CxImage& image, std::int32_t newWidth, std::int32_t newHeight, int
               CxImage* destination = nullptr);
 
 // Resizes with an interpolation kernel, separably and over several threads. Samples beyond
-// the edges follow `overflow`; the colour methods take `replacement`. When shrinking, the
+// the edges follow `overflow`; the colour and background methods take `replacement`
+// (white when none is given). Colours are weighted by their opacity. When shrinking, the
 // kernel is widened to average every source pixel it covers unless `disableAveraging`.
 // Pictures with a palette come out at 24 bits (their transparency in the alpha plane);
 // grey 8-bit pictures stay grey; an alpha plane is resampled with the colours. False as
 // Resample, and for an unknown method.
 bool Resample2(CxImage& image, std::int32_t newWidth, std::int32_t newHeight,
-               int method = kInterpolationBicubic2, int overflow = kOverflowRepeat,
+               int method = kInterpolationBicubicSoft, int overflow = kOverflowRepeat,
                CxImage* destination = nullptr, bool disableAveraging = false,
-               RgbQuad replacement = RgbQuad{0, 0, 0, 255});
+               std::optional<RgbQuad> replacement = std::nullopt);
 
 }  // namespace imagekit

@@ -3,7 +3,9 @@
 #include <algorithm>
 #include <cmath>
 #include <limits>
+#include <optional>
 
+#include "imagekit/ops/pixel_interpolation.h"
 #include "imagekit/ops/row_bands.h"
 
 namespace imagekit {
@@ -18,6 +20,10 @@ struct ColumnTaps {
   std::vector<float> outsideShare;
 };
 
+std::uint8_t ToSample(float value) {
+  return static_cast<std::uint8_t>(std::clamp(value + 0.5f, 0.0f, 255.0f));
+}
+
 ColumnTaps MapColumns(const AxisWeights& axis, std::uint32_t sourceWidth, OverflowMethod overflow) {
   ColumnTaps mapped;
   mapped.taps = axis.taps;
@@ -28,12 +34,12 @@ ColumnTaps MapColumns(const AxisWeights& axis, std::uint32_t sourceWidth, Overfl
   for (std::size_t i = 0; i < outputs; ++i) {
     for (std::size_t k = 0; k < axis.taps; ++k) {
       const float w = axis.weights[i * axis.taps + k];
-      const std::int64_t column =
-          OverflowIndex(overflow, axis.first[i] + static_cast<std::int64_t>(k), sourceWidth);
-      if (column < 0) {
+      const std::optional<long> column =
+          FoldCoordinate(static_cast<long>(axis.first[i]) + static_cast<long>(k), sourceWidth, overflow);
+      if (!column) {
         mapped.outsideShare[i] += w;
       } else {
-        mapped.column[i * axis.taps + k] = static_cast<std::int32_t>(column);
+        mapped.column[i * axis.taps + k] = static_cast<std::int32_t>(*column);
         mapped.weight[i * axis.taps + k] = w;
       }
     }
@@ -41,42 +47,60 @@ ColumnTaps MapColumns(const AxisWeights& axis, std::uint32_t sourceWidth, Overfl
   return mapped;
 }
 
-template <unsigned C>
-void FilterRow(const std::uint8_t* source, const ColumnTaps& taps, const float* outside, float* out,
-               std::size_t outputs) {
+// The values kept per pixel between the passes: the C channels, or with an alpha plane the
+// channels weighted by opacity, the opacity, and the channels unweighted (for pixels whose
+// every tap is transparent).
+template <unsigned C, bool Weighted>
+constexpr unsigned kValuesPerPixel = Weighted ? 2 * C + 1 : C;
+
+template <unsigned C, bool Weighted>
+void FilterRow(const std::uint8_t* colour, const std::uint8_t* alpha, const ColumnTaps& taps, const float* outside,
+               float* out, std::size_t outputs) {
+  constexpr unsigned kValues = kValuesPerPixel<C, Weighted>;
   const std::int32_t* column = taps.column.data();
   const float* weight = taps.weight.data();
   for (std::size_t x = 0; x < outputs; ++x, column += taps.taps, weight += taps.taps) {
-    float sum[C] = {};
+    float sum[kValues] = {};
     for (std::size_t k = 0; k < taps.taps; ++k) {
-      const std::uint8_t* pixel = source + static_cast<std::size_t>(column[k]) * C;
-      for (unsigned c = 0; c < C; ++c) sum[c] += weight[k] * static_cast<float>(pixel[c]);
+      const std::uint8_t* pixel = colour + static_cast<std::size_t>(column[k]) * C;
+      if constexpr (Weighted) {
+        const float opaque = weight[k] * static_cast<float>(alpha[column[k]]);
+        for (unsigned c = 0; c < C; ++c) sum[c] += opaque * static_cast<float>(pixel[c]);
+        sum[C] += opaque;
+        for (unsigned c = 0; c < C; ++c) sum[C + 1 + c] += weight[k] * static_cast<float>(pixel[c]);
+      } else {
+        for (unsigned c = 0; c < C; ++c) sum[c] += weight[k] * static_cast<float>(pixel[c]);
+      }
     }
     const float share = taps.outsideShare[x];
-    for (unsigned c = 0; c < C; ++c) out[x * C + c] = sum[c] + share * outside[c];
+    for (unsigned v = 0; v < kValues; ++v) out[x * kValues + v] = sum[v] + share * outside[v];
   }
 }
 
-void FilterRowAnyChannels(unsigned channels, const std::uint8_t* source, const ColumnTaps& taps,
-                          const float* outside, float* out, std::size_t outputs) {
-  switch (channels) {
-    case 1: return FilterRow<1>(source, taps, outside, out, outputs);
-    case 2: return FilterRow<2>(source, taps, outside, out, outputs);
-    case 3: return FilterRow<3>(source, taps, outside, out, outputs);
-    default: return FilterRow<4>(source, taps, outside, out, outputs);
+template <unsigned C, bool Weighted>
+void StoreRow(const float* sum, std::size_t outputs, std::uint8_t* colour, std::uint8_t* alpha) {
+  constexpr unsigned kValues = kValuesPerPixel<C, Weighted>;
+  for (std::size_t x = 0; x < outputs; ++x, sum += kValues) {
+    if constexpr (Weighted) {
+      const float opacity = sum[C];
+      alpha[x] = ToSample(opacity);
+      for (unsigned c = 0; c < C; ++c) {
+        colour[x * C + c] = ToSample(opacity >= 0.5f ? sum[c] / opacity : sum[C + 1 + c]);
+      }
+    } else {
+      for (unsigned c = 0; c < C; ++c) colour[x * C + c] = ToSample(sum[c]);
+    }
   }
-}
-
-std::uint8_t ToSample(float value) {
-  return static_cast<std::uint8_t>(std::clamp(value + 0.5f, 0.0f, 255.0f));
 }
 
 // One thread's share: output rows [begin, end), with a ring of horizontally filtered
 // source rows keyed by their position before the overflow.
-void ResampleBand(const SamplePlane& source, const SamplePlane& target, const ColumnTaps& columns,
+template <unsigned C, bool Weighted>
+void ResampleBand(const PlanePair& source, const PlanePair& target, const ColumnTaps& columns,
                   const AxisWeights& rows, OverflowMethod overflow, const float* outside, std::uint32_t begin,
                   std::uint32_t end) {
-  const std::size_t rowValues = std::size_t{target.width} * target.channels;
+  constexpr unsigned kValues = kValuesPerPixel<C, Weighted>;
+  const std::size_t rowValues = std::size_t{target.colour.width} * kValues;
   const std::size_t slots = std::max<std::size_t>(rows.taps, 1);
   std::vector<float> ring(slots * rowValues);
   std::vector<std::int64_t> slotRow(slots, std::numeric_limits<std::int64_t>::min());
@@ -89,25 +113,48 @@ void ResampleBand(const SamplePlane& source, const SamplePlane& target, const Co
       const float w = rows.weights[y * rows.taps + k];
       if (w == 0.0f) continue;
       const std::int64_t position = rows.first[y] + static_cast<std::int64_t>(k);
-      const std::int64_t sourceRow = OverflowIndex(overflow, position, source.height);
-      if (sourceRow < 0) {
+      const std::optional<long> sourceRow =
+          FoldCoordinate(static_cast<long>(position), source.colour.height, overflow);
+      if (!sourceRow) {
         outsideShare += w;
         continue;
       }
       const auto slot = static_cast<std::size_t>(((position % slotCount) + slotCount) % slotCount);
       float* filtered = ring.data() + slot * rowValues;
       if (slotRow[slot] != position) {
-        FilterRowAnyChannels(source.channels, source.data + static_cast<std::size_t>(sourceRow) * source.stride,
-                             columns, outside, filtered, target.width);
+        const auto row = static_cast<std::size_t>(*sourceRow);
+        FilterRow<C, Weighted>(source.colour.data + row * source.colour.stride,
+                               Weighted ? source.alpha.data + row * source.alpha.stride : nullptr, columns, outside,
+                               filtered, target.colour.width);
         slotRow[slot] = position;
       }
       for (std::size_t j = 0; j < rowValues; ++j) sum[j] += w * filtered[j];
     }
-    std::uint8_t* out = target.data + std::size_t{y} * target.stride;
-    for (std::size_t j = 0; j < rowValues; j += target.channels) {
-      for (unsigned c = 0; c < target.channels; ++c) out[j + c] = ToSample(sum[j + c] + outsideShare * outside[c]);
-    }
+    for (std::size_t j = 0; j < rowValues; ++j) sum[j] += outsideShare * outside[j % kValues];
+    StoreRow<C, Weighted>(sum.data(), target.colour.width, target.colour.data + std::size_t{y} * target.colour.stride,
+                          Weighted ? target.alpha.data + std::size_t{y} * target.alpha.stride : nullptr);
   }
+}
+
+template <unsigned C, bool Weighted>
+void ResampleBands(const PlanePair& source, const PlanePair& target, const AxisWeights& xWeights,
+                   const AxisWeights& yWeights, OverflowMethod overflow, const float* outsideColour) {
+  constexpr unsigned kValues = kValuesPerPixel<C, Weighted>;
+  // The outside colour in the layout of the values kept per pixel.
+  float outside[kValues];
+  for (unsigned c = 0; c < C; ++c) {
+    outside[c] = Weighted ? outsideColour[c] * outsideColour[C] : outsideColour[c];
+    if (Weighted) outside[C + 1 + c] = outsideColour[c];
+  }
+  if (Weighted) outside[C] = outsideColour[C];
+  const ColumnTaps columns = MapColumns(xWeights, source.colour.width, overflow);
+  // Each output row filters about source.height / target.height source rows horizontally.
+  const std::uint64_t sourceRowsPerRow = std::max<std::uint64_t>(source.colour.height / target.colour.height, 1);
+  const std::uint64_t workPerRow =
+      std::uint64_t{target.colour.width} * kValues * (yWeights.taps + xWeights.taps * sourceRowsPerRow);
+  ForEachRowBand(target.colour.height, workPerRow, [&](std::uint32_t begin, std::uint32_t end) {
+    ResampleBand<C, Weighted>(source, target, columns, yWeights, overflow, outside, begin, end);
+  });
 }
 
 }  // namespace
@@ -148,16 +195,15 @@ AxisWeights ComputeAxisWeights(InterpolationMethod method, std::uint32_t sourceS
   return axis;
 }
 
-void ResamplePlane(const SamplePlane& source, const SamplePlane& target, const AxisWeights& xWeights,
-                   const AxisWeights& yWeights, OverflowMethod overflow, const float* outside) {
-  const ColumnTaps columns = MapColumns(xWeights, source.width, overflow);
-  // Each output row filters about source.height / target.height source rows horizontally.
-  const std::uint64_t sourceRowsPerRow = std::max<std::uint64_t>(source.height / target.height, 1);
-  const std::uint64_t workPerRow =
-      std::uint64_t{target.width} * target.channels * (yWeights.taps + xWeights.taps * sourceRowsPerRow);
-  ForEachRowBand(target.height, workPerRow, [&](std::uint32_t begin, std::uint32_t end) {
-    ResampleBand(source, target, columns, yWeights, overflow, outside, begin, end);
-  });
+void ResamplePlanes(const PlanePair& source, const PlanePair& target, const AxisWeights& xWeights,
+                    const AxisWeights& yWeights, OverflowMethod overflow, const float* outside) {
+  const bool weighted = source.alpha.data != nullptr && target.alpha.data != nullptr;
+  if (source.colour.channels == 1) {
+    return weighted ? ResampleBands<1, true>(source, target, xWeights, yWeights, overflow, outside)
+                    : ResampleBands<1, false>(source, target, xWeights, yWeights, overflow, outside);
+  }
+  return weighted ? ResampleBands<3, true>(source, target, xWeights, yWeights, overflow, outside)
+                  : ResampleBands<3, false>(source, target, xWeights, yWeights, overflow, outside);
 }
 
 }  // namespace imagekit

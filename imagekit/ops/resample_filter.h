@@ -22,7 +22,7 @@ struct AxisWeights {
 AxisWeights ComputeAxisWeights(InterpolationMethod method, std::uint32_t sourceSize, std::uint32_t targetSize,
                                bool averaging);
 
-// Rows of interleaved 8-bit samples, `channels` (1 to 4) a pixel.
+// Rows of interleaved 8-bit samples, `channels` (1 or 3) a pixel; a null `data` for none.
 struct SamplePlane {
   std::uint8_t* data = nullptr;
   std::size_t stride = 0;
@@ -30,10 +30,18 @@ struct SamplePlane {
   unsigned channels = 1;
 };
 
-// Resamples `source` into `target` (its size fixed by the weights). Source positions
-// outside the picture follow `overflow`; under a colour method they take `outside`, one
-// value a channel. Bands of rows run on several threads.
-void ResamplePlane(const SamplePlane& source, const SamplePlane& target, const AxisWeights& xWeights,
-                   const AxisWeights& yWeights, OverflowMethod overflow, const float* outside);
+// A picture's colour samples and, optionally, its opacity samples (one channel).
+struct PlanePair {
+  SamplePlane colour;
+  SamplePlane alpha;
+};
+
+// Resamples `source` into `target` (its size fixed by the weights). With opacity on both
+// sides colours are weighted by it, so transparent pixels lend no colour to their
+// neighbours. Positions outside the picture follow `overflow`; under a colour method they
+// take `outside`: one value a colour channel, then the opacity. Bands of rows run on
+// several threads.
+void ResamplePlanes(const PlanePair& source, const PlanePair& target, const AxisWeights& xWeights,
+                    const AxisWeights& yWeights, OverflowMethod overflow, const float* outside);
 
 }  // namespace imagekit

@@ -1,6 +1,7 @@
 #include "imagekit/ops/row_bands.h"
 
 #include <algorithm>
+#include <system_error>
 #include <thread>
 #include <vector>
 
@@ -29,7 +30,12 @@ void ForEachRowBand(std::uint32_t rowCount, std::uint64_t workPerRow,
     return static_cast<std::uint32_t>(std::uint64_t{rowCount} * band / bands);
   };
   for (std::uint32_t band = 1; band < bands; ++band) {
-    threads.emplace_back([&work, begin = bandStart(band), end = bandStart(band + 1)] { work(begin, end); });
+    const std::uint32_t begin = bandStart(band), end = bandStart(band + 1);
+    try {
+      threads.emplace_back([&work, begin, end] { work(begin, end); });
+    } catch (const std::system_error&) {
+      work(begin, end);  // no thread to be had: this one does the band
+    }
   }
   work(0, bandStart(1));
   for (std::thread& thread : threads) thread.join();

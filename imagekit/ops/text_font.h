@@ -9,7 +9,8 @@
 namespace imagekit {
 
 // A font as a logical-font record names one. Negative heights are the characters' size in
-// pixels, positive ones the height of a line (ascent plus descent), 0 a default size.
+// pixels, positive ones the height of a line (ascent plus descent), 0 a default size;
+// characters above 8192 pixels are refused.
 struct TextFont {
   std::wstring faceName;
   std::int32_t height = 0;

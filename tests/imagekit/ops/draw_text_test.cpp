@@ -10,6 +10,10 @@
 
 #include "imagekit/ops/font_face.h"
 
+// LeakSanitizer: the font configuration library keeps what it read from its configuration
+// files for the life of the process.
+extern "C" const char* __lsan_default_suppressions() { return "leak:libfontconfig.so\n"; }
+
 namespace {
 
 constexpr RgbQuad kWhite{255, 255, 255, 255};
@@ -206,6 +210,29 @@ TEST(DrawText, AlignsEachLineAboutTheAnchorAndBreaksAtCarriageReturns) {
   }
 }
 
+TEST(DrawText, UnderlineAndStrikeOutSpanTheLine) {
+  ReferenceFace reference(19);
+  const int width = reference.Width(L"ab");
+  const int baseline = 40 - reference.LineHeight() + reference.Ascent();
+  std::string error;
+  auto face = imagekit::FontFace::Open(Arial(), error);
+  ASSERT_TRUE(face.has_value()) << error;
+  for (bool underline : {true, false}) {
+    CxImage image = WhitePicture(60, 50);
+    imagekit::TextInfo info;
+    info.text = L"ab";
+    info.font = Arial();
+    info.font.underline = underline;
+    info.font.strikeOut = !underline;
+    ASSERT_TRUE(imagekit::DrawStringEx(image, 5, 40, info));
+    const int row = baseline + (underline ? face->UnderlineOffset() : face->StrikeOutOffset());
+    EXPECT_EQ(underline, row > baseline);
+    for (int x = 5; x < 5 + width; ++x) EXPECT_EQ(image.GetPixelColor(x, row), kBlack) << x << " " << underline;
+    EXPECT_EQ(image.GetPixelColor(4, row), kWhite);
+    EXPECT_EQ(image.GetPixelColor(5 + width, row), kWhite);
+  }
+}
+
 TEST(DrawText, BoxOpacityBlendsTheBoxOverThePicture) {
   struct Case {
     float transparency;
@@ -245,7 +272,7 @@ TEST(DrawText, SetsAlphaOnlyWhenAsked) {
   }
 }
 
-TEST(DrawText, TextOutsideThePictureIsClippedAndEmptyPicturesAreRefused) {
+TEST(DrawText, TextOutsideThePictureIsClippedAndHugeFontsAndEmptyPicturesAreRefused) {
   CxImage image = WhitePicture(20, 20);
   imagekit::TextInfo info;
   info.text = L"Clipped\rtext";
@@ -253,6 +280,16 @@ TEST(DrawText, TextOutsideThePictureIsClippedAndEmptyPicturesAreRefused) {
   info.drawBox = true;
   ASSERT_TRUE(imagekit::DrawStringEx(image, -30, 10, info));
   ASSERT_TRUE(imagekit::DrawStringEx(image, 15, 500, info));
+  info.text = std::wstring{L'\x1', L'\t', static_cast<wchar_t>(0xD800), static_cast<wchar_t>(0x10FFFF),
+                           static_cast<wchar_t>(0x7FFFFFFF)};
+  ASSERT_TRUE(imagekit::DrawStringEx(image, 0, 20, info));
+
+  const std::vector<RgbQuad> before = Pixels(image);
+  info.font.height = -100000;
+  EXPECT_FALSE(imagekit::DrawStringEx(image, 0, 10, info));
+  EXPECT_FALSE(image.GetLastError().empty());
+  EXPECT_EQ(Pixels(image), before);
+  EXPECT_FALSE(imagekit::MeasureTextLine(info.font, L"x").has_value());
 
   CxImage empty;
   EXPECT_FALSE(imagekit::DrawStringEx(empty, 0, 0, info));

@@ -173,6 +173,14 @@ TEST(FreeRotation, RefusesEmptyPicturesAndAnglesThatAreNotNumbers) {
   EXPECT_FALSE(imagekit::Rotate(picture, std::nanf("")));
   EXPECT_FALSE(imagekit::Rotate(picture, INFINITY));
   EXPECT_EQ(Colours(picture), Colours(MakeNumbered(3, 2)));
+
+  // A long line turned 45 degrees would need a picture beyond the size limit.
+  CxImage line;
+  ASSERT_TRUE(line.Create(60000, 1, 24));
+  EXPECT_FALSE(imagekit::Rotate(line, 45.0f));
+  EXPECT_FALSE(line.GetLastError().empty());
+  EXPECT_EQ(line.GetWidth(), 60000u);
+  EXPECT_EQ(line.GetHeight(), 1u);
 }
 
 }  // namespace
