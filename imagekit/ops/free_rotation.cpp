@@ -3,6 +3,7 @@
 #include <cmath>
 #include <algorithm>
 #include <cstdint>
+#include <system_error>
 #include <thread>
 #include <vector>
 
@@ -127,7 +128,11 @@ void ForRowBands(std::uint32_t height, std::uint64_t pixels, const RowRange& row
   for (unsigned t = 0; t < threads; ++t) {
     const auto first = static_cast<std::uint32_t>(std::uint64_t{height} * t / threads);
     const auto last = static_cast<std::uint32_t>(std::uint64_t{height} * (t + 1) / threads);
-    workers.emplace_back([&rows, first, last] { rows(first, last); });
+    try {
+      workers.emplace_back([&rows, first, last] { rows(first, last); });
+    } catch (const std::system_error&) {
+      rows(first, last);  // no thread to spare: this band runs here
+    }
   }
   for (std::thread& worker : workers) worker.join();
 }
