@@ -59,6 +59,8 @@ struct InputPicture {
   ImageFormat writtenAs;  // 0: a seed file of the fuzz corpus, named by `name`
 };
 
+void PrintTo(const InputPicture& picture, std::ostream* out) { *out << picture.name; }
+
 class EveryFormat : public ConverterProgram, public ::testing::WithParamInterface<InputPicture> {};
 
 TEST_P(EveryFormat, ConvertsToAPngOfTheAskedWidth) {
