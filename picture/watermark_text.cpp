@@ -2,6 +2,7 @@
 
 #include <cmath>
 #include <string_view>
+#include <vector>
 
 #include "imagekit/ops/draw_text.h"
 #include "picture/image_effects.h"

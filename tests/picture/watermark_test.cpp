@@ -7,6 +7,10 @@
 #include "tests/imagekit/test_pictures.h"
 #include "tests/support/scratch_folder.h"
 
+// LeakSanitizer: the font configuration library keeps what it read from its configuration
+// files for the life of the process.
+extern "C" const char* __lsan_default_suppressions() { return "leak:libfontconfig.so\n"; }
+
 namespace {
 
 using namespace imagekit;

@@ -4,6 +4,8 @@
 
 #include <cstring>
 #include <filesystem>
+#include <functional>
+#include <optional>
 
 #include "imagekit/file_bytes.h"
 #include "shell/app/converter_text.h"
