@@ -8,6 +8,7 @@
 #include <optional>
 
 #include "imagekit/file_bytes.h"
+#include "shell/app/converter_size.h"
 #include "shell/app/converter_text.h"
 #include "shell/app/picture_converter.h"
 #include "tests/imagekit/test_pictures.h"
@@ -67,6 +68,29 @@ TEST(BuildConverterOutputPath, FolderNameSuffixAndExtension) {
     options.outFormat = c.format;
     options.suffix = c.suffix;
     EXPECT_EQ(BuildConverterOutputPath(c.input, options), c.expected) << c.input << " " << c.format;
+  }
+}
+
+TEST(ConverterSizeRule, ThePartsOwnSizes) {
+  const struct {
+    std::uint32_t width, height;
+    ConverterSizeRequest request;
+    std::int32_t expectedWidth, expectedHeight;
+  } cases[] = {
+      {4000, 3000, {1024, 768, true, false, false, false}, 1024, 768},
+      {3000, 4000, {1024, 768, true, false, false, false}, 1024, 1365},
+      {3000, 4000, {800, 600, false, false, true, false}, 600, 800},
+      {3000, 4000, {800, 0, false, false, false, false}, 800, 4000},
+      {3000, 4000, {800, 0, true, false, false, false}, 800, 1066},
+      {3000, 4000, {0, 1000, true, true, false, false}, 750, 1000},
+      {1000, 800, {500, 500, false, false, false, true}, 625, 500},
+      {1000, 800, {0, 0, false, false, false, false}, 0, 800},
+  };
+  for (const auto& c : cases) {
+    const ConverterSizeBox box = ConverterBox(c.request, c.width, c.height);
+    const ConverterNewSize size = ConverterResize(c.request, box, c.width, c.height);
+    EXPECT_EQ(size.width, c.expectedWidth) << c.width << "x" << c.height << " " << c.request.width;
+    EXPECT_EQ(size.height, c.expectedHeight) << c.width << "x" << c.height << " " << c.request.width;
   }
 }
 
