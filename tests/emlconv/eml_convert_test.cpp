@@ -3,6 +3,9 @@
 #include <gtest/gtest.h>
 
 #include <functional>
+#include <set>
+#include <thread>
+#include <atomic>
 
 #include "mail/helpers/file_helpers.h"
 #include "mail/helpers/pdf_joiner.h"
@@ -96,6 +99,26 @@ TEST_F(EmlConvertTest, PdfConversionRunsTheConverterInTheJobFolderAndRemovesIt) 
   EXPECT_FALSE(ConvertEmlFile(Golden("plain.eml").c_str(), Wide(Out("p.pdf")).c_str(), &options, tool_.c_str()));
   EXPECT_STREQ(GetEmlLastError(), "PDF output was not created.");
   EXPECT_EQ(JobFolders(), jobsBefore);
+}
+
+TEST_F(EmlConvertTest, ConcurrentConversionsShareNoWorkFiles) {
+  const EmlConvertOptions options = Options(EmlOutputFormat::Pdf);
+  std::atomic<int> converted{0};
+  auto convert = [&](const char* shape, const char* prefix) {
+    for (int i = 0; i < 3; ++i) {
+      const std::wstring out = Wide(Out((prefix + std::to_string(i) + ".pdf").c_str()));
+      if (ConvertEmlFile(Golden(shape).c_str(), out.c_str(), &options, tool_.c_str())) ++converted;
+    }
+  };
+  std::thread first(convert, "plain.eml", "a");
+  std::thread second(convert, "related.eml", "b");
+  first.join();
+  second.join();
+  EXPECT_EQ(converted, 6);
+  std::set<fs::path> pages;
+  for (const auto& run : converter_.Runs()) pages.insert(run[run.size() - 3]);
+  EXPECT_EQ(pages.size(), 6u);
+  EXPECT_EQ(std::distance(fs::directory_iterator(out_.path()), {}), 6);
 }
 
 TEST_F(EmlConvertTest, HtmlOutputKeepsItsImagesInAFolderOfItsOwn) {

@@ -11,8 +11,10 @@ namespace {
 constexpr const char* kScript = R"(#!/bin/sh
 dir=$(dirname "$0")
 . "$dir/behaviour"
-for arg in "$@"; do printf '%s\n' "$arg"; done >> "$dir/argv.log"
-printf 'QT_QPA_PLATFORM=%s\n--end--\n' "$QT_QPA_PLATFORM" >> "$dir/argv.log"
+record=''
+for arg in "$@"; do record="$record$arg
+"; done
+printf '%sQT_QPA_PLATFORM=%s\n--end--\n' "$record" "$QT_QPA_PLATFORM" >> "$dir/argv.log"
 for last in "$@"; do :; done
 if [ "$WRITE_PDF" = 1 ]; then cat "$dir/page.pdf" > "$last"
 elif [ "$OUTPUT_BYTES" -gt 0 ]; then head -c "$OUTPUT_BYTES" /dev/zero | tr '\0' x > "$last"; fi

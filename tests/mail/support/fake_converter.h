@@ -1,5 +1,6 @@
 // A stand-in for the HTML-to-PDF converter: a shell script that logs its arguments and
-// environment, then writes a chosen output, standard error, sleep and exit code.
+// environment (one record per run, written at once so that concurrent runs do not mix), then
+// writes a chosen output, standard error, sleep and exit code.
 #pragma once
 
 #include <filesystem>
