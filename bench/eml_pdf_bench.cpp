@@ -41,11 +41,13 @@ std::string Message(int index) {
 
 std::wstring Wide(const fs::path& path) { return platform::Utf8ToWide(path.string()); }
 
-// The converter alone, with the flags every run of ours passes too.
+// The converter alone, with the same lock-down flags as our runs, writing straight to the PDF.
 bool ConverterAlone(const fs::path& html, const fs::path& pdf) {
   platform::ProcessRequest request;
   request.program = kConverter;
-  request.arguments = {"--quiet", html.string(), pdf.string()};
+  request.arguments = {"--quiet", "--disable-javascript", "--disable-local-file-access", "--allow",
+                       html.parent_path().string(), "--proxy", "http://127.0.0.1:0", "--load-error-handling",
+                       "ignore", "--load-media-error-handling", "ignore", html.string(), pdf.string()};
   request.extraEnvironment = {{"QT_QPA_PLATFORM", "offscreen"}};
   request.standardOutput = platform::OutputHandling::kDiscard;
   return platform::RunProcess(request).Started();
