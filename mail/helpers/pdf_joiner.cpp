@@ -25,7 +25,8 @@ std::uint32_t MillisecondsSince(Clock::time_point start) {
 std::unique_ptr<QPDF> OpenPdf(const std::filesystem::path& path, FILE* file) {
   auto document = std::make_unique<QPDF>();
   document->setSuppressWarnings(true);
-  document->processFile(path.string().c_str(), file, true);
+  const std::string description = path.string();
+  document->processFile(description.c_str(), file, true);
   return document;
 }
 
@@ -71,8 +72,10 @@ bool MergePdfParts(const std::vector<std::filesystem::path>& parts, const std::f
       error = "Cannot create the combined PDF.";
       return false;
     }
+    // The writer keeps the description's pointer until it is done.
+    const std::string description = output.string();
     QPDFWriter writer(joined);
-    writer.setOutputFile(output.string().c_str(), out, true);
+    writer.setOutputFile(description.c_str(), out, true);
     writer.write();
   } catch (const std::exception& failure) {
     if (!workFile.empty()) RemoveQuietly(workFile);

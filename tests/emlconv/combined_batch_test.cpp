@@ -4,6 +4,7 @@
 
 #include "mail/helpers/file_helpers.h"
 #include "mail/helpers/pdf_joiner.h"
+#include "platform/process_runner.h"
 #include "tests/mail/support/fake_converter.h"
 #include "tests/support/scoped_environment.h"
 #include "tests/support/scratch_folder.h"
@@ -49,6 +50,10 @@ TEST_F(CombinedBatchTest, ManyMessagesAreRenderedInChunksAndJoined) {
   EXPECT_EQ(error_, "");
   EXPECT_EQ(converter_.Runs().size(), 3u);
   EXPECT_EQ(CountPdfPages(output()), 3);
+  platform::ProcessRequest check;
+  check.program = "/usr/bin/qpdf";
+  check.arguments = {"--check", output().string()};
+  EXPECT_TRUE(platform::RunProcess(check).Succeeded());
   ASSERT_EQ(progress_.size(), 453u);
   EXPECT_EQ(progress_.front(), std::make_pair(0, 450));
   EXPECT_EQ(progress_[449], std::make_pair(449, 450));
