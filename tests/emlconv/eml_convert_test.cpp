@@ -133,11 +133,12 @@ TEST_F(EmlConvertTest, HtmlOutputKeepsItsImagesInAFolderOfItsOwn) {
 
 TEST_F(EmlConvertTest, TextOutputLeavesOutHiddenElements) {
   const fs::path html = out_.path() / "page.htm";
-  WriteFileBytes(html, "<HEAD><Title>T</Title><style>p{}</style></HEAD><body><script type=x>alert(1)</SCRIPT>"
+  WriteFileBytes(html, "<HEAD><Title>T</Title><style>p{}</style></HEAD><body><header>top</header>"
+                       "<script type=x>alert(1)</SCRIPT>"
                        "<p>shown</p><STYLE>q{}</style>end</body>");
   const EmlConvertOptions options = Options(EmlOutputFormat::Text);
   ASSERT_TRUE(ConvertHtmlFile(Wide(html).c_str(), Wide(Out("page.txt")).c_str(), &options, nullptr));
-  EXPECT_EQ(ReadText(Out("page.txt")), "\nshownend");  // the p element becomes a line feed
+  EXPECT_EQ(ReadText(Out("page.txt")), "top\nshownend");  // the p element becomes a line feed
 
   ASSERT_TRUE(ConvertEmlFileAs(Golden("plain.eml").c_str(), Wide(Out("plain.txt")).c_str(), 2, nullptr));
   const std::string text = ReadText(Out("plain.txt"));
