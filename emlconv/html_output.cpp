@@ -28,7 +28,8 @@ std::string_view HiddenElementAt(std::string_view html, std::size_t at) {
 // The position after the element's end tag, or the end of the text.
 std::size_t AfterEndTag(std::string_view html, std::size_t from, std::string_view name) {
   for (std::size_t at = html.find("</", from); at != std::string_view::npos; at = html.find("</", at + 2)) {
-    if (!StartsWithNoCase(html.substr(at + 2), name)) continue;
+    const std::size_t end = at + 2 + name.size();
+    if (!StartsWithNoCase(html.substr(at + 2), name) || (end < html.size() && IsAsciiAlnum(html[end]))) continue;
     const std::size_t gt = html.find('>', at);
     return gt == std::string_view::npos ? html.size() : gt + 1;
   }
