@@ -133,7 +133,7 @@ TEST_F(EmlConvertTest, HtmlOutputKeepsItsImagesInAFolderOfItsOwn) {
 
 TEST_F(EmlConvertTest, TextOutputLeavesOutHiddenElements) {
   const fs::path html = out_.path() / "page.htm";
-  WriteFileBytes(html, "<HEAD><Title>T</Title></header><style>p{}</style></HEAD><body><header>top</header>"
+  WriteFileBytes(html, "<HEAD><Title>T</Title></header>meta<style>p{}</style></HEAD><body><header>top</header>"
                        "<script type=x>alert(1)</SCRIPT>"
                        "<p>shown</p><STYLE>q{}</style>end</body>");
   const EmlConvertOptions options = Options(EmlOutputFormat::Text);
