@@ -3,6 +3,7 @@
 // and the time to a preview's first page. TAMBLET_BENCH_EML_COUNT sets the batch size (100).
 #include <benchmark/benchmark.h>
 
+#include <chrono>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
@@ -124,6 +125,35 @@ void BM_HtmlPerMessageConverterAlone(benchmark::State& state) {
   }
 }
 
+// Each message through our conversion and then through the converter alone, one after the
+// other, so that both see the same load; the counters hold the two sums and their ratio.
+void BM_PdfPerMessagePaired(benchmark::State& state) {
+  Corpus& corpus = TheCorpus();
+  const EmlConvertOptions htmlOptions = corpus.Options(1, 0);
+  ConvertEmlBatch(corpus.pointers.data(), static_cast<int>(corpus.pointers.size()), Wide(corpus.html).c_str(),
+                  &htmlOptions, nullptr);
+  const EmlConvertOptions pdfOptions = corpus.Options(0, 0);
+  using Clock = std::chrono::steady_clock;
+  Clock::duration ours{};
+  Clock::duration alone{};
+  for (auto _ : state) {
+    for (int i = 0; i < static_cast<int>(corpus.paths.size()); ++i) {
+      const Clock::time_point start = Clock::now();
+      ConvertEmlFile(corpus.pointers[i], Wide(corpus.out / "ours.pdf").c_str(), &pdfOptions, Wide(kConverter).c_str());
+      const Clock::time_point middle = Clock::now();
+      ConverterAlone(corpus.html / ("m" + std::to_string(i) + ".html"), corpus.out / "alone.pdf");
+      ours += middle - start;
+      alone += Clock::now() - middle;
+    }
+  }
+  const auto milliseconds = [](Clock::duration d) {
+    return static_cast<double>(std::chrono::duration_cast<std::chrono::milliseconds>(d).count());
+  };
+  state.counters["ours_ms"] = milliseconds(ours);
+  state.counters["alone_ms"] = milliseconds(alone);
+  state.counters["ratio"] = milliseconds(ours) / milliseconds(alone);
+}
+
 void BM_PreviewFirstPage(benchmark::State& state) {
   Corpus& corpus = TheCorpus();
   wchar_t page[4096];
@@ -140,6 +170,7 @@ BENCHMARK(BM_CombinedPdf)->Unit(benchmark::kMillisecond)->Iterations(1)->UseReal
 BENCHMARK(BM_CombinedHtmlConverterAlone)->Unit(benchmark::kMillisecond)->Iterations(1)->UseRealTime();
 BENCHMARK(BM_PdfPerMessage)->Unit(benchmark::kMillisecond)->Iterations(1)->UseRealTime();
 BENCHMARK(BM_HtmlPerMessageConverterAlone)->Unit(benchmark::kMillisecond)->Iterations(1)->UseRealTime();
+BENCHMARK(BM_PdfPerMessagePaired)->Unit(benchmark::kMillisecond)->Iterations(1)->UseRealTime();
 BENCHMARK(BM_PreviewFirstPage)->Unit(benchmark::kMicrosecond);
 
 }  // namespace
