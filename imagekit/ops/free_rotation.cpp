@@ -1,15 +1,13 @@
 #include "imagekit/ops/free_rotation.h"
 
-#include <cmath>
 #include <algorithm>
+#include <cmath>
 #include <cstdint>
-#include <system_error>
-#include <thread>
-#include <vector>
 
 #include "imagekit/ops/orientation.h"
 #include "imagekit/ops/pixel_interpolation.h"
 #include "imagekit/ops/pixel_remap.h"
+#include "imagekit/ops/row_bands.h"
 
 namespace imagekit {
 namespace {
@@ -113,34 +111,9 @@ void TurnColourRows(const PixelSampler& sampler, CxImage& image, const InverseTu
   }
 }
 
-// Runs `rows(first, last)` over bands of rows on the machine's threads.
-template <typename RowRange>
-void ForRowBands(std::uint32_t height, std::uint64_t pixels, const RowRange& rows) {
-  constexpr std::uint64_t kPixelsPerThread = 1 << 16;
-  const unsigned threads = static_cast<unsigned>(
-      std::min<std::uint64_t>({std::max(1u, std::thread::hardware_concurrency()), pixels / kPixelsPerThread + 1,
-                               std::uint64_t{height}}));
-  if (threads <= 1) {
-    rows(0u, height);
-    return;
-  }
-  std::vector<std::thread> workers;
-  for (unsigned t = 0; t < threads; ++t) {
-    const auto first = static_cast<std::uint32_t>(std::uint64_t{height} * t / threads);
-    const auto last = static_cast<std::uint32_t>(std::uint64_t{height} * (t + 1) / threads);
-    try {
-      workers.emplace_back([&rows, first, last] { rows(first, last); });
-    } catch (const std::system_error&) {
-      rows(first, last);  // no thread to spare: this band runs here
-    }
-  }
-  for (std::thread& worker : workers) worker.join();
-}
-
 void TurnColours(const CxImage& original, CxImage& image, const InverseTurn& turn, const RotateOptions& options) {
   const PixelSampler sampler(original, options.interpolation, options.overflow, options.replacement);
-  const std::uint64_t pixels = std::uint64_t{image.GetWidth()} * image.GetHeight();
-  ForRowBands(image.GetHeight(), pixels, [&](std::uint32_t firstRow, std::uint32_t lastRow) {
+  ForEachRowBand(image.GetHeight(), image.GetWidth(), [&](std::uint32_t firstRow, std::uint32_t lastRow) {
     TurnColourRows(sampler, image, turn, firstRow, lastRow);
   });
 }

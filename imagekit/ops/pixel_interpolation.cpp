@@ -2,64 +2,13 @@
 
 #include <algorithm>
 #include <cmath>
-#include <numbers>
+
+#include "imagekit/ops/interpolation.h"
 
 namespace imagekit {
 namespace {
 
 constexpr RgbQuad kWhite{255, 255, 255, 255};
-
-// A one-dimensional interpolation kernel: its weight at distance t and how far it reaches.
-struct Kernel {
-  double (*weight)(double t);
-  double radius;
-};
-
-double Triangle(double t) { return std::max(0.0, 1.0 - std::abs(t)); }
-
-double BSpline(double t) {
-  t = std::abs(t);
-  if (t < 1.0) return (4.0 - 6.0 * t * t + 3.0 * t * t * t) / 6.0;
-  if (t < 2.0) return (2.0 - t) * (2.0 - t) * (2.0 - t) / 6.0;
-  return 0.0;
-}
-
-// Keys' cubic convolution with sharpness a.
-double KeysCubic(double t, double a) {
-  t = std::abs(t);
-  if (t < 1.0) return ((a + 2.0) * t - (a + 3.0)) * t * t + 1.0;
-  if (t < 2.0) return ((a * t - 5.0 * a) * t + 8.0 * a) * t - 4.0 * a;
-  return 0.0;
-}
-double CubicHard(double t) { return KeysCubic(t, -1.0); }
-double CubicSoft(double t) { return KeysCubic(t, -0.5); }
-
-double Sinc(double t) {
-  if (t == 0.0) return 1.0;
-  const double x = std::numbers::pi * t;
-  return std::sin(x) / x;
-}
-
-double Lanczos3(double t) { return std::abs(t) < 3.0 ? Sinc(t) * Sinc(t / 3.0) : 0.0; }
-
-double Box(double t) { return std::abs(t) <= 0.5 ? 1.0 : 0.0; }
-
-double Hermite(double t) {
-  t = std::abs(t);
-  return t < 1.0 ? (2.0 * t - 3.0) * t * t + 1.0 : 0.0;
-}
-
-Kernel KernelOf(int interpolation) {
-  switch (interpolation) {
-    case kInterpolationBSpline: return {BSpline, 2.0};
-    case kInterpolationBicubic: return {CubicHard, 2.0};
-    case kInterpolationBicubicSoft: return {CubicSoft, 2.0};
-    case kInterpolationLanczos: return {Lanczos3, 3.0};
-    case kInterpolationBox: return {Box, 0.5};
-    case kInterpolationHermite: return {Hermite, 1.0};
-    default: return {Triangle, 1.0};
-  }
-}
 
 RgbQuad OutsideColour(int overflow, std::optional<RgbQuad> replacement) {
   RgbQuad colour = replacement.value_or(kWhite);
@@ -92,18 +41,17 @@ PixelSampler::PixelSampler(const CxImage& image, int interpolation, int overflow
       interpolation_(interpolation),
       overflow_(overflow),
       replacement_(replacement),
-      opaqueRgb_(image.GetBpp() == 24 && !image.AlphaIsValid()) {
-  const Kernel kernel = KernelOf(interpolation);
-  kernel_ = kernel.weight;
-  radius_ = kernel.radius;
-}
+      method_(IsInterpolationMethod(interpolation) ? static_cast<InterpolationMethod>(interpolation)
+                                                   : kInterpolationBilinear),
+      radius_(KernelRadius(method_)),
+      opaqueRgb_(image.GetBpp() == 24 && !image.AlphaIsValid()) {}
 
 PixelSampler::Taps PixelSampler::TapsAt(double position) const {
   Taps taps;
   taps.first = std::lround(std::floor(position - radius_));
   const long last = std::lround(std::ceil(position + radius_));
   for (long t = taps.first; t <= last && taps.count < kMaxTaps; ++t) {
-    taps.weight[taps.count++] = kernel_(position - static_cast<double>(t));
+    taps.weight[taps.count++] = KernelWeight(method_, position - static_cast<double>(t));
   }
   return taps;
 }

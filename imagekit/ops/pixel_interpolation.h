@@ -10,9 +10,9 @@ namespace imagekit {
 
 // Colour at (x, y), pixel centres at whole numbers, rows counted from the top. Points
 // outside the picture follow `overflow` (OverflowMethod); `replacement` is the colour of
-// the colour and background methods. Interpolation codes without a kernel of their own
-// here read bilinearly. Colours are weighted by their opacity, so transparent neighbours
-// do not darken an edge. An empty picture gives transparent black.
+// the colour and background methods. Unknown interpolation codes read bilinearly. Colours
+// are weighted by their opacity, so transparent neighbours do not darken an edge. An
+// empty picture gives transparent black.
 RgbQuad GetPixelColorInterpolated(const CxImage& image, double x, double y, int interpolation, int overflow,
                                   std::optional<RgbQuad> replacement = std::nullopt);
 
@@ -24,7 +24,7 @@ class PixelSampler {
   RgbQuad At(double x, double y) const;
 
  private:
-  static constexpr int kMaxTaps = 8;
+  static constexpr int kMaxTaps = 10;  // the widest kernel reaches 4 pixels each way
   // Taps of one axis: first whole coordinate and a weight for each.
   struct Taps {
     long first = 0;
@@ -41,8 +41,8 @@ class PixelSampler {
   int interpolation_;
   int overflow_;
   std::optional<RgbQuad> replacement_;
-  double (*kernel_)(double) = nullptr;
-  double radius_ = 1.0;
+  InterpolationMethod method_;
+  double radius_;
   bool opaqueRgb_ = false;
 };
 
