@@ -5,6 +5,7 @@
 
 #include <chrono>
 #include <cstdio>
+#include <cstdlib>
 #include <filesystem>
 #include <map>
 #include <optional>
@@ -165,8 +166,12 @@ class RatioReporter : public benchmark::ConsoleReporter {
 TAMBLET_EXPORT_BENCHMARKS(enron, "enron.pst");
 TAMBLET_EXPORT_BENCHMARKS(test_ost, "pstextractortest@outlook.com.ost");
 TAMBLET_EXPORT_BENCHMARKS(test_pdf_ost, "pstextractortestpdf@outlook.com.ost");
-// An absolute path: the fixture folder is not prepended.
-TAMBLET_EXPORT_BENCHMARKS(generated_1gb, TAMBLET_GENERATED_MAILBOX);
+// An absolute path: the fixture folder is not prepended. TAMBLET_BENCH_MAILBOX names another.
+const char* GeneratedMailbox() {
+  const char* named = std::getenv("TAMBLET_BENCH_MAILBOX");
+  return named != nullptr ? named : TAMBLET_GENERATED_MAILBOX;
+}
+TAMBLET_EXPORT_BENCHMARKS(generated, GeneratedMailbox());
 
 int main(int argc, char** argv) {
   benchmark::Initialize(&argc, argv);
