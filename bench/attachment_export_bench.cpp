@@ -1,10 +1,13 @@
 // Exporting every attachment of each fixture mailbox and of the generated 1 GB one
-// (scripts/make_test_mailbox.sh), against the same work done by
-// pffexport (pff-tools) and readpst (pst-utils); prints the time ratios at the end.
+// (scripts/make_test_mailbox.sh, or the mailbox TAMBLET_BENCH_MAILBOX names), against the
+// same work done by pffexport (pff-tools), readpst (pst-utils) and a script over libpff's
+// Python binding (export_attachments_pypff.py, python3-pypff); prints the time ratios at the
+// end.
 #include <benchmark/benchmark.h>
 
 #include <chrono>
 #include <cstdio>
+#include <cstdlib>
 #include <filesystem>
 #include <map>
 #include <optional>
@@ -69,14 +72,13 @@ void TambletExport(benchmark::State& state, const char* file) {
   state.counters["files"] = written;
 }
 
-// Runs a tool on the mailbox with its output in a fresh folder.
-void ToolExport(benchmark::State& state, const char* tool, const char* file,
+// Runs a program on the mailbox with its output in a fresh folder.
+void ToolExport(benchmark::State& state, const fs::path& program, const char* file,
                 std::vector<std::string> (*arguments)(const fs::path& output,
                                                       const fs::path& mailbox)) {
   const fs::path mailbox = kFixtures / file;
   if (FixtureMissing(state, mailbox)) return;
-  const fs::path program = platform::FindTool(tool);
-  if (program.empty()) {
+  if (program.empty() || !fs::exists(program)) {
     state.SkipWithError("tool not installed");
     return;
   }
@@ -115,11 +117,20 @@ std::vector<std::string> ReadpstArguments(const fs::path& output, const fs::path
   return {"-q", "-S", "-te", "-o", output.string(), mailbox.string()};
 }
 
+// The attachments alone, through libpff's own Python binding.
+std::vector<std::string> PypffScriptArguments(const fs::path& output, const fs::path& mailbox) {
+  return {(fs::path(TAMBLET_BENCH_DIR) / "export_attachments_pypff.py").string(), mailbox.string(),
+          (output / "export").string()};
+}
+
 void Pffexport(benchmark::State& state, const char* file) {
-  ToolExport(state, "pffexport", file, PffexportArguments);
+  ToolExport(state, platform::FindTool("pffexport"), file, PffexportArguments);
 }
 void Readpst(benchmark::State& state, const char* file) {
-  ToolExport(state, "readpst", file, ReadpstArguments);
+  ToolExport(state, platform::FindTool("readpst"), file, ReadpstArguments);
+}
+void PypffScript(benchmark::State& state, const char* file) {
+  ToolExport(state, "/usr/bin/python3", file, PypffScriptArguments);
 }
 
 // The console report, then the time of each tool against ours per mailbox.
@@ -160,13 +171,18 @@ class RatioReporter : public benchmark::ConsoleReporter {
 #define TAMBLET_EXPORT_BENCHMARKS(mailbox, file)                                                 \
   BENCHMARK_CAPTURE(TambletExport, mailbox, file)->Unit(benchmark::kMillisecond)->UseRealTime(); \
   BENCHMARK_CAPTURE(Pffexport, mailbox, file)->Unit(benchmark::kMillisecond)->UseManualTime();   \
+  BENCHMARK_CAPTURE(PypffScript, mailbox, file)->Unit(benchmark::kMillisecond)->UseManualTime(); \
   BENCHMARK_CAPTURE(Readpst, mailbox, file)->Unit(benchmark::kMillisecond)->UseManualTime()
 
 TAMBLET_EXPORT_BENCHMARKS(enron, "enron.pst");
 TAMBLET_EXPORT_BENCHMARKS(test_ost, "pstextractortest@outlook.com.ost");
 TAMBLET_EXPORT_BENCHMARKS(test_pdf_ost, "pstextractortestpdf@outlook.com.ost");
-// An absolute path: the fixture folder is not prepended.
-TAMBLET_EXPORT_BENCHMARKS(generated_1gb, TAMBLET_GENERATED_MAILBOX);
+// An absolute path: the fixture folder is not prepended. TAMBLET_BENCH_MAILBOX names another.
+const char* GeneratedMailbox() {
+  const char* named = std::getenv("TAMBLET_BENCH_MAILBOX");
+  return named != nullptr ? named : TAMBLET_GENERATED_MAILBOX;
+}
+TAMBLET_EXPORT_BENCHMARKS(generated, GeneratedMailbox());
 
 int main(int argc, char** argv) {
   benchmark::Initialize(&argc, argv);

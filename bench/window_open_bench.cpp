@@ -1,7 +1,9 @@
 // The window's road from a mailbox path to a folder tree with every folder counted (the
 // open thread, then the counting thread's reports), beside one sequential read of the same
-// file. Both run with the file in the page cache, on the largest fixture or on the mailbox
-// that TAMBLET_BENCH_MAILBOX names (scripts/make_test_mailbox.sh writes a 1 GB one).
+// file, and beside the PST library's own open of the file alone (what the road cannot go
+// below while it opens through the library). All run with the file in the page cache, on the
+// largest fixture or on the mailbox that TAMBLET_BENCH_MAILBOX names
+// (scripts/make_test_mailbox.sh writes a 1 GB one).
 #include <benchmark/benchmark.h>
 #include <fcntl.h>
 #include <unistd.h>
@@ -14,6 +16,8 @@
 #include <vector>
 
 #include "mail/archive/pst_archive.h"
+#include "mail/pff/libpff_api.h"
+#include "mail/pff/libpff_loader.h"
 #include "shell/window/archive_opener.h"
 #include "shell/window/folder_counter.h"
 
@@ -107,8 +111,33 @@ void SequentialRead(benchmark::State& state) {
                           static_cast<int64_t>(fs::file_size(kMailbox)));
 }
 
+// libpff_file_open and libpff_file_close, nothing else.
+void LibraryOpenAlone(benchmark::State& state) {
+  fs::path libraryPath;
+  std::string error;
+  if (!fs::exists(kMailbox) || !LoadLibpff(libraryPath, error)) {
+    state.SkipWithError("fixture or library missing");
+    return;
+  }
+  ReadSequentially(kMailbox);
+  const LibpffApi& api = GetLibpffApi();
+  for (auto _ : state) {
+    LibpffFile* file = nullptr;
+    if (api.libpff_file_initialize(&file, nullptr) != 1 ||
+        api.libpff_file_open_wide(file, kMailbox.c_str(), api.libpff_get_access_flags_read(),
+                                  nullptr) != 1) {
+      api.libpff_file_free(&file, nullptr);
+      state.SkipWithError("open failed");
+      return;
+    }
+    api.libpff_file_close(file, nullptr);
+    api.libpff_file_free(&file, nullptr);
+  }
+}
+
 }  // namespace
 
+BENCHMARK(LibraryOpenAlone)->Unit(benchmark::kMillisecond)->UseRealTime();
 BENCHMARK(OpenToCountedTree)->Unit(benchmark::kMillisecond)->UseRealTime();
 BENCHMARK(SequentialRead)->Unit(benchmark::kMillisecond)->UseRealTime();
 

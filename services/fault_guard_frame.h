@@ -10,7 +10,7 @@
 namespace services {
 
 struct FaultGuardFrame {
-  sigjmp_buf jump;  // set with sigsetjmp(jump, 1) before entering
+  sigjmp_buf jump;  // set with sigsetjmp(jump, 0) before entering
   FaultGuardFrame* outer = nullptr;
   volatile std::uint32_t faultCode = 0;
 };
@@ -20,5 +20,8 @@ struct FaultGuardFrame {
 void EnterFaultGuardFrame(FaultGuardFrame& frame);
 // Leaves frame, the calling thread's innermost guard, after its step returned or threw.
 void LeaveFaultGuardFrame(FaultGuardFrame& frame);
+// After the jump back: the jump restores no signal mask (saving it would cost a system call
+// on every guarded step), so the fault signal the handler ran with stays blocked until this.
+void UnblockFaultSignals();
 
 }  // namespace services

@@ -151,4 +151,11 @@ void EnterFaultGuardFrame(FaultGuardFrame& frame) {
 
 void LeaveFaultGuardFrame(FaultGuardFrame& frame) { innermostGuard = frame.outer; }
 
+void UnblockFaultSignals() {
+  sigset_t signals;
+  sigemptyset(&signals);
+  for (int signalNumber : kFaultSignals) sigaddset(&signals, signalNumber);
+  pthread_sigmask(SIG_UNBLOCK, &signals, nullptr);
+}
+
 }  // namespace services

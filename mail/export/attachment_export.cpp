@@ -1,10 +1,12 @@
 #include "mail/export/attachment_export.h"
 
 #include <algorithm>
+#include <deque>
 #include <limits>
 #include <optional>
 #include <string_view>
 #include <unordered_set>
+#include <utility>
 
 #include "mail/export/attachment_report_csv.h"
 #include "mail/log/engine_error.h"
@@ -13,6 +15,7 @@
 #include "mail/export/fnv1a64.h"
 #include "mail/log/pst_log.h"
 #include "mail/export/export_destination.h"
+#include "mail/export/file_write_queue.h"
 #include "platform/text.h"
 
 namespace fs = std::filesystem;
@@ -70,10 +73,29 @@ class AttachmentExport {
   void ExportFolder(const PwxFolderSelection& selection);
   PwxMsgAction OnExportMessage(const PstMessageInfo& message);
   void OnExportAttachment(const PwxAttachment& attachment);
-  AttachmentStatus WriteAttachment(const PwxAttachment& attachment, std::wstring_view name,
-                                   fs::path& output);
-  void AddReportRow(std::string_view attachmentName, uint64_t size, AttachmentStatus status,
-                    const fs::path& output);
+  // One report row. A row whose file is still being written waits, and the rows after it
+  // wait behind it, so the report keeps the order in which attachments were met.
+  struct PendingRow {
+    std::string folder;
+    std::string subject;
+    std::string date;
+    std::string attachment;
+    uint64_t size = 0;
+    AttachmentStatus status = AttachmentStatus::Extracted;  // the status once written
+    std::string output;
+    bool awaitingWrite = false;
+    uint64_t hash = 0;  // of the data, when duplicates are skipped
+  };
+
+  void WriteAttachment(const PwxAttachment& attachment, std::wstring_view name, uint64_t hash,
+                       PendingRow& row);
+  // Takes the outcomes of finished writes (all of them, waiting, with waitForAll) and
+  // moves the rows that no longer wait into the report.
+  void CollectWrites(bool waitForAll);
+  void FinishWrite(PendingRow& row, bool written);
+  PendingRow MakeRow(std::string_view attachmentName, uint64_t size, AttachmentStatus status);
+  void AddReportRow(PendingRow row);
+  void FlushReadyRows();
 
   PstArchive& archive_;
   ExportDestination destination_;  // the report's name is never an attachment's
@@ -88,6 +110,12 @@ class AttachmentExport {
   std::string lastFolderError_;
   std::string report_;
   std::unordered_set<uint64_t> writtenHashes_;  // data of every file written so far
+  std::unordered_multiset<uint64_t> pendingHashes_;  // data of the files being written
+  std::deque<PendingRow> rows_;
+  // Files written over are written at once: a later file of the same name must not be
+  // emptied while an earlier one is still being written.
+  const bool writeBehind_ = !options_.overwrite;
+  FileWriteQueue writes_;
 
   // The current folder.
   std::unordered_set<int32_t> selectedMessages_;
@@ -118,6 +146,7 @@ bool AttachmentExport::Run(const std::vector<PwxFolderSelection>& selections) {
     ++foldersDone_;
     if (cancelled_) break;
   }
+  CollectWrites(true);
 
   if (cancelled_) PstLog("pwx_cancel", ("written=" + std::to_string(written_)).c_str());
   if (options_.progress != nullptr && !cancelled_)
@@ -202,52 +231,119 @@ void AttachmentExport::OnExportAttachment(const PwxAttachment& attachment) {
   const std::string reportName = platform::WideToUtf8(name);
   const uint64_t size = attachment.data.size();
   if (attachment.isAttachedItem) {
-    AddReportRow(reportName, size, AttachmentStatus::SkippedEmbedded, {});
+    AddReportRow(MakeRow(reportName, size, AttachmentStatus::SkippedEmbedded));
     return;
   }
   if (const std::optional<AttachmentStatus> skip = FindSkipRule(attachment, name, options_)) {
-    AddReportRow(reportName, size, *skip, {});
+    AddReportRow(MakeRow(reportName, size, *skip));
     return;
   }
   // A hash counts as met only once its file was written, so a failed write loses nothing.
   const uint64_t hash = options_.skipDuplicates ? Fnv1a64(attachment.data) : 0;
+  if (options_.skipDuplicates && writtenHashes_.count(hash) == 0 && pendingHashes_.count(hash) != 0)
+    CollectWrites(true);
   if (options_.skipDuplicates && writtenHashes_.count(hash) != 0) {
-    AddReportRow(reportName, size, AttachmentStatus::SkippedDup, {});
+    AddReportRow(MakeRow(reportName, size, AttachmentStatus::SkippedDup));
     return;
   }
-  fs::path output;
-  const AttachmentStatus status = WriteAttachment(attachment, name, output);
-  if (options_.skipDuplicates && status != AttachmentStatus::WriteFailed)
-    writtenHashes_.insert(hash);
-  AddReportRow(reportName, size, status, output);
+  PendingRow row = MakeRow(reportName, size, AttachmentStatus::Extracted);
+  WriteAttachment(attachment, name, hash, row);
+  AddReportRow(std::move(row));
+  CollectWrites(false);
 }
 
-AttachmentStatus AttachmentExport::WriteAttachment(const PwxAttachment& attachment,
-                                                   std::wstring_view name, fs::path& output) {
+void AttachmentExport::WriteAttachment(const PwxAttachment& attachment, std::wstring_view name,
+                                       uint64_t hash, PendingRow& row) {
   const std::wstring outputName =
       BuildOutputFileName(name, options_.dateNaming, dateText_, sanitizedSubject_, ordinal_);
-  const ExportDestination::WriteResult result =
-      destination_.WriteFile(messageFolder_, platform::WideToUtf8(outputName), options_.overwrite,
-                             attachment.data, output);
-  if (result == ExportDestination::WriteResult::kFailed) return AttachmentStatus::WriteFailed;
-  ++written_;
-  if (writtenCount_ != nullptr) *writtenCount_ = written_;
-  if (result == ExportDestination::WriteResult::kRenamed) return AttachmentStatus::Renamed;
-  return options_.overwrite ? AttachmentStatus::Overwritten : AttachmentStatus::Extracted;
+  const std::string utf8Name = platform::WideToUtf8(outputName);
+  fs::path output;
+  ExportDestination::WriteResult result;
+  if (writeBehind_) {
+    ExportDestination::CreatedFile created =
+        destination_.CreateFile(messageFolder_, utf8Name, options_.overwrite, output);
+    result = created.result;
+    if (result != ExportDestination::WriteResult::kFailed) {
+      writes_.Submit(std::move(created.file), attachment.data);
+      row.awaitingWrite = true;
+    }
+  } else {
+    result = destination_.WriteFile(messageFolder_, utf8Name, options_.overwrite, attachment.data,
+                                    output);
+  }
+  row.output = output.native();
+  row.hash = hash;
+  if (result == ExportDestination::WriteResult::kRenamed) {
+    row.status = AttachmentStatus::Renamed;
+  } else {
+    row.status = options_.overwrite ? AttachmentStatus::Overwritten : AttachmentStatus::Extracted;
+  }
+  if (row.awaitingWrite) {
+    if (options_.skipDuplicates) pendingHashes_.insert(hash);
+    return;
+  }
+  FinishWrite(row, result != ExportDestination::WriteResult::kFailed);
 }
 
-void AttachmentExport::AddReportRow(std::string_view attachmentName, uint64_t size,
-                                    AttachmentStatus status, const fs::path& output) {
-  if (!options_.writeReport) return;
-  AttachmentReportRow row;
-  row.folder = folderPath_;
-  row.subject = subject_;
-  row.date = dateText_;
+void AttachmentExport::FinishWrite(PendingRow& row, bool written) {
+  if (row.awaitingWrite && options_.skipDuplicates) pendingHashes_.erase(pendingHashes_.find(row.hash));
+  row.awaitingWrite = false;
+  if (!written) {
+    row.status = AttachmentStatus::WriteFailed;
+    return;
+  }
+  if (options_.skipDuplicates) writtenHashes_.insert(row.hash);
+  ++written_;
+  if (writtenCount_ != nullptr) *writtenCount_ = written_;
+}
+
+void AttachmentExport::CollectWrites(bool waitForAll) {
+  if (writes_.Outstanding() == 0) return;
+  const std::vector<bool> outcomes = writes_.TakeFinished(waitForAll);
+  std::size_t next = 0;
+  // Outcomes come in the order the files were handed over, which is the order of the rows.
+  for (PendingRow& row : rows_) {
+    if (next == outcomes.size()) break;
+    if (row.awaitingWrite) FinishWrite(row, outcomes[next++]);
+  }
+  FlushReadyRows();
+}
+
+AttachmentExport::PendingRow AttachmentExport::MakeRow(std::string_view attachmentName,
+                                                       uint64_t size, AttachmentStatus status) {
+  PendingRow row;
   row.attachment = attachmentName;
   row.size = size;
   row.status = status;
-  row.output = output.native();
-  AppendReportRow(report_, row);
+  if (options_.writeReport) {
+    row.folder = folderPath_;
+    row.subject = subject_;
+    row.date = dateText_;
+  }
+  return row;
+}
+
+void AttachmentExport::AddReportRow(PendingRow row) {
+  rows_.push_back(std::move(row));
+  FlushReadyRows();
+}
+
+void AttachmentExport::FlushReadyRows() {
+  while (!rows_.empty() && !rows_.front().awaitingWrite) {
+    const PendingRow& pending = rows_.front();
+    if (options_.writeReport) {
+      AttachmentReportRow row;
+      row.folder = pending.folder;
+      row.subject = pending.subject;
+      row.date = pending.date;
+      row.attachment = pending.attachment;
+      row.size = pending.size;
+      row.status = pending.status;
+      row.output = pending.output;
+      AppendReportRow(report_, row);
+    }
+    rows_.pop_front();
+  }
 }
 
 }  // namespace

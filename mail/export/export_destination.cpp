@@ -72,27 +72,35 @@ ExportDestination::WriteResult ExportDestination::WriteFile(const fs::path& rela
                                                             const std::string& name,
                                                             bool overwrite, std::string_view bytes,
                                                             fs::path& path) {
+  CreatedFile created = CreateFile(relative, name, overwrite, path);
+  if (created.result == WriteResult::kFailed) return WriteResult::kFailed;
+  return WriteAndClose(std::move(created.file), bytes) ? created.result : WriteResult::kFailed;
+}
+
+ExportDestination::CreatedFile ExportDestination::CreateFile(const fs::path& relative,
+                                                             const std::string& name,
+                                                             bool overwrite, fs::path& path) {
   const fs::path folder = relative.empty() ? root_ : root_ / relative;
   path = folder / name;
   const int folderFd = OpenFolder(relative);
-  if (folderFd < 0) return WriteResult::kFailed;
+  if (folderFd < 0) return {};
   if (!(relative.empty() && name == reservedName_)) {
     UniqueFd file(::openat(folderFd, name.c_str(), kNewFileFlags, kFileMode));
     if (!file.IsOpen() && errno == EEXIST && overwrite) {
       // Only a regular file is written over; a link, folder or other entry fails the write.
       file = OpenRegularForReplace(folderFd, name.c_str());
-      if (!file.IsOpen()) return WriteResult::kFailed;
+      if (!file.IsOpen()) return {};
     }
-    if (file.IsOpen())
-      return WriteAndClose(std::move(file), bytes) ? WriteResult::kWritten : WriteResult::kFailed;
-    if (errno != EEXIST) return WriteResult::kFailed;
+    if (file.IsOpen()) return {std::move(file), WriteResult::kWritten};
+    if (errno != EEXIST) return {};
   }
-  return WriteRenamed(folderFd, relative, name, bytes, path);
+  return CreateRenamed(folderFd, relative, name, path);
 }
 
-ExportDestination::WriteResult ExportDestination::WriteRenamed(int folderFd, const fs::path& relative,
-                                                               const std::string& name,
-                                                               std::string_view bytes, fs::path& path) {
+ExportDestination::CreatedFile ExportDestination::CreateRenamed(int folderFd,
+                                                                const fs::path& relative,
+                                                                const std::string& name,
+                                                                fs::path& path) {
   std::string key = relative.native();
   key += '\0';
   key += name;
@@ -105,9 +113,9 @@ ExportDestination::WriteResult ExportDestination::WriteRenamed(int folderFd, con
     UniqueFd file(::openat(folderFd, candidate.c_str(), kNewFileFlags, kFileMode));
     if (file.IsOpen()) {
       ++next;
-      return WriteAndClose(std::move(file), bytes) ? WriteResult::kRenamed : WriteResult::kFailed;
+      return {std::move(file), WriteResult::kRenamed};
     }
-    if (errno != EEXIST) return WriteResult::kFailed;
+    if (errno != EEXIST) return {};
   }
 }
 

@@ -35,6 +35,15 @@ class ExportDestination {
   WriteResult WriteFile(const std::filesystem::path& relative, const std::string& name,
                         bool overwrite, std::string_view bytes, std::filesystem::path& path);
 
+  // The first half of WriteFile: the file created (or, with overwrite, emptied) under the
+  // same rules and left open for writing; no descriptor with kFailed.
+  struct CreatedFile {
+    platform::UniqueFd file;
+    WriteResult result = WriteResult::kFailed;
+  };
+  CreatedFile CreateFile(const std::filesystem::path& relative, const std::string& name,
+                         bool overwrite, std::filesystem::path& path);
+
   // Replaces the file of that name in the root folder through a temporary file and a rename,
   // so a link of that name is replaced, never followed. False when it failed.
   bool ReplaceFile(const std::string& name, std::string_view bytes);
@@ -43,10 +52,9 @@ class ExportDestination {
   // The descriptor of the folder `relative`, created and opened component by component
   // without following links; -1 when that fails. The last one opened is kept.
   int OpenFolder(const std::filesystem::path& relative);
-  // Creates a new file of that name in the folder; false when the name is taken.
-  WriteResult WriteRenamed(int folderFd, const std::filesystem::path& relative,
-                           const std::string& name, std::string_view bytes,
-                           std::filesystem::path& path);
+  // Creates a new file under the first free numbered form of the name.
+  CreatedFile CreateRenamed(int folderFd, const std::filesystem::path& relative,
+                            const std::string& name, std::filesystem::path& path);
 
   const std::filesystem::path root_;
   const std::string reservedName_;

@@ -6,7 +6,8 @@
 // every destructor between the fault and here.
 bool RunGuarded(GuardedStep step, void* argument, std::uint32_t* faultCodeOut) {
   services::FaultGuardFrame frame;
-  if (sigsetjmp(frame.jump, 1) != 0) {
+  if (sigsetjmp(frame.jump, 0) != 0) {
+    services::UnblockFaultSignals();
     if (faultCodeOut != nullptr) *faultCodeOut = frame.faultCode;
     return false;
   }

@@ -8,6 +8,10 @@ namespace {
 constexpr uint64_t kAMapsPerPMap = 8;
 constexpr uint64_t kFirstFMapInterval = 128;  // the header's own free map covers the first 128
 constexpr uint64_t kAMapsPerFMap = 496;
+// The header's own free page map covers the PMaps of the first 8192 intervals (about 2 GB);
+// beyond them one FPMap page covers 496 * 8 PMaps. FMaps never fall into these intervals.
+constexpr uint64_t kFirstFPMapInterval = 128 * 64;
+constexpr uint64_t kAMapsPerFPMap = 496 * 64;
 
 uint64_t AlignUp(uint64_t value, uint64_t alignment) {
   return (value + alignment - 1) / alignment * alignment;
@@ -28,6 +32,10 @@ uint64_t MapPageOffset(uint64_t index, MapPage kind) {
       return index >= kFirstFMapInterval && (index - kFirstFMapInterval) % kAMapsPerFMap == 0
                  ? start + 2 * kPageSize
                  : 0;
+    case MapPage::FPMap:
+      return index >= kFirstFPMapInterval && (index - kFirstFPMapInterval) % kAMapsPerFPMap == 0
+                 ? start + 2 * kPageSize
+                 : 0;
   }
   return 0;
 }
@@ -36,6 +44,7 @@ uint64_t SpaceAllocator::ReservedEnd(uint64_t index) const {
   uint64_t end = IntervalStart(index) + kPageSize;
   if (MapPageOffset(index, MapPage::PMap) != 0) end += kPageSize;
   if (MapPageOffset(index, MapPage::FMap) != 0) end += kPageSize;
+  if (MapPageOffset(index, MapPage::FPMap) != 0) end += kPageSize;
   return end;
 }
 

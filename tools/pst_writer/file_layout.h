@@ -14,7 +14,7 @@ constexpr uint64_t kAMapCoverage = 496 * 8 * 64;  // bytes mapped by one AMap pa
 constexpr uint64_t kPageSize = 512;
 constexpr uint64_t kAllocationUnit = 64;
 
-enum class MapPage : uint8_t { AMap, PMap, FMap };
+enum class MapPage : uint8_t { AMap, PMap, FMap, FPMap };
 
 // Offset of the map page of `kind` in interval `index`, or 0 when that interval has none.
 uint64_t MapPageOffset(uint64_t index, MapPage kind);

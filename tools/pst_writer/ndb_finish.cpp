@@ -13,6 +13,7 @@ constexpr uint8_t kPageTypeNodeTree = 0x81;
 constexpr uint8_t kPageTypeFMap = 0x82;
 constexpr uint8_t kPageTypePMap = 0x83;
 constexpr uint8_t kPageTypeAMap = 0x84;
+constexpr uint8_t kPageTypeFPMap = 0x85;
 constexpr uint8_t kPageTypeDensityList = 0x86;
 constexpr size_t kPageEntryBytes = 488;
 constexpr size_t kIndexEntrySize = 24;
@@ -135,6 +136,9 @@ void NdbWriter::WriteMapPages() {
     }
     if (uint64_t fmap = MapPageOffset(index, MapPage::FMap)) {
       file_.Write(fmap, MakePage(Bytes(496, 0), kPageTypeFMap, 0, fmap));
+    }
+    if (uint64_t fpmap = MapPageOffset(index, MapPage::FPMap)) {
+      file_.Write(fpmap, MakePage(Bytes(496, 0), kPageTypeFPMap, 0, fpmap));
     }
   }
 }

@@ -1,7 +1,11 @@
 // The attachment export over a fake mailbox: options, names, layout, report, cancel and errors.
 #include <gtest/gtest.h>
 
+#include <sys/resource.h>
+
 #include <atomic>
+#include <csignal>
+#include <cstdlib>
 #include <fstream>
 #include <iterator>
 #include <set>
@@ -250,6 +254,36 @@ TEST_F(AttachmentExportTest, ADuplicateOfAFailedWriteIsStillExported) {
   EXPECT_EQ(report.rows[2].status, "skipped-dup");
   EXPECT_EQ(written_, 1);
   EXPECT_EQ(ReadBytes(destination / "second.pdf"), "same");
+}
+
+using AttachmentExportDeathTest = AttachmentExportTest;
+
+// Files are written behind the walk: a write that fails after its file was created is still
+// reported in its place, and only the files written count. A file size limit makes the
+// larger file's write fail; the export runs in a child process that the limit cannot outlive.
+TEST_F(AttachmentExportDeathTest, AWriteThatFailsAfterItsFileWasCreatedIsReportedInItsPlace) {
+  mailbox_.folders[0].messages = {MakeMail(
+      "one", 0,
+      {MakeAttachment("a.bin", std::string(100, 'a')),
+       MakeAttachment("big.bin", std::string(64 * 1024, 'b')),
+       MakeAttachment("c.bin", std::string(100, 'c'))})};
+  ASSERT_TRUE(Open()) << error_;
+  options_.skipSmall = false;
+  options_.folderTree = false;
+  const fs::path destination = scratch() / "out";
+  const auto exportUnderLimit = [&] {
+    std::signal(SIGXFSZ, SIG_IGN);
+    const rlimit limit{16 * 1024, 16 * 1024};
+    setrlimit(RLIMIT_FSIZE, &limit);
+    const bool exported = Export(destination, {{0, {}}});
+    const ReportFile report = ReadAttachmentReport(destination);
+    const bool inPlace = report.rows.size() == 3 && report.rows[0].status == "extracted" &&
+                         report.rows[1].status == "write-failed" &&
+                         report.rows[2].status == "extracted" &&
+                         ReadBytes(destination / "c.bin") == std::string(100, 'c');
+    std::_Exit(exported && inPlace && written_ == 2 ? 0 : 1);
+  };
+  EXPECT_EXIT(exportUnderLimit(), ::testing::ExitedWithCode(0), "");
 }
 
 TEST_F(ExportOptionsTest, TenThousandTakenNamesStillLeaveAFreeOne) {

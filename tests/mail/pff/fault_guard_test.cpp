@@ -2,6 +2,7 @@
 
 #include <fcntl.h>
 #include <gtest/gtest.h>
+#include <pthread.h>
 #include <signal.h>
 #include <sys/mman.h>
 #include <unistd.h>
@@ -11,6 +12,7 @@
 #include <cstdlib>
 #include <stdexcept>
 #include <thread>
+#include <vector>
 
 #include "services/crash_capture.h"
 #include "tests/support/fault_death.h"
@@ -51,6 +53,16 @@ void ReadPastMappedFile(void* path) {
   static_cast<void>(mapped[page]);
 }
 
+// The calling thread's blocked signals, one flag per signal number.
+std::vector<bool> BlockedSignals() {
+  sigset_t mask;
+  pthread_sigmask(SIG_BLOCK, nullptr, &mask);
+  std::vector<bool> blocked;
+  for (int signalNumber = 1; signalNumber < NSIG; ++signalNumber)
+    blocked.push_back(sigismember(&mask, signalNumber) == 1);
+  return blocked;
+}
+
 struct FaultCase {
   const char* name;
   GuardedStep step;
@@ -65,11 +77,14 @@ TEST_P(GuardedFaultTest, FaultBecomesFalseWithItsWindowsCode) {
   testsupport::ScratchFolder scratch;
   std::string file = (scratch.path() / "short").string();
   std::uint32_t code = 0;
+  const std::vector<bool> blockedBefore = BlockedSignals();
   const bool returned = RunGuarded(GetParam().step, file.data(), &code);
   fedisableexcept(FE_ALL_EXCEPT);
   feclearexcept(FE_ALL_EXCEPT);
   EXPECT_FALSE(returned);
   EXPECT_EQ(code, GetParam().code) << std::hex << code;
+  // The fault signal is not left blocked behind the jump.
+  EXPECT_EQ(BlockedSignals(), blockedBefore);
   // The thread goes on guarding after a caught fault.
   EXPECT_FALSE(RunGuarded(&WriteThroughNull, nullptr, nullptr));
   EXPECT_TRUE(RunGuarded(&Nothing, nullptr, &code));

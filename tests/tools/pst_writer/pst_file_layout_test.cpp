@@ -140,4 +140,34 @@ TEST_F(WrittenFileTest, BTreesAreSortedAndEveryBlockHasAValidTrailer) {
   }
 }
 
+// Past about 2 GB the maps gain free page map pages; nothing may be allocated over them.
+TEST(FileLayout, FreePageMapsBeyondTwoGigabytesAreReservedAndNeverMeetFreeMaps) {
+  using pstwriter::MapPage;
+  using pstwriter::MapPageOffset;
+  constexpr uint64_t kFirst = 8192;
+  constexpr uint64_t kSpan = 496 * 64;
+  EXPECT_EQ(MapPageOffset(kFirst, MapPage::FPMap), 0x7C004800u);  // after its AMap and PMap
+  EXPECT_EQ(MapPageOffset(kFirst + kSpan, MapPage::FPMap),
+            pstwriter::IntervalStart(kFirst + kSpan) + 1024);
+  for (uint64_t index : {uint64_t{0}, uint64_t{128}, kFirst - 8, kFirst - 1, kFirst + 1, kFirst + 8,
+                         kFirst + kSpan - 1})
+    EXPECT_EQ(MapPageOffset(index, MapPage::FPMap), 0u) << index;
+  for (uint64_t index = 0; index < 4 * kSpan; ++index) {
+    if (MapPageOffset(index, MapPage::FPMap) == 0) continue;
+    EXPECT_EQ(MapPageOffset(index, MapPage::FMap), 0u) << index;
+    EXPECT_NE(MapPageOffset(index, MapPage::PMap), 0u) << index;
+  }
+
+  // Fill the first 8192 intervals, then allocate into the one that holds the first FPMap.
+  pstwriter::SpaceAllocator space;
+  const uint64_t chunk = 200000;
+  while (space.IntervalCount() <= kFirst) space.Allocate(chunk, 64);
+  const uint64_t start = pstwriter::IntervalStart(kFirst);
+  EXPECT_EQ(space.Allocate(64, 64), start + 1536 + chunk);
+  const std::vector<uint8_t> bits = space.AMapBits(kFirst);
+  EXPECT_EQ(bits[0], 0xFF);
+  EXPECT_EQ(bits[1], 0xFF);
+  EXPECT_EQ(bits[2], 0xFF);
+}
+
 }  // namespace
