@@ -39,7 +39,9 @@ void SetChecked(wxWindow* window, bool checked) {
 }  // namespace
 
 AttachmentExportPanel::AttachmentExportPanel(wxWindow& host, CThumbsListCtrl& list)
-    : host_(host), list_(list), counter_(archive_), pageSource_(archive_), loader_(pageSource_) {}
+    : host_(host), list_(list), counter_(archive_), pageSource_(archive_), loader_(pageSource_) {
+  exportRunner_ = NewExportRunner();
+}
 
 AttachmentExportPanel::~AttachmentExportPanel() {
   StopAll();

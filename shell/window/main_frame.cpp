@@ -39,7 +39,9 @@ CQuorvaleDlg::CQuorvaleDlg(MainFrameOptions options)
   panel_ = std::make_unique<AttachmentExportPanel>(*content_, *list_);
   panel_->SetBusyDisplay([this](bool show, const wxString& text) { ShowBusy(show, text); });
   panel_->Create();
+  CreatePreview();
   BindCommands();
+  BindExportCommands();
   BindWorkerReports();
   Bind(wxEVT_SIZE, &CQuorvaleDlg::OnSize, this);
   Bind(wxEVT_CHAR_HOOK, &CQuorvaleDlg::OnCharHook, this);
@@ -49,8 +51,10 @@ CQuorvaleDlg::CQuorvaleDlg(MainFrameOptions options)
   list_->SetViewMode(1, false);
   OpenCommandLinePath();
   if (options_.startPipeServer) StartPipeServer();
-  // The HTML preview (WM_CREATE_HTML_PREVIEW), the saved dialog values and the crash
-  // report offer (WM_CRASH_REPORT_OFFER) join here with their own parts.
+  // The web view is made once the window is shown.
+  CallAfter([this] { EnsureHtmlPreview(); });
+  // The saved dialog values and the crash report offer (WM_CRASH_REPORT_OFFER) join here
+  // with their own parts.
 }
 
 CQuorvaleDlg::~CQuorvaleDlg() { StopWorkers(); }
@@ -133,14 +137,15 @@ void CQuorvaleDlg::BindCommands() {
                  ids::kViewDetails}) {
     onCommand(id, [this, id] { OnViewMode(id); });
   }
-  // Start (1040), the destination browser (1038) and Options (1037) are handled by the
-  // export and options parts; the panel handles the filters.
+  // Options (1037) is handled by the options part; the panel handles the filters.
   list_->Bind(wxEVT_LIST_KEY_DOWN, [this](wxListEvent& event) {
     if (event.GetKeyCode() == WXK_DELETE) OnDeselectAll();
   });
-  for (auto type : {wxEVT_LIST_ITEM_SELECTED, wxEVT_LIST_ITEM_DESELECTED}) {
-    list_->Bind(type, [this](wxListEvent&) { panel_->UpdateExportCount(); });
-  }
+  list_->Bind(wxEVT_LIST_ITEM_SELECTED, [this](wxListEvent&) {
+    panel_->UpdateExportCount();
+    panel_->PreviewFirstSelected();
+  });
+  list_->Bind(wxEVT_LIST_ITEM_DESELECTED, [this](wxListEvent&) { panel_->UpdateExportCount(); });
   for (int id : {ids::kExtAll, ids::kExtSelected}) {
     content_->Bind(wxEVT_RADIOBUTTON, [this](wxCommandEvent&) { panel_->EnableTypeBoxes(); }, id);
   }
@@ -237,6 +242,9 @@ void CQuorvaleDlg::StopWorkers() {
   pipeServer_.Stop();
   scanner_.StopAndJoin();
   opener_.Finish();
+  // The export goes first: a page writer may wait for it.
+  if (panel_) panel_->StopExport();
+  if (previewRequests_) previewRequests_->Stop();
   if (panel_) panel_->StopAll();
   marqueeTimer_.Stop();
 }
