@@ -3,7 +3,6 @@
 #include <fstream>
 #include <iterator>
 
-#include <glib-object.h>
 #include <wx/webview.h>
 
 #include "shell/window/preview_page_guard.h"
@@ -13,13 +12,6 @@ namespace {
 
 constexpr int kMinimumSide = 4;
 constexpr char kBlankUrl[] = "about:blank";
-
-// Sets a boolean property of the engine's settings when this engine has it.
-void SetSettingIfPresent(GObject* settings, const char* name, gboolean value) {
-  if (g_object_class_find_property(G_OBJECT_GET_CLASS(settings), name) != nullptr) {
-    g_object_set(settings, name, value, nullptr);
-  }
-}
 
 std::string ReadWholeFile(const std::filesystem::path& path, bool& ok) {
   std::ifstream in(path, std::ios::binary);
@@ -65,27 +57,10 @@ bool HtmlPreviewHost::Create(wxWindow* parent, const wxRect& rect, int id) {
     return false;
   }
   view_ = view;
-  TurnOffScripts();
+  scriptsOff_ = TurnOffWebViewScripts(view_->GetNativeBackend());
+  navigationWatch_.Attach(view_->GetNativeBackend());
   view_->EnableContextMenu(false);
   return true;
-}
-
-void HtmlPreviewHost::TurnOffScripts() {
-  auto* native = static_cast<GObject*>(view_->GetNativeBackend());
-  if (native == nullptr || g_object_class_find_property(G_OBJECT_GET_CLASS(native), "settings") ==
-                               nullptr) {
-    return;
-  }
-  GObject* settings = nullptr;
-  g_object_get(native, "settings", &settings, nullptr);
-  if (settings == nullptr) return;
-  static constexpr const char* kOffSettings[] = {
-      "enable-javascript", "enable-javascript-markup", "javascript-can-open-windows-automatically",
-      "enable-plugins", "enable-java", "enable-html5-database", "enable-html5-local-storage",
-      "enable-offline-web-application-cache", "enable-dns-prefetching", "enable-webgl",
-      "allow-file-access-from-file-urls", "allow-universal-access-from-file-urls"};
-  for (const char* name : kOffSettings) SetSettingIfPresent(settings, name, FALSE);
-  g_object_unref(settings);
 }
 
 void HtmlPreviewHost::Navigate(const std::filesystem::path& page) {
@@ -118,6 +93,7 @@ void HtmlPreviewHost::Destroy() {
   if (view_ == nullptr) return;
   view_->Unbind(wxEVT_WEBVIEW_NAVIGATING, &HtmlPreviewHost::OnNavigating, this);
   view_->Unbind(wxEVT_WEBVIEW_NEWWINDOW, &HtmlPreviewHost::OnNewWindow, this);
+  navigationWatch_.Detach();
   view_->Destroy();
   view_ = nullptr;
   expectedUrl_.clear();
@@ -131,7 +107,7 @@ void HtmlPreviewHost::MoveTo(const wxRect& rect) {
 
 void HtmlPreviewHost::OnNavigating(wxWebViewEvent& event) {
   const std::string url = event.GetURL().utf8_string();
-  const bool userClick = event.GetNavigationAction() == wxWEBVIEW_NAV_ACTION_USER;
+  const bool userClick = UserClicked(url);
   switch (DecidePreviewNavigation(url, expectedUrl_, userClick)) {
     case PreviewNavigation::kAllow:
       expectedUrl_.clear();  // a reload or a refresh to the same page is refused
@@ -147,8 +123,12 @@ void HtmlPreviewHost::OnNavigating(wxWebViewEvent& event) {
 
 void HtmlPreviewHost::OnNewWindow(wxWebViewEvent& event) {
   const std::string url = event.GetURL().utf8_string();
-  const bool userClick = event.GetNavigationAction() == wxWEBVIEW_NAV_ACTION_USER;
-  if (DecidePreviewNavigation(url, {}, userClick) == PreviewNavigation::kOpenOutside) {
+  if (DecidePreviewNavigation(url, {}, UserClicked(url)) == PreviewNavigation::kOpenOutside) {
     linkOpener_(url);
   }
+}
+
+bool HtmlPreviewHost::UserClicked(const std::string& url) const {
+  const auto navigation = navigationWatch_.Latest(url);
+  return navigation && navigation->linkClicked;
 }

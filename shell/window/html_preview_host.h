@@ -9,6 +9,8 @@
 
 #include <wx/gdicmn.h>
 
+#include "shell/window/webkit_glue.h"
+
 class wxWebView;
 class wxWebViewEvent;
 class wxWindow;
@@ -36,14 +38,18 @@ class HtmlPreviewHost {
   bool HasWindow() const { return view_ != nullptr; }
   wxWebView* view() const { return view_; }
   const std::wstring& lastError() const { return lastError_; }
+  // The engine's own script switch is off (the page's policy refuses scripts in any case).
+  bool scriptsOff() const { return scriptsOff_; }
 
  private:
-  void TurnOffScripts();
+  bool UserClicked(const std::string& url) const;
   void OnNavigating(wxWebViewEvent& event);
   void OnNewWindow(wxWebViewEvent& event);
 
   wxWebView* view_ = nullptr;
   std::wstring lastError_;
+  bool scriptsOff_ = false;
   std::string expectedUrl_;  // the one navigation still allowed
   LinkOpener linkOpener_;
+  WebKitNavigationWatch navigationWatch_;
 };
