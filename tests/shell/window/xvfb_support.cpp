@@ -11,6 +11,8 @@
 #include <wx/msgdlg.h>
 #include <wx/uiaction.h>
 
+#include "platform/process_runner.h"
+#include "platform/tool_lookup.h"
 #include "shell/window/export_panel.h"
 #include "shell/window/thumbs_list_ctrl.h"
 
@@ -44,7 +46,18 @@ int BoxCatcher::Enter(wxDialog* dialog) {
 void SaveScreenshot(wxWindow& window, const fs::path& file) {
   window.Raise();
   window.Update();
+  PumpFor(std::chrono::milliseconds(100));
   const wxRect rect = window.GetScreenRect();
+  // The X server's own pixels, the web view's process included; the toolkit's copy when
+  // ImageMagick is missing.
+  platform::ProcessRequest grab;
+  grab.program = platform::FindTool("import");
+  grab.arguments = {"-window", "root", "-crop",
+                    std::to_string(rect.width) + "x" + std::to_string(rect.height) + "+" +
+                        std::to_string(rect.x) + "+" + std::to_string(rect.y),
+                    "+repage", file.string()};
+  grab.timeout = std::chrono::seconds(20);
+  if (!grab.program.empty() && platform::RunProcess(grab).Succeeded()) return;
   wxBitmap shot(rect.GetWidth(), rect.GetHeight(), 24);
   wxMemoryDC memory(shot);
   wxScreenDC screen;
