@@ -42,6 +42,8 @@ class AttachmentExportPanel {
   // Controls.
   void Create();
   void CreateControls();
+  // Sets every text of the panel again from the language table, keeping the choices.
+  void ApplyLanguage();
   void EnableControls(bool enable);
   void EnableTypeBoxes();
   void OnModeCommand(int commandId);

@@ -77,6 +77,20 @@ void AttachmentExportPanel::BindChoice(wxChoice* choice, std::vector<const wchar
   boundChoices_.emplace_back(choice, std::move(keyList));
 }
 
+void AttachmentExportPanel::ApplyLanguage() {
+  for (const auto& [window, key] : boundTexts_) window->SetLabel(Text(key));
+  for (const auto& [choice, keys] : boundChoices_) {
+    const int selection = choice->GetSelection();
+    choice->Clear();
+    for (const std::wstring& key : keys) choice->Append(Text(key));
+    if (selection != wxNOT_FOUND && selection < static_cast<int>(choice->GetCount())) {
+      choice->SetSelection(selection);
+    }
+  }
+  UpdateColumnTitles();
+  UpdateExportCount();
+}
+
 void AttachmentExportPanel::HidePictureControls() {
   for (int id : {ids::kAddFolder, ids::kRemoveSelected, ids::kRemoveAll, ids::kViewThumbnails,
                  ids::kViewIcons, ids::kViewSmallIcons, ids::kViewList, ids::kViewDetails,

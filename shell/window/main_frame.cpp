@@ -42,6 +42,8 @@ CQuorvaleDlg::CQuorvaleDlg(MainFrameOptions options)
   CreatePreview();
   BindCommands();
   BindExportCommands();
+  ApplyLanguage();
+  LoadDialogSettings();
   BindWorkerReports();
   Bind(wxEVT_SIZE, &CQuorvaleDlg::OnSize, this);
   Bind(wxEVT_CHAR_HOOK, &CQuorvaleDlg::OnCharHook, this);
@@ -53,8 +55,7 @@ CQuorvaleDlg::CQuorvaleDlg(MainFrameOptions options)
   if (options_.startPipeServer) StartPipeServer();
   // The web view is made once the window is shown.
   CallAfter([this] { EnsureHtmlPreview(); });
-  // The saved dialog values and the crash report offer (WM_CRASH_REPORT_OFFER) join here
-  // with their own parts.
+  // The crash report offer (WM_CRASH_REPORT_OFFER) joins here with its own part.
 }
 
 CQuorvaleDlg::~CQuorvaleDlg() { StopWorkers(); }
@@ -234,7 +235,7 @@ void CQuorvaleDlg::ShowBusy(bool show, const wxString& text) {
 void CQuorvaleDlg::OnClose(wxCloseEvent&) {
   shuttingDown_ = true;
   StopWorkers();
-  // The dialog's saved values are written here once they exist.
+  SaveDialogSettings();
   Destroy();
 }
 

@@ -13,6 +13,7 @@
 
 #include "shell/app/path_pipe_server.h"
 #include "shell/window/archive_opener.h"
+#include "shell/window/dialog_settings.h"
 #include "shell/window/folder_scanner.h"
 #include "shell/window/html_preview_host.h"
 #include "shell/window/message_preview_requests.h"
@@ -57,6 +58,11 @@ class CQuorvaleDlg : public wxFrame {
   HtmlPreviewHost& previewHost() { return *previewHost_; }
   const MessagePreviewRequests& previewRequests() const { return *previewRequests_; }
 
+  // Texts and saved values.
+  void ApplyLanguage();
+  void LoadDialogSettings();
+  void SaveDialogSettings();
+
   // Export commands.
   void OnStart();
   void OnChooseDestination();
@@ -88,6 +94,8 @@ class CQuorvaleDlg : public wxFrame {
   void BindExportCommands();
   void OnExportProgress(wxThreadEvent& event);
   void WarnBox(const wchar_t* key);
+  void LocalizeMenu();
+  void LocalizeControls();
 
   MainFrameOptions options_;
   wxPanel* content_ = nullptr;
@@ -100,6 +108,7 @@ class CQuorvaleDlg : public wxFrame {
   std::unique_ptr<MessagePreviewRequests> previewRequests_;
   bool previewCreationTried_ = false;
   bool previewWarningShown_ = false;
+  DialogValues dialogValues_;
   ArchiveOpener opener_;
   FolderScanner scanner_;
   CWaitDlg* waitDialog_ = nullptr;

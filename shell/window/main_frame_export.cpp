@@ -20,9 +20,6 @@ void CQuorvaleDlg::BindExportCommands() {
   content_->Bind(wxEVT_BUTTON, [this](wxCommandEvent&) { OnStart(); }, ids::kStart);
   content_->Bind(wxEVT_BUTTON, [this](wxCommandEvent&) { OnChooseDestination(); }, ids::kBrowse);
   content_->Bind(wxEVT_THREAD, &CQuorvaleDlg::OnExportProgress, this, ids::WM_EXPORT_PROGRESS);
-  if (auto* destination = dynamic_cast<wxComboBox*>(content_->FindWindow(ids::kDestination))) {
-    destination->Append(Text(L"OVERWRITE_DIR"));
-  }
 }
 
 void CQuorvaleDlg::OnStart() {
@@ -42,6 +39,7 @@ void CQuorvaleDlg::OnStart() {
     WarnBox(L"ERR_NOFILES");
     return;
   }
+  SaveDialogSettings();
   marqueeTimer_.Stop();
   progress_->SetRange(100);
   progress_->SetValue(0);

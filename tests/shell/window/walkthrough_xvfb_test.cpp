@@ -183,4 +183,29 @@ TEST_F(WalkthroughTest, StartWithoutDestinationOrSelectionWarns) {
   EXPECT_FALSE(frame_->panel().IsExporting());
 }
 
+TEST_F(WalkthroughTest, DestinationComesBackInTheNextWindowAndKeepsItsTextAcrossTexts) {
+  MakeWindow();
+  auto* combo = &dynamic_cast<wxComboBox&>(Control(ids::kDestination));
+  EXPECT_EQ(combo->GetString(0), L"Overwrite original files");
+  const wxString folder = runtime_.path().wstring();
+  combo->SetValue(folder);
+  const unsigned entries = combo->GetCount();
+  frame_->ApplyLanguage();
+  EXPECT_EQ(combo->GetValue(), folder);
+  EXPECT_EQ(combo->GetCount(), entries);
+  frame_->Close(true);
+  PumpUntil([] { return wxTopLevelWindows.IsEmpty(); }, 5s);
+
+  MakeWindow();
+  combo = &dynamic_cast<wxComboBox&>(Control(ids::kDestination));
+  EXPECT_EQ(combo->GetValue(), folder);
+  ASSERT_EQ(combo->GetCount(), 2u);  // the overwrite entry and the saved folder
+  EXPECT_EQ(combo->GetString(1), folder);
+  combo->SetSelection(0);  // the overwrite entry is never saved
+  frame_->Close(true);
+  PumpUntil([] { return wxTopLevelWindows.IsEmpty(); }, 5s);
+  MakeWindow();
+  EXPECT_EQ(dynamic_cast<wxComboBox&>(Control(ids::kDestination)).GetValue(), folder);
+}
+
 }  // namespace
