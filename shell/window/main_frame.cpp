@@ -1,5 +1,8 @@
 #include "shell/window/main_frame.h"
 
+#include <system_error>
+#include <thread>
+
 #include <wx/button.h>
 #include <wx/checkbox.h>
 #include <wx/combobox.h>
@@ -9,6 +12,8 @@
 #include <wx/stattext.h>
 
 #include "services/locale_manager.h"
+#include "shell/app/help_file.h"
+#include "shell/window/about_dialog.h"
 #include "shell/window/control_placement.h"
 #include "shell/window/export_panel.h"
 #include "shell/window/main_window_layout.h"
@@ -111,9 +116,9 @@ void CQuorvaleDlg::CreateMenu() {
   help->Append(ids::MenuItemId(ids::kCheckUpdates), Text(L"CHECK_NEW_VER"));
   help->AppendSeparator();
   help->Append(ids::MenuItemId(ids::kHelpAbout), Text(L"MENU_HELP_ABOUT"));
-  // Contents, feedback, the log and the update check are commands of their own parts; until
-  // they exist their items stay disabled.
-  for (int id : {ids::kHelpContents, ids::kSendFeedback, ids::kSendLog, ids::kCheckUpdates}) {
+  // Feedback, the log and the update check are commands of their own parts; until they
+  // exist their items stay disabled.
+  for (int id : {ids::kSendFeedback, ids::kSendLog, ids::kCheckUpdates}) {
     help->Enable(ids::MenuItemId(id), false);
   }
   auto* bar = new wxMenuBar;
@@ -134,6 +139,7 @@ void CQuorvaleDlg::BindCommands() {
   onCommand(ids::kRemoveAll, [this] { OnDeselectAll(); });
   onCommand(ids::kExit, [this] { Close(); });
   onCommand(ids::kHelpAbout, [this] { OnAbout(); });
+  onCommand(ids::kHelpContents, [this] { OnHelpContents(); });
   for (int id : {ids::kViewThumbnails, ids::kViewIcons, ids::kViewSmallIcons, ids::kViewList,
                  ids::kViewDetails}) {
     onCommand(id, [this, id] { OnViewMode(id); });
@@ -211,10 +217,16 @@ void CQuorvaleDlg::OnViewMode(int commandId) {
 }
 
 void CQuorvaleDlg::OnAbout() {
-  const wxString product = Text(L"APP_NAME") + L" " + Text(L"APP_VER");
-  wxMessageDialog box(this, product + L"\n" + Text(L"MSG_COPYRIGHT"), Text(L"APP_NAME"),
-                      wxOK | wxICON_INFORMATION);
+  CAboutDlg box(this);
   box.ShowModal();
+}
+
+void CQuorvaleDlg::OnHelpContents() {
+  // The opener may take its time: the window goes on meanwhile.
+  try {
+    std::thread([] { OpenHelpFile(); }).detach();
+  } catch (const std::system_error&) {
+  }
 }
 
 void CQuorvaleDlg::ShowBusy(bool show, const wxString& text) {

@@ -83,6 +83,7 @@ class CQuorvaleDlg : public wxFrame {
   void SelectAllRows();
   void OnViewMode(int commandId);
   void OnAbout();
+  void OnHelpContents();
   void OnArchiveOpened(wxThreadEvent& event);
   void OnDropFiles(const wxArrayString& files);
   void AddScannedFile(const std::filesystem::path& path);

@@ -10,6 +10,8 @@
 #include <wx/uiaction.h>
 #include <wx/webview.h>
 
+#include "services/locale_manager.h"
+#include "shell/window/about_dialog.h"
 #include "shell/window/export_panel.h"
 #include "shell/window/thumbs_list_ctrl.h"
 #include "shell/window/window_ids.h"
@@ -206,6 +208,16 @@ TEST_F(WalkthroughTest, DestinationComesBackInTheNextWindowAndKeepsItsTextAcross
   PumpUntil([] { return wxTopLevelWindows.IsEmpty(); }, 5s);
   MakeWindow();
   EXPECT_EQ(dynamic_cast<wxComboBox&>(Control(ids::kDestination)).GetValue(), folder);
+}
+
+TEST(AboutBox, ShowsTheProductLineAndBothCopyrightLines) {
+  const auto text = [](const wchar_t* key) { return LocaleManager::Instance().GetText(key); };
+  auto* about = new CAboutDlg(nullptr);
+  EXPECT_EQ(about->GetTitle(), text(L"APP_NAME"));
+  EXPECT_EQ(about->FindWindow(10081)->GetLabel(), text(L"APP_NAME") + L" " + text(L"APP_VER"));
+  EXPECT_EQ(about->FindWindow(1007)->GetLabel(), L"Copyright (c) Tamblet developers.");
+  EXPECT_EQ(about->FindWindow(1026)->GetLabel(), L"All rights reserved.");
+  about->Destroy();
 }
 
 }  // namespace
