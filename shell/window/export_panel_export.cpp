@@ -98,6 +98,7 @@ void AttachmentExportPanel::OnExportDone(wxThreadEvent& event) {
   SetStartButton(false);
   EnableControls(true);
   if (busyDisplay_) busyDisplay_(false, wxString());
+  ResumeFolderCounting();  // counts stopped for the export are finished
   const std::wstring folder = result.outputFolder.wstring();
   if (result.cancelled) {
     InfoBox(services::SafeFormat(Text(L"PWX_EXPORT_CANCELLED"), {result.written, folder}));
@@ -113,6 +114,7 @@ void AttachmentExportPanel::StopExport() {
   exportRunner_->Stop();
   SetStartButton(false);
   EnableControls(true);
+  if (busyDisplay_) busyDisplay_(false, wxString());
 }
 
 void AttachmentExportPanel::CancelExport() { exportRunner_->RequestCancel(); }
