@@ -46,7 +46,11 @@ void CQuorvaleDlg::OnStart() {
   progress_->Show();
   Update();
   panel_->StartExport();
-  if (panel_->IsExporting()) return;
+  if (panel_->IsExporting()) {
+    // The page load that the start stopped may have hidden the bar with its own display.
+    progress_->Show();
+    return;
+  }
   progress_->Hide();
   if (wxWindow* status = content_->FindWindow(ids::kStatusText)) status->SetLabel(wxString());
 }
@@ -63,7 +67,9 @@ void CQuorvaleDlg::OnChooseDestination() {
 void CQuorvaleDlg::OnExportProgress(wxThreadEvent& event) {
   const int done = event.GetInt();
   const int total = event.GetPayload<int32_t>();
-  if (total <= 0) return;
+  // Reports still queued from a job that was stopped change nothing.
+  if (total <= 0 || !panel_->IsExporting()) return;
+  if (!progress_->IsShown()) progress_->Show();
   progress_->SetValue(static_cast<int>(static_cast<int64_t>(done) * 100 / total));
   if (wxWindow* status = content_->FindWindow(ids::kStatusText)) {
     status->SetLabel(wxString::Format(L"%d / %d", done, total));
