@@ -8,12 +8,15 @@
 
 namespace {
 
-constexpr char kHelpFileName[] = "Tamblet.chm";
+constexpr char kHelpFolder[] = "help";
+constexpr char kHelpIndex[] = "index.html";
 constexpr std::chrono::seconds kOpenerTimeout{10};
 
 }  // namespace
 
-std::filesystem::path HelpFilePath() { return platform::ExecutableFolder() / kHelpFileName; }
+std::filesystem::path HelpFilePath() {
+  return platform::ExecutableFolder() / kHelpFolder / kHelpIndex;
+}
 
 bool OpenHelpFile(const std::filesystem::path& path, const std::filesystem::path& opener) {
   platform::ProcessRequest request;

@@ -1,9 +1,9 @@
-// The program's help file, opened with the desktop's default viewer.
+// The program's help pages, opened with the desktop's default viewer.
 #pragma once
 
 #include <filesystem>
 
-// "Tamblet.chm" in the executable's folder.
+// "help/index.html" in the executable's folder.
 std::filesystem::path HelpFilePath();
 
 // Opens path with opener (xdg-open when empty) through the process runner; a missing file

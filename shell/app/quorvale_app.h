@@ -15,7 +15,7 @@ class CQuorvaleApp {
   // The whole program for main(): InitInstance, then ExitInstance. Returns the exit code.
   int Run(int argc, char** argv);
 
-  // Opens the help file "Tamblet.chm" beside the executable; failures are silent.
+  // Opens the help pages beside the executable; failures are silent.
   void WinHelp();
 
   const CommandLineArgs& commandLine() const { return commandLine_; }

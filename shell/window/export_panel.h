@@ -3,8 +3,10 @@
 #pragma once
 
 #include <cstdint>
+#include <filesystem>
 #include <functional>
 #include <map>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -17,6 +19,7 @@
 #include <wx/treectrl.h>
 
 #include "mail/archive/pst_archive.h"
+#include "shell/window/attachment_export_job.h"
 #include "shell/window/export_options_reader.h"
 #include "shell/window/export_panel_layout.h"
 #include "shell/window/folder_counter.h"
@@ -39,6 +42,8 @@ class AttachmentExportPanel {
   // Controls.
   void Create();
   void CreateControls();
+  // Sets every text of the panel again from the language table, keeping the choices.
+  void ApplyLanguage();
   void EnableControls(bool enable);
   void EnableTypeBoxes();
   void OnModeCommand(int commandId);
@@ -99,6 +104,34 @@ class AttachmentExportPanel {
   std::vector<int32_t> GetSelectedMessageIndices() const;
   bool IsLoadingMessages() const { return paging_.loading(); }
 
+  // Message preview: the main window shows the pages; the panel asks for them.
+  struct PreviewHooks {
+    std::function<bool()> ensureHost;  // true when the preview can be shown
+    std::function<void(const brantic::PstMessageInfo& row)> request;
+    std::function<void()> cancel;        // drops requests without waiting
+    std::function<void()> stopAndClear;  // waits for the page writer, deletes the shown page
+    std::function<void()> showBlank;
+    std::function<void(const wxRect& rect)> moveHost;
+  };
+  void SetPreviewHooks(PreviewHooks hooks);
+  void PreviewSelectedMessage(int32_t cacheIndex);
+  // The first selected row goes to the preview.
+  void PreviewFirstSelected();
+  bool WritePreview(const brantic::PstMessageInfo& row, std::filesystem::path& pagePath,
+                    std::filesystem::path& folderPath, std::string& errorText);
+
+  // Export job.
+  bool StartExport();
+  std::filesystem::path GetOutputFolder() const;
+  bool BuildAndLaunchJob(const std::filesystem::path& outputFolder);
+  void OnExportDone(wxThreadEvent& event);
+  // Ends a running export without a box; its late result is dropped.
+  void StopExport();
+  // The Stop command: the running export ends at its next check, then reports as usual.
+  void CancelExport();
+  bool IsExporting() const;
+  std::vector<int32_t> CheckedFolders() const;
+
  private:
   wxWindow* Control(int id) const;
   void Bind(wxWindow* window, const wchar_t* key);
@@ -126,9 +159,16 @@ class AttachmentExportPanel {
   bool IsItemChecked(int32_t folderIndex) const;
   int32_t FolderOfItem(const wxTreeItemId& item) const;
 
+  std::unique_ptr<AttachmentExportRunner> NewExportRunner();
+  void SetStartButton(bool exporting);
+  void WarnBox(const wxString& text, const wxString& title);
+  void InfoBox(const wxString& text);
+
   wxWindow& host_;
   CThumbsListCtrl& list_;
   PstArchive archive_;
+  std::unique_ptr<AttachmentExportRunner> exportRunner_;
+  PreviewHooks preview_;
   FolderCounter counter_;
   int countGeneration_ = 0;
   ArchivePageSource pageSource_;

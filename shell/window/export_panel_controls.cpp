@@ -39,7 +39,9 @@ void SetChecked(wxWindow* window, bool checked) {
 }  // namespace
 
 AttachmentExportPanel::AttachmentExportPanel(wxWindow& host, CThumbsListCtrl& list)
-    : host_(host), list_(list), counter_(archive_), pageSource_(archive_), loader_(pageSource_) {}
+    : host_(host), list_(list), counter_(archive_), pageSource_(archive_), loader_(pageSource_) {
+  exportRunner_ = NewExportRunner();
+}
 
 AttachmentExportPanel::~AttachmentExportPanel() {
   StopAll();
@@ -73,6 +75,20 @@ void AttachmentExportPanel::BindChoice(wxChoice* choice, std::vector<const wchar
     }
   }
   boundChoices_.emplace_back(choice, std::move(keyList));
+}
+
+void AttachmentExportPanel::ApplyLanguage() {
+  for (const auto& [window, key] : boundTexts_) window->SetLabel(Text(key));
+  for (const auto& [choice, keys] : boundChoices_) {
+    const int selection = choice->GetSelection();
+    choice->Clear();
+    for (const std::wstring& key : keys) choice->Append(Text(key));
+    if (selection != wxNOT_FOUND && selection < static_cast<int>(choice->GetCount())) {
+      choice->SetSelection(selection);
+    }
+  }
+  UpdateColumnTitles();
+  UpdateExportCount();
 }
 
 void AttachmentExportPanel::HidePictureControls() {

@@ -87,6 +87,7 @@ void AttachmentExportPanel::BindMessageList() {
     host_.Bind(wxEVT_DATE_CHANGED, [this](wxDateEvent&) { OnDateChanged(); }, id);
   }
   pageTimer_.Bind(wxEVT_TIMER, [this](wxTimerEvent&) { OnPageTimer(); });
+  host_.Bind(wxEVT_THREAD, &AttachmentExportPanel::OnExportDone, this, ids::WM_EXPORT_DONE);
 }
 
 void AttachmentExportPanel::SetBusyDisplay(BusyDisplay busyDisplay) {
@@ -94,7 +95,8 @@ void AttachmentExportPanel::SetBusyDisplay(BusyDisplay busyDisplay) {
 }
 
 void AttachmentExportPanel::ShowBusy(bool show) {
-  if (!busyDisplay_) return;
+  // During an export the bar shows its progress: page loads leave it alone.
+  if (!busyDisplay_ || IsExporting()) return;
   busyDisplay_(show, show ? LocaleManager::Instance().GetText(L"PST_LOADING_MESSAGES") : L"");
 }
 
@@ -163,7 +165,7 @@ void AttachmentExportPanel::ApplyFilters() {
 }
 
 void AttachmentExportPanel::LoadMessagePage(int32_t folderIndex) {
-  loader_.Stop();  // a run still held belongs to an older generation
+  loader_.Abandon();  // a run still held belongs to an older generation
   const int32_t generation = paging_.BeginLoad();
   const int32_t start = archive_.GetLoadedMessageCount(folderIndex);
   ShowBusy(true);
@@ -214,7 +216,8 @@ void AttachmentExportPanel::OnMessagePagesDone(wxThreadEvent& event) {
 }
 
 void AttachmentExportPanel::StopMessageLoading() {
-  loader_.Stop();
+  // Given up, not waited for: a run held up behind an export must not stop the window.
+  loader_.Abandon();
   const bool wasLoading = paging_.StopLoad();
   archive_.TryReleaseFolderCursor();
   // The busy display belongs to whoever showed it when no page load was running.

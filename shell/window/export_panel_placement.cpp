@@ -97,7 +97,10 @@ void AttachmentExportPanel::LayoutOptions() {
     input.editHeight = edit->GetBestSize().GetHeight();
   }
   const window_layout::OptionsLayout o = window_layout::LayoutExportOptions(input);
-  // The HTML preview host takes o.previewHost once it exists.
+  if (preview_.moveHost) {
+    const Rect& p = o.previewHost;
+    preview_.moveHost(wxRect(p.x, p.y, p.width, p.height));
+  }
   const std::pair<wxWindow*, const Rect&> placements[] = {
       {Control(ids::kOptionsTitle), o.title},
       {Control(ids::kModeFolders), o.modeFolders},

@@ -95,9 +95,11 @@ void AttachmentExportPanel::ShowArchiveError(const std::string& errorText) {
 }
 
 void AttachmentExportPanel::Reset() {
-  // The export and the preview stop here too once they exist.
   pageTimer_.Stop();
+  StopExport();
+  if (preview_.stopAndClear) preview_.stopAndClear();
   StopMessageLoading();
+  loader_.Stop();
   StopFolderCounting();
   archive_.Close();
   if (tree_ != nullptr) tree_->DeleteChildren(tree_->GetRootItem());
@@ -106,6 +108,7 @@ void AttachmentExportPanel::Reset() {
   paging_.SetCurrentFolder(-1);
   ShowMessageRows({});
   autoSelected_ = false;
+  if (preview_.showBlank) preview_.showBlank();
   UpdateExportCount();
 }
 
@@ -131,7 +134,9 @@ void AttachmentExportPanel::ResumeFolderCounting() {
 
 void AttachmentExportPanel::StopAll() {
   pageTimer_.Stop();
+  StopExport();
   StopMessageLoading();
+  loader_.Stop();
   StopFolderCounting();
 }
 

@@ -1,5 +1,8 @@
 #include "shell/window/main_frame.h"
 
+#include <system_error>
+#include <thread>
+
 #include <wx/button.h>
 #include <wx/checkbox.h>
 #include <wx/combobox.h>
@@ -9,6 +12,8 @@
 #include <wx/stattext.h>
 
 #include "services/locale_manager.h"
+#include "shell/app/help_file.h"
+#include "shell/window/about_dialog.h"
 #include "shell/window/control_placement.h"
 #include "shell/window/export_panel.h"
 #include "shell/window/main_window_layout.h"
@@ -39,7 +44,11 @@ CQuorvaleDlg::CQuorvaleDlg(MainFrameOptions options)
   panel_ = std::make_unique<AttachmentExportPanel>(*content_, *list_);
   panel_->SetBusyDisplay([this](bool show, const wxString& text) { ShowBusy(show, text); });
   panel_->Create();
+  CreatePreview();
   BindCommands();
+  BindExportCommands();
+  ApplyLanguage();
+  LoadDialogSettings();
   BindWorkerReports();
   Bind(wxEVT_SIZE, &CQuorvaleDlg::OnSize, this);
   Bind(wxEVT_CHAR_HOOK, &CQuorvaleDlg::OnCharHook, this);
@@ -49,8 +58,9 @@ CQuorvaleDlg::CQuorvaleDlg(MainFrameOptions options)
   list_->SetViewMode(1, false);
   OpenCommandLinePath();
   if (options_.startPipeServer) StartPipeServer();
-  // The HTML preview (WM_CREATE_HTML_PREVIEW), the saved dialog values and the crash
-  // report offer (WM_CRASH_REPORT_OFFER) join here with their own parts.
+  // The web view is made once the window is shown.
+  CallAfter([this] { EnsureHtmlPreview(); });
+  // The crash report offer (WM_CRASH_REPORT_OFFER) joins here with its own part.
 }
 
 CQuorvaleDlg::~CQuorvaleDlg() { StopWorkers(); }
@@ -106,9 +116,9 @@ void CQuorvaleDlg::CreateMenu() {
   help->Append(ids::MenuItemId(ids::kCheckUpdates), Text(L"CHECK_NEW_VER"));
   help->AppendSeparator();
   help->Append(ids::MenuItemId(ids::kHelpAbout), Text(L"MENU_HELP_ABOUT"));
-  // Contents, feedback, the log and the update check are commands of their own parts; until
-  // they exist their items stay disabled.
-  for (int id : {ids::kHelpContents, ids::kSendFeedback, ids::kSendLog, ids::kCheckUpdates}) {
+  // Feedback, the log and the update check are commands of their own parts; until they
+  // exist their items stay disabled.
+  for (int id : {ids::kSendFeedback, ids::kSendLog, ids::kCheckUpdates}) {
     help->Enable(ids::MenuItemId(id), false);
   }
   auto* bar = new wxMenuBar;
@@ -129,18 +139,20 @@ void CQuorvaleDlg::BindCommands() {
   onCommand(ids::kRemoveAll, [this] { OnDeselectAll(); });
   onCommand(ids::kExit, [this] { Close(); });
   onCommand(ids::kHelpAbout, [this] { OnAbout(); });
+  onCommand(ids::kHelpContents, [this] { OnHelpContents(); });
   for (int id : {ids::kViewThumbnails, ids::kViewIcons, ids::kViewSmallIcons, ids::kViewList,
                  ids::kViewDetails}) {
     onCommand(id, [this, id] { OnViewMode(id); });
   }
-  // Start (1040), the destination browser (1038) and Options (1037) are handled by the
-  // export and options parts; the panel handles the filters.
+  // Options (1037) is handled by the options part; the panel handles the filters.
   list_->Bind(wxEVT_LIST_KEY_DOWN, [this](wxListEvent& event) {
     if (event.GetKeyCode() == WXK_DELETE) OnDeselectAll();
   });
-  for (auto type : {wxEVT_LIST_ITEM_SELECTED, wxEVT_LIST_ITEM_DESELECTED}) {
-    list_->Bind(type, [this](wxListEvent&) { panel_->UpdateExportCount(); });
-  }
+  list_->Bind(wxEVT_LIST_ITEM_SELECTED, [this](wxListEvent&) {
+    panel_->UpdateExportCount();
+    panel_->PreviewFirstSelected();
+  });
+  list_->Bind(wxEVT_LIST_ITEM_DESELECTED, [this](wxListEvent&) { panel_->UpdateExportCount(); });
   for (int id : {ids::kExtAll, ids::kExtSelected}) {
     content_->Bind(wxEVT_RADIOBUTTON, [this](wxCommandEvent&) { panel_->EnableTypeBoxes(); }, id);
   }
@@ -205,10 +217,16 @@ void CQuorvaleDlg::OnViewMode(int commandId) {
 }
 
 void CQuorvaleDlg::OnAbout() {
-  const wxString product = Text(L"APP_NAME") + L" " + Text(L"APP_VER");
-  wxMessageDialog box(this, product + L"\n" + Text(L"MSG_COPYRIGHT"), Text(L"APP_NAME"),
-                      wxOK | wxICON_INFORMATION);
+  CAboutDlg box(this);
   box.ShowModal();
+}
+
+void CQuorvaleDlg::OnHelpContents() {
+  // The opener may take its time: the window goes on meanwhile.
+  try {
+    std::thread([] { OpenHelpFile(); }).detach();
+  } catch (const std::system_error&) {
+  }
 }
 
 void CQuorvaleDlg::ShowBusy(bool show, const wxString& text) {
@@ -229,7 +247,7 @@ void CQuorvaleDlg::ShowBusy(bool show, const wxString& text) {
 void CQuorvaleDlg::OnClose(wxCloseEvent&) {
   shuttingDown_ = true;
   StopWorkers();
-  // The dialog's saved values are written here once they exist.
+  SaveDialogSettings();
   Destroy();
 }
 
@@ -237,6 +255,9 @@ void CQuorvaleDlg::StopWorkers() {
   pipeServer_.Stop();
   scanner_.StopAndJoin();
   opener_.Finish();
+  // The export goes first: a page writer may wait for it.
+  if (panel_) panel_->StopExport();
+  if (previewRequests_) previewRequests_->Stop();
   if (panel_) panel_->StopAll();
   marqueeTimer_.Stop();
 }

@@ -13,7 +13,10 @@
 
 #include "shell/app/path_pipe_server.h"
 #include "shell/window/archive_opener.h"
+#include "shell/window/dialog_settings.h"
 #include "shell/window/folder_scanner.h"
+#include "shell/window/html_preview_host.h"
+#include "shell/window/message_preview_requests.h"
 
 class AttachmentExportPanel;
 class CThumbsListCtrl;
@@ -46,6 +49,24 @@ class CQuorvaleDlg : public wxFrame {
   wxWindow& content() { return *content_; }
   void ShowBusy(bool show, const wxString& text = wxString());
 
+  // Message preview.
+  void RequestMessagePreview(const brantic::PstMessageInfo& row);
+  void StopMessagePreview();
+  void ClearPreviewFolder();
+  bool EnsureHtmlPreview();
+  void MovePreviewHost(const wxRect& rect);
+  HtmlPreviewHost& previewHost() { return *previewHost_; }
+  const MessagePreviewRequests& previewRequests() const { return *previewRequests_; }
+
+  // Texts and saved values.
+  void ApplyLanguage();
+  void LoadDialogSettings();
+  void SaveDialogSettings();
+
+  // Export commands.
+  void OnStart();
+  void OnChooseDestination();
+
  private:
   void CreateControls();
   void CreateMenu();
@@ -62,12 +83,20 @@ class CQuorvaleDlg : public wxFrame {
   void SelectAllRows();
   void OnViewMode(int commandId);
   void OnAbout();
+  void OnHelpContents();
   void OnArchiveOpened(wxThreadEvent& event);
   void OnDropFiles(const wxArrayString& files);
   void AddScannedFile(const std::filesystem::path& path);
   void FinishFolderScan();
   void StartPipeServer();
   void SetOpenControlsEnabled(bool enable);
+  void CreatePreview();
+  void OnMessagePreviewReady(wxThreadEvent& event);
+  void BindExportCommands();
+  void OnExportProgress(wxThreadEvent& event);
+  void WarnBox(const wchar_t* key);
+  void LocalizeMenu();
+  void LocalizeControls();
 
   MainFrameOptions options_;
   wxPanel* content_ = nullptr;
@@ -75,6 +104,12 @@ class CQuorvaleDlg : public wxFrame {
   wxGauge* progress_ = nullptr;
   wxTimer marqueeTimer_;
   std::unique_ptr<AttachmentExportPanel> panel_;
+  // After the panel: previews stop before the panel's archive goes.
+  std::unique_ptr<HtmlPreviewHost> previewHost_;
+  std::unique_ptr<MessagePreviewRequests> previewRequests_;
+  bool previewCreationTried_ = false;
+  bool previewWarningShown_ = false;
+  DialogValues dialogValues_;
   ArchiveOpener opener_;
   FolderScanner scanner_;
   CWaitDlg* waitDialog_ = nullptr;

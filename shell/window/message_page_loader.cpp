@@ -17,12 +17,14 @@ void ArchivePageSource::LoadPage(int32_t folderIndex, int32_t start, int32_t max
 
 bool MessagePageLoader::Start(int32_t generation, int32_t folderIndex, int32_t start,
                               PostPage postPage, PostDone postDone) {
+  CollectEndedRuns();
   if (thread_.joinable()) return false;
-  cancel_ = false;
+  flags_ = std::make_shared<RunFlags>();
   try {
     thread_ = std::thread([this, generation, folderIndex, start, postPage = std::move(postPage),
-                           postDone = std::move(postDone)] {
-      Run(generation, folderIndex, start, postPage, postDone);
+                           postDone = std::move(postDone), flags = flags_] {
+      Run(generation, folderIndex, start, postPage, postDone, *flags);
+      flags->ended = true;
     });
   } catch (const std::system_error&) {
     return false;
@@ -31,8 +33,24 @@ bool MessagePageLoader::Start(int32_t generation, int32_t folderIndex, int32_t s
 }
 
 void MessagePageLoader::Stop() {
-  cancel_ = true;
+  flags_->cancel = true;
   Join();
+  for (GivenUpRun& run : givenUp_) run.thread.join();
+  givenUp_.clear();
+}
+
+void MessagePageLoader::Abandon() {
+  flags_->cancel = true;
+  if (thread_.joinable()) givenUp_.push_back({std::move(thread_), flags_});
+  CollectEndedRuns();
+}
+
+void MessagePageLoader::CollectEndedRuns() {
+  std::erase_if(givenUp_, [](GivenUpRun& run) {
+    if (!run.flags->ended) return false;
+    run.thread.join();
+    return true;
+  });
 }
 
 void MessagePageLoader::Join() {
@@ -40,10 +58,11 @@ void MessagePageLoader::Join() {
 }
 
 void MessagePageLoader::Run(int32_t generation, int32_t folderIndex, int32_t start,
-                            const PostPage& postPage, const PostDone& postDone) {
+                            const PostPage& postPage, const PostDone& postDone, RunFlags& flags) {
+  const std::atomic<bool>& cancel = flags.cancel;
   const int32_t total = source_.FolderMessageCount(folderIndex);
   int32_t loadedRows = 0;
-  while (start < total && !cancel_ && loadedRows < kPageItems) {
+  while (start < total && !cancel && loadedRows < kPageItems) {
     MessagePage page{generation, folderIndex, start, {}};
     source_.LoadPage(folderIndex, start, kPageItems, page.nextIndex, page.rows);
     loadedRows += static_cast<int32_t>(page.rows.size());
@@ -52,6 +71,6 @@ void MessagePageLoader::Run(int32_t generation, int32_t folderIndex, int32_t sta
     postPage(std::move(page));
   }
   // The closing page tells the window that the folder is read to its end.
-  if (start >= total && !cancel_) postPage(MessagePage{generation, folderIndex, start, {}});
+  if (start >= total && !cancel) postPage(MessagePage{generation, folderIndex, start, {}});
   postDone(generation);
 }

@@ -5,6 +5,7 @@
 #include <atomic>
 #include <cstdint>
 #include <functional>
+#include <memory>
 #include <thread>
 #include <vector>
 
@@ -46,7 +47,8 @@ class ArchivePageSource : public MessagePageSource {
 class MessagePageLoader {
  public:
   static constexpr int32_t kPageItems = 100;
-  // Called on the loader thread; never after Stop or Join has returned.
+  // Called on the loader thread; never after Stop or Join has returned (after Abandon only
+  // with the given-up run's generation).
   using PostPage = std::function<void(MessagePage page)>;
   using PostDone = std::function<void(int32_t generation)>;
 
@@ -60,17 +62,33 @@ class MessagePageLoader {
   // report. False when a run is still held or the thread could not start.
   bool Start(int32_t generation, int32_t folderIndex, int32_t start, PostPage postPage,
              PostDone postDone);
-  // Cancels a held run and waits for it.
+  // Cancels a held run and waits for it, and for every run given up before.
   void Stop();
+  // Cancels a held run without waiting for it: a run held up by the archive's lock goes on
+  // to its end on its own, posting only pages of its stale generation; Stop or the next
+  // Start collects it.
+  void Abandon();
   // Waits for a run that has posted its done report.
   void Join();
   bool HasThread() const { return thread_.joinable(); }
 
  private:
+  struct RunFlags {
+    std::atomic<bool> cancel{false};
+    std::atomic<bool> ended{false};
+  };
+  struct GivenUpRun {
+    std::thread thread;
+    std::shared_ptr<RunFlags> flags;
+  };
+
   void Run(int32_t generation, int32_t folderIndex, int32_t start, const PostPage& postPage,
-           const PostDone& postDone);
+           const PostDone& postDone, RunFlags& flags);
+  // Joins the given-up runs that have ended.
+  void CollectEndedRuns();
 
   MessagePageSource& source_;
   std::thread thread_;
-  std::atomic<bool> cancel_{false};
+  std::shared_ptr<RunFlags> flags_ = std::make_shared<RunFlags>();
+  std::vector<GivenUpRun> givenUp_;
 };

@@ -71,9 +71,13 @@ void MessagePreviewRequests::Handle(MessagePreviewResult result) {
 }
 
 void MessagePreviewRequests::Stop() {
+  Cancel();
+  Join();
+}
+
+void MessagePreviewRequests::Cancel() {
   ++generation_;
   pending_ = false;
-  Join();
 }
 
 void MessagePreviewRequests::Join() {

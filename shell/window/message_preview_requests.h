@@ -46,6 +46,8 @@ class MessagePreviewRequests {
   // Every result on its way becomes stale, the waiting request is dropped, and the running
   // thread is waited for.
   void Stop();
+  // The same without waiting: the running thread's result arrives stale and its folder goes.
+  void Cancel();
   // Deletes the shown page's folder and forgets it.
   void ClearShownFolder();
 

@@ -11,7 +11,8 @@ namespace {
 namespace fs = std::filesystem;
 
 TEST(HelpFile, LiesBesideTheExecutableAndOpensThroughTheOpenerWithItsPathAsOneArgument) {
-  EXPECT_EQ(HelpFilePath().filename(), "Tamblet.chm");
+  EXPECT_EQ(HelpFilePath().filename(), "index.html");
+  EXPECT_EQ(HelpFilePath().parent_path().filename(), "help");
 
   testsupport::ScratchFolder scratch;
   const fs::path opener = scratch.path() / "opener";

@@ -26,107 +26,13 @@
 #include "shell/window/thumbs_list_ctrl.h"
 #include "shell/window/window_ids.h"
 #include "tests/mail/support/scratch_runtime_folder.h"
+#include "tests/shell/window/xvfb_support.h"
 
 namespace {
 
 namespace fs = std::filesystem;
 namespace ids = window_ids;
-
-constexpr int kSkipped = 77;
-const fs::path kEnron = fs::path(TAMBLET_FIXTURE_DIR) / "enron.pst";
-
-// Runs the toolkit's events until done() holds or the time is up.
-bool PumpUntil(const std::function<bool()>& done,
-               std::chrono::milliseconds limit = std::chrono::seconds(30)) {
-  wxEventLoopBase* loop = wxEventLoopBase::GetActive();
-  const auto end = std::chrono::steady_clock::now() + limit;
-  while (std::chrono::steady_clock::now() < end) {
-    while (loop->Pending()) loop->Dispatch();
-    wxTheApp->ProcessPendingEvents();
-    wxTheApp->ProcessIdle();
-    if (done()) return true;
-    std::this_thread::sleep_for(std::chrono::milliseconds(10));
-  }
-  return false;
-}
-
-// Answers every modal box with OK and keeps its message.
-class BoxCatcher : public wxModalDialogHook {
- public:
-  BoxCatcher() { Register(); }
-  ~BoxCatcher() override { Unregister(); }
-  std::vector<wxString> messages;
-
- protected:
-  int Enter(wxDialog* dialog) override {
-    if (auto* box = dynamic_cast<wxMessageDialog*>(dialog)) messages.push_back(box->GetMessage());
-    return wxID_OK;
-  }
-  void Exit(wxDialog*) override {}
-};
-
-std::vector<wxString> TreeTexts(wxTreeCtrl& tree) {
-  std::vector<wxString> texts;
-  std::function<void(const wxTreeItemId&)> walk = [&](const wxTreeItemId& parent) {
-    wxTreeItemIdValue cookie;
-    for (wxTreeItemId child = tree.GetFirstChild(parent, cookie); child.IsOk();
-         child = tree.GetNextChild(parent, cookie)) {
-      texts.push_back(tree.GetItemText(child));
-      walk(child);
-    }
-  };
-  walk(tree.GetRootItem());
-  return texts;
-}
-
-bool Contains(const std::vector<wxString>& texts, const wxString& text) {
-  return std::find(texts.begin(), texts.end(), text) != texts.end();
-}
-
-void SaveScreenshot(wxWindow& window, const fs::path& file) {
-  window.Raise();
-  window.Update();
-  const wxRect rect = window.GetScreenRect();
-  wxBitmap shot(rect.GetWidth(), rect.GetHeight(), 24);
-  wxMemoryDC memory(shot);
-  wxScreenDC screen;
-  memory.Blit(0, 0, rect.GetWidth(), rect.GetHeight(), &screen, rect.x, rect.y);
-  memory.SelectObject(wxNullBitmap);
-  shot.SaveFile(wxString::FromUTF8(file.string()), wxBITMAP_TYPE_PNG);
-}
-
-class MainWindowTest : public ::testing::Test {
- protected:
-  CQuorvaleDlg* MakeWindow(const std::wstring& pathToOpen = {}) {
-    MainFrameOptions options;
-    options.pathToOpen = pathToOpen;
-    options.startPipeServer = false;
-    frame_ = new CQuorvaleDlg(options);
-    frame_->Show();
-    PumpUntil([this] { return frame_->IsShownOnScreen(); }, std::chrono::seconds(5));
-    return frame_;
-  }
-  // Counting has ended when every folder shows its count.
-  bool TreeCounted(size_t folders) {
-    const auto texts = TreeTexts(*frame_->panel().tree());
-    if (texts.size() != folders) return false;
-    for (const wxString& text : texts) {
-      if (!text.EndsWith(L")")) return false;
-    }
-    return !frame_->IsOpening();
-  }
-  wxString Label(int id) { return frame_->content().FindWindow(id)->GetLabel(); }
-
-  void TearDown() override {
-    if (frame_ != nullptr) {
-      frame_->Close(true);
-      PumpUntil([] { return wxTopLevelWindows.IsEmpty(); }, std::chrono::seconds(5));
-    }
-  }
-
-  testsupport::ScratchRuntimeFolder runtime_;
-  CQuorvaleDlg* frame_ = nullptr;
-};
+using namespace xvfbtest;
 
 TEST_F(MainWindowTest, CommandLineMailboxOpensIntoCountedTree) {
   if (!fs::exists(kEnron)) GTEST_SKIP() << "fixture missing: " << kEnron;
@@ -147,27 +53,6 @@ TEST_F(MainWindowTest, CommandLineMailboxOpensIntoCountedTree) {
   PumpUntil([] { return false; }, std::chrono::milliseconds(300));  // let it repaint
   SaveScreenshot(*frame_, TAMBLET_SCREENSHOT);
   EXPECT_TRUE(fs::exists(TAMBLET_SCREENSHOT));
-}
-
-wxTreeItemId FindFolderItem(wxTreeCtrl& tree, const wxString& prefix) {
-  std::function<wxTreeItemId(const wxTreeItemId&)> find = [&](const wxTreeItemId& parent) {
-    wxTreeItemIdValue cookie;
-    for (wxTreeItemId child = tree.GetFirstChild(parent, cookie); child.IsOk();
-         child = tree.GetNextChild(parent, cookie)) {
-      if (tree.GetItemText(child).StartsWith(prefix)) return child;
-      if (const wxTreeItemId inner = find(child); inner.IsOk()) return inner;
-    }
-    return wxTreeItemId();
-  };
-  return find(tree.GetRootItem());
-}
-
-std::vector<wxString> ColumnTexts(CThumbsListCtrl& list, int column) {
-  std::vector<wxString> texts;
-  for (long row = 0; row < list.GetItemCount(); ++row) {
-    texts.push_back(list.GetItemText(row, column));
-  }
-  return texts;
 }
 
 // The longest word of a subject, to search for.
@@ -344,20 +229,3 @@ TEST_F(MainWindowTest, FileListKeepsFullPathsBesideFileNameRows) {
 
 }  // namespace
 
-int main(int argc, char** argv) {
-  ::testing::InitGoogleTest(&argc, argv);
-  wxApp::SetInstance(new wxApp);
-  if (!wxEntryStart(argc, argv)) {
-    std::fprintf(stderr, "no X display: skipped\n");
-    return kSkipped;
-  }
-  wxInitAllImageHandlers();
-  int result = 0;
-  {
-    wxEventLoop loop;
-    wxEventLoopActivator active(&loop);
-    result = RUN_ALL_TESTS();
-  }
-  wxEntryCleanup();
-  return result;
-}

@@ -2,6 +2,7 @@
 // pages, merging into the message cache, and never waiting for a busy archive.
 #include <gtest/gtest.h>
 
+#include <atomic>
 #include <chrono>
 #include <future>
 #include <mutex>
@@ -147,6 +148,30 @@ void AddFolder(PstArchive& archive, int32_t count) {
   archive.folders.push_back(folder);
 }
 
+// An export's thread holding the archive's lock until released.
+class ArchiveHeldByExport {
+ public:
+  explicit ArchiveHeldByExport(PstArchive& archive) {
+    std::promise<void> held;
+    thread_ = std::thread([&archive, &held, this] {
+      PstArchive::PriorityLock lock(archive);
+      held.set_value();
+      release_.get_future().wait();
+    });
+    held.get_future().wait();
+  }
+  ~ArchiveHeldByExport() { Release(); }
+  void Release() {
+    if (!thread_.joinable()) return;
+    release_.set_value();
+    thread_.join();
+  }
+
+ private:
+  std::promise<void> release_;
+  std::thread thread_;
+};
+
 MessagePaging::TryAppend AppendTo(PstArchive& archive) {
   return [&archive](const MessagePage& page) {
     return archive.TryAppendMessagePage(page.folderIndex, page.rows, page.nextIndex);
@@ -235,14 +260,7 @@ TEST(MessagePaging, PagesWaitWhileTheArchiveIsHeld) {
   paging.Receive(MessagePage{generation, 0, 2, std::vector<PstMessageInfo>(2)});
   paging.Receive(MessagePage{generation, 0, 5, std::vector<PstMessageInfo>(3)});
 
-  std::promise<void> held;
-  std::promise<void> release;
-  std::thread exportThread([&] {
-    PstArchive::PriorityLock lock(archive);
-    held.set_value();
-    release.get_future().wait();
-  });
-  held.get_future().wait();
+  ArchiveHeldByExport exportThread(archive);
   std::vector<std::pair<int32_t, int32_t>> merged;  // next, base
   const auto onMerged = [&](const MessagePage& page, int32_t base) {
     merged.emplace_back(page.nextIndex, base);
@@ -251,8 +269,7 @@ TEST(MessagePaging, PagesWaitWhileTheArchiveIsHeld) {
     paging.MergeWaiting(AppendTo(archive), onMerged);
   });
   const bool returned = attempt.wait_for(5s) == std::future_status::ready;
-  release.set_value();
-  exportThread.join();
+  exportThread.Release();
   attempt.wait();
   ASSERT_TRUE(returned) << "the window's thread waited for the archive";
   EXPECT_TRUE(merged.empty());
@@ -263,6 +280,32 @@ TEST(MessagePaging, PagesWaitWhileTheArchiveIsHeld) {
   EXPECT_EQ(merged, (std::vector<std::pair<int32_t, int32_t>>{{2, 0}, {5, 2}}));
   EXPECT_FALSE(paging.HasWaitingPages());
   EXPECT_TRUE(archive.IsFolderFullyLoaded(0));
+}
+
+// A folder switch while an export holds the archive: the run held up in front of the lock is
+// given up without waiting, a new run can start, and both end once the archive is free.
+TEST(MessagePageLoader, AbandonDoesNotWaitForARunHeldUpByTheArchive) {
+  PstArchive archive;
+  AddFolder(archive, 5);
+  ArchivePageSource source(archive);
+  MessagePageLoader loader(source);
+  std::atomic<int> done{0};
+  const auto onPage = [](MessagePage) {};
+  const auto onDone = [&](int32_t) { ++done; };
+
+  ArchiveHeldByExport exportThread(archive);
+  ASSERT_TRUE(loader.Start(1, 0, 0, onPage, onDone));
+  auto switchFolder = std::async(std::launch::async, [&] {
+    loader.Abandon();
+    return loader.Start(2, 0, 0, onPage, onDone);
+  });
+  const bool returned = switchFolder.wait_for(5s) == std::future_status::ready;
+  exportThread.Release();
+  ASSERT_TRUE(returned) << "the window's thread waited for the archive";
+  EXPECT_TRUE(switchFolder.get());
+  loader.Stop();
+  EXPECT_EQ(done.load(), 2);
+  EXPECT_FALSE(loader.HasThread());
 }
 
 TEST(MessagePaging, NextPageWantedNearTheEnd) {

@@ -157,6 +157,22 @@ TEST(MessagePreviewRequests, FailedOrUnshowablePagesLeaveNoFolder) {
   }
 }
 
+TEST(MessagePreviewRequests, CancelDoesNotWaitForAWriterHeldUp) {
+  PreviewHarness window;
+  MessagePreviewRequests requests = window.Make();
+  window.Hold();  // the page writer waits, as behind an export holding the archive
+  requests.Request(Row(1));
+  requests.Request(Row(2));
+  requests.Cancel();
+  EXPECT_TRUE(requests.HasThread());
+  EXPECT_FALSE(requests.HasPending());
+  window.Release();
+  window.DeliverNext(requests);
+  EXPECT_TRUE(window.shownPage.empty());
+  EXPECT_EQ(window.writes(), 1);
+  EXPECT_EQ(window.FoldersOnDisk(), 0u);
+}
+
 TEST(MessagePreviewRequests, DestroyedRequestsLeaveNoFolderBehind) {
   PreviewHarness window;
   {

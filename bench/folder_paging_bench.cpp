@@ -1,0 +1,143 @@
+// The window's road from choosing a folder to its first page of rows and to all its rows:
+// the loader thread's runs, the pages merged into the message cache as the list asks for
+// more, on the largest folder of the largest fixture or of the mailbox that
+// TAMBLET_BENCH_MAILBOX names (scripts/make_test_mailbox.sh writes a 1 GB one).
+#include <benchmark/benchmark.h>
+
+#include <condition_variable>
+#include <cstdlib>
+#include <deque>
+#include <filesystem>
+#include <mutex>
+#include <string>
+
+#include "mail/archive/pst_archive.h"
+#include "shell/window/message_page_loader.h"
+#include "shell/window/message_paging.h"
+
+namespace fs = std::filesystem;
+
+namespace {
+
+fs::path BenchMailbox() {
+  if (const char* named = std::getenv("TAMBLET_BENCH_MAILBOX")) return named;
+  return fs::path(TAMBLET_FIXTURE_DIR) / "pstextractortest@outlook.com.ost";
+}
+
+// The window's queue of worker reports.
+class ReportQueue {
+ public:
+  void PostPage(MessagePage page) {
+    std::lock_guard<std::mutex> lock(mutex_);
+    pages_.push_back(std::move(page));
+    changed_.notify_all();
+  }
+  void PostDone() {
+    std::lock_guard<std::mutex> lock(mutex_);
+    done_ = true;
+    changed_.notify_all();
+  }
+  // The next page, or nothing once the run has ended and every page was taken.
+  std::optional<MessagePage> Next() {
+    std::unique_lock<std::mutex> lock(mutex_);
+    changed_.wait(lock, [this] { return !pages_.empty() || done_; });
+    if (pages_.empty()) {
+      done_ = false;
+      return std::nullopt;
+    }
+    MessagePage page = std::move(pages_.front());
+    pages_.pop_front();
+    return page;
+  }
+
+ private:
+  std::mutex mutex_;
+  std::condition_variable changed_;
+  std::deque<MessagePage> pages_;
+  bool done_ = false;
+};
+
+bool OpenLargestFolder(PstArchive& archive, int32_t& folder) {
+  std::string errorText;
+  if (!archive.Open(BenchMailbox(), errorText, true)) return false;
+  folder = -1;
+  int32_t most = -1;
+  for (int32_t i = 0; i < static_cast<int32_t>(archive.folders.size()); ++i) {
+    const int32_t count = archive.GetFolderMessageCount(i);
+    if (count > most) {
+      most = count;
+      folder = i;
+    }
+  }
+  return folder >= 0;
+}
+
+// Loads the folder as the window does, each run started when the one before has ended
+// (the list asks for the next page); stops after the first rows when firstPageOnly.
+int64_t LoadFolder(PstArchive& archive, int32_t folder, bool firstPageOnly) {
+  ArchivePageSource source(archive);
+  MessagePageLoader loader(source);
+  MessagePaging paging;
+  paging.SetCurrentFolder(folder);
+  ReportQueue queue;
+  int64_t rows = 0;
+  const auto tryAppend = [&archive](const MessagePage& page) {
+    return archive.TryAppendMessagePage(page.folderIndex, page.rows, page.nextIndex);
+  };
+  const auto merged = [&rows](const MessagePage& page, int32_t) {
+    rows += static_cast<int64_t>(page.rows.size());
+  };
+  while (!archive.IsFolderFullyLoaded(folder)) {
+    const int32_t generation = paging.BeginLoad();
+    if (!loader.Start(generation, folder, archive.GetLoadedMessageCount(folder),
+                      [&queue](MessagePage page) { queue.PostPage(std::move(page)); },
+                      [&queue](int32_t) { queue.PostDone(); })) {
+      break;
+    }
+    while (auto page = queue.Next()) {
+      paging.Receive(std::move(*page));
+      paging.MergeWaiting(tryAppend, merged);
+      if (firstPageOnly && rows > 0) {
+        loader.Stop();
+        return rows;
+      }
+    }
+    loader.Join();
+    paging.FinishLoad(generation);
+    if (paging.HasWaitingPages()) paging.MergeWaiting(tryAppend, merged);
+  }
+  return rows;
+}
+
+void FolderPaging(benchmark::State& state, bool firstPageOnly) {
+  if (!fs::exists(BenchMailbox())) {
+    state.SkipWithError("fixture missing");
+    return;
+  }
+  int64_t rows = 0;
+  for (auto _ : state) {
+    state.PauseTiming();
+    auto archive = std::make_unique<PstArchive>();
+    int32_t folder = -1;
+    if (!OpenLargestFolder(*archive, folder)) {
+      state.SkipWithError("open failed");
+      return;
+    }
+    state.ResumeTiming();
+    rows = LoadFolder(*archive, folder, firstPageOnly);
+    state.PauseTiming();
+    archive.reset();
+    state.ResumeTiming();
+  }
+  state.counters["rows"] = static_cast<double>(rows);
+}
+
+void FolderToFirstPage(benchmark::State& state) { FolderPaging(state, true); }
+void FolderToAllPages(benchmark::State& state) { FolderPaging(state, false); }
+
+}  // namespace
+
+BENCHMARK(FolderToFirstPage)->Unit(benchmark::kMillisecond)->UseRealTime();
+BENCHMARK(FolderToAllPages)->Unit(benchmark::kMillisecond)->UseRealTime();
+
+BENCHMARK_MAIN();

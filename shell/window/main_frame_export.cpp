@@ -1,0 +1,82 @@
+// The main window's export commands: Start and Stop, the destination, and the progress.
+#include <wx/combobox.h>
+#include <wx/dirdlg.h>
+#include <wx/msgdlg.h>
+
+#include "services/locale_manager.h"
+#include "shell/window/export_panel.h"
+#include "shell/window/main_frame.h"
+#include "shell/window/window_ids.h"
+
+namespace ids = window_ids;
+
+namespace {
+
+const std::wstring& Text(const wchar_t* key) { return LocaleManager::Instance().GetText(key); }
+
+}  // namespace
+
+void CQuorvaleDlg::BindExportCommands() {
+  content_->Bind(wxEVT_BUTTON, [this](wxCommandEvent&) { OnStart(); }, ids::kStart);
+  content_->Bind(wxEVT_BUTTON, [this](wxCommandEvent&) { OnChooseDestination(); }, ids::kBrowse);
+  content_->Bind(wxEVT_THREAD, &CQuorvaleDlg::OnExportProgress, this, ids::WM_EXPORT_PROGRESS);
+}
+
+void CQuorvaleDlg::OnStart() {
+  if (panel_->IsExporting()) {
+    panel_->CancelExport();
+    return;
+  }
+  const auto* destination = dynamic_cast<wxComboBox*>(content_->FindWindow(ids::kDestination));
+  const std::wstring text = destination != nullptr ? destination->GetValue().ToStdWstring() : L"";
+  std::error_code error;
+  if (text.empty() ||
+      (text != Text(L"OVERWRITE_DIR") && !std::filesystem::exists(text, error))) {
+    WarnBox(L"ERR_NODEST");
+    return;
+  }
+  if (!panel_->archive().isOpen || panel_->CountSelectedMessages() <= 0) {
+    WarnBox(L"ERR_NOFILES");
+    return;
+  }
+  SaveDialogSettings();
+  marqueeTimer_.Stop();
+  progress_->SetRange(100);
+  progress_->SetValue(0);
+  progress_->Show();
+  Update();
+  panel_->StartExport();
+  if (panel_->IsExporting()) {
+    // The page load that the start stopped may have hidden the bar with its own display.
+    progress_->Show();
+    return;
+  }
+  progress_->Hide();
+  if (wxWindow* status = content_->FindWindow(ids::kStatusText)) status->SetLabel(wxString());
+}
+
+void CQuorvaleDlg::OnChooseDestination() {
+  wxDirDialog dialog(this, wxString(), wxString(), wxDD_DEFAULT_STYLE | wxDD_DIR_MUST_EXIST);
+  if (dialog.ShowModal() != wxID_OK) return;
+  auto* destination = dynamic_cast<wxComboBox*>(content_->FindWindow(ids::kDestination));
+  if (destination == nullptr || dialog.GetPath().empty()) return;
+  destination->Append(dialog.GetPath());
+  destination->SetSelection(static_cast<int>(destination->GetCount()) - 1);
+}
+
+void CQuorvaleDlg::OnExportProgress(wxThreadEvent& event) {
+  const int done = event.GetInt();
+  const int total = event.GetPayload<int32_t>();
+  // Reports still queued from a job that was stopped change nothing.
+  if (total <= 0 || !panel_->IsExporting()) return;
+  if (!progress_->IsShown()) progress_->Show();
+  progress_->SetValue(static_cast<int>(static_cast<int64_t>(done) * 100 / total));
+  if (wxWindow* status = content_->FindWindow(ids::kStatusText)) {
+    status->SetLabel(wxString::Format(L"%d / %d", done, total));
+  }
+}
+
+void CQuorvaleDlg::WarnBox(const wchar_t* key) {
+  wxMessageDialog box(this, Text(key), Text(L"WARING"), wxOK | wxICON_WARNING);
+  box.ShowModal();
+}

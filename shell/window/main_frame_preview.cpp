@@ -1,0 +1,90 @@
+// The main window's message preview: the web view made late and on demand, the page
+// writer's thread and its results.
+#include <wx/msgdlg.h>
+
+#include "emlconv/temp_folder.h"
+#include "shell/window/export_panel.h"
+#include "shell/window/main_frame.h"
+#include "shell/window/window_ids.h"
+#include "shell/window/worker_events.h"
+
+namespace ids = window_ids;
+
+namespace {
+
+constexpr wchar_t kNoWebViewText[] = L"WebBrowser control could not be created.";
+constexpr wchar_t kRunsWithoutPreviewText[] = L"\n\nThe program will run without HTML preview.";
+
+}  // namespace
+
+void CQuorvaleDlg::CreatePreview() {
+  previewHost_ = std::make_unique<HtmlPreviewHost>();
+  previewRequests_ = std::make_unique<MessagePreviewRequests>(
+      [this](const brantic::PstMessageInfo& row, std::filesystem::path& page,
+             std::filesystem::path& folder) {
+        std::string errorText;  // not shown
+        return panel_->WritePreview(row, page, folder, errorText);
+      },
+      [this](MessagePreviewResult result) {
+        PostWorkerEvent(this, ids::WM_MESSAGE_PREVIEW_READY, 0, std::move(result));
+      },
+      [this](const std::filesystem::path& page) {
+        if (!EnsureHtmlPreview()) return false;
+        previewHost_->Navigate(page);
+        return true;
+      },
+      [](const std::filesystem::path& folder) {
+        quillfen::DeleteTempFolder(folder.wstring().c_str());
+      });
+  Bind(wxEVT_THREAD, &CQuorvaleDlg::OnMessagePreviewReady, this, ids::WM_MESSAGE_PREVIEW_READY);
+  AttachmentExportPanel::PreviewHooks hooks;
+  hooks.ensureHost = [this] { return EnsureHtmlPreview(); };
+  hooks.request = [this](const brantic::PstMessageInfo& row) { RequestMessagePreview(row); };
+  hooks.cancel = [this] { previewRequests_->Cancel(); };
+  hooks.stopAndClear = [this] {
+    StopMessagePreview();
+    ClearPreviewFolder();
+  };
+  hooks.showBlank = [this] { previewHost_->NavigateBlank(); };
+  hooks.moveHost = [this](const wxRect& rect) { MovePreviewHost(rect); };
+  panel_->SetPreviewHooks(std::move(hooks));
+}
+
+void CQuorvaleDlg::RequestMessagePreview(const brantic::PstMessageInfo& row) {
+  previewRequests_->Request(row);
+}
+
+void CQuorvaleDlg::OnMessagePreviewReady(wxThreadEvent& event) {
+  previewRequests_->OnResult(event.GetPayload<MessagePreviewResult>());
+}
+
+void CQuorvaleDlg::StopMessagePreview() { previewRequests_->Stop(); }
+
+void CQuorvaleDlg::ClearPreviewFolder() { previewRequests_->ClearShownFolder(); }
+
+bool CQuorvaleDlg::EnsureHtmlPreview() {
+  if (previewHost_->HasWindow()) return true;
+  if (previewCreationTried_ || shuttingDown_) return false;
+  previewCreationTried_ = true;
+  wxWindow* pictureArea = content_->FindWindow(ids::kPictureArea);
+  const wxRect rect = pictureArea != nullptr ? pictureArea->GetRect() : wxRect();
+  const bool pictureAreaShown = pictureArea != nullptr && pictureArea->IsShown();
+  if (pictureArea != nullptr) pictureArea->Hide();
+  if (previewHost_->Create(content_, rect, ids::kHtmlPreview)) {
+    panel_->LayoutOptions();
+    return true;
+  }
+  if (!previewWarningShown_) {
+    previewWarningShown_ = true;
+    const std::wstring& reason = previewHost_->lastError();
+    wxMessageDialog box(this, (reason.empty() ? kNoWebViewText : reason) + kRunsWithoutPreviewText,
+                        GetTitle(), wxOK | wxICON_WARNING);
+    box.ShowModal();
+  }
+  if (pictureAreaShown) pictureArea->Show();
+  return false;
+}
+
+void CQuorvaleDlg::MovePreviewHost(const wxRect& rect) {
+  if (previewHost_ && previewHost_->HasWindow()) previewHost_->MoveTo(rect);
+}

@@ -1,0 +1,166 @@
+#include "tests/shell/window/xvfb_support.h"
+
+#include <cstdio>
+#include <thread>
+
+#include <wx/app.h>
+#include <wx/dcmemory.h>
+#include <wx/dcscreen.h>
+#include <wx/evtloop.h>
+#include <wx/init.h>
+#include <wx/msgdlg.h>
+#include <wx/uiaction.h>
+
+#include "platform/process_runner.h"
+#include "platform/tool_lookup.h"
+#include "shell/window/export_panel.h"
+#include "shell/window/thumbs_list_ctrl.h"
+
+namespace xvfbtest {
+
+namespace fs = std::filesystem;
+
+// Runs the toolkit's events until done() holds or the time is up.
+bool PumpUntil(const std::function<bool()>& done, std::chrono::milliseconds limit) {
+  wxEventLoopBase* loop = wxEventLoopBase::GetActive();
+  const auto end = std::chrono::steady_clock::now() + limit;
+  while (std::chrono::steady_clock::now() < end) {
+    while (loop->Pending()) loop->Dispatch();
+    wxTheApp->ProcessPendingEvents();
+    wxTheApp->ProcessIdle();
+    if (done()) return true;
+    std::this_thread::sleep_for(std::chrono::milliseconds(10));
+  }
+  return false;
+}
+
+void PumpFor(std::chrono::milliseconds time) {
+  PumpUntil([] { return false; }, time);
+}
+
+int BoxCatcher::Enter(wxDialog* dialog) {
+  if (auto* box = dynamic_cast<wxMessageDialog*>(dialog)) messages.push_back(box->GetMessage());
+  return wxID_OK;
+}
+
+void SaveScreenshot(wxWindow& window, const fs::path& file) {
+  window.Raise();
+  window.Update();
+  PumpFor(std::chrono::milliseconds(100));
+  const wxRect rect = window.GetScreenRect();
+  // The X server's own pixels, the web view's process included; the toolkit's copy when
+  // ImageMagick is missing.
+  platform::ProcessRequest grab;
+  grab.program = platform::FindTool("import");
+  grab.arguments = {"-window", "root", "-crop",
+                    std::to_string(rect.width) + "x" + std::to_string(rect.height) + "+" +
+                        std::to_string(rect.x) + "+" + std::to_string(rect.y),
+                    "+repage", file.string()};
+  grab.timeout = std::chrono::seconds(20);
+  if (!grab.program.empty() && platform::RunProcess(grab).Succeeded()) return;
+  wxBitmap shot(rect.GetWidth(), rect.GetHeight(), 24);
+  wxMemoryDC memory(shot);
+  wxScreenDC screen;
+  memory.Blit(0, 0, rect.GetWidth(), rect.GetHeight(), &screen, rect.x, rect.y);
+  memory.SelectObject(wxNullBitmap);
+  shot.SaveFile(wxString::FromUTF8(file.string()), wxBITMAP_TYPE_PNG);
+}
+
+fs::path ScreenshotPath(const std::string& name) {
+  return fs::path(TAMBLET_SCREENSHOT).parent_path() / name;
+}
+
+void ClickAt(wxWindow& window, const wxPoint& clientPoint) {
+  wxUIActionSimulator input;
+  input.MouseMove(window.ClientToScreen(clientPoint));
+  PumpFor(std::chrono::milliseconds(50));
+  input.MouseClick();
+  PumpFor(std::chrono::milliseconds(50));
+}
+
+std::vector<wxString> TreeTexts(wxTreeCtrl& tree) {
+  std::vector<wxString> texts;
+  std::function<void(const wxTreeItemId&)> walk = [&](const wxTreeItemId& parent) {
+    wxTreeItemIdValue cookie;
+    for (wxTreeItemId child = tree.GetFirstChild(parent, cookie); child.IsOk();
+         child = tree.GetNextChild(parent, cookie)) {
+      texts.push_back(tree.GetItemText(child));
+      walk(child);
+    }
+  };
+  walk(tree.GetRootItem());
+  return texts;
+}
+
+bool Contains(const std::vector<wxString>& texts, const wxString& text) {
+  return std::find(texts.begin(), texts.end(), text) != texts.end();
+}
+
+wxTreeItemId FindFolderItem(wxTreeCtrl& tree, const wxString& prefix) {
+  std::function<wxTreeItemId(const wxTreeItemId&)> find = [&](const wxTreeItemId& parent) {
+    wxTreeItemIdValue cookie;
+    for (wxTreeItemId child = tree.GetFirstChild(parent, cookie); child.IsOk();
+         child = tree.GetNextChild(parent, cookie)) {
+      if (tree.GetItemText(child).StartsWith(prefix)) return child;
+      if (const wxTreeItemId inner = find(child); inner.IsOk()) return inner;
+    }
+    return wxTreeItemId();
+  };
+  return find(tree.GetRootItem());
+}
+
+std::vector<wxString> ColumnTexts(CThumbsListCtrl& list, int column) {
+  std::vector<wxString> texts;
+  for (long row = 0; row < list.GetItemCount(); ++row) {
+    texts.push_back(list.GetItemText(row, column));
+  }
+  return texts;
+}
+
+CQuorvaleDlg* MainWindowTest::MakeWindow(const std::wstring& pathToOpen) {
+  MainFrameOptions options;
+  options.pathToOpen = pathToOpen;
+  options.startPipeServer = false;
+  frame_ = new CQuorvaleDlg(options);
+  frame_->Show();
+  PumpUntil([this] { return frame_->IsShownOnScreen(); }, std::chrono::seconds(5));
+  return frame_;
+}
+
+bool MainWindowTest::TreeCounted(size_t folders) {
+  const auto texts = TreeTexts(*frame_->panel().tree());
+  if (texts.size() != folders) return false;
+  for (const wxString& text : texts) {
+    if (!text.EndsWith(L")")) return false;
+  }
+  return !frame_->IsOpening();
+}
+
+wxString MainWindowTest::Label(int id) { return frame_->content().FindWindow(id)->GetLabel(); }
+
+void MainWindowTest::TearDown() {
+  if (frame_ != nullptr) {
+    frame_->Close(true);
+    PumpUntil([] { return wxTopLevelWindows.IsEmpty(); }, std::chrono::seconds(5));
+  }
+}
+
+}  // namespace xvfbtest
+
+int main(int argc, char** argv) {
+  ::testing::InitGoogleTest(&argc, argv);
+  wxApp::SetInstance(new wxApp);
+  if (!wxEntryStart(argc, argv)) {
+    std::fprintf(stderr, "no X display: skipped\n");
+    return 77;  // skipped
+  }
+  wxInitAllImageHandlers();
+  int result = 0;
+  {
+    wxEventLoop loop;
+    wxEventLoopActivator active(&loop);
+    result = RUN_ALL_TESTS();
+  }
+  wxEntryCleanup();
+  return result;
+}

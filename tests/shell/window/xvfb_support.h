@@ -1,0 +1,69 @@
+// Helpers of the window's tests on a private X server: running the toolkit's events,
+// catching modal boxes, screenshots, user input through the toolkit's simulator, and the
+// main-window fixture.
+#pragma once
+
+#include <gtest/gtest.h>
+
+#include <chrono>
+#include <filesystem>
+#include <functional>
+#include <string>
+#include <vector>
+
+#include <wx/modalhook.h>
+#include <wx/treectrl.h>
+
+#include "shell/window/main_frame.h"
+#include "tests/mail/support/scratch_runtime_folder.h"
+
+class CThumbsListCtrl;
+
+namespace xvfbtest {
+
+inline const std::filesystem::path kEnron =
+    std::filesystem::path(TAMBLET_FIXTURE_DIR) / "enron.pst";
+
+// Runs the toolkit's events until done() holds or the time is up.
+bool PumpUntil(const std::function<bool()>& done,
+               std::chrono::milliseconds limit = std::chrono::seconds(30));
+// Runs the toolkit's events for a while.
+void PumpFor(std::chrono::milliseconds time);
+
+// Answers every modal box with OK and keeps its message.
+class BoxCatcher : public wxModalDialogHook {
+ public:
+  BoxCatcher() { Register(); }
+  ~BoxCatcher() override { Unregister(); }
+  std::vector<wxString> messages;
+
+ protected:
+  int Enter(wxDialog* dialog) override;
+  void Exit(wxDialog*) override {}
+};
+
+void SaveScreenshot(wxWindow& window, const std::filesystem::path& file);
+// The file in the build folder where screenshots are kept.
+std::filesystem::path ScreenshotPath(const std::string& name);
+
+// A left click of the mouse at a point of window's client area, through the X server.
+void ClickAt(wxWindow& window, const wxPoint& clientPoint);
+
+std::vector<wxString> TreeTexts(wxTreeCtrl& tree);
+bool Contains(const std::vector<wxString>& texts, const wxString& text);
+wxTreeItemId FindFolderItem(wxTreeCtrl& tree, const wxString& prefix);
+std::vector<wxString> ColumnTexts(CThumbsListCtrl& list, int column);
+
+class MainWindowTest : public ::testing::Test {
+ protected:
+  CQuorvaleDlg* MakeWindow(const std::wstring& pathToOpen = {});
+  // Counting has ended when every folder shows its count.
+  bool TreeCounted(size_t folders);
+  wxString Label(int id);
+  void TearDown() override;
+
+  testsupport::ScratchRuntimeFolder runtime_;
+  CQuorvaleDlg* frame_ = nullptr;
+};
+
+}  // namespace xvfbtest
