@@ -36,4 +36,15 @@ TEST(FuzzFindings, PngChunkLongerThanTheFileIsTruncation) {
   EXPECT_EQ(image.GetLastError(), "PNG: file is truncated");
 }
 
+// A GIF declaring an 18182 x 14409 screen whose only image descriptor is cut off: it fails
+// before the screen's pixels are made (which took seconds).
+TEST(FuzzFindings, GifScreenIsNotMadeWithoutAFrameToDraw) {
+  std::vector<std::uint8_t> bytes = {'G', 'I', 'F', '8', '9', 'a', 0x06, 0x47, 0x49, 0x38, 0x39, 0x61, 0x00, 0x2E};
+  bytes.resize(40, 0);
+  bytes.insert(bytes.end(), {0x01, 0x00, 0x00, 0x00, 0x2C, 0x3B});
+  CxImage image;
+  EXPECT_FALSE(image.Decode(bytes, kFormatGif));
+  EXPECT_FALSE(image.GetLastError().empty());
+}
+
 }  // namespace

@@ -46,23 +46,28 @@ unsigned DepthFor(std::size_t colours) { return colours <= 2 ? 1 : colours <= 16
 }  // namespace
 
 bool GifCanvas::Fit(std::uint64_t width, std::uint64_t height, std::string& error) {
-  width = std::max<std::uint64_t>(width, width_);
-  height = std::max<std::uint64_t>(height, height_);
-  if (width == width_ && height == height_) return true;
+  width = std::max<std::uint64_t>(width, wantedWidth_);
+  height = std::max<std::uint64_t>(height, wantedHeight_);
+  if (width == wantedWidth_ && height == wantedHeight_) return true;
   if (!CheckImageSize(width, height, error)) return false;
-  const auto newWidth = static_cast<std::uint32_t>(width), newHeight = static_cast<std::uint32_t>(height);
+  wantedWidth_ = static_cast<std::uint32_t>(width);
+  wantedHeight_ = static_cast<std::uint32_t>(height);
+  return true;
+}
+
+void GifCanvas::Grow() {
+  if (width_ == wantedWidth_ && height_ == wantedHeight_) return;
   if (inColours_) {
-    std::vector<RgbQuad> grown(std::size_t{newWidth} * newHeight, kClearColour);
-    CopyInto(colours_, width_, height_, grown, newWidth);
+    std::vector<RgbQuad> grown(std::size_t{wantedWidth_} * wantedHeight_, kClearColour);
+    CopyInto(colours_, width_, height_, grown, wantedWidth_);
     colours_ = std::move(grown);
   } else {
-    std::vector<std::uint16_t> grown(std::size_t{newWidth} * newHeight, kClearIndex);
-    CopyInto(indices_, width_, height_, grown, newWidth);
+    std::vector<std::uint16_t> grown(std::size_t{wantedWidth_} * wantedHeight_, kClearIndex);
+    CopyInto(indices_, width_, height_, grown, wantedWidth_);
     indices_ = std::move(grown);
   }
-  width_ = newWidth;
-  height_ = newHeight;
-  return true;
+  width_ = wantedWidth_;
+  height_ = wantedHeight_;
 }
 
 void GifCanvas::SwitchToColours() {
@@ -74,6 +79,7 @@ void GifCanvas::SwitchToColours() {
 }
 
 void GifCanvas::Draw(const GifFrame& frame) {
+  Grow();
   if (std::uint64_t{frame.left} + frame.width > width_ || std::uint64_t{frame.top} + frame.height > height_ ||
       frame.indices.size() != std::size_t{frame.width} * frame.height)
     return;
@@ -122,15 +128,22 @@ RgbQuad GifCanvas::BackgroundColour() const {
 }
 
 bool GifCanvas::IndexForClear(int transparent, int& fill) const {
-  const bool anyClear = std::find(indices_.begin(), indices_.end(), kClearIndex) != indices_.end();
+  // One pass: whether some pixel is clear, and whether an earlier frame drew the transparent
+  // index as an opaque colour (then the index cannot stand for transparency).
+  bool anyClear = false, transparentDrawn = false;
+  const auto transparentIndex = static_cast<std::uint16_t>(transparent);
+  for (const std::uint16_t index : indices_) {
+    anyClear |= index == kClearIndex;
+    transparentDrawn |= index == transparentIndex;
+  }
+  if (transparent >= 0 && transparentDrawn) return false;
   fill = transparent;
   if (anyClear && !usesTransparency_) {
     // The background colour is an index of the global table.
     if (palette_ != global_ || background_ < 0 || background_ > 255) return false;
     fill = background_;
   }
-  // A transparent index that an earlier frame drew as an opaque colour cannot be kept.
-  return transparent < 0 || std::find(indices_.begin(), indices_.end(), transparent) == indices_.end();
+  return true;
 }
 
 bool GifCanvas::WriteIndices(int transparent, int fill, CxImage& image, std::string& error) const {
@@ -147,10 +160,16 @@ bool GifCanvas::WriteIndices(int transparent, int fill, CxImage& image, std::str
   image.SetPalette(palette);
   image.SetTransIndex(transparent);
   const auto fillIndex = static_cast<std::uint8_t>(std::max(fill, 0));
+  const unsigned perByte = 8 / depth;
   for (std::uint32_t y = 0; y < height_; ++y) {
-    const std::uint16_t* row = indices_.data() + std::size_t{y} * width_;
-    for (std::uint32_t x = 0; x < width_; ++x)
-      image.SetPixelIndex(x, y, row[x] == kClearIndex ? fillIndex : static_cast<std::uint8_t>(row[x]));
+    const std::uint16_t* in = indices_.data() + std::size_t{y} * width_;
+    std::uint8_t* out = image.GetRow(y);
+    // Indices are packed most significant bits first; Create left the row zeroed.
+    for (std::uint32_t x = 0; x < width_; ++x) {
+      const unsigned index = in[x] == kClearIndex ? fillIndex : in[x];
+      const unsigned shift = depth * (perByte - 1 - x % perByte);
+      out[x / perByte] = static_cast<std::uint8_t>(out[x / perByte] | index << shift);
+    }
   }
   return true;
 }
@@ -178,6 +197,7 @@ bool GifCanvas::WriteColours(CxImage& image, std::string& error) const {
 }
 
 bool GifCanvas::ToImage(const GifFrame& last, CxImage& image, std::string& error) {
+  Grow();
   const int transparent = last.transparent >= 0 ? last.transparent : firstTransparent_;
   int fill = -1;
   if (!inColours_ && IndexForClear(transparent, fill)) return WriteIndices(transparent, fill, image, error);

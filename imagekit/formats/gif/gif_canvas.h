@@ -28,7 +28,8 @@ class GifCanvas {
   GifCanvas(std::vector<RgbQuad> globalPalette, int backgroundIndex)
       : global_(std::move(globalPalette)), background_(backgroundIndex) {}
 
-  // Grows the screen to at least width x height; false with `error` set when too large.
+  // Grows the screen to at least width x height (its pixels are made when a frame is drawn);
+  // false with `error` set when too large.
   bool Fit(std::uint64_t width, std::uint64_t height, std::string& error);
   // Draws the frame's opaque pixels; keeps what lies under it when its disposal restores.
   void Draw(const GifFrame& frame);
@@ -42,6 +43,8 @@ class GifCanvas {
   static constexpr std::uint16_t kClearIndex = 0xFFFF;  // no frame's pixel is here
   static constexpr RgbQuad kClearColour{0, 0, 0, 0};
 
+  // Makes the pixels of the size that Fit asked for.
+  void Grow();
   void SwitchToColours();
   // The index that cleared pixels take when the screen can stay in palette indices.
   bool IndexForClear(int transparent, int& fill) const;
@@ -51,6 +54,7 @@ class GifCanvas {
 
   std::vector<RgbQuad> global_;
   int background_;
+  std::uint32_t wantedWidth_ = 0, wantedHeight_ = 0;
   std::uint32_t width_ = 0, height_ = 0;
   bool anyDrawn_ = false;
   bool inColours_ = false;
