@@ -88,6 +88,22 @@ TEST(GifFrames, LaterFramesAreDrawnAtTheirOffsetsOverEarlierOnes) {
   EXPECT_EQ(third.GetPixelColor(3, 2), kBlue);
 }
 
+TEST(GifFrames, FramesAwayFromTheCornerLeaveTheRestOfTheScreenClear) {
+  FrameSpec dot = Solid(1, 1, 1, 1, kGreenIndex);
+  dot.disposal = 2;
+  const auto bytes = MakeGif(7, 6, {Solid(4, 3, 2, 2, kRedIndex), dot, Solid(0, 5, 1, 1, kBlueIndex)});
+  const CxImage second = ReadFrame(bytes, 1), third = ReadFrame(bytes, 2);
+  ASSERT_EQ(second.GetWidth(), 7u);
+  ASSERT_EQ(second.GetHeight(), 6u);
+  for (std::uint32_t y = 0; y < 6; ++y) {
+    for (std::uint32_t x = 0; x < 7; ++x) {
+      const bool red = x >= 4 && x < 6 && y >= 3 && y < 5, green = x == 1 && y == 1, blue = x == 0 && y == 5;
+      EXPECT_EQ(second.GetPixelColor(x, y), red ? kRed : green ? kGreen : kGrey) << x << "," << y;
+      EXPECT_EQ(third.GetPixelColor(x, y), red ? kRed : blue ? kBlue : kGrey) << x << "," << y;
+    }
+  }
+}
+
 struct DisposalCase {
   const char* name;
   int disposal;           // of the green middle frame

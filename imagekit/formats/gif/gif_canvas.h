@@ -22,7 +22,8 @@ struct GifFrame {
 
 // Keeps palette indices while every frame drawn shares one colour table, and colours after.
 // Pixels no frame covers (or that a disposal cleared) show through: they are transparent when
-// the file uses transparency, else the background colour.
+// the file uses transparency, else the background colour. Only the rectangle that frames
+// have covered is held; the rest of the screen is made when the picture is.
 class GifCanvas {
  public:
   GifCanvas(std::vector<RgbQuad> globalPalette, int backgroundIndex)
@@ -43,8 +44,10 @@ class GifCanvas {
   static constexpr std::uint16_t kClearIndex = 0xFFFF;  // no frame's pixel is here
   static constexpr RgbQuad kClearColour{0, 0, 0, 0};
 
-  // Makes the pixels of the size that Fit asked for.
-  void Grow();
+  // Widens the held rectangle to take in the frame's area.
+  void Cover(const GifFrame& frame);
+  std::size_t At(std::uint32_t x, std::uint32_t y) const { return std::size_t{y - top_} * width_ + (x - left_); }
+  bool CoversScreen() const { return width_ == screenWidth_ && height_ == screenHeight_; }
   void SwitchToColours();
   // The index that cleared pixels take when the screen can stay in palette indices.
   bool IndexForClear(int transparent, int& fill) const;
@@ -54,8 +57,8 @@ class GifCanvas {
 
   std::vector<RgbQuad> global_;
   int background_;
-  std::uint32_t wantedWidth_ = 0, wantedHeight_ = 0;
-  std::uint32_t width_ = 0, height_ = 0;
+  std::uint32_t screenWidth_ = 0, screenHeight_ = 0;
+  std::uint32_t left_ = 0, top_ = 0, width_ = 0, height_ = 0;  // the held rectangle
   bool anyDrawn_ = false;
   bool inColours_ = false;
   bool usesTransparency_ = false;
