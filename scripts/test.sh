@@ -1,8 +1,8 @@
 #!/usr/bin/env bash
-# Installs what is missing, builds, and runs every test: once in the normal build (build/),
-# once in the AddressSanitizer and UndefinedBehaviorSanitizer build of everything but the
-# window (build-asan/), then each fuzz target of the parsers of outside bytes for
-# TAMBLET_FUZZ_SECONDS seconds (default 3; build-fuzz/).
+# Installs what is missing, builds, and runs every test: once in the normal build without
+# debug information (build/), once in the AddressSanitizer and UndefinedBehaviorSanitizer
+# build of everything but the window (build-asan/), then each fuzz target of the parsers of
+# outside bytes for TAMBLET_FUZZ_SECONDS seconds (default 3; build-fuzz/).
 # TAMBLET_SKIP_SANITIZERS=1 runs the normal build alone.
 set -euo pipefail
 root=$(cd "$(dirname "$0")/.." && pwd)
@@ -14,7 +14,7 @@ run_suite() {
   (cd "$build_dir" && ctest --output-on-failure --parallel "$(nproc)" --timeout 600)
 }
 
-run_suite "${TAMBLET_BUILD_DIR:-$root/build}" "${TAMBLET_CMAKE_ARGS:-}"
+run_suite "${TAMBLET_BUILD_DIR:-$root/build}" "-DCMAKE_BUILD_TYPE=Release ${TAMBLET_CMAKE_ARGS:-}"
 if [ "${TAMBLET_SKIP_SANITIZERS:-0}" != 1 ]; then
   run_suite "$root/build-asan" "-DTAMBLET_SANITIZE=ON -DTAMBLET_BENCHMARKS=OFF -DTAMBLET_WINDOW=OFF"
   TAMBLET_FUZZ_SECONDS=${TAMBLET_FUZZ_SECONDS:-3} "$root/scripts/fuzz.sh"
