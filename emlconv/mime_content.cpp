@@ -4,6 +4,7 @@
 
 #include <functional>
 
+#include "emlconv/byte_text.h"
 #include "emlconv/charsets.h"
 #include "emlconv/strictness_gate.h"
 
@@ -34,15 +35,21 @@ bool IsAttachment(GMimeObject* object) {
   return !FileNameOf(object).empty();
 }
 
-// The part's content after its transfer encoding is undone, in its declared charset.
-std::string DecodedText(GMimePart* part) {
+// The part's content after its transfer encoding is undone.
+std::string DecodedBytes(GMimePart* part) {
   GMimeDataWrapper* content = g_mime_part_get_content(part);
   if (content == nullptr) return std::string();
   GMimeStream* stream = g_mime_stream_mem_new();
   g_mime_data_wrapper_write_to_stream(content, stream);
   GByteArray* bytes = g_mime_stream_mem_get_byte_array(GMIME_STREAM_MEM(stream));
-  const std::string raw(reinterpret_cast<const char*>(bytes->data), bytes->len);
+  std::string raw(reinterpret_cast<const char*>(bytes->data), bytes->len);
   g_object_unref(stream);
+  return raw;
+}
+
+// The decoded content in its declared charset.
+std::string DecodedText(GMimePart* part) {
+  const std::string raw = DecodedBytes(part);
   const char* charset = g_mime_object_get_content_type_parameter(GMIME_OBJECT(part), "charset");
   return CharsetToUtf8(raw, charset != nullptr ? charset : "");
 }
@@ -50,6 +57,8 @@ std::string DecodedText(GMimePart* part) {
 GMimeObject* TopPart(const MimeMessage& message) {
   return message.native() != nullptr ? g_mime_message_get_mime_part(message.native()) : nullptr;
 }
+
+std::string LowerAscii(const char* text) { return ToLowerAscii(text != nullptr ? text : ""); }
 
 }  // namespace
 
@@ -74,6 +83,28 @@ std::vector<std::string> ListAttachmentNames(const MimeMessage& message) {
     names.push_back(name.empty() ? "(attachment)" : name);
   });
   return names;
+}
+
+std::vector<InlinePart> CollectInlineParts(const MimeMessage& message) {
+  std::vector<InlinePart> parts;
+  ForEachLeaf(TopPart(message), 1, [&parts](GMimeObject* object) {
+    if (!GMIME_IS_PART(object)) return;
+    GMimeContentType* type = g_mime_object_get_content_type(object);
+    if (type == nullptr) return;
+    const std::string mediaType = LowerAscii(g_mime_content_type_get_media_type(type));
+    if (mediaType != "image" && mediaType != "application") return;
+    InlinePart part;
+    const char* contentId = g_mime_object_get_content_id(object);
+    part.contentId = contentId != nullptr ? contentId : "";
+    GMimeContentDisposition* disposition = g_mime_object_get_content_disposition(object);
+    const bool attachment = disposition != nullptr && g_mime_content_disposition_is_attachment(disposition);
+    if (attachment && part.contentId.empty()) return;
+    part.data = DecodedBytes(GMIME_PART(object));
+    if (part.data.empty()) return;
+    part.subtype = LowerAscii(g_mime_content_type_get_media_subtype(type));
+    parts.push_back(std::move(part));
+  });
+  return parts;
 }
 
 }  // namespace quillfen

@@ -24,4 +24,15 @@ void CollectTextBodies(const MimeMessage& message, MimeTextBodies& bodies);
 // has none.
 std::vector<std::string> ListAttachmentNames(const MimeMessage& message);
 
+// An image or application part that a page shows inline.
+struct InlinePart {
+  std::string subtype;    // lower-case, e.g. "png"
+  std::string contentId;  // without its angle brackets; may be empty
+  std::string data;       // the decoded bytes, never empty
+};
+
+// Depth first in part order: image and application parts with content, except those with
+// the attachment disposition and no Content-ID.
+std::vector<InlinePart> CollectInlineParts(const MimeMessage& message);
+
 }  // namespace quillfen

@@ -1,0 +1,155 @@
+#include "emlconv/eml_convert.h"
+
+#include <cwchar>
+#include <string>
+
+#include "emlconv/combined_batch.h"
+#include "emlconv/eml_loading.h"
+#include "emlconv/header_texts.h"
+#include "emlconv/html_output.h"
+#include "emlconv/job_folder.h"
+#include "emlconv/tolerant_page.h"
+#include "mail/helpers/wkhtmltopdf_lookup.h"
+#include "platform/text.h"
+
+namespace quillfen {
+namespace {
+
+thread_local std::string emlLastError;
+
+std::filesystem::path PathFromWide(const wchar_t* text) {
+  return std::filesystem::path(platform::WideToUtf8(text));
+}
+
+std::wstring WideFromPath(const std::filesystem::path& path) { return platform::Utf8ToWide(path.string()); }
+
+std::filesystem::path ChooseTool(const wchar_t* toolPath) {
+  if (toolPath != nullptr && *toolPath != L'\0') return PathFromWide(toolPath);
+  return FindWkhtmltopdf();
+}
+
+bool ValidOptions(const EmlConvertOptions* options) { return options != nullptr && IsKnownFormat(options->format); }
+
+bool Fail(const std::string& error) {
+  emlLastError = error;
+  return false;
+}
+
+// The MIME library's page, or the tolerant reader's when the library cannot load the file.
+bool RenderPage(const std::filesystem::path& eml, const std::filesystem::path& jobFolder,
+                const EmlRenderOptions& options, EmlHtmlResult& result, std::string& error) {
+  MimeMessage message;
+  if (LoadEml(eml, message, error)) return RenderEmlPage(message, jobFolder, result, error, options);
+  error.clear();
+  return TolerantRenderPage(eml, jobFolder, result, error);
+}
+
+// Copies all of text and the terminator, or nothing when it does not fit.
+bool CopyWhole(const std::wstring& text, wchar_t* buffer, int capacity) {
+  if (text.size() + 1 > static_cast<std::size_t>(capacity)) return false;
+  std::wmemcpy(buffer, text.c_str(), text.size() + 1);
+  return true;
+}
+
+void CopyCut(const std::wstring& text, wchar_t* buffer, int capacity) {
+  const std::size_t length = std::min(text.size(), static_cast<std::size_t>(capacity) - 1);
+  std::wmemcpy(buffer, text.data(), length);
+  buffer[length] = L'\0';
+}
+
+template <typename Formatter>
+bool ReadHeaderText(const wchar_t* emlPath, wchar_t* buffer, int capacity, Formatter format) {
+  if (emlPath == nullptr || buffer == nullptr || capacity < 1) return false;
+  MimeMessage message;
+  std::string error;
+  std::wstring text;
+  if (!LoadEml(PathFromWide(emlPath), message, error) || !format(message, text)) return false;
+  CopyCut(text, buffer, capacity);
+  return true;
+}
+
+}  // namespace
+
+bool ConvertEmlFile(const wchar_t* emlPath, const wchar_t* outputPath, const EmlConvertOptions* options,
+                    const wchar_t* toolPath) {
+  emlLastError.clear();
+  if (emlPath == nullptr || outputPath == nullptr || !ValidOptions(options)) return Fail("Invalid arguments.");
+  const std::filesystem::path jobFolder = MakeJobFolder();
+  if (jobFolder.empty()) return Fail("Cannot create temp directory.");
+  JobFolderGuard guard(jobFolder);
+  EmlHtmlResult page;
+  std::string error;
+  if (!RenderPage(PathFromWide(emlPath), jobFolder, MakeRenderOptions(*options, ""), page, error)) return Fail(error);
+  if (!ConvertHtmlToOutput(page.indexPath, PathFromWide(outputPath), *options, ChooseTool(toolPath), error)) {
+    return Fail(error);
+  }
+  return true;
+}
+
+bool ConvertEmlFileAs(const wchar_t* emlPath, const wchar_t* outputPath, int format, const wchar_t* toolPath) {
+  EmlConvertOptions options;
+  options.format = static_cast<std::uint32_t>(format);
+  return ConvertEmlFile(emlPath, outputPath, &options, toolPath);
+}
+
+bool ConvertEmlBatch(const wchar_t* const* emlPaths, int count, const wchar_t* output,
+                     const EmlConvertOptions* options, const wchar_t* toolPath) {
+  emlLastError.clear();
+  if (emlPaths == nullptr || count < 1 || output == nullptr) return Fail("Invalid batch arguments.");
+  if (!ValidOptions(options)) return Fail("Invalid arguments.");
+  if (options->combine == 1) {
+    std::vector<std::filesystem::path> paths;
+    for (int i = 0; i < count; ++i) paths.push_back(emlPaths[i] != nullptr ? PathFromWide(emlPaths[i]) : "");
+    return ConvertEmlBatchCombined(paths, PathFromWide(output), *options, ChooseTool(toolPath), emlLastError);
+  }
+  const std::filesystem::path folder = PathFromWide(output);
+  for (int i = 0; i < count; ++i) {
+    if (emlPaths[i] == nullptr) return Fail("Null path in batch.");
+    const std::wstring target = WideFromPath(BuildOutputPath(folder, PathFromWide(emlPaths[i]), options->format));
+    if (!ConvertEmlFile(emlPaths[i], target.c_str(), options, toolPath)) return false;
+  }
+  return true;
+}
+
+bool ConvertHtmlFile(const wchar_t* htmlPath, const wchar_t* outputPath, const EmlConvertOptions* options,
+                     const wchar_t* toolPath) {
+  emlLastError.clear();
+  if (htmlPath == nullptr || outputPath == nullptr || !ValidOptions(options)) return Fail("Invalid arguments.");
+  std::string error;
+  if (!ConvertHtmlToOutput(PathFromWide(htmlPath), PathFromWide(outputPath), *options, ChooseTool(toolPath),
+                           error)) {
+    return Fail(error);
+  }
+  return true;
+}
+
+bool GetEmlSender(const wchar_t* emlPath, wchar_t* buffer, int capacity) {
+  return ReadHeaderText(emlPath, buffer, capacity, FormatSenderWide);
+}
+
+bool GetEmlSubject(const wchar_t* emlPath, wchar_t* buffer, int capacity) {
+  return ReadHeaderText(emlPath, buffer, capacity, FormatSubjectWide);
+}
+
+const char* GetEmlLastError() { return emlLastError.c_str(); }
+
+bool RenderEmlPreview(const wchar_t* emlPath, wchar_t* pagePath, int pageCapacity, wchar_t* folder,
+                      int folderCapacity) {
+  if (emlPath == nullptr || pagePath == nullptr || folder == nullptr || pageCapacity <= 0 || folderCapacity <= 0) {
+    return false;
+  }
+  const std::filesystem::path jobFolder = MakeJobFolder();
+  if (jobFolder.empty()) return false;
+  JobFolderGuard guard(jobFolder);
+  EmlHtmlResult page;
+  std::string error;
+  if (!RenderPage(PathFromWide(emlPath), jobFolder, EmlRenderOptions{}, page, error)) return false;
+  if (!CopyWhole(WideFromPath(page.indexPath), pagePath, pageCapacity) ||
+      !CopyWhole(WideFromPath(page.jobFolder), folder, folderCapacity)) {
+    return false;
+  }
+  guard.Release();
+  return true;
+}
+
+}  // namespace quillfen

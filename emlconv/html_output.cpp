@@ -1,0 +1,116 @@
+#include "emlconv/html_output.h"
+
+#include <system_error>
+
+#include "emlconv/byte_text.h"
+#include "mail/helpers/file_helpers.h"
+#include "mail/helpers/html_text.h"
+#include "mail/helpers/html_to_pdf_runner.h"
+
+namespace quillfen {
+namespace {
+
+constexpr unsigned kPageTimeoutSeconds = 120;
+constexpr std::string_view kHiddenElements[] = {"head", "style", "script", "title"};
+
+// The hidden element whose start tag begins at html[at], or empty.
+std::string_view HiddenElementAt(std::string_view html, std::size_t at) {
+  for (std::string_view name : kHiddenElements) {
+    const std::size_t end = at + 1 + name.size();
+    if (end <= html.size() && StartsWithNoCase(html.substr(at + 1), name) &&
+        (end == html.size() || !IsAsciiAlnum(html[end]))) {
+      return name;
+    }
+  }
+  return {};
+}
+
+// The position after the element's end tag, or the end of the text.
+std::size_t AfterEndTag(std::string_view html, std::size_t from, std::string_view name) {
+  for (std::size_t at = html.find("</", from); at != std::string_view::npos; at = html.find("</", at + 2)) {
+    if (!StartsWithNoCase(html.substr(at + 2), name)) continue;
+    const std::size_t gt = html.find('>', at);
+    return gt == std::string_view::npos ? html.size() : gt + 1;
+  }
+  return html.size();
+}
+
+bool WriteTextOutput(const std::filesystem::path& htmlPath, const std::filesystem::path& outputPath,
+                     std::string& error) {
+  std::string html;
+  if (!ReadFileBytes(htmlPath, html)) {
+    error = "Cannot read HTML for text export.";
+    return false;
+  }
+  if (!WriteFileBytes(outputPath, StripHtmlTags(DropHiddenElements(html)))) {
+    error = "Cannot write text file.";
+    return false;
+  }
+  error.clear();
+  return true;
+}
+
+// Copies the page; its saved assets go to a folder of the output's own.
+bool WriteHtmlOutput(const std::filesystem::path& htmlPath, const std::filesystem::path& outputPath) {
+  const std::filesystem::path assets = htmlPath.parent_path() / "assets";
+  std::error_code ignored;
+  if (!std::filesystem::is_directory(assets, ignored) || std::filesystem::is_empty(assets, ignored)) {
+    return CopyFileReplace(htmlPath, outputPath);
+  }
+  std::string page;
+  if (!ReadFileBytes(htmlPath, page)) return false;
+  const std::string ownFolder = outputPath.stem().string() + "_files";
+  const std::filesystem::path target = outputPath.parent_path() / ownFolder;
+  std::filesystem::create_directories(target, ignored);
+  for (const auto& entry : std::filesystem::directory_iterator(assets, ignored)) {
+    const std::string name = entry.path().filename().string();
+    if (!CopyFileReplace(entry.path(), target / name)) return false;
+    const std::string oldLink = "assets/" + name;
+    const std::string newLink = ownFolder + "/" + name;
+    for (std::size_t at = page.find(oldLink); at != std::string::npos; at = page.find(oldLink, at + newLink.size())) {
+      page.replace(at, oldLink.size(), newLink);
+    }
+  }
+  return WriteFileBytes(outputPath, page);
+}
+
+}  // namespace
+
+std::string DropHiddenElements(std::string_view html) {
+  std::string text;
+  text.reserve(html.size());
+  std::size_t at = 0;
+  while (at < html.size()) {
+    const std::size_t open = html.find('<', at);
+    if (open == std::string_view::npos) break;
+    const std::string_view name = HiddenElementAt(html, open);
+    if (name.empty()) {
+      text.append(html.substr(at, open + 1 - at));
+      at = open + 1;
+      continue;
+    }
+    text.append(html.substr(at, open - at));
+    at = AfterEndTag(html, open, name);
+  }
+  if (at < html.size()) text.append(html.substr(at));
+  return text;
+}
+
+bool ConvertHtmlToOutput(const std::filesystem::path& htmlPath, const std::filesystem::path& outputPath,
+                         const EmlConvertOptions& options, const std::filesystem::path& toolPath,
+                         std::string& error) {
+  if (options.format == static_cast<std::uint32_t>(EmlOutputFormat::Html)) {
+    return WriteHtmlOutput(htmlPath, outputPath);
+  }
+  if (options.format == static_cast<std::uint32_t>(EmlOutputFormat::Text)) {
+    return WriteTextOutput(htmlPath, outputPath, error);
+  }
+  if (toolPath.empty()) {
+    error = "wkhtmltopdf path not configured.";
+    return false;
+  }
+  ProcessRunResult result;
+  return RunWkhtmltopdf(toolPath, htmlPath, outputPath, kPageTimeoutSeconds, result, error);
+}
+
+}  // namespace quillfen

@@ -1,0 +1,27 @@
+// Job folders: one per conversion or preview, below the process's work folder.
+#pragma once
+
+#include <filesystem>
+
+namespace quillfen {
+
+// Creates work folder + "job_<n>" with the next number of the process (the first is 1);
+// empty when there is no work folder or the folder cannot be created.
+std::filesystem::path MakeJobFolder();
+
+// Deletes its folder tree when it goes out of scope, unless released.
+class JobFolderGuard {
+ public:
+  explicit JobFolderGuard(std::filesystem::path folder) : folder_(std::move(folder)) {}
+  ~JobFolderGuard();
+  JobFolderGuard(const JobFolderGuard&) = delete;
+  JobFolderGuard& operator=(const JobFolderGuard&) = delete;
+
+  // Keeps the folder: the caller owns it from now on.
+  std::filesystem::path Release();
+
+ private:
+  std::filesystem::path folder_;
+};
+
+}  // namespace quillfen

@@ -1,0 +1,125 @@
+#include "emlconv/letter_render.h"
+
+#include <gmime/gmime.h>
+
+#include "emlconv/header_texts.h"
+#include "emlconv/html_rewrite.h"
+#include "emlconv/mime_content.h"
+#include "emlconv/page_shell.h"
+#include "mail/helpers/file_helpers.h"
+#include "mail/helpers/folder_helpers.h"
+#include "mail/helpers/html_text.h"
+
+namespace quillfen {
+namespace {
+
+void AddRow(std::string& table, std::string_view label, std::string_view value) {
+  table += "<tr><td class=\"lbl\">";
+  table += label;
+  table += "</td><td>";
+  table += HtmlEscape(value);
+  table += "</td></tr>";
+}
+
+// True when the Cc field names any mailbox or group, even an empty group.
+bool HasCcEntries(const MimeMessage& message) {
+  if (message.native() == nullptr) return false;
+  InternetAddressList* list = g_mime_message_get_addresses(message.native(), GMIME_ADDRESS_TYPE_CC);
+  return list != nullptr && internet_address_list_length(list) > 0;
+}
+
+// Saves the inline parts as asset files and maps their Content-IDs to the files' links.
+bool SaveInlineAssets(const MimeMessage& message, const std::filesystem::path& assetsFolder,
+                      const std::string& prefix, ContentIdLinks& links, std::uint64_t& assetBytes,
+                      std::string& error) {
+  int counter = 0;
+  bool allWritten = true;
+  for (const InlinePart& part : CollectInlineParts(message)) {
+    const std::string name = prefix + "asset_" + std::to_string(++counter) + AssetExtensionForSubtype(part.subtype);
+    if (!WriteFileBytes(assetsFolder / name, part.data)) {
+      error = "Cannot write inline asset.";
+      allWritten = false;
+      continue;
+    }
+    assetBytes += part.data.size();
+    if (!part.contentId.empty()) links[part.contentId] = "assets/" + name;
+  }
+  return allWritten;
+}
+
+bool RenderLetterBody(const MimeMessage& message, const std::filesystem::path& assetsFolder,
+                      const EmlRenderOptions& options, std::string& body, std::string& error,
+                      std::uint64_t& assetBytes) {
+  MimeTextBodies bodies;
+  CollectTextBodies(message, bodies);
+  ContentIdLinks links;
+  if (options.saveInlineImages && !options.keepRawHtml &&
+      !SaveInlineAssets(message, assetsFolder, options.assetPrefix, links, assetBytes, error)) {
+    return false;
+  }
+  if (!bodies.html.empty()) {
+    if (!options.saveInlineImages) {
+      body = StripImgTags(bodies.html);
+    } else {
+      body = options.keepRawHtml ? bodies.html : RewriteCidLinks(bodies.html, links);
+    }
+  } else if (!bodies.plain.empty()) {
+    body = "<pre style=\"white-space:pre-wrap;font-family:Segoe UI, sans-serif;\">" + HtmlEscape(bodies.plain) +
+           "</pre>";
+  } else {
+    body = "<p><em>(No displayable body)</em></p>";
+  }
+  return true;
+}
+
+}  // namespace
+
+std::string RenderHeaderTable(const MimeMessage& message) {
+  std::string table = "<table class=\"hdr\">";
+  AddRow(table, "From", FormatMailboxList(message.Mailboxes(AddressField::kFrom)));
+  const std::string date = FormatEmlDate(message);
+  if (!date.empty()) AddRow(table, "Date", date);
+  AddRow(table, "To", FormatMailboxList(message.Mailboxes(AddressField::kTo)));
+  if (HasCcEntries(message)) AddRow(table, "Cc", FormatMailboxList(message.Mailboxes(AddressField::kCc)));
+  AddRow(table, "Subject", GetSubjectText(message));
+  return table + "</table>";
+}
+
+std::string RenderAttachmentList(const MimeMessage& message) {
+  const std::vector<std::string> names = ListAttachmentNames(message);
+  if (names.empty()) return std::string();
+  std::string list = "<div class=\"att\"><strong>Attachments:</strong><ul>";
+  for (const std::string& name : names) list += "<li>" + HtmlEscape(name) + "</li>";
+  return list + "</ul></div>";
+}
+
+bool RenderLetterHtml(const MimeMessage& message, const std::filesystem::path& jobFolder, std::string& fragment,
+                      std::string& error, const EmlRenderOptions& options, std::uint64_t* assetBytes) {
+  const std::filesystem::path assetsFolder = jobFolder / "assets";
+  if (!EnsureDirectory(jobFolder) || !EnsureDirectory(assetsFolder)) {
+    error = "Cannot create temp work directory.";
+    return false;
+  }
+  std::string body;
+  std::uint64_t letterAssetBytes = 0;
+  if (!RenderLetterBody(message, assetsFolder, options, body, error, letterAssetBytes)) return false;
+  if (assetBytes != nullptr) *assetBytes += letterAssetBytes;
+  fragment = RenderHeaderTable(message) + "<div class=\"body\">" + body + "</div>" + RenderAttachmentList(message);
+  return true;
+}
+
+bool RenderEmlPage(const MimeMessage& message, const std::filesystem::path& jobFolder, EmlHtmlResult& result,
+                   std::string& error, const EmlRenderOptions& options) {
+  std::string fragment;
+  if (!RenderLetterHtml(message, jobFolder, fragment, error, options)) return false;
+  const std::filesystem::path indexPath = jobFolder / "index.html";
+  if (!WriteFileBytes(indexPath, SingleLetterPage(GetSubjectText(message), fragment))) {
+    error = "Cannot write index.html.";
+    return false;
+  }
+  result.indexPath = indexPath;
+  result.jobFolder = jobFolder;
+  return true;
+}
+
+}  // namespace quillfen

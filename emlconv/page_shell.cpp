@@ -1,0 +1,26 @@
+#include "emlconv/page_shell.h"
+
+#include "mail/helpers/html_text.h"
+
+namespace quillfen {
+
+std::string_view LetterStyleRules() {
+  return "body{font-family:\"Segoe UI\",\"Segoe UI Emoji\",Arial,sans-serif;margin:16px;color:#222;}"
+         ".hdr{border-collapse:collapse;margin-bottom:16px;width:100%;}"
+         ".hdr td{padding:4px 8px;vertical-align:top;}"
+         ".hdr .lbl{font-weight:600;width:72px;color:#555;}"
+         ".att{margin-top:24px;font-size:90%;color:#555;}";
+}
+
+std::string SingleLetterPage(std::string_view subject, std::string_view fragment) {
+  std::string page = "<!DOCTYPE html><html><head><meta charset=\"utf-8\"><title>";
+  page += HtmlEscape(subject);
+  page += "</title><style>";
+  page += LetterStyleRules();
+  page += "</style></head><body>";
+  page += fragment;
+  page += "</body></html>";
+  return page;
+}
+
+}  // namespace quillfen

@@ -1,0 +1,17 @@
+// The HTML around rendered letters: the page head with its stylesheet and the page end.
+#pragma once
+
+#include <string>
+#include <string_view>
+
+namespace quillfen {
+
+// The stylesheet rules of the header table, the body and the attachment list, without the
+// style element around them.
+std::string_view LetterStyleRules();
+
+// A standalone page of one letter: head with the escaped subject as title, the stylesheet,
+// the fragment and the page end.
+std::string SingleLetterPage(std::string_view subject, std::string_view fragment);
+
+}  // namespace quillfen

@@ -1,0 +1,67 @@
+#include "emlconv/tolerant_page.h"
+
+#include "emlconv/page_shell.h"
+#include "mail/helpers/file_helpers.h"
+#include "mail/helpers/html_text.h"
+
+namespace quillfen {
+namespace {
+
+constexpr const char* kRecoveredNotice =
+    "Recovered message: this email did not follow the mail format strictly, so it was read in a tolerant "
+    "mode. Text and attachment names may be incomplete.";
+
+bool ReadTolerant(const std::filesystem::path& emlPath, TolerantMessage& message) {
+  std::string text;
+  return ReadFileBytes(emlPath, text) && !text.empty() && TolerantParse(text, message);
+}
+
+}  // namespace
+
+std::string TolerantHeaderRow(std::string_view label, std::string_view value) {
+  if (value.empty()) return std::string();
+  return "<tr><td class=\"lbl\">" + std::string(label) + "</td><td>" + HtmlEscape(value) + "</td></tr>";
+}
+
+std::string TolerantLetterHtml(const TolerantMessage& message) {
+  std::string html = "<table class=\"hdr\">";
+  html += TolerantHeaderRow("From", message.from);
+  html += TolerantHeaderRow("Date", message.date);
+  html += TolerantHeaderRow("To", message.to);
+  html += TolerantHeaderRow("Cc", message.cc);
+  html += TolerantHeaderRow("Subject", message.subject);
+  html += "</table><div class=\"body\">" + message.bodyHtml + "</div>";
+  if (!message.attachmentNames.empty()) {
+    html += "<div class=\"att\"><strong>Attachments:</strong><ul>";
+    for (const std::string& name : message.attachmentNames) html += "<li>" + HtmlEscape(name) + "</li>";
+    html += "</ul></div>";
+  }
+  html += "<div class=\"att\"><em>" + HtmlEscape(kRecoveredNotice) + "</em></div>";
+  return html;
+}
+
+bool TolerantRenderPage(const std::filesystem::path& emlPath, const std::filesystem::path& jobFolder,
+                        EmlHtmlResult& result, std::string& error) {
+  TolerantMessage message;
+  if (!ReadTolerant(emlPath, message)) {
+    error = "Cannot read EML file.";
+    return false;
+  }
+  const std::filesystem::path indexPath = jobFolder / "index.html";
+  if (!WriteFileBytes(indexPath, SingleLetterPage(message.subject, TolerantLetterHtml(message)))) {
+    error = "Cannot write index.html.";
+    return false;
+  }
+  result.indexPath = indexPath;
+  result.jobFolder = jobFolder;
+  return true;
+}
+
+bool TolerantLetterFromFile(const std::filesystem::path& emlPath, std::string& fragment) {
+  TolerantMessage message;
+  if (!ReadTolerant(emlPath, message)) return false;
+  fragment = TolerantLetterHtml(message);
+  return true;
+}
+
+}  // namespace quillfen

@@ -1,0 +1,42 @@
+// Runs the HTML-to-PDF converter (wkhtmltopdf) on local HTML files and judges its output.
+//
+// Each run gets an argument vector, QT_QPA_PLATFORM=offscreen and a time-out. Mail is
+// untrusted, so JavaScript is off, local files are readable only inside the folder of the
+// input (--allow), and every network load goes to a proxy that refuses it. The target is
+// removed first and the PDF is written under a work name beside it and renamed when it is
+// judged usable, so a stale file never counts as success. The converter takes one input
+// document per run: several inputs are converted one by one and joined (pdf_joiner.h).
+#pragma once
+
+#include <cstdint>
+#include <filesystem>
+#include <string>
+#include <vector>
+
+// What the converter's runs left; every field is reset by each call.
+struct ProcessRunResult {
+  std::uint32_t exitCode = 0;  // of the last run; 1 when killed at the deadline; 0 when a
+                               // usable PDF was accepted despite another code
+  bool timedOut = false;
+  std::string stderrText;          // the first 4096 bytes of the last run's standard error
+  std::uint64_t stderrBytes = 0;   // all bytes the last run wrote to standard error
+  std::uint32_t elapsedMilliseconds = 0;  // all runs together
+};
+
+// The longest command the inputs and output may make, counted as one quoted command line.
+constexpr std::size_t kMaxCommandLineChars = 30000;
+
+// Converts the inputs, in order, into one PDF at output. The time-out (seconds, 0 for none)
+// covers all runs. Errors: "wkhtmltopdf.exe not found.", "No HTML input for wkhtmltopdf.",
+// "HTML input not found.", "wkhtmltopdf command line too long (too many chunks).",
+// "CreateProcess failed for wkhtmltopdf.", "wkhtmltopdf timed out after N s on M
+// document(s).", "PDF output was not created.", "wkhtmltopdf exited with code N." (with the
+// standard error after " Stderr: " and " (+N bytes suppressed)"), and those of MergePdfParts.
+bool RunWkhtmltopdfMulti(const std::filesystem::path& tool, const std::vector<std::filesystem::path>& inputs,
+                         const std::filesystem::path& output, unsigned timeoutSeconds, ProcessRunResult& result,
+                         std::string& error);
+
+// RunWkhtmltopdfMulti with one input.
+bool RunWkhtmltopdf(const std::filesystem::path& tool, const std::filesystem::path& input,
+                    const std::filesystem::path& output, unsigned timeoutSeconds, ProcessRunResult& result,
+                    std::string& error);

@@ -1,0 +1,154 @@
+#include "emlconv/eml_convert.h"
+
+#include <gtest/gtest.h>
+
+#include <functional>
+
+#include "mail/helpers/file_helpers.h"
+#include "mail/helpers/pdf_joiner.h"
+#include "mail/helpers/work_folder.h"
+#include "platform/text.h"
+#include "tests/mail/support/fake_converter.h"
+#include "tests/support/scratch_folder.h"
+
+namespace {
+using namespace quillfen;
+namespace fs = std::filesystem;
+
+const fs::path kGoldenFolder = fs::path(TAMBLET_SOURCE_DIR) / "tests/emlconv/golden";
+
+std::wstring Wide(const fs::path& path) { return platform::Utf8ToWide(path.string()); }
+std::wstring Golden(const char* name) { return Wide(kGoldenFolder / name); }
+
+std::vector<fs::path> JobFolders() {
+  std::vector<fs::path> jobs;
+  for (const auto& entry : fs::directory_iterator(GetWorkTempFolder())) {
+    if (entry.path().filename().string().rfind("job_", 0) == 0) jobs.push_back(entry.path());
+  }
+  return jobs;
+}
+
+std::string ReadText(const fs::path& path) {
+  std::string text;
+  ReadFileBytes(path, text);
+  return text;
+}
+
+class EmlConvertTest : public ::testing::Test {
+ protected:
+  EmlConvertTest() : converter_(tools_.path()), tool_(Wide(converter_.tool())) {
+    converter_.Behave({.writePdf = true});
+  }
+  fs::path Out(const char* name) const { return out_.path() / name; }
+  EmlConvertOptions Options(EmlOutputFormat format) const {
+    EmlConvertOptions options;
+    options.format = static_cast<std::uint32_t>(format);
+    return options;
+  }
+
+  testsupport::ScratchFolder tools_;
+  testsupport::ScratchFolder out_;
+  testsupport::FakeConverter converter_;
+  std::wstring tool_;
+};
+
+TEST_F(EmlConvertTest, BadArgumentsAreRefused) {
+  const std::wstring eml = Golden("plain.eml");
+  const std::wstring out = Wide(Out("x.pdf"));
+  EmlConvertOptions badFormat = Options(EmlOutputFormat::Pdf);
+  badFormat.format = 3;
+  const EmlConvertOptions good = Options(EmlOutputFormat::Pdf);
+  const wchar_t* list[] = {eml.c_str()};
+  const std::pair<std::function<bool()>, const char*> cases[] = {
+      {[&] { return ConvertEmlFile(nullptr, out.c_str(), &good, tool_.c_str()); }, "Invalid arguments."},
+      {[&] { return ConvertEmlFile(eml.c_str(), nullptr, &good, tool_.c_str()); }, "Invalid arguments."},
+      {[&] { return ConvertEmlFile(eml.c_str(), out.c_str(), nullptr, tool_.c_str()); }, "Invalid arguments."},
+      {[&] { return ConvertEmlFile(eml.c_str(), out.c_str(), &badFormat, tool_.c_str()); }, "Invalid arguments."},
+      {[&] { return ConvertHtmlFile(eml.c_str(), out.c_str(), &badFormat, tool_.c_str()); }, "Invalid arguments."},
+      {[&] { return ConvertEmlFileAs(eml.c_str(), out.c_str(), -1, tool_.c_str()); }, "Invalid arguments."},
+      {[&] { return ConvertEmlBatch(list, 0, out.c_str(), &good, tool_.c_str()); }, "Invalid batch arguments."},
+      {[&] { return ConvertEmlBatch(nullptr, 1, out.c_str(), &good, tool_.c_str()); }, "Invalid batch arguments."},
+      {[&] { return ConvertEmlBatch(list, 1, out.c_str(), nullptr, tool_.c_str()); }, "Invalid arguments."},
+  };
+  for (const auto& [call, error] : cases) {
+    EXPECT_FALSE(call());
+    EXPECT_STREQ(GetEmlLastError(), error);
+  }
+  EXPECT_TRUE(converter_.Runs().empty());
+  EXPECT_TRUE(fs::is_empty(out_.path()));
+}
+
+TEST_F(EmlConvertTest, PdfConversionRunsTheConverterInTheJobFolderAndRemovesIt) {
+  const auto jobsBefore = JobFolders();
+  const EmlConvertOptions options = Options(EmlOutputFormat::Pdf);
+  ASSERT_TRUE(ConvertEmlFile(Golden("related.eml").c_str(), Wide(Out("r.pdf")).c_str(), &options, tool_.c_str()))
+      << GetEmlLastError();
+  EXPECT_STREQ(GetEmlLastError(), "");
+  EXPECT_EQ(CountPdfPages(Out("r.pdf")), 1);
+  const auto runs = converter_.Runs();
+  ASSERT_EQ(runs.size(), 1u);
+  const fs::path page = runs[0][runs[0].size() - 3];
+  EXPECT_EQ(page.filename(), "index.html");
+  EXPECT_EQ(page.parent_path().filename().string().rfind("job_", 0), 0u);
+  EXPECT_EQ(JobFolders(), jobsBefore);
+
+  converter_.Behave({.exitCode = 0});  // no output: the call fails, the job folder still goes
+  EXPECT_FALSE(ConvertEmlFile(Golden("plain.eml").c_str(), Wide(Out("p.pdf")).c_str(), &options, tool_.c_str()));
+  EXPECT_STREQ(GetEmlLastError(), "PDF output was not created.");
+  EXPECT_EQ(JobFolders(), jobsBefore);
+}
+
+TEST_F(EmlConvertTest, HtmlOutputKeepsItsImagesInAFolderOfItsOwn) {
+  const EmlConvertOptions options = Options(EmlOutputFormat::Html);
+  ASSERT_TRUE(ConvertEmlFile(Golden("related.eml").c_str(), Wide(Out("letter.html")).c_str(), &options, nullptr));
+  const std::string html = ReadText(Out("letter.html"));
+  EXPECT_NE(html.find("<img src=\"letter_files/asset_1.png\">"), std::string::npos);
+  EXPECT_NE(html.find("<img src=\"letter_files/asset_2.jpg\">"), std::string::npos);
+  EXPECT_EQ(fs::file_size(Out("letter_files/asset_1.png")), 8u);
+  EXPECT_TRUE(converter_.Runs().empty());
+}
+
+TEST_F(EmlConvertTest, TextOutputLeavesOutHiddenElements) {
+  const fs::path html = out_.path() / "page.htm";
+  WriteFileBytes(html, "<HEAD><Title>T</Title><style>p{}</style></HEAD><body><script type=x>alert(1)</SCRIPT>"
+                       "<p>shown</p><STYLE>q{}</style>end</body>");
+  const EmlConvertOptions options = Options(EmlOutputFormat::Text);
+  ASSERT_TRUE(ConvertHtmlFile(Wide(html).c_str(), Wide(Out("page.txt")).c_str(), &options, nullptr));
+  EXPECT_EQ(ReadText(Out("page.txt")), "\nshownend");  // the p element becomes a line feed
+
+  ASSERT_TRUE(ConvertEmlFileAs(Golden("plain.eml").c_str(), Wide(Out("plain.txt")).c_str(), 2, nullptr));
+  const std::string text = ReadText(Out("plain.txt"));
+  EXPECT_NE(text.find("Hello Bob &amp; friends,"), std::string::npos);
+  EXPECT_EQ(text.find("font-family"), std::string::npos);
+  EXPECT_EQ(text.find("Plain &lt;b&gt; noteFrom"), std::string::npos) << "the title is left out";
+}
+
+TEST_F(EmlConvertTest, PerFileBatchStopsAtANullPath) {
+  const std::wstring plain = Golden("plain.eml");
+  const std::wstring related = Golden("related.eml");
+  const wchar_t* list[] = {plain.c_str(), related.c_str(), nullptr, plain.c_str()};
+  const EmlConvertOptions options = Options(EmlOutputFormat::Text);
+  EXPECT_FALSE(ConvertEmlBatch(list, 4, Wide(out_.path()).c_str(), &options, nullptr));
+  EXPECT_STREQ(GetEmlLastError(), "Null path in batch.");
+  EXPECT_TRUE(fs::exists(Out("plain.txt")));
+  EXPECT_TRUE(fs::exists(Out("related.txt")));
+}
+
+TEST_F(EmlConvertTest, SenderAndSubjectAreCutToTheBuffer) {
+  wchar_t buffer[64];
+  ASSERT_TRUE(GetEmlSubject(Golden("plain.eml").c_str(), buffer, 5));
+  EXPECT_STREQ(buffer, L"Plai");
+  ASSERT_TRUE(GetEmlSender(Golden("plain.eml").c_str(), buffer, 64));
+  EXPECT_STREQ(buffer, L"Ann Example <ann@example.com>");
+  EXPECT_FALSE(GetEmlSender(Golden("plain.eml").c_str(), buffer, 0));
+}
+
+TEST_F(EmlConvertTest, PreviewThatDoesNotFitFailsAndLeavesNoFolder) {
+  const auto jobsBefore = JobFolders();
+  wchar_t page[8];
+  wchar_t folder[4096];
+  EXPECT_FALSE(RenderEmlPreview(Golden("plain.eml").c_str(), page, 8, folder, 4096));
+  EXPECT_EQ(JobFolders(), jobsBefore);
+}
+
+}  // namespace

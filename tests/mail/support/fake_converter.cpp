@@ -1,0 +1,60 @@
+#include "tests/mail/support/fake_converter.h"
+
+#include <fstream>
+#include <sstream>
+
+#include "tests/support/minimal_pdf.h"
+
+namespace testsupport {
+namespace {
+
+constexpr const char* kScript = R"(#!/bin/sh
+dir=$(dirname "$0")
+. "$dir/behaviour"
+for arg in "$@"; do printf '%s\n' "$arg"; done >> "$dir/argv.log"
+printf 'QT_QPA_PLATFORM=%s\n--end--\n' "$QT_QPA_PLATFORM" >> "$dir/argv.log"
+for last in "$@"; do :; done
+if [ "$WRITE_PDF" = 1 ]; then cat "$dir/page.pdf" > "$last"
+elif [ "$OUTPUT_BYTES" -gt 0 ]; then head -c "$OUTPUT_BYTES" /dev/zero | tr '\0' x > "$last"; fi
+if [ "$STDERR_BYTES" -gt 0 ]; then head -c "$STDERR_BYTES" /dev/zero | tr '\0' e >&2; fi
+if [ "$SLEEP_SECONDS" -gt 0 ]; then sleep "$SLEEP_SECONDS"; fi
+exit "$EXIT_CODE"
+)";
+
+void WriteText(const std::filesystem::path& path, const std::string& text) {
+  std::ofstream(path, std::ios::binary) << text;
+}
+
+}  // namespace
+
+FakeConverter::FakeConverter(const std::filesystem::path& folder)
+    : folder_(folder), tool_(folder / "wkhtmltopdf") {
+  WriteText(tool_, kScript);
+  std::filesystem::permissions(tool_, std::filesystem::perms::owner_all);
+  WriteText(folder_ / "page.pdf", MinimalPdf(1));
+  Behave({});
+}
+
+void FakeConverter::Behave(const FakeConverterBehaviour& behaviour) {
+  std::ostringstream text;
+  text << "OUTPUT_BYTES=" << behaviour.outputBytes << "\nWRITE_PDF=" << (behaviour.writePdf ? 1 : 0)
+       << "\nSTDERR_BYTES=" << behaviour.stderrBytes << "\nSLEEP_SECONDS=" << behaviour.sleepSeconds
+       << "\nEXIT_CODE=" << behaviour.exitCode << "\n";
+  WriteText(folder_ / "behaviour", text.str());
+}
+
+std::vector<std::vector<std::string>> FakeConverter::Runs() const {
+  std::vector<std::vector<std::string>> runs(1);
+  std::ifstream log(folder_ / "argv.log");
+  for (std::string line; std::getline(log, line);) {
+    if (line == "--end--") {
+      runs.emplace_back();
+    } else {
+      runs.back().push_back(line);
+    }
+  }
+  runs.pop_back();
+  return runs;
+}
+
+}  // namespace testsupport
