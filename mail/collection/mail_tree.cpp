@@ -1,13 +1,12 @@
 #include "mail/collection/mail_tree.h"
 
+#include "mail/archive/pst_message_info.h"
 #include "mail/helpers/wide_text.h"
 #include "mail/pff/guarded_pff_calls.h"
 #include "mail/pff/pff_item.h"
 
 namespace {
 
-constexpr std::uint8_t kItemTypeEmail = 11;
-constexpr std::uint8_t kItemTypeSmimeEmail = 12;
 // Deeper trees only come from damaged files whose folder lists loop.
 constexpr int kMaxFolderDepth = 512;
 
@@ -34,13 +33,9 @@ bool HasMailBelow(GuardedPffCalls& calls, LibpffItem* folder, int depth) {
 
 }  // namespace
 
-bool IsMailItemType(std::uint8_t itemType) {
-  return itemType == kItemTypeEmail || itemType == kItemTypeSmimeEmail;
-}
-
 bool IsMailItem(GuardedPffCalls& calls, LibpffItem* item) {
   std::uint8_t type = 0;
-  return calls.Call(GetLibpffApi().libpff_item_get_type, item, &type) && IsMailItemType(type);
+  return calls.Call(GetLibpffApi().libpff_item_get_type, item, &type) && brantic::IsMailItemType(type);
 }
 
 std::string FolderDisplayName(GuardedPffCalls& calls, LibpffItem* folder, std::uint64_t mailboxFileSize) {

@@ -10,9 +10,7 @@
 
 class GuardedPffCalls;
 
-// The library's item types that count as e-mail: 11 (e-mail) and 12 (S/MIME e-mail).
-bool IsMailItemType(std::uint8_t itemType);
-// True when the item's type reads as an e-mail type.
+// True when the item's type reads as e-mail (11) or S/MIME e-mail (12).
 bool IsMailItem(GuardedPffCalls& calls, LibpffItem* item);
 
 // The folder's name, "Folder" when it has none, behind the parent's path and a backslash
