@@ -6,7 +6,9 @@
 #include <set>
 #include <tuple>
 
+#include "mail/archive/pst_archive.h"
 #include "mail/collection/collect_pst_messages.h"
+#include "mail/export/fnv1a64.h"
 #include "mail/conversion/ost_to_pst.h"
 #include "mail/log/engine_error.h"
 #include "platform/process_runner.h"
@@ -54,6 +56,30 @@ std::multiset<MessageKey> Messages(const fs::path& mailbox) {
   return keys;
 }
 
+// (subject, hash of the bytes) of every attachment with data; attached items carry none.
+std::multiset<std::pair<std::string, uint64_t>> AttachmentBytes(const fs::path& mailbox) {
+  PstArchive archive;
+  std::string error;
+  EXPECT_TRUE(archive.Open(mailbox, error, false)) << error;
+  std::multiset<std::pair<std::string, uint64_t>> attachments;
+  for (std::size_t folder = 0; folder < archive.folders.size(); ++folder) {
+    std::string subject;
+    archive.ForEachFolderMessage(
+        static_cast<int32_t>(folder),
+        [&subject](const brantic::PstMessageInfo& row) {
+          subject = row.subject;
+          return brantic::PwxMsgAction::Process;
+        },
+        [&](const brantic::PwxAttachment& attachment) {
+          if (!attachment.isAttachedItem && !attachment.data.empty()) {
+            attachments.insert({subject, Fnv1a64(attachment.data)});
+          }
+        },
+        error);
+  }
+  return attachments;
+}
+
 // Runs a reader of another make on the file; true when it ends with exit code 0.
 bool ReaderAccepts(const std::string& program, std::vector<std::string> arguments) {
   platform::ProcessRequest run;
@@ -78,6 +104,7 @@ TEST_P(OstToPstMailboxTest, OutputHoldsTheSameMessages) {
   const auto expected = Messages(source);
   ASSERT_FALSE(expected.empty());
   EXPECT_EQ(Messages(output), expected);
+  EXPECT_EQ(AttachmentBytes(output), AttachmentBytes(source));
   EXPECT_TRUE(ReaderAccepts("pffexport", {"-q", "-t", (runtime.path() / "export").string(), output.string()}));
   EXPECT_TRUE(ReaderAccepts("readpst", {"-q", "-o", runtime.path().string(), "-t", "e", output.string()}));
 }
