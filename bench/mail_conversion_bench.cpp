@@ -88,7 +88,7 @@ void PstToPdfPerMessage(benchmark::State& state) {
 }
 BENCHMARK(PstToPdfPerMessage)->Unit(benchmark::kMillisecond)->UseRealTime();
 
-// The converter run bare on the preview pages of the same messages.
+// The converter run by itself on the preview pages of the same messages.
 void ConverterAlone(benchmark::State& state) {
   testsupport::ScratchFolder scratch;
   PstArchive archive;
@@ -108,7 +108,11 @@ void ConverterAlone(benchmark::State& state) {
     for (std::size_t i = 0; i < pages.size(); ++i) {
       platform::ProcessRequest run;
       run.program = converter;
-      run.arguments = {"--quiet", pages[i].string(), (scratch.path() / (std::to_string(i) + ".pdf")).string()};
+      // The options the export's runner passes, so that only the export's own work differs.
+      run.arguments = {"--quiet", "--disable-javascript", "--disable-local-file-access", "--allow",
+                       pages[i].parent_path().string(), "--proxy", "http://127.0.0.1:0", "--load-error-handling",
+                       "ignore", "--load-media-error-handling", "ignore", pages[i].string(),
+                       (scratch.path() / (std::to_string(i) + ".pdf")).string()};
       run.extraEnvironment = {{"QT_QPA_PLATFORM", "offscreen"}};
       platform::RunProcess(run);
     }
