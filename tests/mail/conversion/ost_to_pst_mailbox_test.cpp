@@ -2,6 +2,7 @@
 // several chunks: the output holds the same messages, and other readers open it.
 #include <gtest/gtest.h>
 
+#include <cstdlib>
 #include <regex>
 #include <set>
 #include <tuple>
@@ -22,7 +23,7 @@ namespace {
 
 struct Source {
   const char* name;
-  const char* fixture;  // null: written from kGeneratedRecipe
+  const char* fixture;  // null: written from GeneratedRecipe()
 };
 
 const Source kSources[] = {
@@ -31,8 +32,12 @@ const Source kSources[] = {
     {"Generated", nullptr},
 };
 
-// Several chunks; small attachments keep the writer runs short.
-const pstwriter::GeneratorRecipe kGeneratedRecipe{19, 5, 2100, 2, 64, true, false};
+// Two chunks; small attachments keep the writer runs short. TAMBLET_OST_TEST_MESSAGES asks
+// for a larger mailbox on demand.
+pstwriter::GeneratorRecipe GeneratedRecipe() {
+  const char* count = std::getenv("TAMBLET_OST_TEST_MESSAGES");
+  return {19, 5, count != nullptr ? std::strtoull(count, nullptr, 10) : 2100, 2, 64, true, false};
+}
 
 void PrintTo(const Source& source, std::ostream* out) { *out << source.name; }
 
@@ -95,7 +100,7 @@ class OstToPstMailboxTest : public ::testing::TestWithParam<Source> {};
 TEST_P(OstToPstMailboxTest, OutputHoldsTheSameMessages) {
   testsupport::ScratchRuntimeFolder runtime;
   const fs::path source =
-      testsupport::MailboxUnderTest(TAMBLET_FIXTURE_DIR, GetParam().fixture, kGeneratedRecipe, runtime.path());
+      testsupport::MailboxUnderTest(TAMBLET_FIXTURE_DIR, GetParam().fixture, GeneratedRecipe(), runtime.path());
   const fs::path output = runtime.path() / "converted.pst";
   const fs::path writer = PST_WRITER_TOOL;
   ASSERT_TRUE(brantic::ConvertOstToPst(source, output, writer, writer.parent_path() / "seed_empty.pst", 0, true,
