@@ -32,11 +32,14 @@ const Source kSources[] = {
     {"Generated", nullptr},
 };
 
-// Two chunks; small attachments keep the writer runs short. TAMBLET_OST_TEST_MESSAGES asks
-// for a larger mailbox on demand.
+// Two chunks (one in the slower sanitizer build); small attachments keep the writer runs
+// short. TAMBLET_OST_TEST_MESSAGES asks for a larger mailbox on demand.
+#ifndef OST_TEST_DEFAULT_MESSAGES
+#define OST_TEST_DEFAULT_MESSAGES 2100
+#endif
 pstwriter::GeneratorRecipe GeneratedRecipe() {
   const char* count = std::getenv("TAMBLET_OST_TEST_MESSAGES");
-  return {19, 5, count != nullptr ? std::strtoull(count, nullptr, 10) : 2100, 2, 64, true, false};
+  return {19, 5, count != nullptr ? std::strtoull(count, nullptr, 10) : OST_TEST_DEFAULT_MESSAGES, 2, 64, true, false};
 }
 
 void PrintTo(const Source& source, std::ostream* out) { *out << source.name; }
