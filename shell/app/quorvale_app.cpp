@@ -17,6 +17,7 @@
 #include "shell/app/log_sinks.h"
 #include "shell/app/path_pipe_client.h"
 #include "shell/app/path_pipe_message.h"
+#include "shell/app/picture_converter.h"
 #include "shell/app/start_dispatch.h"
 #include "shell/app/usage_text.h"
 #include "shell/window/main_window_entry.h"
@@ -25,8 +26,8 @@ CQuorvaleApp theApp;
 
 namespace {
 
-// The converter's exit code while it answers with its usage text.
-constexpr int kConverterUsageExitCode = 2;
+// The exit code of a conversion that wrote nothing.
+constexpr int kConverterFailureExitCode = 1;
 
 std::wstring ExecutableFileName(const char* argv0) {
   const std::filesystem::path exe = platform::ExecutablePath();
@@ -66,14 +67,13 @@ void CQuorvaleApp::InitInstance(int argc, char** argv) {
   SetEmlLogCallback(EmlLogSink);
 
   const StartDecision decision = DecideStart(arguments);
-  const std::string usage =
-      decision.runConverter || decision.showUsage
-          ? platform::WideToUtf8(ConverterUsageText(ExecutableFileName(argc > 0 ? argv[0] : nullptr)))
-          : std::string();
   if (decision.runConverter) {
-    RunCommandLineConverter(usage);
+    RunCommandLineConverter();
     return;
   }
+  const std::string usage =
+      decision.showUsage ? platform::WideToUtf8(ConverterUsageText(ExecutableFileName(argc > 0 ? argv[0] : nullptr)))
+                         : std::string();
 
   instanceMutex_.emplace();
   if (instanceMutex_->state() == InstanceLock::State::kSecond) {
@@ -93,9 +93,17 @@ void CQuorvaleApp::InitInstance(int argc, char** argv) {
 
 void CQuorvaleApp::ExitInstance() { theSettings.Save(); }
 
-void CQuorvaleApp::RunCommandLineConverter(const std::string& usage) {
-  PrintUsage(stderr, usage);
-  exitCode_ = kConverterUsageExitCode;
+void CQuorvaleApp::RunCommandLineConverter() {
+  BatchSettings settings = theSettings.Snapshot();
+  const ConverterOutcome outcome = ConvertPicture(ReadConverterOptions(commandLine_), settings);
+  if (outcome.converted) return;
+  std::fprintf(stderr, "%s\n", outcome.error.c_str());
+  std::fflush(stderr);
+  exitCode_ = kConverterFailureExitCode;
+}
+
+std::wstring CQuorvaleApp::BuildConverterOutputPath(const std::wstring& input) const {
+  return ::BuildConverterOutputPath(input, ReadConverterOptions(commandLine_));
 }
 
 void CQuorvaleApp::StartUpdateCheck() {

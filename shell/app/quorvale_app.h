@@ -25,8 +25,11 @@ class CQuorvaleApp {
   void InitInstance(int argc, char** argv);
   // Saves the settings; runs after every road.
   void ExitInstance();
-  // The converter comes with its own engine; until then it answers with the usage text.
-  void RunCommandLineConverter(const std::string& usage);
+  // Converts the picture that "-in" names into the "-out" folder; a failure leaves one line
+  // on standard error and exit code 1.
+  void RunCommandLineConverter();
+  // The output path of the converter for the cleaned input path.
+  std::wstring BuildConverterOutputPath(const std::wstring& input) const;
   // The background update check is started here when theSettings.disableUpdates is 0; it
   // comes with its own thread and starts nothing yet.
   void StartUpdateCheck();

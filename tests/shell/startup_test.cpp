@@ -2,6 +2,7 @@
 // branch, a second start beside a running copy (played here by this test), and a fresh home.
 #include <sys/stat.h>
 
+#include <algorithm>
 #include <chrono>
 #include <condition_variable>
 #include <fstream>
@@ -66,12 +67,12 @@ class StartupTest : public ::testing::Test {
   fs::path dataHome_ = home_.path() / "data";
 };
 
-TEST_F(StartupTest, ConverterBranchLogsAppStartAnswersWithUsageAndSavesSettings) {
+TEST_F(StartupTest, ConverterBranchLogsAppStartReportsAFailedDecodeAndSavesSettings) {
   const platform::ProcessResult result = Run({"-w", "800", "-in", "a b", "-out", "c"});
   ASSERT_EQ(result.state, platform::ProcessState::kExited) << result.error.text;
-  EXPECT_NE(result.exitCode, 0);
-  EXPECT_EQ(result.error.text.rfind("Usage of command line converter:\ntamblet -in \"inputFile\"", 0), 0u)
-      << result.error.text;
+  EXPECT_EQ(result.exitCode, 1);
+  EXPECT_EQ(result.error.text.rfind("Cannot convert a b: ", 0), 0u) << result.error.text;
+  EXPECT_EQ(std::count(result.error.text.begin(), result.error.text.end(), '\n'), 1) << result.error.text;
   EXPECT_EQ(result.output.text, "");
   EXPECT_FALSE(fs::exists(runtime_ / "instance.lock"));  // no single-instance lock taken
 

@@ -1,0 +1,146 @@
+// The program as a picture converter, started with no display: every readable format in,
+// the asked format out, and a damaged input refused with one line and no file.
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <filesystem>
+
+#include "imagekit/file_bytes.h"
+#include "platform/process_runner.h"
+#include "tests/imagekit/test_pictures.h"
+#include "tests/support/scratch_folder.h"
+
+namespace {
+
+namespace fs = std::filesystem;
+using namespace std::chrono_literals;
+using namespace imagekit;
+
+const fs::path kSeeds = TAMBLET_SEED_DIR;
+
+class ConverterProgram : public ::testing::Test {
+ protected:
+  ConverterProgram() {
+    fs::create_directories(out_);
+    fs::create_directories(runtime_);
+    fs::permissions(runtime_, fs::perms::owner_all);
+  }
+
+  platform::ProcessResult Run(const fs::path& input, std::vector<std::string> options) {
+    platform::ProcessRequest request;
+    request.program = TAMBLET_EXE;
+    request.arguments = {"-in", input.string(), "-out", out_.string()};
+    request.arguments.insert(request.arguments.end(), options.begin(), options.end());
+    const fs::path home = scratch_.path();
+    request.extraEnvironment = {{"DISPLAY", ""},
+                                {"WAYLAND_DISPLAY", ""},
+                                {"HOME", home.string()},
+                                {"XDG_CONFIG_HOME", (home / "config").string()},
+                                {"XDG_DATA_HOME", (home / "data").string()},
+                                {"XDG_STATE_HOME", (home / "state").string()},
+                                {"XDG_RUNTIME_DIR", (home / "run").string()}};
+    request.timeout = 30s;
+    return platform::RunProcess(request);
+  }
+
+  std::vector<fs::path> OutputFiles() const {
+    std::vector<fs::path> files;
+    for (const auto& entry : fs::directory_iterator(out_)) files.push_back(entry.path().filename());
+    return files;
+  }
+
+  testsupport::ScratchFolder scratch_;
+  const fs::path out_ = scratch_.path() / "out folder";
+  const fs::path runtime_ = scratch_.path() / "run" / "kestrelvan";
+};
+
+struct InputPicture {
+  std::string name;
+  ImageFormat writtenAs;  // 0: a seed file of the fuzz corpus, named by `name`
+};
+
+void PrintTo(const InputPicture& picture, std::ostream* out) { *out << picture.name; }
+
+class EveryFormat : public ConverterProgram, public ::testing::WithParamInterface<InputPicture> {};
+
+TEST_P(EveryFormat, ConvertsToAPngOfTheAskedWidth) {
+  const InputPicture& picture = GetParam();
+  fs::path input = kSeeds / picture.name;
+  if (picture.writtenAs != 0) {
+    input = scratch_.path() / ("in " + picture.name);
+    CxImage generated = imagekit_test::MakeRgbPicture(30, 20);
+    std::string error;
+    ASSERT_TRUE(WriteFileBytes(input, imagekit_test::Encoded(generated, picture.writtenAs), error)) << error;
+  }
+  CxImage source;
+  ASSERT_TRUE(source.Load(input, 0)) << input;
+
+  const platform::ProcessResult result = Run(input, {"-w", "16", "-aspect", "-outformat", "png"});
+  ASSERT_EQ(result.state, platform::ProcessState::kExited);
+  EXPECT_EQ(result.exitCode, 0) << result.error.text;
+  EXPECT_EQ(result.output.text, "");
+  EXPECT_EQ(result.error.text, "");
+  const fs::path output = out_ / (input.stem().string() + ".png");
+  CxImage written;
+  ASSERT_TRUE(written.Load(output, 0)) << output;
+  EXPECT_EQ(written.GetType(), kFormatPng);
+  EXPECT_EQ(written.GetWidth(), 16u);
+  EXPECT_EQ(written.GetHeight(), source.GetHeight() * 16 / source.GetWidth());
+  EXPECT_EQ(OutputFiles().size(), 1u);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Formats, EveryFormat,
+    ::testing::Values(InputPicture{"a.bmp", kFormatBmp}, InputPicture{"a.gif", kFormatGif},
+                      InputPicture{"a.jpg", kFormatJpeg}, InputPicture{"a.png", kFormatPng},
+                      InputPicture{"a.tif", kFormatTiff}, InputPicture{"a.tga", kFormatTga},
+                      InputPicture{"a.pcx", kFormatPcx}, InputPicture{"a.jp2", kFormatJp2},
+                      InputPicture{"a.j2c", kFormatJpc}, InputPicture{"a.ppm", kFormatPnm},
+                      InputPicture{"ico/two.ico", 0}, InputPicture{"wbmp/mono.wbmp", 0},
+                      InputPicture{"pgx/grey.pgx", 0}, InputPicture{"ras/rgb.ras", 0},
+                      InputPicture{"mng/one.mng", 0}, InputPicture{"mng/one.jng", 0},
+                      InputPicture{"raw/cfa_32x32.dng", 0}),
+    [](const ::testing::TestParamInfo<InputPicture>& info) {
+      std::string name = fs::path(info.param.name).filename().string();
+      std::replace(name.begin(), name.end(), '.', '_');
+      return name;
+    });
+
+TEST_F(ConverterProgram, JpegOutputTakesTheThreeLetterExtensionWithSuffix) {
+  const fs::path input = kSeeds / "png" / "rgb.png";
+  const platform::ProcessResult result = Run(input, {"-outformat", "jpeg", "-suffix", "small"});
+  EXPECT_EQ(result.exitCode, 0) << result.error.text;
+  CxImage written;
+  ASSERT_TRUE(written.Load(out_ / "rgb small.jpe", kFormatJpeg));
+  EXPECT_EQ(written.GetType(), kFormatJpeg);
+}
+
+TEST_F(ConverterProgram, EffectOptionsOnTheCommandLineChangeNothing) {
+  const fs::path input = scratch_.path() / "colour.png";
+  CxImage picture = imagekit_test::MakeRgbPicture(20, 10);
+  std::string error;
+  ASSERT_TRUE(WriteFileBytes(input, imagekit_test::Encoded(picture, kFormatPng), error));
+  const platform::ProcessResult result = Run(input, {"-autorotate", "-grayscale", "-autobalance", "-outformat", "bmp"});
+  EXPECT_EQ(result.exitCode, 0) << result.error.text;
+  CxImage written;
+  ASSERT_TRUE(written.Load(out_ / "colour.bmp", kFormatBmp));
+  EXPECT_TRUE(imagekit_test::SamePixels(picture, written));
+}
+
+TEST_F(ConverterProgram, DamagedInputEndsWithOneErrorLineAndNoFile) {
+  CxImage picture = imagekit_test::MakeRgbPicture(40, 30);
+  std::vector<std::uint8_t> bytes = imagekit_test::Encoded(picture, kFormatPng);
+  bytes.resize(bytes.size() / 2);
+  const fs::path input = scratch_.path() / "damaged.png";
+  std::string error;
+  ASSERT_TRUE(WriteFileBytes(input, bytes, error));
+  const platform::ProcessResult result = Run(input, {"-w", "10"});
+  ASSERT_EQ(result.state, platform::ProcessState::kExited);
+  EXPECT_EQ(result.exitCode, 1);
+  EXPECT_EQ(result.output.text, "");
+  EXPECT_EQ(result.error.text.rfind("Cannot convert " + input.string() + ": ", 0), 0u) << result.error.text;
+  EXPECT_EQ(std::count(result.error.text.begin(), result.error.text.end(), '\n'), 1);
+  EXPECT_TRUE(OutputFiles().empty());
+}
+
+}  // namespace

@@ -1,0 +1,273 @@
+// The command-line picture converter without a process: option values, output names, the
+// size rule with its crop and canvas, and the failures that must leave nothing behind.
+#include <gtest/gtest.h>
+
+#include <cstring>
+#include <filesystem>
+#include <functional>
+#include <optional>
+
+#include "imagekit/file_bytes.h"
+#include "shell/app/converter_size.h"
+#include "shell/app/converter_text.h"
+#include "shell/app/picture_converter.h"
+#include "tests/imagekit/test_pictures.h"
+#include "tests/support/scratch_folder.h"
+
+namespace {
+
+namespace fs = std::filesystem;
+using namespace imagekit;
+
+TEST(ConverterText, QuotesIntegersAndColours) {
+  EXPECT_EQ(StripQuotes(L"\"  a b.png \""), L"a b.png");
+  EXPECT_EQ(StripQuotes(L"\"x"), L"x");
+  EXPECT_EQ(StripQuotes(L"x\"\""), L"x\"");
+  EXPECT_EQ(StripQuotes(L"\""), L"");
+
+  EXPECT_EQ(ReadLeadingInteger(L"  -12px"), -12);
+  EXPECT_EQ(ReadLeadingInteger(L"+7"), 7);
+  EXPECT_EQ(ReadLeadingInteger(L"px"), 0);
+  EXPECT_EQ(ReadLeadingInteger(L""), 0);
+  EXPECT_EQ(ReadLeadingInteger(L"99999999999"), 2147483647);
+  EXPECT_EQ(ReadLeadingInteger(L"-99999999999"), -2147483647 - 1);
+
+  EXPECT_EQ(ParseHexBytes(L"00fFa"), (std::vector<std::uint8_t>{0x00, 0xFF}));
+  EXPECT_FALSE(ParseHexBytes(L"0g"));
+
+  const RgbQuad white{255, 255, 255, 255};
+  EXPECT_EQ(ParseCanvasColour(L"#FF8001"), (RgbQuad{255, 128, 1, 255}));
+  for (const wchar_t* bad : {L"ff0000", L"#ff00", L"#ff00000", L"#gg0000", L"#", L""}) {
+    EXPECT_EQ(ParseCanvasColour(bad), white) << bad;
+  }
+}
+
+TEST(BuildConverterOutputPath, FolderNameSuffixAndExtension) {
+  const struct {
+    const wchar_t* input;
+    const wchar_t* folder;
+    const wchar_t* format;
+    const wchar_t* suffix;
+    const wchar_t* expected;
+  } cases[] = {
+      {L"/p/a.png", L"/out", L"", L"small", L"/out/a small.png"},
+      {L"/p/a.png", L"/out/", L"jpeg", L"", L"/out/a.jpe"},
+      {L"a.png", L"o", L"tif", L"", L"o/a.tif"},
+      {L"a.png", L"o", L"tiff", L"", L"o/a.tif"},
+      {L"a.png", L"o", L"xyz", L"", L"o/a.png"},
+      {L"a.png", L"o", L"webp", L"", L"o/a.webp"},
+      {L"a.png", L"o", L"AVIF", L"", L"o/a.AVIF"},
+      {L"a.png", L"o", L"wbmp", L"", L"o/a.wbmp"},
+      {L"a.png", L"o", L"heic", L"", L"o/a.heic"},
+      {L"/p.d/archive.tar.gz", L"o", L"", L"", L"o/archive.tar.gz"},
+      {L"/p.d/noext", L"o", L"png", L"", L"o/noext.png"},
+  };
+  for (const auto& c : cases) {
+    ConverterOptions options;
+    options.outFolder = c.folder;
+    options.outFormat = c.format;
+    options.suffix = c.suffix;
+    EXPECT_EQ(BuildConverterOutputPath(c.input, options), c.expected) << c.input << " " << c.format;
+  }
+}
+
+TEST(ConverterSizeRule, ThePartsOwnSizes) {
+  const struct {
+    std::uint32_t width, height;
+    ConverterSizeRequest request;
+    std::int32_t expectedWidth, expectedHeight;
+  } cases[] = {
+      {4000, 3000, {1024, 768, true, false, false, false}, 1024, 768},
+      {3000, 4000, {1024, 768, true, false, false, false}, 1024, 1365},
+      {3000, 4000, {800, 600, false, false, true, false}, 600, 800},
+      {3000, 4000, {800, 0, false, false, false, false}, 800, 4000},
+      {3000, 4000, {800, 0, true, false, false, false}, 800, 1066},
+      {3000, 4000, {0, 1000, true, true, false, false}, 750, 1000},
+      {1000, 800, {500, 500, false, false, false, true}, 625, 500},
+      {1000, 800, {0, 0, false, false, false, false}, 0, 800},
+  };
+  for (const auto& c : cases) {
+    const ConverterSizeBox box = ConverterBox(c.request, c.width, c.height);
+    const ConverterNewSize size = ConverterResize(c.request, box, c.width, c.height);
+    EXPECT_EQ(size.width, c.expectedWidth) << c.width << "x" << c.height << " " << c.request.width;
+    EXPECT_EQ(size.height, c.expectedHeight) << c.width << "x" << c.height << " " << c.request.width;
+  }
+}
+
+// A grey picture, quick to make at any size.
+CxImage Grey(std::uint32_t width, std::uint32_t height) {
+  CxImage picture;
+  picture.Create(width, height, 24);
+  for (std::uint32_t y = 0; y < height; ++y) std::memset(picture.GetRow(y), 128, picture.GetRowBytes());
+  return picture;
+}
+
+std::vector<std::uint8_t> EncodedGrey(std::uint32_t width, std::uint32_t height) {
+  CxImage picture = Grey(width, height);
+  return imagekit_test::Encoded(picture, kFormatBmp);
+}
+
+class Converter : public ::testing::Test {
+ protected:
+  fs::path WriteInput(const std::string& name, const std::vector<std::uint8_t>& bytes) {
+    const fs::path path = in_ / name;
+    std::string error;
+    EXPECT_TRUE(WriteFileBytes(path, bytes, error)) << error;
+    return path;
+  }
+  fs::path WritePicture(const std::string& name, CxImage picture, ImageFormat format) {
+    return WriteInput(name, imagekit_test::Encoded(picture, format));
+  }
+  ConverterOptions OptionsFor(const fs::path& input) {
+    ConverterOptions options;
+    options.input = input.wstring();
+    options.outFolder = out_.wstring();
+    options.outFormat = L"bmp";
+    return options;
+  }
+  std::vector<fs::path> OutputFiles() {
+    std::vector<fs::path> files;
+    for (const auto& entry : fs::directory_iterator(out_)) files.push_back(entry.path());
+    return files;
+  }
+
+  testsupport::ScratchFolder scratch_;
+  const fs::path in_ = scratch_.path();
+  const fs::path out_ = [this] {
+    fs::create_directory(scratch_.path() / "out");
+    return scratch_.path() / "out";
+  }();
+  BatchSettings settings_;
+};
+
+TEST_F(Converter, SizeTableWithCropAndCanvas) {
+  const RgbQuad red{255, 0, 0, 255}, white{255, 255, 255, 255};
+  const struct {
+    const char* name;
+    std::uint32_t width, height;
+    ImageFormat inputFormat;
+    std::function<void(ConverterOptions&)> set;
+    std::uint32_t expectedWidth, expectedHeight;
+    std::optional<RgbQuad> corner;  // the top-left pixel of the output
+  } cases[] = {
+      {"landscape in 1024x768 with aspect", 2000, 1500, kFormatJpeg,
+       [](ConverterOptions& o) { o.width = 1024, o.height = 768, o.aspect = true; }, 1024, 768, {}},
+      {"portrait in 1024x768 with aspect", 1500, 2000, kFormatJpeg,
+       [](ConverterOptions& o) { o.width = 1024, o.height = 768, o.aspect = true; }, 1024, 1365, {}},
+      {"switched sides", 1500, 2000, kFormatJpeg,
+       [](ConverterOptions& o) { o.width = 800, o.height = 600, o.switchSides = true; }, 600, 800, {}},
+      {"width alone", 800, 600, kFormatBmp, [](ConverterOptions& o) { o.width = 400; }, 400, 600, {}},
+      {"width alone with aspect", 800, 600, kFormatBmp, [](ConverterOptions& o) { o.width = 400, o.aspect = true; },
+       400, 300, {}},
+      {"height priority", 800, 600, kFormatBmp,
+       [](ConverterOptions& o) { o.width = 5, o.height = 300, o.aspect = true, o.heightPriority = true; }, 400, 300, {}},
+      {"not smaller", 1600, 1200, kFormatBmp,
+       [](ConverterOptions& o) { o.width = 2000, o.height = 1500, o.notSmaller = true; }, 1600, 1200, {}},
+      {"smart crop", 1000, 800, kFormatBmp,
+       [](ConverterOptions& o) { o.width = 500, o.height = 500, o.smartCrop = true; }, 501, 500, {}},
+      {"smart crop without a box keeps the picture", 1000, 800, kFormatBmp,
+       [](ConverterOptions& o) { o.smartCrop = true; }, 1000, 800, {}},
+      {"no size", 1000, 800, kFormatBmp, [](ConverterOptions&) {}, 1000, 800, {}},
+      {"odd interpolation", 400, 300, kFormatBmp,
+       [](ConverterOptions& o) { o.width = 200, o.aspect = true, o.interpolation = 99; }, 200, 150, {}},
+      {"red canvas", 800, 600, kFormatBmp,
+       [&](ConverterOptions& o) { o.width = 400, o.aspect = true, o.canvasWidth = 800, o.canvasHeight = 600,
+                                  o.canvasColour = red; }, 800, 600, red},
+      {"canvas smaller than the picture", 1000, 750, kFormatBmp,
+       [](ConverterOptions& o) { o.canvasWidth = 800, o.canvasHeight = 600; }, 800, 600, {}},
+      {"odd canvas difference", 101, 100, kFormatBmp,
+       [](ConverterOptions& o) { o.canvasWidth = 200, o.canvasHeight = 200; }, 199, 200, white},
+      {"zero canvas side", 400, 300, kFormatBmp, [](ConverterOptions& o) { o.canvasWidth = 0, o.canvasHeight = 600; },
+       400, 300, {}},
+      {"smart crop wins over the canvas", 1000, 800, kFormatBmp,
+       [](ConverterOptions& o) { o.width = 500, o.height = 500, o.smartCrop = true, o.canvasWidth = 900,
+                                 o.canvasHeight = 900; }, 501, 500, {}},
+  };
+  for (const auto& c : cases) {
+    const fs::path input = WritePicture(std::string("in.") + (c.inputFormat == kFormatJpeg ? "jpg" : "bmp"),
+                                        Grey(c.width, c.height), c.inputFormat);
+    ConverterOptions options = OptionsFor(input);
+    c.set(options);
+    BatchSettings settings;
+    const ConverterOutcome outcome = ConvertPicture(options, settings);
+    ASSERT_TRUE(outcome.converted) << c.name << ": " << outcome.error;
+    CxImage written;
+    ASSERT_TRUE(written.Load(out_ / "in.bmp", kFormatBmp)) << c.name;
+    EXPECT_EQ(written.GetWidth(), c.expectedWidth) << c.name;
+    EXPECT_EQ(written.GetHeight(), c.expectedHeight) << c.name;
+    if (c.corner) {
+      EXPECT_EQ(written.GetPixelColor(0, 0), *c.corner) << c.name;
+    }
+    EXPECT_NE(written.GetPixelColor(c.expectedWidth / 2, c.expectedHeight / 2), red) << c.name;
+    fs::remove(out_ / "in.bmp");
+  }
+}
+
+TEST_F(Converter, CodecOptionsAndResolutionComeFromTheSettings) {
+  const fs::path input = WritePicture("photo.png", imagekit_test::MakeRgbPicture(64, 48), kFormatPng);
+  ConverterOptions options = OptionsFor(input);
+  options.outFormat = L"jpg";
+  settings_.xDpi = 300;
+  settings_.yDpi = 150;
+  settings_.jpegQuality = 20;
+  ASSERT_TRUE(ConvertPicture(options, settings_).converted);
+  const auto low = fs::file_size(out_ / "photo.jpg");
+  settings_.jpegQuality = 95;
+  ASSERT_TRUE(ConvertPicture(options, settings_).converted);
+  EXPECT_GT(fs::file_size(out_ / "photo.jpg"), low);
+  CxImage written;
+  ASSERT_TRUE(written.Load(out_ / "photo.jpg", kFormatJpeg));
+  EXPECT_EQ(written.GetXDPI(), 300);
+  EXPECT_EQ(written.GetYDPI(), 150);
+}
+
+TEST_F(Converter, TheInputIsNeverOverwritten) {
+  const std::vector<std::uint8_t> bytes = EncodedGrey(8, 8);
+  const fs::path input = WriteInput("same.bmp", bytes);
+  ConverterOptions options = OptionsFor(input);
+  options.outFolder = in_.wstring();
+  options.width = 4;
+  const ConverterOutcome outcome = ConvertPicture(options, settings_);
+  EXPECT_FALSE(outcome.converted);
+  EXPECT_NE(outcome.error.find("is the input file itself"), std::string::npos) << outcome.error;
+  std::vector<std::uint8_t> after;
+  std::string error;
+  ASSERT_TRUE(ReadFileBytes(input, after, error));
+  EXPECT_EQ(after, bytes);
+}
+
+TEST_F(Converter, DamagedInputsAndFailedSavesLeaveNoFile) {
+  CxImage picture = imagekit_test::MakeRgbPicture(40, 30);
+  std::vector<std::uint8_t> truncated = imagekit_test::Encoded(picture, kFormatJpeg);
+  truncated.resize(truncated.size() / 3);
+  // A BMP header that declares a picture of 2^31 x 2^31 pixels.
+  std::vector<std::uint8_t> huge = EncodedGrey(2, 2);
+  huge[18] = huge[22] = 0;
+  huge[21] = huge[25] = 0x7F;
+  const struct {
+    const char* name;
+    std::vector<std::uint8_t> bytes;
+  } inputs[] = {{"truncated.jpg", truncated}, {"noise.png", std::vector<std::uint8_t>(300, 0x5A)},
+                {"empty.gif", {}}, {"huge.bmp", huge}};
+  for (const auto& input : inputs) {
+    const ConverterOutcome outcome = ConvertPicture(OptionsFor(WriteInput(input.name, input.bytes)), settings_);
+    EXPECT_FALSE(outcome.converted) << input.name;
+    EXPECT_EQ(outcome.error.rfind("Cannot convert ", 0), 0u) << outcome.error;
+    EXPECT_EQ(outcome.error.find('\n'), std::string::npos);
+  }
+  EXPECT_TRUE(OutputFiles().empty());
+
+  const fs::path good = WritePicture("good.png", picture, kFormatPng);
+  fs::create_directory(out_ / "good.bmp");  // the output name is taken by a folder
+  EXPECT_FALSE(ConvertPicture(OptionsFor(good), settings_).converted);
+  ConverterOptions unknownFormat = OptionsFor(WritePicture("good.xyz", picture, kFormatPng));
+  unknownFormat.outFormat = L"nothing";
+  const ConverterOutcome unwritable = ConvertPicture(unknownFormat, settings_);
+  EXPECT_FALSE(unwritable.converted);
+  ConverterOptions longName = OptionsFor(good);
+  longName.suffix = std::wstring(300, L'x');  // longer than a file name may be
+  EXPECT_FALSE(ConvertPicture(longName, settings_).converted);
+  EXPECT_EQ(OutputFiles(), std::vector<fs::path>{out_ / "good.bmp"});
+}
+
+}  // namespace
