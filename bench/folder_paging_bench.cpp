@@ -1,8 +1,16 @@
 // The window's road from choosing a folder to its first page of rows and to all its rows:
 // the loader thread's runs, the pages merged into the message cache as the list asks for
 // more, on the largest folder of the largest fixture or of the mailbox that
-// TAMBLET_BENCH_MAILBOX names (scripts/make_test_mailbox.sh writes a 1 GB one).
+// TAMBLET_BENCH_MAILBOX names (scripts/make_test_mailbox.sh writes a 1 GB one). Opening is
+// left out of the timing and shown as its own counter; TAMBLET_BENCH_ITERATIONS fixes the run
+// count, since each run opens the mailbox afresh and a large one takes minutes to open.
+// One folder of 100,000 small messages:
+//   build/tools/pst_writer --generate --messages 100000 --folders 1
+//     --attachment-bytes 512 --max-attachments 0 --random-seed 13
+//     --out .cache/mailboxes/paging-100k.pst
 #include <benchmark/benchmark.h>
+
+#include <chrono>
 
 #include <condition_variable>
 #include <cstdlib>
@@ -115,14 +123,17 @@ void FolderPaging(benchmark::State& state, bool firstPageOnly) {
     return;
   }
   int64_t rows = 0;
+  double openSeconds = 0;
   for (auto _ : state) {
     state.PauseTiming();
     auto archive = std::make_unique<PstArchive>();
     int32_t folder = -1;
+    const auto openStart = std::chrono::steady_clock::now();
     if (!OpenLargestFolder(*archive, folder)) {
       state.SkipWithError("open failed");
       return;
     }
+    openSeconds += std::chrono::duration<double>(std::chrono::steady_clock::now() - openStart).count();
     state.ResumeTiming();
     rows = LoadFolder(*archive, folder, firstPageOnly);
     state.PauseTiming();
@@ -130,14 +141,27 @@ void FolderPaging(benchmark::State& state, bool firstPageOnly) {
     state.ResumeTiming();
   }
   state.counters["rows"] = static_cast<double>(rows);
+  state.counters["open s"] = benchmark::Counter(openSeconds, benchmark::Counter::kAvgIterations);
 }
 
-void FolderToFirstPage(benchmark::State& state) { FolderPaging(state, true); }
-void FolderToAllPages(benchmark::State& state) { FolderPaging(state, false); }
+void Register(const char* name, bool firstPageOnly) {
+  auto* registered = benchmark::RegisterBenchmark(name, [firstPageOnly](benchmark::State& state) {
+    FolderPaging(state, firstPageOnly);
+  });
+  registered->Unit(benchmark::kMillisecond)->UseRealTime();
+  if (const char* runs = std::getenv("TAMBLET_BENCH_ITERATIONS"); runs != nullptr && std::atoi(runs) > 0) {
+    registered->Iterations(std::atoi(runs));
+  }
+}
 
 }  // namespace
 
-BENCHMARK(FolderToFirstPage)->Unit(benchmark::kMillisecond)->UseRealTime();
-BENCHMARK(FolderToAllPages)->Unit(benchmark::kMillisecond)->UseRealTime();
-
-BENCHMARK_MAIN();
+int main(int argc, char** argv) {
+  Register("FolderToFirstPage", true);
+  Register("FolderToAllPages", false);
+  benchmark::Initialize(&argc, argv);
+  if (benchmark::ReportUnrecognizedArguments(argc, argv)) return 1;
+  benchmark::RunSpecifiedBenchmarks();
+  benchmark::Shutdown();
+  return 0;
+}
