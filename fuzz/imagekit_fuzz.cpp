@@ -1,5 +1,6 @@
 // libFuzzer target for one reader of the imaging kit (TAMBLET_FUZZ_FORMAT): decodes the input,
-// walks the pixels, reads a second frame when there is one, and writes small pictures back.
+// walks the pixels, reads the last frame when there are several (a GIF draws every frame
+// before it), and writes small pictures back.
 #include <cstddef>
 #include <cstdint>
 #include <vector>
@@ -32,9 +33,9 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   if (!image.Decode({data, size}, TAMBLET_FUZZ_FORMAT)) return 0;
   Exercise(image);
   if (image.GetNumFrames() > 1) {
-    CxImage second;
-    second.SetFrame(1);
-    if (second.Decode({data, size}, TAMBLET_FUZZ_FORMAT)) Exercise(second);
+    CxImage last;
+    last.SetFrame(image.GetNumFrames() - 1);
+    if (last.Decode({data, size}, TAMBLET_FUZZ_FORMAT)) Exercise(last);
   }
   if (std::uint64_t{image.GetWidth()} * image.GetHeight() <= kMaxPixelsToEncode &&
       imagekit::CanEncode(TAMBLET_FUZZ_FORMAT)) {

@@ -86,6 +86,7 @@ void CxImage::CopyInfo(const CxImage& source) {
   xDpi_ = source.xDpi_;
   yDpi_ = source.yDpi_;
   frameCount_ = source.frameCount_;
+  frameDelay_ = source.frameDelay_;
 }
 
 void CxImage::Copy(const CxImage& source) {

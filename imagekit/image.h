@@ -97,6 +97,9 @@ class CxImage {
   // Frame that the next decode reads (0 is the first).
   int GetFrame() const { return frame_; }
   void SetFrame(int frame) { frame_ = frame; }
+  // How long the frame shows in an animation, in hundredths of a second (0 when not given).
+  std::uint16_t GetFrameDelay() const { return frameDelay_; }
+  void SetFrameDelay(std::uint16_t hundredths) { frameDelay_ = hundredths; }
   std::int32_t GetExifOrientation() const { return exifOrientation_; }
   void SetExifOrientation(std::int32_t orientation) { exifOrientation_ = orientation; }
   const std::filesystem::path& GetSourcePath() const { return sourcePath_; }
@@ -141,6 +144,7 @@ class CxImage {
   std::array<std::uint32_t, 20> codecOptions_{};
   int frameCount_ = 0;
   int frame_ = 0;
+  std::uint16_t frameDelay_ = 0;
   std::int32_t exifOrientation_ = 1;
   std::filesystem::path sourcePath_;
   std::string lastError_;

@@ -2,50 +2,14 @@
 
 #include <algorithm>
 
+#include "imagekit/formats/gif/gif_run_length.h"
+
 namespace imagekit {
 namespace {
 
 constexpr unsigned kMaxCode = 4095;
 
-// Gathers codes least significant bit first and cuts them into sub-blocks of 255 bytes.
-class CodePacker {
- public:
-  explicit CodePacker(std::vector<std::uint8_t>& out) : out_(out) {}
-  void Put(unsigned code, unsigned width) {
-    bits_ |= std::uint32_t{code} << count_;
-    count_ += width;
-    while (count_ >= 8) {
-      Byte(static_cast<std::uint8_t>(bits_));
-      bits_ >>= 8;
-      count_ -= 8;
-    }
-  }
-  void Finish() {
-    if (count_ > 0) Byte(static_cast<std::uint8_t>(bits_));
-    FlushBlock();
-    out_.push_back(0);
-  }
-
- private:
-  void Byte(std::uint8_t byte) {
-    block_[blockSize_++] = byte;
-    if (blockSize_ == 255) FlushBlock();
-  }
-  void FlushBlock() {
-    if (blockSize_ == 0) return;
-    out_.push_back(static_cast<std::uint8_t>(blockSize_));
-    out_.insert(out_.end(), block_, block_ + blockSize_);
-    blockSize_ = 0;
-  }
-
-  std::vector<std::uint8_t>& out_;
-  std::uint32_t bits_ = 0;
-  unsigned count_ = 0;
-  std::uint8_t block_[255];
-  unsigned blockSize_ = 0;
-};
-
-void WriteLzw(std::span<const std::uint8_t> indices, unsigned minCodeSize, CodePacker& packer) {
+void WriteLzw(std::span<const std::uint8_t> indices, unsigned minCodeSize, GifCodePacker& packer) {
   const unsigned clear = 1u << minCodeSize, end = clear + 1;
   // Dictionary: (prefix code, next index) -> code, in an open-addressed table.
   constexpr std::size_t kTableSize = 5003;
@@ -86,29 +50,22 @@ void WriteLzw(std::span<const std::uint8_t> indices, unsigned minCodeSize, CodeP
   packer.Put(end, width);
 }
 
-// Only single-index codes, with a clear code before the decoder would widen its codes.
-void WriteUncompressed(std::span<const std::uint8_t> indices, unsigned minCodeSize, CodePacker& packer) {
-  const unsigned clear = 1u << minCodeSize, end = clear + 1;
-  const unsigned width = minCodeSize + 1;
-  const std::size_t perClear = (1u << minCodeSize) - 2;
-  packer.Put(clear, width);
-  for (std::size_t i = 0; i < indices.size(); ++i) {
-    if (i > 0 && i % perClear == 0) packer.Put(clear, width);
-    packer.Put(indices[i], width);
-  }
-  packer.Put(end, width);
-}
-
 }  // namespace
 
 void WriteGifImageData(std::span<const std::uint8_t> indices, unsigned minCodeSize, GifCoding coding,
                        std::vector<std::uint8_t>& out) {
   out.push_back(static_cast<std::uint8_t>(minCodeSize));
-  CodePacker packer(out);
-  if (coding == GifCoding::kLzw) {
-    WriteLzw(indices, minCodeSize, packer);
-  } else {
-    WriteUncompressed(indices, minCodeSize, packer);
+  GifCodePacker packer(out);
+  switch (coding) {
+    case GifCoding::kLzw:
+      WriteLzw(indices, minCodeSize, packer);
+      break;
+    case GifCoding::kUncompressed:
+      WriteGifUncompressedCodes(indices, minCodeSize, packer);
+      break;
+    case GifCoding::kRunLength:
+      WriteGifRunLengthCodes(indices, minCodeSize, packer);
+      break;
   }
   packer.Finish();
 }

@@ -7,7 +7,7 @@
 
 namespace imagekit {
 
-enum class GifCoding { kLzw, kUncompressed };
+enum class GifCoding { kLzw, kUncompressed, kRunLength };
 
 // Appends the minimum code size byte, the data sub-blocks and the block terminator.
 void WriteGifImageData(std::span<const std::uint8_t> indices, unsigned minCodeSize, GifCoding coding,

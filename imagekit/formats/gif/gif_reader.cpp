@@ -5,7 +5,7 @@
 #include <memory>
 
 #include "imagekit/formats/gif/gif.h"
-#include "imagekit/image_limits.h"
+#include "imagekit/formats/gif/gif_canvas.h"
 
 namespace imagekit {
 namespace {
@@ -36,19 +36,29 @@ std::string GifError(int code) {
   return std::string("GIF: ") + (text != nullptr ? text : "cannot read the file");
 }
 
-// Palette depth for a colour table of 2^bits entries.
-unsigned DepthFor(int bits) { return bits <= 1 ? 1 : bits <= 4 ? 4 : 8; }
+std::vector<RgbQuad> PaletteOf(const ColorMapObject* map) {
+  std::vector<RgbQuad> palette;
+  for (int i = 0; map != nullptr && i < map->ColorCount; ++i)
+    palette.push_back(RgbQuad{map->Colors[i].Red, map->Colors[i].Green, map->Colors[i].Blue, 255});
+  return palette;
+}
 
-struct FrameState {
-  int transparent = -1;  // from the graphic control extension before the frame
+// What the graphic control extension before a frame says about it.
+struct FrameControl {
+  int transparent = -1;
+  int disposal = 0;
+  std::uint16_t delay = 0;
 };
 
-bool ReadExtension(GifFileType* gif, FrameState& state) {
+bool ReadExtension(GifFileType* gif, FrameControl& control) {
   int code = 0;
   GifByteType* block = nullptr;
   if (DGifGetExtension(gif, &code, &block) == GIF_ERROR) return false;
-  if (code == GRAPHICS_EXT_FUNC_CODE && block != nullptr && block[0] >= 4)
-    state.transparent = (block[1] & 1) ? block[4] : -1;
+  if (code == GRAPHICS_EXT_FUNC_CODE && block != nullptr && block[0] >= 4) {
+    control.transparent = (block[1] & 1) ? block[4] : -1;
+    control.disposal = (block[1] >> 2) & 7;
+    control.delay = static_cast<std::uint16_t>(block[2] | block[3] << 8);
+  }
   while (block != nullptr) {
     if (DGifGetExtensionNext(gif, &block) == GIF_ERROR) return false;
   }
@@ -65,22 +75,16 @@ bool SkipImage(GifFileType* gif) {
   return true;
 }
 
-void FillWithIndex(CxImage& image, int index) {
-  const unsigned bpp = image.GetBpp();
-  const auto value = static_cast<std::uint8_t>(index & ((1 << bpp) - 1));
-  const std::uint8_t pattern = bpp == 8 ? value : bpp == 4 ? (value << 4 | value) : (value ? 0xFF : 0);
-  for (std::uint32_t y = 0; y < image.GetHeight(); ++y) std::memset(image.GetRow(y), pattern, image.GetRowBytes());
-}
-
-// Decodes the current image descriptor's pixels onto the canvas.
-bool ReadFrame(GifFileType* gif, const FrameState& state, std::size_t bytesLeft, CxImage& image, std::string& error) {
+// Decodes the current image descriptor's pixels; the canvas is grown to hold them.
+bool ReadFrame(GifFileType* gif, const FrameControl& control, std::size_t bytesLeft, GifCanvas& canvas,
+               GifFrame& frame, std::string& error) {
   const GifImageDesc& desc = gif->Image;
-  const ColorMapObject* map = desc.ColorMap != nullptr ? desc.ColorMap : gif->SColorMap;
-  std::uint64_t width = gif->SWidth, height = gif->SHeight;
-  width = std::max<std::uint64_t>(width, std::uint64_t(desc.Left) + desc.Width);
-  height = std::max<std::uint64_t>(height, std::uint64_t(desc.Top) + desc.Height);
-  if (!CheckImageSize(width, height, error) || desc.Width <= 0 || desc.Height <= 0) {
-    error = "GIF: " + (error.empty() ? std::string("frame has no pixels") : error);
+  if (desc.Width <= 0 || desc.Height <= 0 || desc.Left < 0 || desc.Top < 0) {
+    error = "GIF: frame has no pixels";
+    return false;
+  }
+  if (!canvas.Fit(std::uint64_t(desc.Left) + desc.Width, std::uint64_t(desc.Top) + desc.Height, error)) {
+    error = "GIF: " + error;
     return false;
   }
   // One LZW code of at most 12 bits stands for at most 4096 pixels.
@@ -88,30 +92,22 @@ bool ReadFrame(GifFileType* gif, const FrameState& state, std::size_t bytesLeft,
     error = "GIF: file is truncated";
     return false;
   }
-  if (!image.Create(static_cast<std::uint32_t>(width), static_cast<std::uint32_t>(height),
-                    DepthFor(map != nullptr ? map->BitsPerPixel : 8))) {
-    error = image.GetLastError();
-    return false;
-  }
-  std::vector<RgbQuad> palette(std::size_t{1} << image.GetBpp());
-  for (int i = 0; map != nullptr && i < map->ColorCount && static_cast<std::size_t>(i) < palette.size(); ++i)
-    palette[i] = RgbQuad{map->Colors[i].Red, map->Colors[i].Green, map->Colors[i].Blue, 255};
-  image.SetPalette(palette);
-  const bool transparentOk = state.transparent >= 0 && static_cast<std::size_t>(state.transparent) < palette.size();
-  image.SetTransIndex(transparentOk ? state.transparent : -1);
-  FillWithIndex(image, transparentOk ? state.transparent : gif->SBackGroundColor);
-  std::vector<GifPixelType> line(static_cast<std::size_t>(desc.Width));
+  frame.left = static_cast<std::uint32_t>(desc.Left), frame.top = static_cast<std::uint32_t>(desc.Top);
+  frame.width = static_cast<std::uint32_t>(desc.Width), frame.height = static_cast<std::uint32_t>(desc.Height);
+  frame.palette = PaletteOf(desc.ColorMap != nullptr ? desc.ColorMap : gif->SColorMap);
+  frame.transparent = control.transparent;
+  frame.disposal = control.disposal;
+  frame.delay = control.delay;
+  frame.indices.assign(std::size_t{frame.width} * frame.height, 0);
   static constexpr int kStart[] = {0, 4, 2, 1}, kStep[] = {8, 8, 4, 2};
   const int passes = desc.Interlace ? 4 : 1;
   for (int pass = 0; pass < passes; ++pass) {
     const int start = desc.Interlace ? kStart[pass] : 0, step = desc.Interlace ? kStep[pass] : 1;
     for (int row = start; row < desc.Height; row += step) {
-      if (DGifGetLine(gif, line.data(), desc.Width) == GIF_ERROR) {
+      if (DGifGetLine(gif, frame.indices.data() + std::size_t(row) * frame.width, desc.Width) == GIF_ERROR) {
         error = GifError(gif->Error);
         return false;
       }
-      for (int x = 0; x < desc.Width; ++x)
-        image.SetPixelIndex(static_cast<std::uint32_t>(desc.Left + x), static_cast<std::uint32_t>(desc.Top + row), line[x]);
     }
   }
   return true;
@@ -131,35 +127,46 @@ bool DecodeGif(ByteSpan data, const DecodeRequest& request, CxImage& image, std:
     error = GifError(code);
     return false;
   }
+  // Frames before the wanted one are drawn and disposed of as a viewer would show them.
+  GifCanvas canvas(PaletteOf(gif->SColorMap), gif->SBackGroundColor);
+  std::string sizeError;
+  if (!canvas.Fit(std::uint32_t(std::max(gif->SWidth, 0)), std::uint32_t(std::max(gif->SHeight, 0)), sizeError)) {
+    error = "GIF: " + sizeError;
+    return false;
+  }
   int frames = 0;
   bool found = false;
-  FrameState state;
+  FrameControl control;
+  GifFrame frame;
   for (;;) {
     GifRecordType type = UNDEFINED_RECORD_TYPE;
     if (DGifGetRecordType(gif.get(), &type) == GIF_ERROR) break;
     if (type == TERMINATE_RECORD_TYPE) break;
     if (type == EXTENSION_RECORD_TYPE) {
-      if (!ReadExtension(gif.get(), state)) break;
+      if (!ReadExtension(gif.get(), control)) break;
       continue;
     }
     if (type != IMAGE_DESC_RECORD_TYPE || DGifGetImageDesc(gif.get()) == GIF_ERROR) break;
-    const bool wanted = frames == request.frame;
-    ++frames;
-    if (wanted) {
-      if (!ReadFrame(gif.get(), state, data.size() - source.position, image, error)) {
-        image.Destroy();
-        return false;
-      }
-      found = true;
+    if (frames <= request.frame) {
+      if (!ReadFrame(gif.get(), control, data.size() - source.position, canvas, frame, error)) return false;
+      canvas.Draw(frame);
+      if (frames < request.frame) canvas.Dispose(frame);
+      found = frames == request.frame;
     } else if (!SkipImage(gif.get())) {
       break;
     }
-    state = FrameState{};
+    ++frames;
+    control = FrameControl{};
   }
   if (!found) {
     error = frames == 0 ? GifError(gif->Error) : "GIF: no such frame";
     return false;
   }
+  if (!canvas.ToImage(frame, image, error)) {
+    image.Destroy();
+    return false;
+  }
+  image.SetFrameDelay(frame.delay);
   image.SetNumFrames(frames);
   return true;
 }

@@ -70,6 +70,20 @@ unsigned TableBits(std::size_t colours) {
   return bits;
 }
 
+GifCoding CodingFor(std::uint32_t option) {
+  return option == 1 ? GifCoding::kUncompressed : option == 2 ? GifCoding::kRunLength : GifCoding::kLzw;
+}
+
+// Graphic control: the frame's delay and transparent index. Each frame of a transparent
+// animation is a whole picture, so it is cleared away before the next one is drawn.
+void WriteGraphicControl(ByteWriter& writer, const CxImage& frame, int transparent, bool animated) {
+  const unsigned disposal = animated && transparent >= 0 ? 2 : 0;
+  writer.U8(0x21), writer.U8(0xF9), writer.U8(4);
+  writer.U8(disposal << 2 | (transparent >= 0 ? 1 : 0));
+  writer.U16Le(frame.GetFrameDelay());
+  writer.U8(transparent >= 0 ? static_cast<unsigned>(transparent) : 0), writer.U8(0);
+}
+
 }  // namespace
 
 bool EncodeGif(std::span<const CxImage* const> frames, std::vector<std::uint8_t>& out, std::string&) {
@@ -78,10 +92,11 @@ bool EncodeGif(std::span<const CxImage* const> frames, std::vector<std::uint8_t>
   GifPalette palette = ChoosePalette(frames, quantiser);
   const unsigned bits = TableBits(palette.colours.size());
   palette.colours.resize(std::size_t{1} << bits, RgbQuad{});
-  const GifCoding coding = first.GetCodecOption(kFormatGif) == 1 ? GifCoding::kUncompressed : GifCoding::kLzw;
+  const GifCoding coding = CodingFor(first.GetCodecOption(kFormatGif));
+  const bool animated = frames.size() > 1;
 
   ByteWriter writer(out);
-  writer.Text(palette.transparent >= 0 || frames.size() > 1 ? "GIF89a" : "GIF87a");
+  writer.Text(palette.transparent >= 0 || animated ? "GIF89a" : "GIF87a");
   std::uint32_t screenWidth = 0, screenHeight = 0;
   for (const CxImage* frame : frames) {
     screenWidth = std::max(screenWidth, frame->GetWidth());
@@ -91,17 +106,14 @@ bool EncodeGif(std::span<const CxImage* const> frames, std::vector<std::uint8_t>
   writer.U8(0x80 | (bits - 1) << 4 | (bits - 1));
   writer.U8(0), writer.U8(0);
   for (const RgbQuad& colour : palette.colours) writer.U8(colour.r), writer.U8(colour.g), writer.U8(colour.b);
-  if (frames.size() > 1) {
+  if (animated) {
     writer.U8(0x21), writer.U8(0xFF), writer.U8(11);
     writer.Text("NETSCAPE2.0");
     writer.U8(3), writer.U8(1), writer.U16Le(0), writer.U8(0);
   }
   std::vector<std::uint8_t> indices;
   for (const CxImage* frame : frames) {
-    if (palette.transparent >= 0) {
-      writer.U8(0x21), writer.U8(0xF9), writer.U8(4);
-      writer.U8(1), writer.U16Le(0), writer.U8(static_cast<unsigned>(palette.transparent)), writer.U8(0);
-    }
+    if (palette.transparent >= 0 || animated) WriteGraphicControl(writer, *frame, palette.transparent, animated);
     writer.U8(0x2C);
     writer.U16Le(0), writer.U16Le(0), writer.U16Le(frame->GetWidth()), writer.U16Le(frame->GetHeight());
     writer.U8(0);

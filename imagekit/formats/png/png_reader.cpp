@@ -141,6 +141,21 @@ bool ReadGuarded(png_structp png, png_infop info, PngReadContext& context) {
   return true;
 }
 
+// The bytes up to the first chunk that declares more data than the file holds. libpng makes
+// and clears a buffer of the declared size before it reads a chunk; cut there, it reports
+// the truncation without that.
+ByteSpan WholeChunks(ByteSpan data) {
+  ByteReader reader(data);
+  reader.Skip(8);
+  while (reader.Remaining() >= 8) {
+    const std::size_t start = reader.Position();
+    const std::uint64_t length = reader.U32Be();
+    if (length + 8 > reader.Remaining()) return data.first(start);
+    reader.Skip(static_cast<std::size_t>(length) + 8);
+  }
+  return data;
+}
+
 }  // namespace
 
 bool DecodePng(ByteSpan data, const DecodeRequest&, CxImage& image, std::string& error) {
@@ -149,7 +164,7 @@ bool DecodePng(ByteSpan data, const DecodeRequest&, CxImage& image, std::string&
     return false;
   }
   PngReadContext context;
-  context.data = data;
+  context.data = WholeChunks(data);
   context.image = &image;
   png_structp png = png_create_read_struct(PNG_LIBPNG_VER_STRING, &context.message, KeepPngError, IgnorePngWarning);
   png_infop info = png != nullptr ? png_create_info_struct(png) : nullptr;

@@ -40,7 +40,8 @@ bool ExpandRuns(ByteSpan in, std::vector<std::uint8_t>& out) {
 }
 
 bool ReadColourMap(ByteReader& reader, const RasHeader& header, CxImage& image) {
-  if (header.mapType == 0 || header.mapLength == 0) {
+  // A true-colour picture has no palette; a map written with it is passed over.
+  if (header.mapType == 0 || header.mapLength == 0 || image.GetBpp() > 8) {
     if (header.depth == 1) image.SetPalette(std::array{RgbQuad{255, 255, 255, 255}, RgbQuad{0, 0, 0, 255}});
     return reader.Skip(header.mapLength);
   }
