@@ -199,19 +199,20 @@ TEST_F(WrittenFile, DamagedBlocksRaiseFormatErrors) {
 // Bytes flipped anywhere: every read either answers or raises FormatError.
 TEST_F(WrittenFile, FlippedBytesNeverBreakTheReader) {
   for (size_t step = 0; step < 64; ++step) {
-    Bytes damaged = *bytes_;
+    Bytes& damaged = *bytes_;  // flipped in place and restored: the file is large
     size_t at = (step * 2654435761u) % std::min<size_t>(damaged.size(), 0x40000);
     damaged[at] ^= 0xA5;
     std::string refusal;
-    auto file = OpenBytes(damaged, refusal);
-    if (!file) continue;
-    for (const ndb::NodeEntry& node : file->Nodes()) {
-      try {
-        file->ReadData(node.dataBid);
-        file->ReadSubnodes(node.subnodeBid);
-      } catch (const ndb::FormatError&) {
+    if (auto file = OpenBytes(damaged, refusal)) {
+      for (const ndb::NodeEntry& node : file->Nodes()) {
+        try {
+          file->ReadData(node.dataBid);
+          file->ReadSubnodes(node.subnodeBid);
+        } catch (const ndb::FormatError&) {
+        }
       }
     }
+    damaged[at] ^= 0xA5;
   }
 }
 
