@@ -216,6 +216,49 @@ TEST_F(WrittenFile, FlippedBytesNeverBreakTheReader) {
   }
 }
 
+// A smallest ANSI file: one node whose data block is stored with the permute encoding.
+Bytes SmallAnsiFile(const Bytes& plain) {
+  Bytes file(0x4A00, 0);
+  std::copy_n("!BDN", 4, file.begin());
+  PutLe(file, 10, 14, 2);       // ANSI version
+  PutLe(file, 168, 0x4A00, 4);  // end of file
+  PutLe(file, 184, 1, 4);       // node tree root page
+  PutLe(file, 188, 0x4400, 4);
+  PutLe(file, 192, 2, 4);       // block tree root page
+  PutLe(file, 196, 0x4600, 4);
+  file[461] = 1;  // permute
+  const size_t nodePage = 0x4400, blockPage = 0x4600, block = 0x4800;
+  PutLe(file, nodePage, 0x21, 4);       // node id
+  PutLe(file, nodePage + 4, 0x24, 4);   // data block id
+  PutLe(file, nodePage + 12, 0x21, 4);  // parent
+  const uint8_t nodeMeta[] = {1, 31, 16, 0, 0x81, 0x81};  // count, room, size, level; type
+  std::copy(std::begin(nodeMeta), std::end(nodeMeta), file.begin() + nodePage + 496);
+  PutLe(file, blockPage, 0x24, 4);
+  PutLe(file, blockPage + 4, block, 4);
+  PutLe(file, blockPage + 8, plain.size(), 2);
+  const uint8_t blockMeta[] = {1, 41, 12, 0, 0x80, 0x80};
+  std::copy(std::begin(blockMeta), std::end(blockMeta), file.begin() + blockPage + 496);
+  for (size_t i = 0; i < plain.size(); ++i) file[block + i] = ndb::EncodingTables()[plain[i]];
+  PutLe(file, block + 64 - 12, plain.size(), 2);  // trailer: size, signature, id, check
+  PutLe(file, block + 64 - 8, 0x24, 4);
+  return file;
+}
+
+TEST(NdbAnsi, ReadsThe32BitLayout) {
+  Bytes plain = Pattern(40, 5);
+  Bytes bytes = SmallAnsiFile(plain);
+  std::string refusal;
+  auto file = OpenBytes(bytes, refusal);
+  ASSERT_TRUE(file) << refusal;
+  EXPECT_EQ(file->Header().format, ndb::FileFormat::Ansi);
+  EXPECT_EQ(file->Header().encoding, ndb::BlockEncoding::Permute);
+  ASSERT_EQ(file->Nodes().size(), 1u);
+  EXPECT_EQ(file->Nodes().front().parentNid, 0x21u);
+  EXPECT_EQ(file->ReadData(file->Nodes().front().dataBid), plain);
+  bytes[0x4600 + 498] = 16;  // block entries of the wrong size
+  EXPECT_EQ(OpenBytes(bytes, refusal), nullptr);
+}
+
 const std::filesystem::path kFixtures = TAMBLET_FIXTURE_DIR;
 
 // The real mailbox: permute-encoded, its nodes and blocks as the engine's library lists them.
