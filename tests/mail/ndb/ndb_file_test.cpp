@@ -6,6 +6,7 @@
 
 #include <fstream>
 #include <iterator>
+#include <set>
 
 #include "mail/ndb/block_encoding.h"
 #include "tests/support/scratch_folder.h"
@@ -30,13 +31,12 @@ std::unique_ptr<ndb::NdbFile> OpenBytes(const Bytes& bytes, std::string& refusal
   return ndb::NdbFile::Open(ndb::MemorySource(bytes), refusal);
 }
 
-// A file with values of one block, an XBLOCK and an XXBLOCK, a two-level subnode tree and
-// enough nodes for a node B-tree of several levels.
+// A file with values of one block and of an XBLOCK, a two-level subnode tree and enough
+// nodes for a node B-tree of several levels.
 class WrittenFile : public ::testing::Test {
  protected:
   static constexpr size_t kSmall = 700;
   static constexpr size_t kMedium = 3 * 8176 + 5;
-  static constexpr size_t kLarge = 1030 * 8176 + 17;  // beyond one XBLOCK
   static constexpr size_t kSubnodes = 800;            // beyond one SLBLOCK
   static constexpr uint32_t kNodes = 1500;
 
@@ -46,7 +46,6 @@ class WrittenFile : public ::testing::Test {
     pstwriter::NdbWriter writer(path_);
     small_ = writer.WriteStream(Pattern(kSmall, 1));
     medium_ = writer.WriteStream(Pattern(kMedium, 2));
-    large_ = writer.WriteStream(Pattern(kLarge, 3));
     std::vector<pstwriter::SubnodeEntry> subnodes;
     for (uint32_t i = 0; i < kSubnodes; ++i) subnodes.push_back({0x1000 + i * 32 + 0x1F, small_, 0});
     subnodeTree_ = writer.WriteSubnodeTree(subnodes);
@@ -65,7 +64,7 @@ class WrittenFile : public ::testing::Test {
   static inline testsupport::ScratchFolder* scratch_ = nullptr;
   static inline std::filesystem::path path_;
   static inline Bytes* bytes_ = nullptr;
-  static inline uint64_t small_ = 0, medium_ = 0, large_ = 0, subnodeTree_ = 0;
+  static inline uint64_t small_ = 0, medium_ = 0, subnodeTree_ = 0;
 };
 
 TEST_F(WrittenFile, ReadsNodesValuesAndSubnodesAsWritten) {
@@ -85,7 +84,6 @@ TEST_F(WrittenFile, ReadsNodesValuesAndSubnodesAsWritten) {
   EXPECT_EQ(file->ReadData(small_), Pattern(kSmall, 1));
   EXPECT_EQ(file->ReadData(medium_), Pattern(kMedium, 2));
   EXPECT_EQ(file->ReadDataBlocks(medium_).size(), 4u);
-  EXPECT_EQ(file->ReadData(large_), Pattern(kLarge, 3));
 
   std::vector<ndb::SubnodeEntry> subnodes = file->ReadSubnodes(subnodeTree_);
   ASSERT_EQ(subnodes.size(), kSubnodes);
@@ -95,6 +93,26 @@ TEST_F(WrittenFile, ReadsNodesValuesAndSubnodesAsWritten) {
   EXPECT_TRUE(file->ReadSubnodes(0).empty());
   EXPECT_TRUE(file->ReadData(0).empty());
   EXPECT_THROW(file->ReadBlock(0xFFFFF0), ndb::FormatError);
+}
+
+// A value of more blocks than one XBLOCK lists goes under an XXBLOCK.
+TEST(NdbDataTree, ReadsAValueUnderAnXXBlock) {
+  constexpr size_t kLarge = 1030 * 8176 + 17;
+  testsupport::ScratchFolder scratch;
+  std::filesystem::path path = scratch.path() / "large.pst";
+  uint64_t bid = 0;
+  {
+    pstwriter::NdbWriter writer(path);
+    bid = writer.WriteStream(Pattern(kLarge, 3));
+    writer.AddNode({0x21, bid, 0, 0});
+    writer.Finish();
+  }
+  std::string refusal;
+  auto file = ndb::NdbFile::Open(path, refusal);
+  ASSERT_TRUE(file) << refusal;
+  EXPECT_EQ(file->ReadBlock(bid)[1], 2);  // two levels
+  EXPECT_EQ(file->ReadDataBlocks(bid).size(), 1031u);
+  EXPECT_EQ(file->ReadData(bid), Pattern(kLarge, 3));
 }
 
 // Every byte is decoded the way it was stored: the inverse of the R table for permute, the
@@ -140,7 +158,7 @@ TEST_F(WrittenFile, RefusesDamagedHeadersAndTrees) {
       {"unknown encoding", [](Bytes& b) { b[513] = 7; }, "encoding"},
       {"root past the end", [](Bytes& b) { PutLe(b, 224, b.size() + 512, 8); }, "outside"},
       {"root misaligned", [](Bytes& b) { PutLe(b, 224, 0x4400 + 8, 8); }, "B-tree"},
-      {"cut before the trees", [](Bytes& b) { b.resize(b.size() / 2); }, "outside"},
+      {"cut inside the node tree", [=](Bytes& b) { b.resize(nodeRoot + 100); }, "outside"},
       {"page of the wrong type", [=](Bytes& b) { b[nodeRoot + 496] = 0x80; }, "wrong type"},
       {"entry size wrong", [=](Bytes& b) { b[nodeRoot + 490] = 40; }, "do not fit"},
       {"too many entries", [=](Bytes& b) { b[nodeRoot + 488] = 200; }, "do not fit"},
@@ -204,10 +222,12 @@ TEST_F(WrittenFile, FlippedBytesNeverBreakTheReader) {
     damaged[at] ^= 0xA5;
     std::string refusal;
     if (auto file = OpenBytes(damaged, refusal)) {
-      for (const ndb::NodeEntry& node : file->Nodes()) {
+      std::set<std::pair<uint64_t, uint64_t>> values;  // nodes share their values
+      for (const ndb::NodeEntry& node : file->Nodes()) values.emplace(node.dataBid, node.subnodeBid);
+      for (const auto& [data, subnodes] : values) {
         try {
-          file->ReadData(node.dataBid);
-          file->ReadSubnodes(node.subnodeBid);
+          file->ReadData(data);
+          file->ReadSubnodes(subnodes);
         } catch (const ndb::FormatError&) {
         }
       }
