@@ -14,10 +14,7 @@ using namespace imagekit_test;
 class ImageLoad : public ::testing::Test {
  protected:
   std::filesystem::path Write(const std::string& name, const std::vector<std::uint8_t>& bytes) {
-    const auto path = scratch_.path() / name;
-    std::string error;
-    EXPECT_TRUE(WriteFileBytes(path, bytes, error)) << error;
-    return path;
+    return imagekit_test::WriteTestFile(scratch_.path(), name, bytes);
   }
   testsupport::ScratchFolder scratch_;
 };

@@ -83,6 +83,14 @@ double MeanError(const CxImage& expected, const CxImage& actual) {
   return total / (double(expected.GetWidth()) * expected.GetHeight());
 }
 
+std::filesystem::path WriteTestFile(const std::filesystem::path& folder, const std::string& name,
+                                    const std::vector<std::uint8_t>& bytes) {
+  const std::filesystem::path path = folder / name;
+  std::string error;
+  EXPECT_TRUE(imagekit::WriteFileBytes(path, bytes, error)) << error;
+  return path;
+}
+
 std::vector<std::uint8_t> Encoded(CxImage& image, ImageFormat format) {
   std::vector<std::uint8_t> bytes;
   EXPECT_TRUE(image.Encode(bytes, format)) << image.GetLastError();

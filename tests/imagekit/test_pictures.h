@@ -30,6 +30,10 @@ double MeanError(const CxImage& expected, const CxImage& actual);
 std::vector<std::uint8_t> Encoded(CxImage& image, ImageFormat format);
 CxImage Decoded(const std::vector<std::uint8_t>& bytes, ImageFormat format);
 
+// Writes `bytes` to `folder`/`name` (a failure fails the test) and returns the path.
+std::filesystem::path WriteTestFile(const std::filesystem::path& folder, const std::string& name,
+                                    const std::vector<std::uint8_t>& bytes);
+
 // The path of a public tool, or empty when it is not installed.
 std::filesystem::path FindProgram(const std::string& name);
 // Runs a tool with arguments; true when it exited with 0. With `outputFile` the tool's standard

@@ -110,10 +110,7 @@ std::vector<std::uint8_t> EncodedGrey(std::uint32_t width, std::uint32_t height)
 class Converter : public ::testing::Test {
  protected:
   fs::path WriteInput(const std::string& name, const std::vector<std::uint8_t>& bytes) {
-    const fs::path path = in_ / name;
-    std::string error;
-    EXPECT_TRUE(WriteFileBytes(path, bytes, error)) << error;
-    return path;
+    return imagekit_test::WriteTestFile(in_, name, bytes);
   }
   fs::path WritePicture(const std::string& name, CxImage picture, ImageFormat format) {
     return WriteInput(name, imagekit_test::Encoded(picture, format));
