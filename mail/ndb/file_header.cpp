@@ -1,0 +1,71 @@
+// Header fields of the ANSI (32-bit) and Unicode (64-bit) layouts.
+#include "mail/ndb/file_header.h"
+
+#include <cstring>
+
+namespace ndb {
+namespace {
+
+struct HeaderLayout {
+  FileFormat format;
+  size_t minimumSize;
+  size_t fileEnd;
+  size_t nodeRootBid;
+  size_t blockRootBid;
+  size_t cryptMethod;
+  unsigned width;  // of ids and offsets
+};
+
+constexpr HeaderLayout kAnsi{FileFormat::Ansi, 512, 168, 184, 192, 461, 4};
+constexpr HeaderLayout kUnicode{FileFormat::Unicode, 564, 184, 216, 232, 513, 8};
+
+const HeaderLayout* LayoutOf(uint16_t version, std::string& refusal) {
+  if (version == 14 || version == 15) return &kAnsi;
+  if (version == 23) return &kUnicode;
+  if (version == 36) {
+    refusal = "offline store with 4 KiB pages is not supported";
+  } else {
+    refusal = "unsupported file version " + std::to_string(version);
+  }
+  return nullptr;
+}
+
+}  // namespace
+
+std::optional<FileHeader> ParseFileHeader(std::span<const uint8_t> bytes, uint64_t fileSize,
+                                          std::string& refusal) {
+  if (bytes.size() < 24 || std::memcmp(bytes.data(), "!BDN", 4) != 0) {
+    refusal = "not a mailbox file";
+    return std::nullopt;
+  }
+  const HeaderLayout* layout = LayoutOf(static_cast<uint16_t>(LoadLe(&bytes[10], 2)), refusal);
+  if (!layout) return std::nullopt;
+  if (bytes.size() < layout->minimumSize) {
+    refusal = "the header is cut short";
+    return std::nullopt;
+  }
+  const uint8_t* base = bytes.data();
+  unsigned width = layout->width;
+  FileHeader header;
+  header.format = layout->format;
+  uint8_t crypt = base[layout->cryptMethod];
+  if (crypt > static_cast<uint8_t>(BlockEncoding::Cyclic)) {
+    refusal = "unknown block encoding " + std::to_string(crypt);
+    return std::nullopt;
+  }
+  header.encoding = static_cast<BlockEncoding>(crypt);
+  header.fileEnd = LoadLe(base + layout->fileEnd, width);
+  header.nodeTreeRoot = {LoadLe(base + layout->nodeRootBid, width),
+                         LoadLe(base + layout->nodeRootBid + width, width)};
+  header.blockTreeRoot = {LoadLe(base + layout->blockRootBid, width),
+                          LoadLe(base + layout->blockRootBid + width, width)};
+  for (const PageRef& root : {header.nodeTreeRoot, header.blockTreeRoot}) {
+    if (root.offset < layout->minimumSize || root.offset >= fileSize) {
+      refusal = "a B-tree root lies outside the file";
+      return std::nullopt;
+    }
+  }
+  return header;
+}
+
+}  // namespace ndb

@@ -1,0 +1,21 @@
+// The mailbox file's header: format, block encoding and the roots of the two B-trees.
+#pragma once
+
+#include <optional>
+#include <span>
+#include <string>
+
+#include "mail/ndb/ndb_types.h"
+
+namespace ndb {
+
+// Bytes a header read needs at most.
+constexpr size_t kHeaderBytes = 564;
+
+// The header of a supported file, or nullopt with `refusal` saying why the file is not one:
+// not a mailbox, a version this reader does not handle (e.g. 4 KiB-page offline stores), an
+// unknown encoding, or roots outside the file.
+std::optional<FileHeader> ParseFileHeader(std::span<const uint8_t> bytes, uint64_t fileSize,
+                                          std::string& refusal);
+
+}  // namespace ndb

@@ -1,0 +1,81 @@
+// Heap items and the B-tree on the heap.
+#include "mail/ndb/property_context.h"
+
+namespace ndb {
+namespace {
+
+constexpr uint8_t kHeapSignature = 0xEC;
+constexpr uint8_t kClientSignatureBTree = 0xB5;
+constexpr unsigned kMaxIndexLevels = 8;
+
+}  // namespace
+
+HeapOnNode::HeapOnNode(std::vector<Bytes> blocks) : blocks_(std::move(blocks)) {
+  if (blocks_.empty() || blocks_.front().size() < 12 || blocks_.front()[2] != kHeapSignature) {
+    throw FormatError("node data are not a heap");
+  }
+  clientSignature_ = blocks_.front()[3];
+  userRoot_ = static_cast<uint32_t>(LoadLe(&blocks_.front()[4], 4));
+  for (const Bytes& block : blocks_) totalBytes_ += block.size();
+}
+
+std::span<const uint8_t> HeapOnNode::Item(uint32_t hid) const {
+  if (hid == 0) return {};
+  size_t index = (hid >> 5) & 0x7FF;
+  size_t blockIndex = hid >> 16;
+  if ((hid & 0x1F) != 0 || index == 0 || blockIndex >= blocks_.size()) {
+    throw FormatError("heap item id out of range");
+  }
+  const Bytes& block = blocks_[blockIndex];
+  if (block.size() < 2) throw FormatError("heap page too small");
+  size_t map = LoadLe(block.data(), 2);
+  if (map + 4 > block.size()) throw FormatError("heap page map outside its block");
+  size_t allocations = LoadLe(&block[map], 2);
+  if (index > allocations || map + 4 + (allocations + 1) * 2 > block.size()) {
+    throw FormatError("heap item outside its page map");
+  }
+  size_t begin = LoadLe(&block[map + 4 + (index - 1) * 2], 2);
+  size_t end = LoadLe(&block[map + 4 + index * 2], 2);
+  if (begin > end || end > map) throw FormatError("heap item outside its page");
+  return std::span<const uint8_t>(block).subspan(begin, end - begin);
+}
+
+namespace {
+
+// A sound tree visits each heap item once: `bytesLeft` stops trees that repeat items.
+void CollectRecords(const HeapOnNode& heap, uint32_t hid, unsigned level, size_t keySize,
+                    size_t dataSize, std::vector<std::span<const uint8_t>>& out,
+                    size_t& bytesLeft) {
+  std::span<const uint8_t> item = heap.Item(hid);
+  if (item.size() + 1 > bytesLeft) throw FormatError("heap B-tree repeats its items");
+  bytesLeft -= item.size() + 1;
+  size_t entrySize = keySize + (level > 0 ? 4 : dataSize);
+  if (item.size() % entrySize != 0) throw FormatError("heap B-tree entries do not fit");
+  for (size_t at = 0; at < item.size(); at += entrySize) {
+    std::span<const uint8_t> entry = item.subspan(at, entrySize);
+    if (level > 0) {
+      CollectRecords(heap, static_cast<uint32_t>(LoadLe(&entry[keySize], 4)), level - 1, keySize,
+                     dataSize, out, bytesLeft);
+    } else {
+      out.push_back(entry);
+    }
+  }
+}
+
+}  // namespace
+
+std::vector<std::span<const uint8_t>> ReadHeapBTree(const HeapOnNode& heap, uint32_t headerHid,
+                                                    size_t keySize, size_t dataSize) {
+  std::span<const uint8_t> header = heap.Item(headerHid);
+  if (header.size() < 8 || header[0] != kClientSignatureBTree || header[1] != keySize ||
+      header[2] != dataSize || header[3] > kMaxIndexLevels) {
+    throw FormatError("not the expected heap B-tree");
+  }
+  std::vector<std::span<const uint8_t>> records;
+  uint32_t root = static_cast<uint32_t>(LoadLe(&header[4], 4));
+  size_t bytesLeft = heap.TotalBytes();
+  if (root != 0) CollectRecords(heap, root, header[3], keySize, dataSize, records, bytesLeft);
+  return records;
+}
+
+}  // namespace ndb

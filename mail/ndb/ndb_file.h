@@ -1,0 +1,62 @@
+// A read-only node database over a mailbox file: its node and block B-trees held in memory,
+// decoded data blocks, data trees and subnode trees. Every structure read is checked
+// against the file; a contradiction raises FormatError.
+#pragma once
+
+#include <filesystem>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "mail/ndb/byte_source.h"
+#include "mail/ndb/ndb_types.h"
+
+namespace ndb {
+
+class NdbFile {
+ public:
+  // Null with `refusal` set when the file is not a mailbox this reader supports or its
+  // B-trees are damaged; callers then use another reader.
+  static std::unique_ptr<NdbFile> Open(const std::filesystem::path& path, std::string& refusal);
+  static std::unique_ptr<NdbFile> Open(std::unique_ptr<ByteSource> source, std::string& refusal);
+
+  const FileHeader& Header() const { return header_; }
+  // Every node of the file, ordered by node id.
+  const std::vector<NodeEntry>& Nodes() const { return nodes_; }
+  // Every block of the file, ordered by block id.
+  const std::vector<BlockEntry>& Blocks() const { return blocks_; }
+  const NodeEntry* FindNode(uint32_t nid) const;
+  const BlockEntry* FindBlock(uint64_t bid) const;
+
+  // The decoded bytes of one block.
+  Bytes ReadBlock(uint64_t bid) const;
+  // The data blocks of a value in order: one block, or the leaves of its XBLOCK/XXBLOCK tree;
+  // none for block id 0 (a node without data).
+  std::vector<Bytes> ReadDataBlocks(uint64_t bid) const;
+  // The whole value: the data blocks joined.
+  Bytes ReadData(uint64_t bid) const;
+  // The entries of a subnode tree (SLBLOCK, or SIBLOCK over SLBLOCKs), ordered as stored.
+  std::vector<SubnodeEntry> ReadSubnodes(uint64_t bid) const;
+
+ private:
+  NdbFile(std::unique_ptr<ByteSource> source, const FileHeader& header);
+  void LoadTrees();
+  template <typename Visit>
+  void WalkTree(const PageRef& page, uint8_t pageType, int expectedLevel, unsigned depth,
+                Visit& visit);
+  void CollectDataBlocks(uint64_t bid, int expectedLevel, std::vector<Bytes>& out,
+                         uint64_t& bytesLeft) const;
+  void CollectSubnodes(uint64_t bid, int expectedLevel, std::vector<SubnodeEntry>& out) const;
+  unsigned Width() const { return header_.format == FileFormat::Unicode ? 8 : 4; }
+
+  std::unique_ptr<ByteSource> source_;
+  FileHeader header_;
+  std::vector<NodeEntry> nodes_;
+  std::vector<BlockEntry> blocks_;
+  uint64_t pagesLeft_ = 0;  // a sound tree reads each page once
+};
+
+// Internal blocks (trees of blocks) carry this bit in their id; they are never encoded.
+constexpr uint64_t kInternalBlockBit = 0x2;
+
+}  // namespace ndb

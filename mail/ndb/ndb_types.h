@@ -1,0 +1,66 @@
+// Plain records of the mailbox file's node database: header facts, node and block entries.
+#pragma once
+
+#include <cstdint>
+#include <stdexcept>
+#include <string>
+#include <vector>
+
+namespace ndb {
+
+using Bytes = std::vector<uint8_t>;
+
+// Raised when the file's bytes contradict its own structure.
+class FormatError : public std::runtime_error {
+ public:
+  using std::runtime_error::runtime_error;
+};
+
+enum class FileFormat { Ansi, Unicode };
+enum class BlockEncoding : uint8_t { None = 0, Permute = 1, Cyclic = 2 };
+
+struct PageRef {
+  uint64_t bid = 0;
+  uint64_t offset = 0;
+};
+
+struct FileHeader {
+  FileFormat format = FileFormat::Unicode;
+  BlockEncoding encoding = BlockEncoding::None;
+  uint64_t fileEnd = 0;
+  PageRef nodeTreeRoot;
+  PageRef blockTreeRoot;
+};
+
+struct NodeEntry {
+  uint32_t nid = 0;
+  uint64_t dataBid = 0;
+  uint64_t subnodeBid = 0;
+  uint32_t parentNid = 0;
+};
+
+struct BlockEntry {
+  uint64_t bid = 0;
+  uint64_t offset = 0;
+  uint16_t size = 0;
+};
+
+struct SubnodeEntry {
+  uint32_t nid = 0;
+  uint64_t dataBid = 0;
+  uint64_t subnodeBid = 0;
+};
+
+// Node types kept in the low five bits of a node id.
+constexpr uint32_t NodeType(uint32_t nid) { return nid & 0x1F; }
+constexpr uint32_t kNodeTypeNormalFolder = 0x02;
+constexpr uint32_t kNodeTypeNormalMessage = 0x04;
+
+// Little-endian field of `width` bytes.
+inline uint64_t LoadLe(const uint8_t* at, unsigned width) {
+  uint64_t value = 0;
+  for (unsigned i = 0; i < width; ++i) value |= static_cast<uint64_t>(at[i]) << (8 * i);
+  return value;
+}
+
+}  // namespace ndb

@@ -1,0 +1,324 @@
+// The node database reader against files of known contents written by the PST writer, the
+// real fixtures, and damaged copies.
+#include "mail/ndb/ndb_file.h"
+
+#include <gtest/gtest.h>
+
+#include <fstream>
+#include <iterator>
+#include <set>
+
+#include "mail/ndb/block_encoding.h"
+#include "tests/support/scratch_folder.h"
+#include "tools/pst_writer/ndb_writer.h"
+
+namespace {
+
+using ndb::Bytes;
+
+Bytes Pattern(size_t size, uint8_t salt) {
+  Bytes bytes(size);
+  for (size_t i = 0; i < size; ++i) bytes[i] = static_cast<uint8_t>(i * 31 + salt + (i >> 9));
+  return bytes;
+}
+
+Bytes ReadAll(const std::filesystem::path& path) {
+  std::ifstream in(path, std::ios::binary);
+  return Bytes(std::istreambuf_iterator<char>(in), {});
+}
+
+std::unique_ptr<ndb::NdbFile> OpenBytes(const Bytes& bytes, std::string& refusal) {
+  return ndb::NdbFile::Open(ndb::MemorySource(bytes), refusal);
+}
+
+// A file with values of one block and of an XBLOCK, a two-level subnode tree and enough
+// nodes for a node B-tree of several levels.
+class WrittenFile : public ::testing::Test {
+ protected:
+  static constexpr size_t kSmall = 700;
+  static constexpr size_t kMedium = 3 * 8176 + 5;
+  static constexpr size_t kSubnodes = 800;            // beyond one SLBLOCK
+  static constexpr uint32_t kNodes = 1500;
+
+  static void SetUpTestSuite() {
+    scratch_ = new testsupport::ScratchFolder();
+    path_ = scratch_->path() / "written.pst";
+    pstwriter::NdbWriter writer(path_);
+    small_ = writer.WriteStream(Pattern(kSmall, 1));
+    medium_ = writer.WriteStream(Pattern(kMedium, 2));
+    std::vector<pstwriter::SubnodeEntry> subnodes;
+    for (uint32_t i = 0; i < kSubnodes; ++i) subnodes.push_back({0x1000 + i * 32 + 0x1F, small_, 0});
+    subnodeTree_ = writer.WriteSubnodeTree(subnodes);
+    for (uint32_t i = 0; i < kNodes; ++i) {
+      writer.AddNode({(0x400 + i) << 5 | 0x04, i % 2 ? medium_ : small_, i == 7 ? subnodeTree_ : 0,
+                      0x122});
+    }
+    writer.Finish();
+    bytes_ = new Bytes(ReadAll(path_));
+  }
+  static void TearDownTestSuite() {
+    delete bytes_;
+    delete scratch_;
+  }
+
+  static inline testsupport::ScratchFolder* scratch_ = nullptr;
+  static inline std::filesystem::path path_;
+  static inline Bytes* bytes_ = nullptr;
+  static inline uint64_t small_ = 0, medium_ = 0, subnodeTree_ = 0;
+};
+
+TEST_F(WrittenFile, ReadsNodesValuesAndSubnodesAsWritten) {
+  std::string refusal;
+  auto file = ndb::NdbFile::Open(path_, refusal);
+  ASSERT_TRUE(file) << refusal;
+  EXPECT_EQ(file->Header().format, ndb::FileFormat::Unicode);
+  EXPECT_EQ(file->Header().encoding, ndb::BlockEncoding::None);
+  ASSERT_EQ(file->Nodes().size(), kNodes);
+  for (uint32_t i = 0; i < kNodes; ++i) {
+    const ndb::NodeEntry* node = file->FindNode((0x400 + i) << 5 | 0x04);
+    ASSERT_NE(node, nullptr) << i;
+    EXPECT_EQ(node->dataBid, i % 2 ? medium_ : small_);
+    EXPECT_EQ(node->parentNid, 0x122u);
+  }
+  EXPECT_EQ(file->FindNode(0x123), nullptr);
+  EXPECT_EQ(file->ReadData(small_), Pattern(kSmall, 1));
+  EXPECT_EQ(file->ReadData(medium_), Pattern(kMedium, 2));
+  EXPECT_EQ(file->ReadDataBlocks(medium_).size(), 4u);
+
+  std::vector<ndb::SubnodeEntry> subnodes = file->ReadSubnodes(subnodeTree_);
+  ASSERT_EQ(subnodes.size(), kSubnodes);
+  EXPECT_EQ(subnodes.front().nid, 0x101Fu);
+  EXPECT_EQ(subnodes.back().nid, 0x1000 + (kSubnodes - 1) * 32 + 0x1F);
+  EXPECT_EQ(subnodes.back().dataBid, small_);
+  EXPECT_TRUE(file->ReadSubnodes(0).empty());
+  EXPECT_TRUE(file->ReadData(0).empty());
+  EXPECT_THROW(file->ReadBlock(0xFFFFF0), ndb::FormatError);
+}
+
+// A value of more blocks than one XBLOCK lists goes under an XXBLOCK.
+TEST(NdbDataTree, ReadsAValueUnderAnXXBlock) {
+  constexpr size_t kLarge = 1030 * 8176 + 17;
+  testsupport::ScratchFolder scratch;
+  std::filesystem::path path = scratch.path() / "large.pst";
+  uint64_t bid = 0;
+  {
+    pstwriter::NdbWriter writer(path);
+    bid = writer.WriteStream(Pattern(kLarge, 3));
+    writer.AddNode({0x21, bid, 0, 0});
+    writer.Finish();
+  }
+  std::string refusal;
+  auto file = ndb::NdbFile::Open(path, refusal);
+  ASSERT_TRUE(file) << refusal;
+  EXPECT_EQ(file->ReadBlock(bid)[1], 2);  // two levels
+  EXPECT_EQ(file->ReadDataBlocks(bid).size(), 1031u);
+  EXPECT_EQ(file->ReadData(bid), Pattern(kLarge, 3));
+}
+
+// Every byte is decoded the way it was stored: the inverse of the R table for permute, the
+// three-table round keyed on the block id for cyclic.
+TEST(BlockEncoding, TablesAreInversePermutationsAndDecodingUndoesEncoding) {
+  auto tables = ndb::EncodingTables();
+  for (int x = 0; x < 256; ++x) EXPECT_EQ(tables[512 + tables[x]], x);
+  Bytes plain = Pattern(300, 9);
+  Bytes permuted = plain;
+  for (uint8_t& b : permuted) b = tables[b];
+  ndb::DecodeBlock(ndb::BlockEncoding::Permute, 4, permuted);
+  EXPECT_EQ(permuted, plain);
+  // The cyclic round is its own inverse.
+  Bytes cyclic = plain;
+  ndb::DecodeBlock(ndb::BlockEncoding::Cyclic, 0x12345678, cyclic);
+  EXPECT_NE(cyclic, plain);
+  ndb::DecodeBlock(ndb::BlockEncoding::Cyclic, 0x12345678, cyclic);
+  EXPECT_EQ(cyclic, plain);
+}
+
+void PutLe(Bytes& bytes, size_t at, uint64_t value, unsigned width) {
+  for (unsigned i = 0; i < width; ++i) bytes[at + i] = static_cast<uint8_t>(value >> (8 * i));
+}
+
+// Damage that the header or the B-tree walk catches: Open refuses with a reason.
+TEST_F(WrittenFile, RefusesDamagedHeadersAndTrees) {
+  std::string refusal;
+  auto sound = OpenBytes(*bytes_, refusal);
+  ASSERT_TRUE(sound) << refusal;
+  uint64_t nodeRoot = sound->Header().nodeTreeRoot.offset;
+
+  struct Case {
+    const char* name;
+    std::function<void(Bytes&)> damage;
+    const char* reason;
+  };
+  const Case cases[] = {
+      {"cut to the header", [](Bytes& b) { b.resize(300); }, "cut short"},
+      {"empty", [](Bytes& b) { b.clear(); }, "not a mailbox"},
+      {"wrong magic", [](Bytes& b) { b[0] = 'X'; }, "not a mailbox"},
+      {"4 KiB pages", [](Bytes& b) { PutLe(b, 10, 36, 2); }, "4 KiB"},
+      {"unknown version", [](Bytes& b) { PutLe(b, 10, 99, 2); }, "version 99"},
+      {"unknown encoding", [](Bytes& b) { b[513] = 7; }, "encoding"},
+      {"root past the end", [](Bytes& b) { PutLe(b, 224, b.size() + 512, 8); }, "outside"},
+      {"root misaligned", [](Bytes& b) { PutLe(b, 224, 0x4400 + 8, 8); }, "B-tree"},
+      {"cut inside the node tree", [=](Bytes& b) { b.resize(nodeRoot + 100); }, "outside"},
+      {"page of the wrong type", [=](Bytes& b) { b[nodeRoot + 496] = 0x80; }, "wrong type"},
+      {"entry size wrong", [=](Bytes& b) { b[nodeRoot + 490] = 40; }, "do not fit"},
+      {"too many entries", [=](Bytes& b) { b[nodeRoot + 488] = 200; }, "do not fit"},
+      {"level out of order", [=](Bytes& b) { b[nodeRoot + 491] += 1; }, "levels"},
+  };
+  for (const Case& c : cases) {
+    Bytes damaged = *bytes_;
+    c.damage(damaged);
+    refusal.clear();
+    EXPECT_EQ(OpenBytes(damaged, refusal), nullptr) << c.name;
+    EXPECT_NE(refusal.find(c.reason), std::string::npos) << c.name << ": " << refusal;
+  }
+}
+
+// Damage inside blocks surfaces as FormatError on the read that meets it.
+TEST_F(WrittenFile, DamagedBlocksRaiseFormatErrors) {
+  std::string refusal;
+  auto sound = OpenBytes(*bytes_, refusal);
+  ASSERT_TRUE(sound);
+  const ndb::BlockEntry* xblock = sound->FindBlock(medium_);
+  const ndb::BlockEntry* subnodes = sound->FindBlock(subnodeTree_);
+  const ndb::BlockEntry* data = sound->FindBlock(small_);
+  ASSERT_TRUE(xblock && subnodes && data);
+
+  struct Case {
+    const char* name;
+    size_t at;
+    uint8_t value;
+    uint64_t read;
+  };
+  const Case cases[] = {
+      {"data tree total", xblock->offset + 4, 0x01, medium_},
+      {"data tree type", xblock->offset, 0x07, medium_},
+      {"data tree level", xblock->offset + 1, 0x02, medium_},
+      {"data tree count", xblock->offset + 2, 0xFF, medium_},
+      {"trailer size", data->offset + 768 - 16, 0x00, small_},
+      {"trailer id", data->offset + 768 - 8, 0x55, small_},
+      {"subnode level", subnodes->offset + 1, 0x03, subnodeTree_},
+      {"subnode type", subnodes->offset, 0x01, subnodeTree_},
+  };
+  for (const Case& c : cases) {
+    Bytes damaged = *bytes_;
+    damaged[c.at] = c.value;
+    auto file = OpenBytes(damaged, refusal);
+    ASSERT_TRUE(file) << c.name;
+    EXPECT_THROW(
+        {
+          if (c.read == subnodeTree_) file->ReadSubnodes(c.read);
+          else file->ReadData(c.read);
+        },
+        ndb::FormatError)
+        << c.name;
+  }
+}
+
+// Bytes flipped anywhere: every read either answers or raises FormatError.
+TEST_F(WrittenFile, FlippedBytesNeverBreakTheReader) {
+  for (size_t step = 0; step < 64; ++step) {
+    Bytes& damaged = *bytes_;  // flipped in place and restored: the file is large
+    size_t at = (step * 2654435761u) % std::min<size_t>(damaged.size(), 0x40000);
+    damaged[at] ^= 0xA5;
+    std::string refusal;
+    if (auto file = OpenBytes(damaged, refusal)) {
+      std::set<std::pair<uint64_t, uint64_t>> values;  // nodes share their values
+      for (const ndb::NodeEntry& node : file->Nodes()) values.emplace(node.dataBid, node.subnodeBid);
+      for (const auto& [data, subnodes] : values) {
+        try {
+          file->ReadData(data);
+          file->ReadSubnodes(subnodes);
+        } catch (const ndb::FormatError&) {
+        }
+      }
+    }
+    damaged[at] ^= 0xA5;
+  }
+}
+
+// A smallest ANSI file: one node whose data block is stored with the permute encoding.
+Bytes SmallAnsiFile(const Bytes& plain) {
+  Bytes file(0x4A00, 0);
+  std::copy_n("!BDN", 4, file.begin());
+  PutLe(file, 10, 14, 2);       // ANSI version
+  PutLe(file, 168, 0x4A00, 4);  // end of file
+  PutLe(file, 184, 1, 4);       // node tree root page
+  PutLe(file, 188, 0x4400, 4);
+  PutLe(file, 192, 2, 4);       // block tree root page
+  PutLe(file, 196, 0x4600, 4);
+  file[461] = 1;  // permute
+  const size_t nodePage = 0x4400, blockPage = 0x4600, block = 0x4800;
+  PutLe(file, nodePage, 0x21, 4);       // node id
+  PutLe(file, nodePage + 4, 0x24, 4);   // data block id
+  PutLe(file, nodePage + 12, 0x21, 4);  // parent
+  const uint8_t nodeMeta[] = {1, 31, 16, 0, 0x81, 0x81};  // count, room, size, level; type
+  std::copy(std::begin(nodeMeta), std::end(nodeMeta), file.begin() + nodePage + 496);
+  PutLe(file, blockPage, 0x24, 4);
+  PutLe(file, blockPage + 4, block, 4);
+  PutLe(file, blockPage + 8, plain.size(), 2);
+  const uint8_t blockMeta[] = {1, 41, 12, 0, 0x80, 0x80};
+  std::copy(std::begin(blockMeta), std::end(blockMeta), file.begin() + blockPage + 496);
+  for (size_t i = 0; i < plain.size(); ++i) file[block + i] = ndb::EncodingTables()[plain[i]];
+  PutLe(file, block + 64 - 12, plain.size(), 2);  // trailer: size, signature, id, check
+  PutLe(file, block + 64 - 8, 0x24, 4);
+  return file;
+}
+
+TEST(NdbAnsi, ReadsThe32BitLayout) {
+  Bytes plain = Pattern(40, 5);
+  Bytes bytes = SmallAnsiFile(plain);
+  std::string refusal;
+  auto file = OpenBytes(bytes, refusal);
+  ASSERT_TRUE(file) << refusal;
+  EXPECT_EQ(file->Header().format, ndb::FileFormat::Ansi);
+  EXPECT_EQ(file->Header().encoding, ndb::BlockEncoding::Permute);
+  ASSERT_EQ(file->Nodes().size(), 1u);
+  EXPECT_EQ(file->Nodes().front().parentNid, 0x21u);
+  EXPECT_EQ(file->ReadData(file->Nodes().front().dataBid), plain);
+  bytes[0x4600 + 498] = 16;  // block entries of the wrong size
+  EXPECT_EQ(OpenBytes(bytes, refusal), nullptr);
+}
+
+const std::filesystem::path kFixtures = TAMBLET_FIXTURE_DIR;
+
+// The real mailbox: permute-encoded, its nodes and blocks as the engine's library lists them.
+TEST(NdbFixture, ReadsEveryNodeOfTheRealMailbox) {
+  std::string refusal;
+  auto file = ndb::NdbFile::Open(kFixtures / "enron.pst", refusal);
+  ASSERT_TRUE(file) << refusal;
+  EXPECT_EQ(file->Header().encoding, ndb::BlockEncoding::Permute);
+  ASSERT_NE(file->FindNode(0x21), nullptr);   // message store
+  ASSERT_NE(file->FindNode(0x122), nullptr);  // root folder
+  size_t messages = 0;
+  for (const ndb::NodeEntry& node : file->Nodes()) {
+    if (ndb::NodeType(node.nid) == ndb::kNodeTypeNormalMessage) ++messages;
+    EXPECT_NO_THROW(file->ReadData(node.dataBid)) << std::hex << node.nid;
+    EXPECT_NO_THROW(file->ReadSubnodes(node.subnodeBid)) << std::hex << node.nid;
+  }
+  EXPECT_GE(messages, 71u);  // the messages the engine's folder tree holds
+  // Folder nodes and their parents as the engine's library reports them.
+  const std::pair<uint32_t, uint32_t> folders[] = {
+      {0x8022, 0x122},  {0x8062, 0x8022}, {0x8082, 0x8022}, {0x80A2, 0x8082},
+      {0x80C2, 0x80A2}, {0x80E2, 0x80A2}, {0x8102, 0x80A2}, {0x8122, 0x80A2},
+      {0x8042, 0x122},  {0x2223, 0x122},
+  };
+  for (const auto& [nid, parent] : folders) {
+    const ndb::NodeEntry* node = file->FindNode(nid);
+    ASSERT_NE(node, nullptr) << std::hex << nid;
+    EXPECT_EQ(node->parentNid, parent) << std::hex << nid;
+  }
+  // The store's property block starts with a heap signature once decoded.
+  Bytes store = file->ReadData(file->FindNode(0x21)->dataBid);
+  ASSERT_GE(store.size(), 4u);
+  EXPECT_EQ(store[2], 0xEC);
+  EXPECT_EQ(store[3], 0xBC);
+}
+
+TEST(NdbFixture, RefusesOfflineStoresWithLargePages) {
+  std::string refusal;
+  EXPECT_EQ(ndb::NdbFile::Open(kFixtures / "pstextractortest@outlook.com.ost", refusal), nullptr);
+  EXPECT_NE(refusal.find("4 KiB"), std::string::npos) << refusal;
+  EXPECT_EQ(ndb::NdbFile::Open(kFixtures / "no-such.pst", refusal), nullptr);
+}
+
+}  // namespace
