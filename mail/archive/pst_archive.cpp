@@ -9,6 +9,7 @@
 #include "mail/pff/guarded_pff_calls.h"
 #include "mail/pff/libpff_call.h"
 #include "mail/pff/libpff_loader.h"
+#include "mail/pff/mailbox_file.h"
 #include "mail/pff/pff_item.h"
 #include "mail/log/pst_log.h"
 #include "mail/archive/pst_open_timings.h"
@@ -16,8 +17,6 @@
 namespace fs = std::filesystem;
 
 namespace {
-
-constexpr std::size_t kLibraryErrorTextSize = 512;
 
 using Clock = std::chrono::steady_clock;
 
@@ -38,26 +37,6 @@ std::string FileOpenErrorText(const char* libraryText) {
   if (libraryText[0] != '\0') return libraryText;
   return "Cannot open PST file. The file may use an unsupported format version, be encrypted, or "
          "be corrupt.";
-}
-
-// libpff_file_open_wide under the guard; on failure the library's error text, when it
-// prints one, is copied into `text` inside the same guarded step.
-bool OpenLibpffFile(GuardedPffCalls& calls, LibpffFile* file, const fs::path& filePath,
-                    char (&text)[kLibraryErrorTextSize]) {
-  const char* const path = filePath.c_str();
-  char* const textOut = text;
-  auto open = [file, path, textOut] {
-    const LibpffApi& api = GetLibpffApi();
-    LibpffError* error = nullptr;
-    const int result = api.libpff_file_open_wide(file, path, api.libpff_get_access_flags_read(), &error);
-    if (result != 1 && error != nullptr && api.libpff_error_sprint != nullptr &&
-        api.libpff_error_sprint(error, textOut, kLibraryErrorTextSize) <= 0) {
-      textOut[0] = '\0';
-    }
-    api.libpff_error_free(&error);
-    return result == 1;
-  };
-  return calls.Run(open);
 }
 
 }  // namespace

@@ -1,6 +1,7 @@
 #include "mail/helpers/filetime.h"
 
 #include <chrono>
+#include <cstdio>
 #include <limits>
 
 namespace {
@@ -47,4 +48,13 @@ std::optional<std::uint64_t> UtcToFiletime(const UtcCalendarTime& time) {
                                std::int64_t{time.minute} * 60 + std::int64_t{time.second};
   if (seconds < 0) return std::nullopt;
   return static_cast<std::uint64_t>(seconds) * kTicksPerSecond;
+}
+
+std::string FormatIsoUtc(std::uint64_t filetime) {
+  const std::optional<UtcCalendarTime> time = FiletimeToUtc(filetime);
+  if (!time) return {};
+  char text[40];
+  std::snprintf(text, sizeof text, "%04u-%02u-%02uT%02u:%02u:%02uZ", static_cast<unsigned>(time->year),
+                time->month, time->day, time->hour, time->minute, time->second);
+  return text;
 }

@@ -3,6 +3,7 @@
 
 #include <cstdint>
 #include <optional>
+#include <string>
 #include <string_view>
 
 struct UtcCalendarTime {
@@ -30,3 +31,7 @@ std::optional<UtcCalendarTime> FiletimeToUtc(std::uint64_t filetime);
 // The FILETIME of a UTC calendar time (weekday ignored); nothing for a date that does not
 // exist, such as 31 February, and for a time before 1601-01-01.
 std::optional<std::uint64_t> UtcToFiletime(const UtcCalendarTime& time);
+
+// "YYYY-MM-DDThh:mm:ssZ" of a FILETIME, without any time-zone shift; empty for zero and for a
+// value FiletimeToUtc cannot convert.
+std::string FormatIsoUtc(std::uint64_t filetime);

@@ -4,6 +4,7 @@
 #include <fstream>
 #include <nlohmann/json.hpp>
 
+#include "tools/pst_writer/raw_json_bytes.h"
 #include "tools/pst_writer/write_error.h"
 
 namespace pstwriter {
@@ -24,7 +25,7 @@ std::string Text(const Json& object, const char* key, const char* where, bool re
     return {};
   }
   if (!found->is_string()) throw PstWriteError(std::string("manifest: \"") + key + "\" of " + where + " is not a string");
-  return found->get<std::string>();
+  return RestoreRawBytes(found->get<std::string>());
 }
 
 const Json& Array(const Json& object, const char* key, const char* where) {
@@ -119,7 +120,8 @@ MailFolder ReadManifest(const std::filesystem::path& path) {
   if (!in) throw PstWriteError("cannot open manifest " + path.string());
   Json document;
   try {
-    document = Json::parse(in);
+    const std::string text(std::istreambuf_iterator<char>(in), {});
+    document = Json::parse(ProtectRawBytes(text));
   } catch (const Json::exception& error) {
     throw PstWriteError(std::string("manifest is not valid JSON: ") + error.what());
   }

@@ -157,8 +157,6 @@ TEST_F(PstWriterCommandTest, UntrustedInputFailsWithOneLineAndLeavesNothingBehin
     const char* reason;
   } cases[] = {
       {"malformed JSON", R"({"root":{"messages":[)", seed_, output_, 1, "not valid JSON"},
-      {"invalid UTF-8", "{\"root\":{\"messages\":[{\"subject\":\"\xff\xfe\"}],\"folders\":[]}}", seed_, output_, 1,
-       "not valid JSON"},
       {"no root", R"({"compatibilityMode":"Outlook2010RTM"})", seed_, output_, 1, "lacks \"root\""},
       {"messages not an array", R"({"root":{"messages":{},"folders":[]}})", seed_, output_, 1, "not an array"},
       {"read not a boolean", R"({"root":{"messages":[{"read":"yes"}],"folders":[]}})", seed_, output_, 1,
@@ -194,6 +192,15 @@ TEST_F(PstWriterCommandTest, UntrustedInputFailsWithOneLineAndLeavesNothingBehin
       EXPECT_EQ(entry.path().filename().string().find(".tmp-"), std::string::npos) << entry.path();
     }
   }
+}
+
+TEST_F(PstWriterCommandTest, BodiesInACodePageAreTakenAsTheyAre) {
+  WriteText(manifest_, "{\"root\":{\"messages\":[{\"subject\":\"caf\xe9\",\"bodyHtml\":\"<p>\x93q\x94</p>\"}],"
+                       "\"folders\":[]}}");
+  std::string errors;
+  EXPECT_EQ(Run({"--manifest", manifest_.string(), "--seed", seed_.string(), "--out", output_.string()}, &errors), 0)
+      << errors;
+  EXPECT_TRUE(fs::exists(output_));
 }
 
 TEST_F(PstWriterCommandTest, BadCommandLinesAreUsageErrors) {

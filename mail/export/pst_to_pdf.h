@@ -1,0 +1,32 @@
+// Exporting the messages of a mailbox as documents: one PDF, HTML or text file per message
+// laid out like the mailbox's folders, or one PDF holding every chosen message. Each message
+// goes through its preview page and, for PDF, the HTML-to-PDF converter.
+#pragma once
+
+#include <cstdint>
+#include <filesystem>
+#include <string>
+
+#include "mail/export/pdf_export_options.h"
+
+class PstArchive;
+
+namespace brantic {
+
+// Opens the mailbox in an archive of its own and exports the chosen messages, those of the
+// chosen folders, or all. False with the reason as the thread's last engine error.
+bool ExportPstToPdf(const std::filesystem::path& mailbox, const std::filesystem::path& destination,
+                    const PdfExportOptions& options);
+// Exports the chosen messages (message cache indices) of an open archive.
+bool ExportPstMessagesToPdf(PstArchive& archive, const std::filesystem::path& destination,
+                            const PdfExportOptions& options);
+
+// Turns one preview page into the output file: a copy, its text, or a PDF through the
+// converter (which writes to a work file of this run first when the output path is not ASCII).
+bool ConvertPreviewToOutput(const std::filesystem::path& page, const std::filesystem::path& output,
+                            std::int32_t outputFormat, const std::filesystem::path& converter, std::string& error);
+
+// The messages the calling thread's last export converted; 0 before any export.
+std::int32_t GetLastConvertedCount();
+
+}  // namespace brantic

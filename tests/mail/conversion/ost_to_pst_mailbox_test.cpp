@@ -1,0 +1,123 @@
+// OST to PST with our own writer tool on the fixture mailboxes and on a generated one of
+// several chunks: the output holds the same messages, and other readers open it.
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+#include <regex>
+#include <set>
+#include <tuple>
+
+#include "mail/archive/pst_archive.h"
+#include "mail/collection/collect_pst_messages.h"
+#include "mail/export/fnv1a64.h"
+#include "mail/conversion/ost_to_pst.h"
+#include "mail/log/engine_error.h"
+#include "platform/process_runner.h"
+#include "platform/tool_lookup.h"
+#include "tests/mail/support/mailbox_under_test.h"
+#include "tests/mail/support/scratch_runtime_folder.h"
+
+namespace fs = std::filesystem;
+
+namespace {
+
+struct Source {
+  const char* name;
+  const char* fixture;  // null: written from GeneratedRecipe()
+};
+
+const Source kSources[] = {
+    {"TestOst", "pstextractortest@outlook.com.ost"},
+    {"TestPdfOst", "pstextractortestpdf@outlook.com.ost"},
+    {"Generated", nullptr},
+};
+
+// Two chunks (one in the slower sanitizer build); small attachments keep the writer runs
+// short. TAMBLET_OST_TEST_MESSAGES asks for a larger mailbox on demand.
+#ifndef OST_TEST_DEFAULT_MESSAGES
+#define OST_TEST_DEFAULT_MESSAGES 2100
+#endif
+pstwriter::GeneratorRecipe GeneratedRecipe() {
+  const char* count = std::getenv("TAMBLET_OST_TEST_MESSAGES");
+  return {19, 5, count != nullptr ? std::strtoull(count, nullptr, 10) : OST_TEST_DEFAULT_MESSAGES, 2, 64, true, false};
+}
+
+void PrintTo(const Source& source, std::ostream* out) { *out << source.name; }
+
+// The attachment key without the names the conversion gives nameless attachments.
+std::string WithoutGivenNames(const std::string& key) {
+  static const std::regex given("(^|\\|)attachment_[0-9]{3}\\.bin(?=\\||$)");
+  std::string rest = std::regex_replace(key, given, "");
+  if (!rest.empty() && rest.front() == '|') rest.erase(0, 1);
+  return rest;
+}
+
+using MessageKey = std::tuple<std::wstring, std::string, std::string, std::string, std::string, uint64_t, std::string>;
+
+std::multiset<MessageKey> Messages(const fs::path& mailbox) {
+  std::vector<brantic::CollectedMessage> records;
+  EXPECT_TRUE(brantic::CollectPstMessages(mailbox, records)) << GetLastEngineError();
+  std::multiset<MessageKey> keys;
+  for (const auto& r : records) {
+    keys.insert({r.folderPath, r.subject, r.sender, r.recipientKey, WithoutGivenNames(r.attachmentKey), r.bodyHash, r.dateText});
+  }
+  return keys;
+}
+
+// (subject, hash of the bytes) of every attachment with data; attached items carry none.
+std::multiset<std::pair<std::string, uint64_t>> AttachmentBytes(const fs::path& mailbox) {
+  PstArchive archive;
+  std::string error;
+  EXPECT_TRUE(archive.Open(mailbox, error, false)) << error;
+  std::multiset<std::pair<std::string, uint64_t>> attachments;
+  for (std::size_t folder = 0; folder < archive.folders.size(); ++folder) {
+    std::string subject;
+    archive.ForEachFolderMessage(
+        static_cast<int32_t>(folder),
+        [&subject](const brantic::PstMessageInfo& row) {
+          subject = row.subject;
+          return brantic::PwxMsgAction::Process;
+        },
+        [&](const brantic::PwxAttachment& attachment) {
+          if (!attachment.isAttachedItem && !attachment.data.empty()) {
+            attachments.insert({subject, Fnv1a64(attachment.data)});
+          }
+        },
+        error);
+  }
+  return attachments;
+}
+
+// Runs a reader of another make on the file; true when it ends with exit code 0.
+bool ReaderAccepts(const std::string& program, std::vector<std::string> arguments) {
+  platform::ProcessRequest run;
+  run.program = platform::FindTool(program);
+  run.arguments = std::move(arguments);
+  run.mergeErrorIntoOutput = true;
+  const platform::ProcessResult result = platform::RunProcess(run);
+  return result.Succeeded();
+}
+
+class OstToPstMailboxTest : public ::testing::TestWithParam<Source> {};
+
+TEST_P(OstToPstMailboxTest, OutputHoldsTheSameMessages) {
+  testsupport::ScratchRuntimeFolder runtime;
+  const fs::path source =
+      testsupport::MailboxUnderTest(TAMBLET_FIXTURE_DIR, GetParam().fixture, GeneratedRecipe(), runtime.path());
+  const fs::path output = runtime.path() / "converted.pst";
+  const fs::path writer = PST_WRITER_TOOL;
+  ASSERT_TRUE(brantic::ConvertOstToPst(source, output, writer, writer.parent_path() / "seed_empty.pst", 0, true,
+                                       nullptr))
+      << GetLastEngineError();
+  const auto expected = Messages(source);
+  ASSERT_FALSE(expected.empty());
+  EXPECT_EQ(Messages(output), expected);
+  EXPECT_EQ(AttachmentBytes(output), AttachmentBytes(source));
+  EXPECT_TRUE(ReaderAccepts("pffexport", {"-q", "-t", (runtime.path() / "export").string(), output.string()}));
+  EXPECT_TRUE(ReaderAccepts("readpst", {"-q", "-o", runtime.path().string(), "-t", "e", output.string()}));
+}
+
+INSTANTIATE_TEST_SUITE_P(Mailboxes, OstToPstMailboxTest, ::testing::ValuesIn(kSources),
+                         [](const auto& info) { return std::string(info.param.name); });
+
+}  // namespace

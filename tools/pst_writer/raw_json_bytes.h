@@ -1,0 +1,15 @@
+// Carrying text that is not UTF-8 (an HTML body in a code page) through a JSON parser that
+// accepts only UTF-8: each byte outside a well-formed sequence becomes a carrier character of
+// the private-use range U+10FF00..U+10FFFF, which RestoreRawBytes turns back into the byte.
+// Characters of that range in the input travel byte by byte too, so the round trip is exact.
+#pragma once
+
+#include <string>
+#include <string_view>
+
+namespace pstwriter {
+
+std::string ProtectRawBytes(std::string_view text);
+std::string RestoreRawBytes(std::string_view text);
+
+}  // namespace pstwriter
