@@ -7,7 +7,12 @@
 namespace imagekit {
 
 inline constexpr std::uint32_t kMaxImageSide = 65535;
+#ifdef FUZZING_BUILD_MODE_UNSAFE_FOR_PRODUCTION
+// Fuzz builds refuse big pictures early so that tiny inputs cannot stall the fuzzer.
+inline constexpr std::uint64_t kMaxImagePixels = std::uint64_t{1} << 22;
+#else
 inline constexpr std::uint64_t kMaxImagePixels = std::uint64_t{1} << 28;
+#endif
 
 // False with a message in `error` when a width x height picture is empty or too large.
 bool CheckImageSize(std::uint64_t width, std::uint64_t height, std::string& error);

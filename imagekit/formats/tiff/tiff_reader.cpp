@@ -125,6 +125,17 @@ bool ReadDirect(TIFF* tiff, const TiffPage& page, CxImage& image, std::vector<st
   return true;
 }
 
+// Rows per band of the RGBA conversion: whole strips or tile rows, since each call decodes
+// every strip or tile it touches from its start.
+std::uint32_t BandRows(TIFF* tiff, const TiffPage& page) {
+  std::uint32_t unit = page.height;
+  if (page.tiled) TIFFGetField(tiff, TIFFTAG_TILELENGTH, &unit);
+  else TIFFGetFieldDefaulted(tiff, TIFFTAG_ROWSPERSTRIP, &unit);
+  unit = std::clamp<std::uint32_t>(unit, 1, page.height);
+  const std::uint64_t rows = (std::uint64_t{kBandRows} + unit - 1) / unit * unit;
+  return static_cast<std::uint32_t>(std::min<std::uint64_t>(rows, page.height));
+}
+
 // Everything else through libtiff's RGBA conversion, a band of rows at a time.
 bool ReadConverted(TIFF* tiff, const TiffPage& page, CxImage& image, std::vector<std::uint32_t>& band,
                    std::string& error) {
@@ -137,9 +148,10 @@ bool ReadConverted(TIFF* tiff, const TiffPage& page, CxImage& image, std::vector
   rgba.req_orientation = ORIENTATION_TOPLEFT;
   bool ok = image.Create(page.width, page.height, 24);
   if (ok && page.alpha) image.AlphaCreate();
-  band.resize(std::size_t{page.width} * kBandRows);
-  for (std::uint32_t top = 0; ok && top < page.height; top += kBandRows) {
-    const std::uint32_t rows = std::min(kBandRows, page.height - top);
+  const std::uint32_t bandRows = BandRows(tiff, page);
+  band.resize(std::size_t{page.width} * bandRows);
+  for (std::uint32_t top = 0; ok && top < page.height; top += bandRows) {
+    const std::uint32_t rows = std::min(bandRows, page.height - top);
     rgba.row_offset = static_cast<int>(top);
     rgba.col_offset = 0;
     ok = TIFFRGBAImageGet(&rgba, band.data(), page.width, rows) != 0;
