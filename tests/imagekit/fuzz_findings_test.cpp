@@ -1,6 +1,11 @@
 // Inputs that the fuzz targets found read wrongly or slowly, each reduced to what shows it.
 #include <gtest/gtest.h>
 
+#include <filesystem>
+#include <string>
+#include <vector>
+
+#include "imagekit/file_bytes.h"
 #include "imagekit/image.h"
 
 namespace {
@@ -45,6 +50,19 @@ TEST(FuzzFindings, GifScreenIsNotMadeWithoutAFrameToDraw) {
   CxImage image;
   EXPECT_FALSE(image.Decode(bytes, kFormatGif));
   EXPECT_FALSE(image.GetLastError().empty());
+}
+
+// A contiguous TIFF page whose tags make libtiff's scanline shorter than its pixels: refused
+// before any row is read past the scanline's end.
+TEST(FuzzFindings, TiffScanlineShorterThanItsPixelsIsRefused) {
+  std::vector<std::uint8_t> bytes;
+  std::string error;
+  ASSERT_TRUE(ReadFileBytes(std::filesystem::path(TAMBLET_IMAGEKIT_FIXTURES) / "tiff_short_scanline.tif", bytes, error))
+      << error;
+  CxImage image;
+  EXPECT_FALSE(image.Decode(bytes, kFormatTiff));
+  EXPECT_EQ(image.GetLastError().rfind("TIFF: ", 0), 0u);
+  EXPECT_FALSE(image.IsValid());
 }
 
 }  // namespace

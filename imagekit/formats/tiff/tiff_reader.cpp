@@ -107,10 +107,16 @@ bool ReadDirect(TIFF* tiff, const TiffPage& page, CxImage& image, std::vector<st
   if (lineBytes <= 0) return false;
   line.resize(static_cast<std::size_t>(lineBytes));
   const unsigned samples = page.samplesPerPixel, colours = samples - (page.alpha ? 1 : 0);
+  const bool perPixel = page.alpha || (image.GetBpp() > 8 && samples != 3);
+  // libtiff sizes the scanline from tags a damaged file can make disagree with the layout.
+  if (perPixel && line.size() < std::size_t{page.width} * samples) {
+    image.SetLastError("scanline shorter than its pixels");
+    return false;
+  }
   for (std::uint32_t y = 0; y < page.height; ++y) {
     if (TIFFReadScanline(tiff, line.data(), y, 0) < 0) return false;
     std::uint8_t* out = image.GetRow(y);
-    if (!page.alpha && (image.GetBpp() <= 8 || samples == 3)) {
+    if (!perPixel) {
       std::copy_n(line.begin(), std::min(line.size(), image.GetRowBytes()), out);
       if (whiteIsZero && page.bitsPerSample == 8) std::for_each(out, out + page.width, [](std::uint8_t& v) { v = 255 - v; });
       continue;
