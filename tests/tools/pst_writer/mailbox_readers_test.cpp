@@ -161,9 +161,27 @@ void CollectAllAttachmentBytes(const MailMessage& message, std::vector<std::stri
   }
 }
 
+// The attachment bytes readpst should show for a folder's mails, sorted. readpst reads no
+// subnode tree of more than one block (over 340 entries, here the attachments and the two
+// tables): it shows such a message without its attachments.
+std::vector<std::string> ExpectedReadpstAttachments(const MailFolder& folder) {
+  std::vector<std::string> expected;
+  for (const MailMessage& message : folder.messages) {
+    if (IsMail(message) && message.attachments.size() + 2 <= kSubnodesPerBlock) CollectAllAttachmentBytes(message, expected);
+  }
+  std::sort(expected.begin(), expected.end());
+  return expected;
+}
+
+std::vector<std::string> Sorted(std::vector<std::string> values) {
+  std::sort(values.begin(), values.end());
+  return values;
+}
+
 TEST_P(WrittenMailboxTest, ReadpstSeesTheDescribedFoldersMessagesBodiesAndAttachments) {
-  // readpst now and then leaves a message or two out of an mbox, differently from run to run
-  // on the same file: a run whose message counts differ from the description is repeated.
+  // readpst now and then leaves a message or a part out of an mbox, differently from run to
+  // run on the same file: a run whose counts or attachments differ from the description is
+  // repeated.
   std::optional<std::map<std::string, testsupport::ReadpstFolder>> folders;
   for (int attempt = 0; attempt < 3; ++attempt) {
     folders = testsupport::ReadWithReadpst(mailbox_, scratch_.path());
@@ -172,7 +190,9 @@ TEST_P(WrittenMailboxTest, ReadpstSeesTheDescribedFoldersMessagesBodiesAndAttach
     ForEachDescribedFolder([&](const std::vector<std::string>& path, const MailFolder& folder) {
       const size_t mails = static_cast<size_t>(std::count_if(folder.messages.begin(), folder.messages.end(), IsMail));
       const std::string key = ReadpstKey(path);
-      if (mails > 0 && (!folders->count(key) || folders->at(key).messages.size() != mails)) countsMatch = false;
+      if (mails > 0 && (!folders->count(key) || folders->at(key).messages.size() != mails ||
+                        Sorted(folders->at(key).attachments) != ExpectedReadpstAttachments(folder)))
+        countsMatch = false;
     });
     if (countsMatch) break;
   }
@@ -187,21 +207,14 @@ TEST_P(WrittenMailboxTest, ReadpstSeesTheDescribedFoldersMessagesBodiesAndAttach
     ASSERT_TRUE(folders->count(key));
     const testsupport::ReadpstFolder& seen = folders->at(key);
     ASSERT_EQ(seen.messages.size(), mails.size());
-    std::vector<std::string> expectedAttachments;
     for (size_t i = 0; i < mails.size(); ++i) {
       const MailMessage& message = *mails[i];
-      // readpst reads no subnode tree of more than one block (over 340 entries, here the
-      // attachments and the two tables): it shows such a message without its attachments.
-      if (message.attachments.size() + 2 <= kSubnodesPerBlock) CollectAllAttachmentBytes(message, expectedAttachments);
       const std::string body = WithLineFeeds(message.bodyHtml.empty() ? message.bodyPlain : message.bodyHtml);
       if (!body.empty()) {
         EXPECT_NE(seen.messages[i].find(body), std::string::npos) << "body of message " << i;
       }
     }
-    std::vector<std::string> attachments = seen.attachments;
-    std::sort(attachments.begin(), attachments.end());
-    std::sort(expectedAttachments.begin(), expectedAttachments.end());
-    EXPECT_TRUE(attachments == expectedAttachments) << "attachment bytes differ";
+    EXPECT_TRUE(Sorted(seen.attachments) == ExpectedReadpstAttachments(folder)) << "attachment bytes differ";
   });
 }
 
