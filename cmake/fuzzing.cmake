@@ -1,14 +1,16 @@
 # libFuzzer targets, built only with -DTAMBLET_FUZZ=ON and clang.
 option(TAMBLET_FUZZ "Build the libFuzzer targets (needs clang)" OFF)
+# Long campaigns may drop AddressSanitizer for speed: -DTAMBLET_FUZZ_SANITIZERS=undefined.
+set(TAMBLET_FUZZ_SANITIZERS "address,undefined" CACHE STRING "Sanitizers of the fuzz build")
 
 if(TAMBLET_FUZZ)
   if(NOT CMAKE_CXX_COMPILER_ID STREQUAL "Clang")
     message(FATAL_ERROR "TAMBLET_FUZZ needs clang: configure with CC=clang CXX=clang++")
   endif()
-  add_compile_options(-fsanitize=fuzzer-no-link,address,undefined -fno-sanitize-recover=undefined
-                      -fno-omit-frame-pointer)
+  add_compile_options(-fsanitize=fuzzer-no-link,${TAMBLET_FUZZ_SANITIZERS}
+                      -fno-sanitize-recover=undefined -fno-omit-frame-pointer)
   add_compile_definitions(FUZZING_BUILD_MODE_UNSAFE_FOR_PRODUCTION)
-  add_link_options(-fsanitize=address,undefined)
+  add_link_options(-fsanitize=${TAMBLET_FUZZ_SANITIZERS})
 endif()
 
 # tamblet_add_fuzzer(<name> SOURCES <files...> LIBS <libraries...>)

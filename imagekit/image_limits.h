@@ -8,8 +8,9 @@ namespace imagekit {
 
 inline constexpr std::uint32_t kMaxImageSide = 65535;
 #ifdef FUZZING_BUILD_MODE_UNSAFE_FOR_PRODUCTION
-// Fuzz builds refuse big pictures early so that tiny inputs cannot stall the fuzzer.
-inline constexpr std::uint64_t kMaxImagePixels = std::uint64_t{1} << 22;
+// Fuzz builds refuse pictures over 64K pixels early so that tiny inputs cannot stall the
+// fuzzer.
+inline constexpr std::uint64_t kMaxImagePixels = std::uint64_t{1} << 16;
 #else
 inline constexpr std::uint64_t kMaxImagePixels = std::uint64_t{1} << 28;
 #endif

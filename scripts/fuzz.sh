@@ -20,6 +20,8 @@ targets=()
 for name in "${names[@]}"; do targets+=(--target "fuzz_$name"); done
 cmake --build "$build_dir" --parallel "${TAMBLET_FUZZ_JOBS:-$(nproc)}" "${targets[@]}"
 
+# LibRaw's OpenMP threads spin between the fuzzer's tiny inputs; one thread runs them faster.
+export OMP_NUM_THREADS=1
 failed=0
 for name in "${names[@]}"; do
   corpus=$build_dir/corpus/$name
