@@ -5,6 +5,7 @@
 #include "mail/helpers/file_helpers.h"
 #include "mail/helpers/pdf_joiner.h"
 #include "platform/process_runner.h"
+#include "tests/emlconv/golden_folder.h"
 #include "tests/mail/support/fake_converter.h"
 #include "tests/support/scoped_environment.h"
 #include "tests/support/scratch_folder.h"
@@ -13,7 +14,7 @@ namespace {
 using namespace quillfen;
 namespace fs = std::filesystem;
 
-const fs::path kGoldenFolder = fs::path(TAMBLET_SOURCE_DIR) / "tests/emlconv/golden";
+using emlconvtest::kGoldenFolder;
 
 class CombinedBatchTest : public ::testing::Test {
  protected:

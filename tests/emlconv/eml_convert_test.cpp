@@ -11,6 +11,7 @@
 #include "mail/helpers/pdf_joiner.h"
 #include "mail/helpers/work_folder.h"
 #include "platform/text.h"
+#include "tests/emlconv/golden_folder.h"
 #include "tests/mail/support/fake_converter.h"
 #include "tests/support/scratch_folder.h"
 
@@ -18,7 +19,7 @@ namespace {
 using namespace quillfen;
 namespace fs = std::filesystem;
 
-const fs::path kGoldenFolder = fs::path(TAMBLET_SOURCE_DIR) / "tests/emlconv/golden";
+using emlconvtest::kGoldenFolder;
 
 std::wstring Wide(const fs::path& path) { return platform::Utf8ToWide(path.string()); }
 std::wstring Golden(const char* name) { return Wide(kGoldenFolder / name); }

@@ -10,13 +10,14 @@
 #include "emlconv/temp_folder.h"
 #include "mail/helpers/file_helpers.h"
 #include "platform/text.h"
+#include "tests/emlconv/golden_folder.h"
 #include "tests/support/scratch_folder.h"
 
 namespace {
 using namespace quillfen;
 namespace fs = std::filesystem;
 
-const fs::path kGoldenFolder = fs::path(TAMBLET_SOURCE_DIR) / "tests/emlconv/golden";
+using emlconvtest::kGoldenFolder;
 
 std::vector<std::string> FilesIn(const fs::path& folder) {
   std::vector<std::string> names;

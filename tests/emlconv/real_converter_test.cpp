@@ -15,13 +15,14 @@
 #include "mail/helpers/file_helpers.h"
 #include "platform/process_runner.h"
 #include "platform/text.h"
+#include "tests/emlconv/golden_folder.h"
 #include "tests/support/scratch_folder.h"
 
 namespace {
 using namespace quillfen;
 namespace fs = std::filesystem;
 
-const fs::path kGoldenFolder = fs::path(TAMBLET_SOURCE_DIR) / "tests/emlconv/golden";
+using emlconvtest::kGoldenFolder;
 const fs::path kConverter = "/usr/bin/wkhtmltopdf";
 
 std::string RunTool(const std::string& program, std::vector<std::string> arguments) {

@@ -44,16 +44,16 @@ std::vector<std::uint8_t> EncodedWith(CxImage picture, std::uint32_t option) {
   return Encoded(picture, kFormatGif);
 }
 
-const std::vector<CodingCase> kCases = {
+const std::vector<CodingCase> kCodingCases = {
     {"Runs8", Pattern::kRuns, 8, 301, 83},   {"Runs4", Pattern::kRuns, 4, 97, 45},
     {"Runs1", Pattern::kRuns, 1, 203, 31},   {"Noise8", Pattern::kNoise, 8, 64, 50},
     {"Noise1", Pattern::kNoise, 1, 33, 17},  {"Uniform8", Pattern::kUniform, 8, 640, 480},
     {"Uniform1", Pattern::kUniform, 1, 70, 9}, {"OnePixel", Pattern::kUniform, 8, 1, 1},
 };
 
-class GifCoding : public ::testing::TestWithParam<CodingCase> {};
+class GifCodingRoundTrip : public ::testing::TestWithParam<CodingCase> {};
 
-TEST_P(GifCoding, EveryOptionReadsBackWithTheSameIndices) {
+TEST_P(GifCodingRoundTrip, EveryOptionReadsBackWithTheSameIndices) {
   const CxImage picture = MakeGifPicture(GetParam());
   for (std::uint32_t option : {0u, 1u, 2u}) {
     const CxImage read = Decoded(EncodedWith(picture, option), kFormatGif);
@@ -83,7 +83,7 @@ std::vector<std::uint8_t> DecodedByTool(const std::string& tool, const std::file
   return rgb;
 }
 
-TEST_P(GifCoding, IndependentDecodersReadEveryOption) {
+TEST_P(GifCodingRoundTrip, IndependentDecodersReadEveryOption) {
   const CxImage picture = MakeGifPicture(GetParam());
   std::vector<std::uint8_t> expected(std::size_t{picture.GetWidth()} * picture.GetHeight() * 3);
   for (std::uint32_t y = 0; y < picture.GetHeight(); ++y)
@@ -107,7 +107,7 @@ TEST_P(GifCoding, IndependentDecodersReadEveryOption) {
   }
 }
 
-INSTANTIATE_TEST_SUITE_P(Pictures, GifCoding, ::testing::ValuesIn(kCases),
+INSTANTIATE_TEST_SUITE_P(Pictures, GifCodingRoundTrip, ::testing::ValuesIn(kCodingCases),
                          [](const auto& info) { return std::string(info.param.name); });
 
 TEST(GifRunCoding, LongRunsTakeFewCodes) {

@@ -127,7 +127,7 @@ TEST_P(IndependentTools, ReaderAgreesWithImageMagick) {
 }
 
 const std::string kIn = "{in}", kOut = "{out}";
-const std::vector<ToolCase> kCases = {
+const std::vector<ToolCase> kToolCases = {
     {"Bmp24", Source::kRgb, "convert", {kIn, "BMP3:{out}"}, "a.bmp", kFormatBmp},
     {"Bmp8Rle", Source::kRgb, "convert", {kIn, "-colors", "60", "-type", "Palette", "-compress", "RLE", "BMP3:{out}"}, "a.bmp", kFormatBmp},
     {"Bmp4", Source::kRgb, "convert", {kIn, "-colors", "12", "-type", "Palette", "BMP3:{out}"}, "a.bmp", kFormatBmp},
@@ -192,7 +192,7 @@ const std::vector<ToolCase> kCases = {
     {"IcoNetpbm", Source::kRgb, "pamtowinicon", {kIn, "-o", kOut}, "a.ico", kFormatIco, 0, false},
 };
 
-INSTANTIATE_TEST_SUITE_P(Files, IndependentTools, ::testing::ValuesIn(kCases),
+INSTANTIATE_TEST_SUITE_P(Files, IndependentTools, ::testing::ValuesIn(kToolCases),
                          [](const auto& info) { return std::string(info.param.name); });
 
 }  // namespace

@@ -17,18 +17,12 @@
 #include "platform/text.h"
 #include "shell/app/instance_lock.h"
 #include "shell/app/path_pipe_server.h"
+#include "tests/support/file_contents.h"
 #include "tests/support/scratch_folder.h"
 
 namespace {
 namespace fs = std::filesystem;
 using namespace std::chrono_literals;
-
-std::string ReadAll(const fs::path& path) {
-  std::ifstream in(path, std::ios::binary);
-  std::stringstream text;
-  text << in.rdbuf();
-  return text.str();
-}
 
 // A copy of the program in a scratch home, so that its log lies there, with a registry of
 // its own whose installer language fixes the language whatever the machine's locale.
@@ -58,7 +52,7 @@ class StartupTest : public ::testing::Test {
     return platform::RunProcess(request);
   }
 
-  std::string ProgramLog() { return ReadAll(program_.parent_path() / "kestrelvan.log"); }
+  std::string ProgramLog() { return testsupport::ReadFileBytes(program_.parent_path() / "kestrelvan.log"); }
 
   testsupport::ScratchFolder home_;
   const fs::path program_ = home_.path() / "program" / "tamblet";
@@ -77,7 +71,7 @@ TEST_F(StartupTest, ConverterBranchLogsAppStartReportsAFailedDecodeAndSavesSetti
   EXPECT_FALSE(fs::exists(runtime_ / "instance.lock"));  // no single-instance lock taken
 
   EXPECT_NE(ProgramLog().find("| app.start | lang=English cmdline=6\r\n"), std::string::npos) << ProgramLog();
-  const std::string saved = ReadAll(registry_);
+  const std::string saved = testsupport::ReadFileBytes(registry_);
   EXPECT_NE(saved.find("[HKEY_CURRENT_USER\\Software\\kestrelvan\\PWX]\n"), std::string::npos) << saved;
   EXPECT_NE(saved.find("\"Locale\"=\"English\"\n"), std::string::npos) << saved;
 }
@@ -87,7 +81,7 @@ TEST_F(StartupTest, FreshHomeGetsTheFallbackLogFolders) {
   dataHome_ = home_.path() / "fresh" / ".local" / "share";
   const platform::ProcessResult result = Run({"-in", "a", "-out", "b"});
   ASSERT_EQ(result.state, platform::ProcessState::kExited);
-  const std::string log = ReadAll(dataHome_ / "Kestrelvan" / "tamblet" / "kestrelvan.log");
+  const std::string log = testsupport::ReadFileBytes(dataHome_ / "Kestrelvan" / "tamblet" / "kestrelvan.log");
   EXPECT_NE(log.find("| app.start | lang=English cmdline=4\r\n"), std::string::npos) << log;
 }
 
@@ -126,7 +120,7 @@ TEST_F(SecondStartTest, QuotedMailboxPathWithBlankIsHandedOverAndTheStartEndsWit
   EXPECT_GE(result.elapsedMilliseconds, 500u);  // it gives the running copy time to listen
   EXPECT_EQ(result.output.text, "");  // a path alone asks for no usage text
   EXPECT_EQ(Received(5s), std::vector<std::wstring>{platform::Utf8ToWide(mailbox)});
-  EXPECT_NE(ReadAll(registry_).find("\"Locale\"=\"English\"\n"), std::string::npos);
+  EXPECT_NE(testsupport::ReadFileBytes(registry_).find("\"Locale\"=\"English\"\n"), std::string::npos);
 }
 
 TEST_F(SecondStartTest, StartWithoutLeadingQuoteEndsAtOnceAndSendsNothing) {

@@ -16,7 +16,8 @@ RgbQuad With(RgbQuad colour, std::uint8_t alpha) {
   return colour;
 }
 
-constexpr RgbQuad kWhite{255, 255, 255}, kBlack{0, 0, 0}, kRed{200, 0, 0}, kGrey51{51, 51, 51};
+using imagekit_test::kBlack, imagekit_test::kRed, imagekit_test::kWhite;
+constexpr RgbQuad kGrey51{51, 51, 51};
 
 TEST(Mix, BlendsOrCopiesFromTheBottomLeftAtTheOffset) {
   // Top row: opaque white, clear white; bottom row: opaque red, white at opacity 51.

@@ -8,6 +8,10 @@
 
 namespace imagekit_test {
 
+// The colours the operation tests paint with.
+inline constexpr RgbQuad kRed{200, 0, 0}, kGreen{0, 150, 0}, kBlue{0, 0, 100}, kWhite{255, 255, 255},
+    kBlack{0, 0, 0};
+
 // A 24-bit picture of `width` columns; with `withAlpha` the colours' opacity goes into an
 // alpha plane.
 CxImage MakeRgb(std::uint32_t width, const std::vector<RgbQuad>& colours, bool withAlpha = false);

@@ -23,7 +23,8 @@ CxImage MakeIndexed(std::uint32_t width, unsigned bpp, const std::vector<RgbQuad
   return image;
 }
 
-constexpr RgbQuad kRed{200, 0, 0}, kGreen{0, 150, 0}, kBlue{0, 0, 100}, kWhite{255, 255, 255}, kBlack{0, 0, 0};
+using imagekit_test::kBlack, imagekit_test::kBlue, imagekit_test::kGreen, imagekit_test::kRed,
+    imagekit_test::kWhite;
 
 TEST(CropAndExpand, KeepExactlyTheRectangleOrAddTheBorder) {
   const std::vector<RgbQuad> palette = {kBlack, kRed, kGreen, kBlue};

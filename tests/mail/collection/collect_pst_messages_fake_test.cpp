@@ -9,6 +9,7 @@
 #include "mail/pff/message_property_ids.h"
 #include "tests/mail/support/fake_archive_session.h"
 #include "tests/mail/support/fake_pff_mailbox.h"
+#include "tests/mail/support/unix_filetime.h"
 #include "tests/support/scratch_folder.h"
 
 namespace fs = std::filesystem;
@@ -19,8 +20,6 @@ using testsupport::MakeAttachment;
 using testsupport::MakeMail;
 
 namespace {
-
-constexpr uint64_t kUnixEpoch = 116444736000000000ULL;
 
 class CollectFakeTest : public ::testing::Test {
  protected:
@@ -116,7 +115,7 @@ TEST_F(CollectFakeTest, RecordFields) {
                                            MakeAttachment("", "3")});
   mail.strings[brantic::kPropertyDisplayTo] = " Bob ; alice;;CAROL";
   mail.strings[brantic::kPropertySenderName] = "Ann";
-  mail.times[brantic::kPropertyClientSubmitTime] = kUnixEpoch + 10'000'000ULL * 61;
+  mail.times[brantic::kPropertyClientSubmitTime] = testsupport::FiletimeFromUnixSeconds(61);
   mail.integers[brantic::kPropertyMessageSize] = 1234;
   mail.htmlBody = "<p>Hi  there</p>";
   FakeMessage bare = MakeMail("bare");
@@ -129,7 +128,7 @@ TEST_F(CollectFakeTest, RecordFields) {
   EXPECT_EQ(first.recipientKey, "alice;bob;carol");
   EXPECT_EQ(first.attachmentKey, "a.txt|b.pdf");
   EXPECT_EQ(first.sender, "Ann");
-  EXPECT_EQ(first.deliveryTime, kUnixEpoch + 10'000'000ULL * 61);
+  EXPECT_EQ(first.deliveryTime, testsupport::FiletimeFromUnixSeconds(61));
   EXPECT_EQ(first.dateText, "1970-01-01T00:01:01Z");
   EXPECT_EQ(first.messageSize, 1234u);
   EXPECT_EQ(first.bodyHash, records_[1].bodyHash);

@@ -11,6 +11,7 @@
 #include "mail/pff/message_property_ids.h"
 #include "tests/mail/support/fake_archive_session.h"
 #include "tests/mail/support/fake_pff_mailbox.h"
+#include "tests/mail/support/unix_filetime.h"
 #include "tests/support/scratch_folder.h"
 
 namespace fs = std::filesystem;
@@ -20,8 +21,6 @@ using testsupport::MakeAttachment;
 using testsupport::MakeMail;
 
 namespace {
-
-constexpr uint64_t kUnixEpoch = 116444736000000000ULL;
 
 class ManifestFakeTest : public ::testing::Test {
  protected:
@@ -56,7 +55,7 @@ class ManifestFakeTest : public ::testing::Test {
 };
 
 TEST_F(ManifestFakeTest, MessageObjects) {
-  FakeMessage full = MakeMail("Say \"hi\"\\\t\x01", kUnixEpoch, {MakeAttachment("a.txt", "AAA")});
+  FakeMessage full = MakeMail("Say \"hi\"\\\t\x01", testsupport::FiletimeFromUnixSeconds(0), {MakeAttachment("a.txt", "AAA")});
   full.strings[brantic::kPropertySenderName] = "Ann";
   full.strings[brantic::kPropertySenderAddress] = "ann@x.org";
   full.strings[brantic::kPropertyDisplayTo] = " Bob ;\tCarol\r; ;";

@@ -12,17 +12,13 @@
 #include "tests/mail/support/fake_pff_mailbox.h"
 #include "tests/mail/support/pst_log_capture.h"
 #include "tests/mail/support/scratch_runtime_folder.h"
+#include "tests/support/file_contents.h"
 
 namespace fs = std::filesystem;
 using testsupport::FakeMailbox;
 using testsupport::MakeMail;
 
 namespace {
-
-std::string ReadAll(const fs::path& file) {
-  std::ifstream in(file, std::ios::binary);
-  return std::string(std::istreambuf_iterator<char>(in), {});
-}
 
 // The stand-in records each run's manifest and seed, fails a run when a "fail-N" file exists,
 // and otherwise writes the seed's bytes and "chunkN" to the output.
@@ -64,8 +60,8 @@ class OstToPstFakeTest : public ::testing::Test {
     return result;
   }
 
-  int Runs() const { return fs::exists(tools_ / "count") ? std::stoi(ReadAll(tools_ / "count")) : 0; }
-  std::string Manifest(int run) const { return ReadAll(tools_ / ("manifest-" + std::to_string(run) + ".json")); }
+  int Runs() const { return fs::exists(tools_ / "count") ? std::stoi(testsupport::ReadFileBytes(tools_ / "count")) : 0; }
+  std::string Manifest(int run) const { return testsupport::ReadFileBytes(tools_ / ("manifest-" + std::to_string(run) + ".json")); }
   // What is left beside the output: the output itself and nothing else.
   std::vector<fs::path> OutputFolder() const {
     std::vector<fs::path> entries;
@@ -88,9 +84,9 @@ TEST_F(OstToPstFakeTest, ChunksOfTwoThousand) {
   AddMessages(inbox, 4500);
   ASSERT_TRUE(Convert()) << GetLastEngineError();
   EXPECT_EQ(Runs(), 3);
-  EXPECT_EQ(ReadAll(output_), "seed\nchunk1\nchunk2\nchunk3\n");
-  EXPECT_EQ(ReadAll(tools_ / "seed-1"), seed_.string() + "\n");
-  EXPECT_NE(ReadAll(tools_ / "seed-2"), seed_.string() + "\n");  // later chunks grow the output so far
+  EXPECT_EQ(testsupport::ReadFileBytes(output_), "seed\nchunk1\nchunk2\nchunk3\n");
+  EXPECT_EQ(testsupport::ReadFileBytes(tools_ / "seed-1"), seed_.string() + "\n");
+  EXPECT_NE(testsupport::ReadFileBytes(tools_ / "seed-2"), seed_.string() + "\n");  // later chunks grow the output so far
   EXPECT_NE(Manifest(1).find("\"m1999\""), std::string::npos);
   EXPECT_EQ(Manifest(1).find("\"m2000\""), std::string::npos);
   EXPECT_NE(Manifest(3).find("\"m4499\""), std::string::npos);
@@ -141,7 +137,7 @@ TEST_F(OstToPstFakeTest, FailedChunkLeavesNoPartialOutput) {
   EXPECT_FALSE(Convert());
   EXPECT_EQ(std::string(GetLastEngineError()).find("pst_writer exited with code 1"), 0u) << GetLastEngineError();
   EXPECT_EQ(Runs(), 2);
-  EXPECT_EQ(ReadAll(output_), "earlier output");
+  EXPECT_EQ(testsupport::ReadFileBytes(output_), "earlier output");
   EXPECT_EQ(OutputFolder(), std::vector<fs::path>{"result.pst"});
 }
 
@@ -162,7 +158,7 @@ TEST_F(OstToPstFakeTest, OutputIsNeverTheSource) {
   fs::create_hard_link(source_, runtime_.path() / "hard.pst");
   testsupport::FakeLibpff fake(mailbox_);
   EXPECT_FALSE(brantic::ConvertOstToPst(source_, runtime_.path() / "hard.pst", writer_, seed_, 0, true, nullptr));
-  EXPECT_EQ(ReadAll(source_), std::string(8192, 'x'));
+  EXPECT_EQ(testsupport::ReadFileBytes(source_), std::string(8192, 'x'));
   EXPECT_EQ(Runs(), 0);
 }
 

@@ -10,6 +10,7 @@
 #include "mail/conversion/pst_writer_bridge.h"
 #include "mail/conversion/pst_writer_lookup.h"
 #include "platform/text.h"
+#include "tests/support/file_contents.h"
 #include "tests/support/scoped_environment.h"
 #include "tests/support/scratch_folder.h"
 
@@ -21,11 +22,6 @@ void WriteFile(const fs::path& path, const std::string& text, bool executable = 
   fs::create_directories(path.parent_path());
   std::ofstream(path, std::ios::binary) << text;
   if (executable) ::chmod(path.c_str(), 0755);
-}
-
-std::string ReadAll(const fs::path& file) {
-  std::ifstream in(file, std::ios::binary);
-  return std::string(std::istreambuf_iterator<char>(in), {});
 }
 
 class PstWriterBridgeTest : public ::testing::Test {
@@ -48,7 +44,7 @@ class PstWriterBridgeTest : public ::testing::Test {
   }
 
   size_t Runs() const {
-    const std::string runs = ReadAll(scratch_.path() / "runs");
+    const std::string runs = testsupport::ReadFileBytes(scratch_.path() / "runs");
     return static_cast<size_t>(std::count(runs.begin(), runs.end(), '\n'));
   }
 
@@ -166,13 +162,13 @@ TEST_F(PstWriterBridgeTest, OurWriterMakesTheOutputAndAppendsChunks) {
   ASSERT_TRUE(PstWriterBridge({manifest_, seed, output_, writer}, output, error)) << error;
   EXPECT_TRUE(error.empty());
   EXPECT_TRUE(output.empty());
-  EXPECT_EQ(ReadAll(output_).substr(0, 4), "!BDN");
-  const std::string first = ReadAll(output_);
+  EXPECT_EQ(testsupport::ReadFileBytes(output_).substr(0, 4), "!BDN");
+  const std::string first = testsupport::ReadFileBytes(output_);
 
   const fs::path chunk = scratch_.path() / "chunk_out.pst";
   ASSERT_TRUE(RunPstWriterChunk(manifest_, true, output_, chunk, seed, writer, error)) << error;
   EXPECT_FALSE(fs::exists(chunk));
-  EXPECT_NE(ReadAll(output_), first);
+  EXPECT_NE(testsupport::ReadFileBytes(output_), first);
 }
 
 }  // namespace

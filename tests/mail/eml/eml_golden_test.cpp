@@ -11,16 +11,12 @@
 #include "mail/eml/eml_writer.h"
 #include "tests/mail/eml/eml_fixtures.h"
 #include "tests/mail/support/pst_log_capture.h"
+#include "tests/support/file_contents.h"
 
 namespace {
 
 std::string GoldenPath(const std::string& name) {
   return std::string(TAMBLET_EML_GOLDEN_DIR) + "/" + name + ".eml";
-}
-
-std::string ReadFile(const std::string& path) {
-  std::ifstream in(path, std::ios::binary);
-  return std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
 }
 
 TEST(EmlGolden, EveryHeaderPathAndShapeMatchesItsFile) {
@@ -35,7 +31,7 @@ TEST(EmlGolden, EveryHeaderPathAndShapeMatchesItsFile) {
       std::ofstream(GoldenPath(fixture.name), std::ios::binary) << text;
       continue;
     }
-    const std::string golden = ReadFile(GoldenPath(fixture.name));
+    const std::string golden = testsupport::ReadFileBytes(GoldenPath(fixture.name));
     ASSERT_FALSE(golden.empty()) << GoldenPath(fixture.name);
     EXPECT_EQ(text, golden) << fixture.name;
   }

@@ -17,6 +17,7 @@
 #include "tests/mail/support/fake_archive_session.h"
 #include "tests/mail/support/pst_log_capture.h"
 #include "tests/mail/support/unix_filetime.h"
+#include "tests/support/file_contents.h"
 
 namespace fs = std::filesystem;
 using testsupport::AddFolder;
@@ -30,11 +31,6 @@ using testsupport::ReportFile;
 namespace {
 
 constexpr uint64_t kMarch4th2021Noon = testsupport::FiletimeFromUnixSeconds(1614859200);
-
-std::string ReadBytes(const fs::path& path) {
-  std::ifstream in(path, std::ios::binary);
-  return {std::istreambuf_iterator<char>(in), {}};
-}
 
 void WriteBytes(const fs::path& path, const std::string& bytes) {
   std::ofstream(path, std::ios::binary) << bytes;
@@ -223,13 +219,13 @@ TEST_F(ExportOptionsTest, EachOptionDecidesWhatIsWrittenAndUnderWhichName) {
         EXPECT_EQ(row.output, "");
       } else {
         EXPECT_EQ(row.output, (destination / c.outputs[i]).string());
-        EXPECT_EQ(ReadBytes(row.output), DataOf(i));
+        EXPECT_EQ(testsupport::ReadFileBytes(row.output), DataOf(i));
         expectedEntries.insert(c.outputs[i]);
       }
     }
     EXPECT_EQ(Entries(destination), expectedEntries);
     if (!c.existingPdf.empty()) {
-      EXPECT_EQ(ReadBytes(destination / "a.pdf"), c.existingPdf);
+      EXPECT_EQ(testsupport::ReadFileBytes(destination / "a.pdf"), c.existingPdf);
     }
   }
 }
@@ -253,7 +249,7 @@ TEST_F(AttachmentExportTest, ADuplicateOfAFailedWriteIsStillExported) {
   EXPECT_EQ(report.rows[1].status, "overwritten") << "the same bytes were never written before";
   EXPECT_EQ(report.rows[2].status, "skipped-dup");
   EXPECT_EQ(written_, 1);
-  EXPECT_EQ(ReadBytes(destination / "second.pdf"), "same");
+  EXPECT_EQ(testsupport::ReadFileBytes(destination / "second.pdf"), "same");
 }
 
 using AttachmentExportDeathTest = AttachmentExportTest;
@@ -280,7 +276,7 @@ TEST_F(AttachmentExportDeathTest, AWriteThatFailsAfterItsFileWasCreatedIsReporte
     const bool inPlace = report.rows.size() == 3 && report.rows[0].status == "extracted" &&
                          report.rows[1].status == "write-failed" &&
                          report.rows[2].status == "extracted" &&
-                         ReadBytes(destination / "c.bin") == std::string(100, 'c');
+                         testsupport::ReadFileBytes(destination / "c.bin") == std::string(100, 'c');
     std::_Exit(exported && inPlace && written_ == 2 ? 0 : 1);
   };
   EXPECT_EXIT(exportUnderLimit(), ::testing::ExitedWithCode(0), "");
@@ -305,7 +301,7 @@ TEST_F(ExportOptionsTest, TenThousandTakenNamesStillLeaveAFreeOne) {
   EXPECT_EQ(report.rows[4].output, (destination / "a_10001.pdf").string());
   EXPECT_EQ(report.rows[5].status, "extracted");
   EXPECT_EQ(written_, 3);
-  EXPECT_EQ(ReadBytes(destination / "a_10000.pdf"), DataOf(0));
+  EXPECT_EQ(testsupport::ReadFileBytes(destination / "a_10000.pdf"), DataOf(0));
 }
 
 TEST_F(AttachmentExportTest, TheReportsPathIsNeverGivenToAnAttachment) {
@@ -318,7 +314,7 @@ TEST_F(AttachmentExportTest, TheReportsPathIsNeverGivenToAnAttachment) {
     options_.overwrite = overwrite;
     const fs::path destination = scratch() / (overwrite ? "overwrite" : "rename");
     EXPECT_TRUE(Export(destination, {{0, {}}}));
-    EXPECT_EQ(ReadBytes(destination / "attachments-report_1.csv"), "attachment bytes");
+    EXPECT_EQ(testsupport::ReadFileBytes(destination / "attachments-report_1.csv"), "attachment bytes");
     const ReportFile report = ReadAttachmentReport(destination);
     ASSERT_TRUE(report.wellFormed);
     ASSERT_EQ(report.rows.size(), 1u);
@@ -349,9 +345,9 @@ TEST_F(AttachmentExportTest, TreeLayoutSelectionsProgressAndLog) {
   EXPECT_EQ(written_, 4);
   EXPECT_EQ(Entries(destination), (std::set<std::string>{"Top", "attachments-report.csv"}));
   EXPECT_EQ(Entries(destination / "Top" / "Inbox"), (std::set<std::string>{"m5.txt", "m7.txt"}));
-  EXPECT_EQ(ReadBytes(destination / "Top" / "Inbox" / "m7.txt"), "inbox m7.txt");
-  EXPECT_EQ(ReadBytes(destination / "Top" / "Sent" / "s.txt"), "sent");
-  EXPECT_EQ(ReadBytes(destination / "Top" / "Sent" / "s_1.txt"), "sent 2");
+  EXPECT_EQ(testsupport::ReadFileBytes(destination / "Top" / "Inbox" / "m7.txt"), "inbox m7.txt");
+  EXPECT_EQ(testsupport::ReadFileBytes(destination / "Top" / "Sent" / "s.txt"), "sent");
+  EXPECT_EQ(testsupport::ReadFileBytes(destination / "Top" / "Sent" / "s_1.txt"), "sent 2");
   const ReportFile report = ReadAttachmentReport(destination);
   ASSERT_EQ(report.rows.size(), 4u);
   EXPECT_EQ(report.rows[0].subject, "in 5") << "the walk's order, not the list's";

@@ -15,6 +15,7 @@
 #include "tests/mail/support/pffexport_reference.h"
 #include "tests/mail/support/mailbox_under_test.h"
 #include "tests/mail/support/scratch_runtime_folder.h"
+#include "tests/support/file_contents.h"
 
 namespace fs = std::filesystem;
 
@@ -46,11 +47,6 @@ const pstwriter::GeneratorRecipe kGeneratedRecipe{5, 4, 60, 3, 3000, true, false
 
 void PrintTo(const Mailbox& mailbox, std::ostream* out) { *out << mailbox.name; }
 
-std::string ReadBytes(const fs::path& path) {
-  std::ifstream in(path, std::ios::binary);
-  return {std::istreambuf_iterator<char>(in), {}};
-}
-
 // The contents of the files, each as many times as it occurs.
 using Contents = std::multiset<std::string>;
 
@@ -63,7 +59,7 @@ class ExportMailboxTest : public ::testing::TestWithParam<Mailbox> {
     auto reference = testsupport::ReadWithPffexport(mailbox_, scratch_.path() / "pffexport", false);
     if (!reference) GTEST_SKIP() << "pffexport is not available";
     for (const testsupport::ReferenceMail& mail : reference->mails) {
-      for (const fs::path& file : mail.attachmentFiles) expected_.insert(ReadBytes(file));
+      for (const fs::path& file : mail.attachmentFiles) expected_.insert(testsupport::ReadFileBytes(file));
     }
     ASSERT_FALSE(expected_.empty());
     ASSERT_TRUE(archive_.Open(mailbox_, error_, true)) << error_;
@@ -102,7 +98,7 @@ TEST_P(ExportMailboxTest, EveryAttachmentOnceInBothLayoutsWithItsReportRow) {
     std::set<fs::path> files;
     for (const auto& entry : fs::recursive_directory_iterator(destination)) {
       if (!entry.is_regular_file() || entry.path() == report) continue;
-      written.insert(ReadBytes(entry.path()));
+      written.insert(testsupport::ReadFileBytes(entry.path()));
       files.insert(entry.path());
     }
     EXPECT_TRUE(written == expected_)
@@ -130,9 +126,9 @@ TEST_P(ExportMailboxTest, TheFixturesExpectedAttachmentsAreAmongTheFiles) {
   const fs::path destination = ExportEverything(false);
   std::set<std::string> written;
   for (const auto& entry : fs::directory_iterator(destination))
-    written.insert(ReadBytes(entry.path()));
+    written.insert(testsupport::ReadFileBytes(entry.path()));
   for (const char* name : GetParam().fixtureAttachments) {
-    EXPECT_EQ(written.count(ReadBytes(kFixtures / "attachments" / name)), 1u) << name;
+    EXPECT_EQ(written.count(testsupport::ReadFileBytes(kFixtures / "attachments" / name)), 1u) << name;
   }
 }
 

@@ -8,17 +8,13 @@
 #include <iterator>
 #include <string>
 
+#include "tests/support/file_contents.h"
 #include "tests/support/scratch_folder.h"
 
 namespace {
 
 namespace fs = std::filesystem;
 using Result = ExportDestination::WriteResult;
-
-std::string ReadBytes(const fs::path& path) {
-  std::ifstream in(path, std::ios::binary);
-  return {std::istreambuf_iterator<char>(in), {}};
-}
 
 class ExportDestinationTest : public ::testing::Test {
  protected:
@@ -46,13 +42,13 @@ TEST_F(ExportDestinationTest, FreeNamesAreKeptAndTakenOnesRenamedWithoutOverwrit
   fs::create_directory(Root() / "a_2.pdf");  // a folder takes the name too
   EXPECT_EQ(Write(destination, "a.pdf", false), Result::kRenamed);
   EXPECT_EQ(path_, Root() / "a_3.pdf");
-  EXPECT_EQ(ReadBytes(Root() / "a_1.pdf"), "old");
+  EXPECT_EQ(testsupport::ReadFileBytes(Root() / "a_1.pdf"), "old");
   EXPECT_EQ(Write(destination, "a.pdf", false), Result::kRenamed);
   EXPECT_EQ(path_, Root() / "a_4.pdf");
 
   EXPECT_EQ(Write(destination, "a_1.pdf", true), Result::kWritten);
   EXPECT_EQ(path_, Root() / "a_1.pdf");
-  EXPECT_EQ(ReadBytes(path_), "new");
+  EXPECT_EQ(testsupport::ReadFileBytes(path_), "new");
 }
 
 TEST_F(ExportDestinationTest, TheReservedNameIsNeverGivenToAFileEvenWithOverwrite) {
@@ -95,7 +91,7 @@ TEST_F(ExportDestinationTest, LinksInTheDestinationAreNeverFollowed) {
   EXPECT_EQ(Write(destination, "c.pdf", true, fs::path("Inbox") / "Sub"), Result::kFailed);
   EXPECT_FALSE(destination.MakeFolder("Inbox"));
 
-  EXPECT_EQ(ReadBytes(outside_ / "victim.txt"), "precious");
+  EXPECT_EQ(testsupport::ReadFileBytes(outside_ / "victim.txt"), "precious");
   EXPECT_FALSE(fs::exists(outside_ / "missing"));
   EXPECT_EQ(std::distance(fs::directory_iterator(outside_), fs::directory_iterator()), 1);
   EXPECT_TRUE(fs::is_symlink(Root() / "a.pdf"));
@@ -105,7 +101,7 @@ TEST_F(ExportDestinationTest, FoldersAreMadeBelowTheRootAndAFileThereBlocksThem)
   ExportDestination destination(Root());
   EXPECT_EQ(Write(destination, "a.pdf", false, fs::path("(folder)") / "Inbox"), Result::kWritten);
   EXPECT_EQ(path_, Root() / "(folder)" / "Inbox" / "a.pdf");
-  EXPECT_EQ(ReadBytes(path_), "new");
+  EXPECT_EQ(testsupport::ReadFileBytes(path_), "new");
   Touch(Root() / "blocked");
   EXPECT_EQ(Write(destination, "a.pdf", false, "blocked"), Result::kFailed);
   EXPECT_EQ(path_, Root() / "blocked" / "a.pdf");
@@ -115,7 +111,7 @@ TEST_F(ExportDestinationTest, TheReportReplacesAFileOrALinkOfItsName) {
   ExportDestination destination(Root());
   Touch(Root() / "report.csv", "an older and longer report");
   ASSERT_TRUE(destination.ReplaceFile("report.csv", "new report"));
-  EXPECT_EQ(ReadBytes(Root() / "report.csv"), "new report");
+  EXPECT_EQ(testsupport::ReadFileBytes(Root() / "report.csv"), "new report");
 
   fs::create_directories(outside_);
   Touch(outside_ / "victim.txt", "precious");
@@ -123,7 +119,7 @@ TEST_F(ExportDestinationTest, TheReportReplacesAFileOrALinkOfItsName) {
   fs::create_symlink(outside_ / "victim.txt", Root() / "report.csv");
   ASSERT_TRUE(destination.ReplaceFile("report.csv", "new report"));
   EXPECT_FALSE(fs::is_symlink(Root() / "report.csv"));
-  EXPECT_EQ(ReadBytes(outside_ / "victim.txt"), "precious");
+  EXPECT_EQ(testsupport::ReadFileBytes(outside_ / "victim.txt"), "precious");
 
   fs::remove(Root() / "report.csv");
   fs::create_directory(Root() / "report.csv");

@@ -8,16 +8,12 @@
 #include <string>
 #include <vector>
 
+#include "tests/support/file_contents.h"
 #include "tests/support/scratch_folder.h"
 
 namespace fs = std::filesystem;
 
 namespace {
-
-std::string ReadBytes(const fs::path& path) {
-  std::ifstream in(path, std::ios::binary);
-  return {std::istreambuf_iterator<char>(in), {}};
-}
 
 platform::UniqueFd CreateForWriting(const fs::path& path) {
   return platform::UniqueFd(::open(path.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0600));
@@ -47,7 +43,7 @@ TEST(FileWriteQueueTest, OutcomesComeInTheOrderTheFilesWereHandedOver) {
   EXPECT_EQ(queue.Outstanding(), 0u);
   EXPECT_TRUE(queue.TakeFinished(true).empty());
   for (int i = 0; i < 300; ++i) {
-    const std::string bytes = ReadBytes(scratch.path() / std::to_string(i));
+    const std::string bytes = testsupport::ReadFileBytes(scratch.path() / std::to_string(i));
     if (i % 7 == 3) {
       EXPECT_EQ(bytes, "") << i;
     } else {

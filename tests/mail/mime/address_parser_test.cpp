@@ -15,8 +15,6 @@ using brantic::EmlAddress;
 using brantic::ParseAddress;
 using brantic::ParseAddressList;
 
-const std::string kDomain(brantic::kPlaceholderMailDomain);
-
 struct Expected {
   std::string name;
   std::string address;
@@ -44,7 +42,7 @@ TEST(ParseAddressList, CommonHeaderForms) {
        {{"Bloggs, Joe", "joe@example.com", false}, {"", "ann@example.org", false}}},
       {"Team: a@example.com, b@example.com;", {{"", "a@example.com", false}, {"", "b@example.com", false}}},
       {"<@relay.example.net:joe@example.com>", {{"", "joe@example.com", false}}},
-      {"\"/o=org/cn=joe\"@" + kDomain, {{"", "/o=org/cn=joe", true}}},
+      {"\"/o=org/cn=joe\"@" + std::string(brantic::kPlaceholderMailDomain), {{"", "/o=org/cn=joe", true}}},
       {"Joe <\"/o=org/cn=joe\"@PST.INVALID >", {{"Joe", "/o=org/cn=joe", true}}},
       {"/o=Org/ou=Admin/cn=Joe", {{"", "/o=Org/ou=Admin/cn=Joe", true}}},
       {"Joe", {{"Joe", "", false}}},

@@ -14,6 +14,7 @@
 #include "platform/text.h"
 #include "platform/tool_lookup.h"
 #include "tests/mail/support/unix_filetime.h"
+#include "tests/support/file_contents.h"
 
 namespace fs = std::filesystem;
 
@@ -36,17 +37,10 @@ bool RunPffexport(const fs::path& mailbox, const fs::path& target, const fs::pat
   return platform::RunProcess(request).Succeeded();
 }
 
-std::vector<std::string> ReadLines(const fs::path& file) {
-  std::ifstream in(file, std::ios::binary);
-  std::vector<std::string> lines;
-  for (std::string line; std::getline(in, line);) lines.push_back(line);
-  return lines;
-}
-
 // "Name:<tabs>value" lines of an export text file.
 std::multimap<std::string, std::string> ReadFields(const fs::path& file) {
   std::multimap<std::string, std::string> fields;
-  for (const std::string& line : ReadLines(file)) {
+  for (const std::string& line : testsupport::ReadFileLines(file)) {
     const std::size_t colon = line.find(":\t");
     if (colon == std::string::npos) continue;
     const std::size_t value = line.find_first_not_of('\t', colon + 1);
@@ -81,7 +75,7 @@ uint64_t ParseExportTime(const std::string& text) {
 std::string ReadDumpedString(const fs::path& itemValues, uint32_t entryType) {
   char entryLine[64];
   std::snprintf(entryLine, sizeof(entryLine), "Entry type:\t\t\t0x%08x", entryType);
-  const std::vector<std::string> lines = ReadLines(itemValues);
+  const std::vector<std::string> lines = testsupport::ReadFileLines(itemValues);
   auto line = std::find(lines.begin(), lines.end(), entryLine);
   if (line == lines.end() || ++line == lines.end()) return {};
   const bool utf16 = line->find("0x0000001f") != std::string::npos;
@@ -112,7 +106,7 @@ std::string ReadDumpedString(const fs::path& itemValues, uint32_t entryType) {
 std::string ToDisplayNames(const fs::path& recipientsFile) {
   std::string joined;
   std::string name;
-  for (const std::string& line : ReadLines(recipientsFile)) {
+  for (const std::string& line : testsupport::ReadFileLines(recipientsFile)) {
     if (line.rfind("Display name:", 0) == 0) name = line.substr(line.find_first_not_of('\t', 13));
     if (line.rfind("Recipient type:", 0) == 0 && line.find("To") != std::string::npos) {
       joined += (joined.empty() ? "" : "; ") + name;
@@ -160,7 +154,7 @@ std::vector<LoggedItem> ReadLog(const fs::path& log) {
   static const std::regex kCreated(R"(^Created directory: (.*)\.$)");
   std::vector<LoggedItem> items;
   bool expectFolder = false;
-  for (const std::string& line : ReadLines(log)) {
+  for (const std::string& line : testsupport::ReadFileLines(log)) {
     std::smatch match;
     if (std::regex_match(line, match, kProcessing)) {
       items.push_back({match[1], std::stoi(match[2]), static_cast<uint32_t>(std::stoul(match[3])),

@@ -78,7 +78,7 @@ std::vector<std::pair<int32_t, std::size_t>> Shapes(const RunLog& log) {
   return shapes;
 }
 
-using Shape = std::vector<std::pair<int32_t, std::size_t>>;
+using PageShape = std::vector<std::pair<int32_t, std::size_t>>;
 
 TEST(MessagePageLoader, RunsOverFolders) {
   struct Case {
@@ -86,7 +86,7 @@ TEST(MessagePageLoader, RunsOverFolders) {
     int32_t items;
     std::function<bool(int32_t)> isMail;
     int32_t start;
-    Shape pages;
+    PageShape pages;
   };
   const auto everyOther = [](int32_t i) { return i % 2 == 0; };
   const Case cases[] = {

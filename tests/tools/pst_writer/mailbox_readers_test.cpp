@@ -7,6 +7,7 @@
 #include <functional>
 
 #include "tests/mail/support/pffexport_reference.h"
+#include "tests/support/file_contents.h"
 #include "tests/support/scratch_folder.h"
 #include "tests/tools/pst_writer/edge_case_mailbox.h"
 #include "tests/tools/pst_writer/readpst_reference.h"
@@ -30,11 +31,6 @@ const DescribedMailbox kMailboxes[] = {
     {"EdgeCases", pstwriter::testing::EdgeCaseMailbox},
     {"Generated", [] { return pstwriter::GenerateMailboxTree({7, 5, 80, 3, 3000, true}); }},
 };
-
-std::string ReadAll(const fs::path& file) {
-  std::ifstream in(file, std::ios::binary);
-  return std::string(std::istreambuf_iterator<char>(in), {});
-}
 
 std::string ToNames(const MailMessage& message) {
   std::string joined;
@@ -131,13 +127,13 @@ TEST_P(WrittenMailboxTest, PffexportSeesTheDescribedFoldersMessagesBodiesAndAtta
       EXPECT_EQ(mail.hasAttachments, !message.attachments.empty());
       EXPECT_EQ(mail.attachmentCount, static_cast<int>(message.attachments.size()));
       std::vector<std::string> exported;
-      for (const fs::path& file : mail.attachmentFiles) exported.push_back(ReadAll(file));
+      for (const fs::path& file : mail.attachmentFiles) exported.push_back(testsupport::ReadFileBytes(file));
       std::sort(exported.begin(), exported.end());
       EXPECT_TRUE(exported == FileAttachmentBytes(message)) << "attachment bytes differ";
       if (!message.bodyHtml.empty()) {
-        EXPECT_EQ(ReadAll(mail.exportFolder / "Message.html"), message.bodyHtml);
+        EXPECT_EQ(testsupport::ReadFileBytes(mail.exportFolder / "Message.html"), message.bodyHtml);
       } else if (!message.bodyPlain.empty()) {
-        EXPECT_EQ(ReadAll(mail.exportFolder / "Message.txt"), message.bodyPlain);
+        EXPECT_EQ(testsupport::ReadFileBytes(mail.exportFolder / "Message.txt"), message.bodyPlain);
       }
     }
   });

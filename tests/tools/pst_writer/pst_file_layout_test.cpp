@@ -5,6 +5,7 @@
 #include <fstream>
 #include <set>
 
+#include "tests/support/file_contents.h"
 #include "tests/support/scratch_folder.h"
 #include "tools/pst_writer/byte_buffer.h"
 #include "tools/pst_writer/file_layout.h"
@@ -15,11 +16,6 @@ namespace fs = std::filesystem;
 using pstwriter::ReadLe;
 
 namespace {
-
-std::string ReadAll(const fs::path& file) {
-  std::ifstream in(file, std::ios::binary);
-  return std::string(std::istreambuf_iterator<char>(in), {});
-}
 
 const uint8_t* At(const std::string& file, uint64_t offset) {
   return reinterpret_cast<const uint8_t*>(file.data()) + offset;
@@ -42,7 +38,7 @@ class WrittenFileTest : public ::testing::Test {
     // Three allocation intervals and more nodes than one B-tree page holds.
     const fs::path path = scratch_.path() / "layout.pst";
     pstwriter::WriteGeneratedMailbox(path, {9, 3, 320, 2, 600, true, true});
-    file_ = ReadAll(path);
+    file_ = testsupport::ReadFileBytes(path);
   }
 
   // Every page of a B-tree, checked on the way; the file offsets of the leaf entries in order.

@@ -5,6 +5,7 @@
 #include <fstream>
 #include <sstream>
 
+#include "tests/support/file_contents.h"
 #include "tests/support/scratch_folder.h"
 #include "tests/tools/pst_writer/edge_case_mailbox.h"
 #include "tools/pst_writer/mailbox_generator.h"
@@ -17,11 +18,6 @@ using pstwriter::MailFolder;
 using pstwriter::MailMessage;
 
 namespace {
-
-std::string ReadAll(const fs::path& file) {
-  std::ifstream in(file, std::ios::binary);
-  return std::string(std::istreambuf_iterator<char>(in), {});
-}
 
 void WriteText(const fs::path& file, const std::string& text) { std::ofstream(file, std::ios::binary) << text; }
 
@@ -72,7 +68,7 @@ class PstWriterCommandTest : public ::testing::Test {
     kept.attachments.push_back(file);
     top.folders.push_back({"Inbox", {kept}, {}});
     pstwriter::WriteMailboxFile(seed_, top, pstwriter::StoreKeyFromSeed(3));
-    seedBytes_ = ReadAll(seed_);
+    seedBytes_ = testsupport::ReadFileBytes(seed_);
     WriteText(scratch_.path() / "a1.bin", std::string("\0attachment\xff", 12));
     WriteText(scratch_.path() / "a2.bin", "second");
     output_ = scratch_.path() / "out.pst";
@@ -116,7 +112,7 @@ TEST_F(PstWriterCommandTest, ManifestMessagesJoinTheSeedsFoldersByName) {
             pstwriter::kExitSuccess)
       << errors;
   EXPECT_TRUE(errors.empty());
-  EXPECT_EQ(ReadAll(seed_), seedBytes_);
+  EXPECT_EQ(testsupport::ReadFileBytes(seed_), seedBytes_);
   std::vector<std::string> folders;
   const std::vector<SeenMessage> seen = ReadBack(output_, &folders);
   EXPECT_EQ(folders, (std::vector<std::string>{"Deleted Items", "Inbox", "Inbox/Projects", "Inbox/Projects/Folder"}));
@@ -175,18 +171,18 @@ TEST_F(PstWriterCommandTest, UntrustedInputFailsWithOneLineAndLeavesNothingBehin
   for (const auto& c : cases) {
     SCOPED_TRACE(c.name);
     WriteText(manifest_, c.manifest);
-    const std::string outputBefore = fs::exists(c.output) && fs::is_regular_file(c.output) ? ReadAll(c.output) : "";
+    const std::string outputBefore = fs::exists(c.output) && fs::is_regular_file(c.output) ? testsupport::ReadFileBytes(c.output) : "";
     std::string errors;
     EXPECT_EQ(Run({"--manifest", manifest_.string(), "--seed", c.seed.string(), "--out", c.output.string()}, &errors),
               c.code);
     EXPECT_NE(errors.find(c.reason), std::string::npos) << errors;
     EXPECT_EQ(std::count(errors.begin(), errors.end(), '\n'), 1) << errors;
     EXPECT_EQ(errors.find("IOException"), std::string::npos) << errors;
-    EXPECT_EQ(ReadAll(seed_), seedBytes_);
+    EXPECT_EQ(testsupport::ReadFileBytes(seed_), seedBytes_);
     if (c.output == output_) {
       EXPECT_FALSE(fs::exists(output_));
     } else if (fs::is_regular_file(c.output)) {
-      EXPECT_EQ(ReadAll(c.output), outputBefore);
+      EXPECT_EQ(testsupport::ReadFileBytes(c.output), outputBefore);
     }
     for (const auto& entry : fs::directory_iterator(scratch_.path())) {
       EXPECT_EQ(entry.path().filename().string().find(".tmp-"), std::string::npos) << entry.path();
@@ -239,8 +235,8 @@ TEST(GeneratedMailboxes, AreTheSameForTheSameSeedOnly) {
   pstwriter::GeneratorRecipe other = recipe;
   other.seed = 43;
   pstwriter::WriteGeneratedMailbox(scratch.path() / "c.pst", other);
-  EXPECT_EQ(ReadAll(scratch.path() / "a.pst"), ReadAll(scratch.path() / "b.pst"));
-  EXPECT_NE(ReadAll(scratch.path() / "a.pst"), ReadAll(scratch.path() / "c.pst"));
+  EXPECT_EQ(testsupport::ReadFileBytes(scratch.path() / "a.pst"), testsupport::ReadFileBytes(scratch.path() / "b.pst"));
+  EXPECT_NE(testsupport::ReadFileBytes(scratch.path() / "a.pst"), testsupport::ReadFileBytes(scratch.path() / "c.pst"));
 }
 
 }  // namespace

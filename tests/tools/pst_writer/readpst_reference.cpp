@@ -1,3 +1,4 @@
+#include "tests/support/file_contents.h"
 #include "tests/tools/pst_writer/readpst_reference.h"
 
 #include <chrono>
@@ -13,13 +14,6 @@ namespace {
 namespace fs = std::filesystem;
 
 constexpr int kAttempts = 5;
-
-std::vector<std::string> ReadLines(const fs::path& file) {
-  std::ifstream in(file, std::ios::binary);
-  std::vector<std::string> lines;
-  for (std::string line; std::getline(in, line);) lines.push_back(line);
-  return lines;
-}
 
 std::string DecodeBase64(const std::string& text) {
   std::string out;
@@ -41,7 +35,7 @@ std::string DecodeBase64(const std::string& text) {
 
 ReadpstFolder ReadMbox(const fs::path& mbox) {
   ReadpstFolder folder;
-  const std::vector<std::string> lines = ReadLines(mbox);
+  const std::vector<std::string> lines = testsupport::ReadFileLines(mbox);
   for (size_t i = 0; i < lines.size(); ++i) {
     const std::string& line = lines[i];
     if (line.rfind("From ", 0) == 0) {
