@@ -8,9 +8,12 @@
 #include "imagekit/format_registry.h"
 #include "imagekit/image.h"
 
-// libmng keeps a row buffer on some damaged files (its own allocation, not the kit's); the
-// leak checker is told to pass over it.
-extern "C" const char* __lsan_default_suppressions() { return "leak:libmng.so\n"; }
+// libmng keeps a row buffer on some damaged files, and LibRaw its 32-byte input stream when it
+// aborts while opening one (their own allocations, not the kit's); the leak checker is told
+// to pass over them.
+extern "C" const char* __lsan_default_suppressions() {
+  return "leak:libmng.so\nleak:LibRaw::open_buffer\n";
+}
 
 namespace {
 

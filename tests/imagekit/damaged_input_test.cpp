@@ -4,12 +4,16 @@
 
 #include <array>
 
+#include "imagekit/byte_writer.h"
 #include "imagekit/file_bytes.h"
 #include "tests/imagekit/test_pictures.h"
 
-// libmng keeps a row buffer on some damaged files (its own allocation, not the kit's); the
-// leak checker is told to pass over it.
-extern "C" const char* __lsan_default_suppressions() { return "leak:libmng.so\n"; }
+// libmng keeps a row buffer on some damaged files, and LibRaw its 32-byte input stream when it
+// aborts while opening one (their own allocations, not the kit's); the leak checker is told
+// to pass over them.
+extern "C" const char* __lsan_default_suppressions() {
+  return "leak:libmng.so\nleak:LibRaw::open_buffer\n";
+}
 
 namespace {
 
@@ -73,19 +77,15 @@ std::uint32_t Crc32(const std::uint8_t* data, std::size_t size) {
   return ~crc;
 }
 
-void PutBe32(std::vector<std::uint8_t>& out, std::uint32_t value) {
-  for (int shift = 24; shift >= 0; shift -= 8) out.push_back(static_cast<std::uint8_t>(value >> shift));
-}
-
 std::vector<std::uint8_t> HugePng() {
   std::vector<std::uint8_t> png{0x89, 'P', 'N', 'G', '\r', '\n', 0x1A, '\n'};
   std::vector<std::uint8_t> chunk{'I', 'H', 'D', 'R'};
-  PutBe32(chunk, 100000);
-  PutBe32(chunk, 100000);
+  imagekit::ByteWriter(chunk).U32Be(100000);
+  imagekit::ByteWriter(chunk).U32Be(100000);
   chunk.insert(chunk.end(), {8, 2, 0, 0, 0});
-  PutBe32(png, 13);
+  imagekit::ByteWriter(png).U32Be(13);
   png.insert(png.end(), chunk.begin(), chunk.end());
-  PutBe32(png, Crc32(chunk.data(), chunk.size()));
+  imagekit::ByteWriter(png).U32Be(Crc32(chunk.data(), chunk.size()));
   return png;
 }
 

@@ -65,4 +65,20 @@ TEST(FuzzFindings, TiffScanlineShorterThanItsPixelsIsRefused) {
   EXPECT_FALSE(image.IsValid());
 }
 
+// A camera file whose model text overruns a buffer of LibRaw's: the C library's checked copy
+// aborts inside LibRaw. The decode fails instead of ending the program, and the next picture
+// on the same thread decodes as before.
+TEST(FuzzFindings, RawDecoderAbortFailsOnlyThatDecode) {
+  const std::filesystem::path fixtures(TAMBLET_IMAGEKIT_FIXTURES);
+  std::vector<std::uint8_t> bytes;
+  std::string error;
+  ASSERT_TRUE(ReadFileBytes(fixtures / "raw_model_overrun.tif", bytes, error)) << error;
+  CxImage image;
+  EXPECT_FALSE(image.Decode(bytes, kFormatRaw));
+  EXPECT_EQ(image.GetLastError(), "RAW: the decoder stopped on damaged data");
+
+  ASSERT_TRUE(ReadFileBytes(fixtures / "cfa_32x32.dng", bytes, error)) << error;
+  EXPECT_TRUE(image.Decode(bytes, kFormatRaw)) << image.GetLastError();
+}
+
 }  // namespace

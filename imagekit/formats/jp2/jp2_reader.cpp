@@ -1,7 +1,9 @@
 #include <algorithm>
 #include <cstring>
+#include <optional>
 
 #include "imagekit/formats/jp2/jp2.h"
+#include "imagekit/formats/jp2/jp2_extent.h"
 #include "imagekit/formats/jp2/jp2_stream.h"
 #include "imagekit/image_limits.h"
 
@@ -64,6 +66,16 @@ bool DecodeJpeg2000(ByteSpan data, CxImage& image, std::string& error) {
   if (!jp2 && !codestream) {
     error = "JPEG 2000: not a JPEG 2000 file";
     return false;
+  }
+  if (const std::optional<Jp2Extent> extent = ReadJp2Extent(data)) {
+    if (!CheckImageSize(extent->width, extent->height, error)) {
+      error = "JPEG 2000: " + error;
+      return false;
+    }
+    if (extent->tiles > data.size() / kMinJp2TileBytes) {
+      error = "JPEG 2000: the file is too short for the tiles it declares";
+      return false;
+    }
   }
   Jp2Memory memory;
   memory.input = data;

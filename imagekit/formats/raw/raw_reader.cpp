@@ -2,6 +2,7 @@
 
 #include <memory>
 
+#include "imagekit/formats/raw/abort_guard.h"
 #include "imagekit/formats/raw/raw.h"
 #include "imagekit/image_limits.h"
 
@@ -37,6 +38,28 @@ bool CopyBitmap(const libraw_processed_image_t& bitmap, CxImage& image, std::str
   return true;
 }
 
+// LibRaw reports damaged data on standard error by default; the decode's result says it.
+void IgnoreDataError(void*, const char*, int) {}
+
+// LibRaw's work for one picture: open, check the size, unpack and develop.
+struct Development {
+  LibRaw* raw = nullptr;
+  ByteSpan data;
+  int code = LIBRAW_SUCCESS;
+  std::string sizeError;
+  libraw_processed_image_t* bitmap = nullptr;
+};
+
+void Develop(void* argument) {
+  Development& d = *static_cast<Development*>(argument);
+  d.code = d.raw->open_buffer(const_cast<std::uint8_t*>(d.data.data()), d.data.size());
+  if (d.code != LIBRAW_SUCCESS) return;
+  if (!CheckImageSize(d.raw->imgdata.sizes.iwidth, d.raw->imgdata.sizes.iheight, d.sizeError)) return;
+  d.code = d.raw->unpack();
+  if (d.code == LIBRAW_SUCCESS) d.code = d.raw->dcraw_process();
+  if (d.code == LIBRAW_SUCCESS) d.bitmap = d.raw->dcraw_make_mem_image(&d.code);
+}
+
 }  // namespace
 
 bool DecodeRaw(ByteSpan data, const DecodeRequest&, CxImage& image, std::string& error) {
@@ -44,21 +67,23 @@ bool DecodeRaw(ByteSpan data, const DecodeRequest&, CxImage& image, std::string&
   raw->imgdata.params.use_camera_wb = 1;
   raw->imgdata.params.output_bps = 8;
   raw->imgdata.params.max_raw_memory_mb = kMaxRawMemoryMb;
-  int code = raw->open_buffer(const_cast<std::uint8_t*>(data.data()), data.size());
-  if (code != LIBRAW_SUCCESS) {
-    error = std::string("RAW: ") + libraw_strerror(code);
+  raw->set_dataerror_handler(IgnoreDataError, nullptr);
+  Development development;
+  development.raw = raw.get();
+  development.data = data;
+  // The checked copies that abort do so before writing: the decoder's own state is whole
+  // and it frees what it holds as usual.
+  if (!RunCatchingAbort(Develop, &development)) {
+    error = "RAW: the decoder stopped on damaged data";
     return false;
   }
-  if (!CheckImageSize(raw->imgdata.sizes.iwidth, raw->imgdata.sizes.iheight, error)) {
-    error = "RAW: " + error;
+  std::unique_ptr<libraw_processed_image_t, ProcessedImageFree> bitmap(development.bitmap);
+  if (!development.sizeError.empty()) {
+    error = "RAW: " + development.sizeError;
     return false;
   }
-  code = raw->unpack();
-  if (code == LIBRAW_SUCCESS) code = raw->dcraw_process();
-  std::unique_ptr<libraw_processed_image_t, ProcessedImageFree> bitmap;
-  if (code == LIBRAW_SUCCESS) bitmap.reset(raw->dcraw_make_mem_image(&code));
-  if (code != LIBRAW_SUCCESS || !bitmap) {
-    error = std::string("RAW: ") + libraw_strerror(code);
+  if (development.code != LIBRAW_SUCCESS || !bitmap) {
+    error = std::string("RAW: ") + libraw_strerror(development.code);
     return false;
   }
   return CopyBitmap(*bitmap, image, error);

@@ -1,0 +1,16 @@
+// Some damaged camera files make LibRaw overrun a fixed text buffer; the C library's checked
+// string copy then ends the process with abort() before anything is written. This guard
+// turns such an abort on the calling thread into a failed step instead.
+#pragma once
+
+namespace imagekit {
+
+using AbortGuardedStep = void (*)(void* argument);
+
+// Runs step(argument) on the calling thread. True when it returned; false when it called
+// abort(), in which case the step's own frames are left without running their destructors.
+// An abort on another thread, or outside a step, goes to the handler that was there before.
+// Steps do not nest.
+bool RunCatchingAbort(AbortGuardedStep step, void* argument);
+
+}  // namespace imagekit
