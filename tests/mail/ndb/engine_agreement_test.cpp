@@ -1,5 +1,6 @@
-// The node database's folder tree beside the engine's own: the same folders with the same
-// message counts and names, on the real mailbox and on a generated one.
+// The node database beside the engine's own reader, on the real mailbox and on a generated
+// one: the same folders with the same message counts and names, the same message rows, and
+// the same attachments with the same bytes.
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -7,6 +8,7 @@
 
 #include "mail/archive/pst_archive.h"
 #include "mail/helpers/wide_text.h"
+#include "mail/archive/ndb_message_road.h"
 #include "mail/ndb/folder_tree.h"
 #include "tests/mail/support/mailbox_under_test.h"
 #include "tests/mail/support/scratch_runtime_folder.h"
@@ -60,6 +62,110 @@ TEST_P(EngineAgreement, FoldersCountsAndNamesMatchTheEngine) {
   }
   EXPECT_GT(compared, 3u);
   EXPECT_GE(ours.size(), compared);
+}
+
+// What a walk hands over for one message: its row and its attachments.
+struct WalkedMessage {
+  brantic::PstMessageInfo row;
+  std::vector<brantic::PwxAttachment> attachments;
+};
+
+void ExpectSameAttachment(const brantic::PwxAttachment& ours, const brantic::PwxAttachment& engine,
+                          const std::string& where) {
+  if (WithinBasicPlane(ours.fileName)) {
+    EXPECT_EQ(ours.fileName, engine.fileName) << where;
+  }
+  EXPECT_EQ(ours.mimeType, engine.mimeType) << where;
+  EXPECT_EQ(ours.contentId, engine.contentId) << where;
+  EXPECT_EQ(ours.isInline, engine.isInline) << where;
+  EXPECT_EQ(ours.isAttachedItem, engine.isAttachedItem) << where;
+  EXPECT_EQ(ours.data.size(), engine.data.size()) << where;
+  EXPECT_TRUE(ours.data == engine.data) << where;
+}
+
+TEST_P(EngineAgreement, MessageRowsAndAttachmentsMatchTheEngine) {
+  testsupport::ScratchRuntimeFolder runtime;
+  // Attachments of several blocks, nameless ones, inline parts and attached messages.
+  const pstwriter::GeneratorRecipe recipe{11, 4, 90, 4, 12000, true, true};
+  std::filesystem::path path =
+      testsupport::MailboxUnderTest(TAMBLET_FIXTURE_DIR, GetParam().file, recipe, runtime.path());
+  std::string refusal;
+  auto file = ndb::NdbFile::Open(path, refusal);
+  ASSERT_TRUE(file) << refusal;
+  PstArchive archive;
+  std::string error;
+  ASSERT_TRUE(archive.Open(path, error, true)) << error;
+
+  size_t messagesCompared = 0;
+  size_t attachmentsCompared = 0;
+  for (int32_t index = 0; index < static_cast<int32_t>(archive.folders.size()); ++index) {
+    const PstFolderInfo& folder = archive.folders[index];
+    if (folder.isVirtual) continue;
+    // The engine's walk, every position opened.
+    std::map<int32_t, WalkedMessage> engine;
+    int32_t current = -1;
+    ASSERT_TRUE(archive.ForEachFolderMessage(
+        index,
+        [&](const brantic::PstMessageInfo& row) {
+          current = row.messageIndex;
+          engine[current].row = row;
+          return brantic::PwxMsgAction::Process;
+        },
+        [&](const brantic::PwxAttachment& attachment) { engine[current].attachments.push_back(attachment); },
+        error, PstArchive::ListedNonMail::kOpen))
+        << error;
+    ASSERT_TRUE(archive.LoadAllFolderMessages(index, error)) << error;
+    std::map<int32_t, brantic::PstMessageInfo> engineRows;
+    for (int32_t cacheIndex : archive.GetFolderMessageIndices(index)) {
+      const brantic::PstMessageInfo& row = archive.messages[static_cast<size_t>(cacheIndex)];
+      engineRows[row.messageIndex] = row;
+    }
+
+    // Ours: the folder's message nodes in node-id order are its positions.
+    int32_t position = -1;
+    size_t mailSeen = 0;
+    for (const ndb::NodeEntry& node : file->Nodes()) {
+      if (ndb::NodeType(node.nid) != ndb::kNodeTypeNormalMessage || node.parentNid != folder.identifier) continue;
+      ++position;
+      ndb::MessageObject message(*file, node);
+      ndb::MessageRowFields fields = message.RowFields();
+      if (NdbMailItemType(fields) == 0) continue;
+      ++mailSeen;
+      const std::string where = std::to_string(index) + "/" + std::to_string(position);
+      auto walked = engine.find(position);
+      auto listed = engineRows.find(position);
+      ASSERT_NE(walked, engine.end()) << where;
+      ASSERT_NE(listed, engineRows.end()) << where;
+      EXPECT_EQ(listed->second.identifier, node.nid) << where;
+      EXPECT_EQ(listed->second.itemType, NdbMailItemType(fields)) << where;
+      brantic::PstMessageInfo row;
+      FillRowFromNdb(fields, row);
+      if (WithinBasicPlane(row.subject)) {
+        EXPECT_EQ(row.subject, listed->second.subject) << where;
+      }
+      EXPECT_EQ(row.senderName, listed->second.senderName) << where;
+      EXPECT_EQ(row.senderAddress, listed->second.senderAddress) << where;
+      EXPECT_EQ(row.displayTo, listed->second.displayTo) << where;
+      EXPECT_EQ(row.size, listed->second.size) << where;
+      EXPECT_EQ(row.deliveryTime, listed->second.deliveryTime) << where;
+      EXPECT_EQ(row.hasAttachments, listed->second.hasAttachments) << where;
+      EXPECT_EQ(row.flags, listed->second.flags) << where;
+      EXPECT_EQ(row.deliveryTime, walked->second.row.deliveryTime) << where;
+
+      std::optional<std::vector<brantic::PwxAttachment>> ours = ReadNdbAttachments(message, true);
+      ASSERT_TRUE(ours) << where;
+      const std::vector<brantic::PwxAttachment>& theirs = walked->second.attachments;
+      ASSERT_EQ(ours->size(), theirs.size()) << where;
+      for (size_t i = 0; i < ours->size(); ++i) {
+        ExpectSameAttachment((*ours)[i], theirs[i], where + " #" + std::to_string(i));
+      }
+      attachmentsCompared += ours->size();
+      ++messagesCompared;
+    }
+    EXPECT_EQ(mailSeen, engine.size()) << folder.identifier;
+  }
+  EXPECT_GT(messagesCompared, 50u);
+  EXPECT_GT(attachmentsCompared, 20u);
 }
 
 INSTANTIATE_TEST_SUITE_P(Mailboxes, EngineAgreement,
