@@ -7,6 +7,7 @@
 #include <filesystem>
 #include <functional>
 #include <map>
+#include <memory>
 #include <mutex>
 #include <optional>
 #include <set>
@@ -20,6 +21,9 @@
 #include "mail/export/pwx_attachment.h"
 
 class PffItem;
+namespace ndb {
+class NdbFile;
+}
 namespace brantic {
 struct PstMessage;
 }
@@ -180,6 +184,8 @@ class PstArchive {
   std::map<uint32_t, uint32_t> unreachedParentByIdentifier;
   PstProgressObserver observer;
   std::atomic<bool> cancelRequested{false};
+  // The reader the folder table came from; null on the library's own walk.
+  std::unique_ptr<ndb::NdbFile> nodeDatabase;
   LibpffFile* file = nullptr;
   std::mutex mutex;  // guards every libpff call on the open file, the cursor and the cache
   std::atomic<int32_t> busyCount{0};
@@ -219,6 +225,19 @@ class PstArchive {
                           ListedNonMail listedNonMail);
   // The messages a walk visits: a virtual folder's cached rows, else every sub-message
   // position (counted now when the folder is not yet counted; the count is not kept).
+  // One message of a walk through the library; a non-zero expected identifier passes over
+  // an item of another identifier.
+  enum class WalkStep { kNext, kStop };
+  WalkStep WalkLibraryMessage(GuardedPffCalls& calls, LibpffItem* folderItem, int32_t folderIndex,
+                              WalkPosition position, uint32_t expectedIdentifier,
+                              const PstMessageCallback& onMessage,
+                              const ProcessedMessageStep& onProcessed);
+  // ForEachFolderMessage over the node database: rows and attachments read there, and a
+  // message it cannot read (or an attached message to export) read through the library.
+  bool WalkNodeDatabaseFolder(int32_t folderIndex, const PstMessageCallback& onMessage,
+                              const PstAttachmentSink& onAttachment,
+                              const ProcessedMessageStep& libraryAttachments,
+                              std::string& errorText);
   std::vector<WalkPosition> BuildWalkList(GuardedPffCalls& calls, LibpffItem* folderItem,
                                           int32_t folderIndex);
   // Opens a folder item with the mutex held; "Folder item unavailable." when it cannot.

@@ -30,7 +30,7 @@ class TableContext {
 
   const std::vector<TableColumn>& Columns() const { return columns_; }
   size_t RowCount() const { return rowCount_; }
-  // The row ids the row index lists, in row order.
+  // The row ids the row index lists (each once), in row order.
   const std::vector<uint32_t>& RowIds() const { return rowIds_; }
 
   // Each cell reader gives nullopt when the column is absent, of another type or the cell
