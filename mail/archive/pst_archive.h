@@ -21,6 +21,7 @@
 #include "mail/export/pwx_attachment.h"
 
 class PffItem;
+struct PstOpenTimings;
 namespace ndb {
 class NdbFile;
 }
@@ -184,9 +185,13 @@ class PstArchive {
   std::map<uint32_t, uint32_t> unreachedParentByIdentifier;
   PstProgressObserver observer;
   std::atomic<bool> cancelRequested{false};
+  // A lazy open without the recovery options reads the folder table and its counts from the
+  // file's node database when its reader accepts the file; the library's file is then opened
+  // when a road first needs a folder item. False keeps the library's own walk.
+  bool treeFromNodeDatabase = true;
   // The reader the folder table came from; null on the library's own walk.
   std::unique_ptr<ndb::NdbFile> nodeDatabase;
-  LibpffFile* file = nullptr;
+  LibpffFile* file = nullptr;  // null until first needed when the table came from nodeDatabase
   std::mutex mutex;  // guards every libpff call on the open file, the cursor and the cache
   std::atomic<int32_t> busyCount{0};
   LibpffItem* cursorItem = nullptr;
@@ -197,6 +202,22 @@ class PstArchive {
  private:
   struct WalkState;
 
+  // Opens the library's file object: the signature test, the open (after reading the file
+  // once on a lazy open) and the corruption flag. False with the open's error text.
+  bool OpenLibraryFile(const std::filesystem::path& filePath, std::string& errorText,
+                       PstOpenTimings& timings);
+  void ReadOrphanItemCount();
+  // Whether this open may take its folder table from the node database.
+  bool TreeFromNodeDatabaseServes() const;
+  // The folder table and counts from the node database; false, with nothing kept, when its
+  // reader refuses the file or the tree cannot be read.
+  bool OpenFromNodeDatabase(const std::filesystem::path& filePath);
+  bool BuildFoldersFromNodeDatabase(const ndb::NdbFile& database);
+  // With the mutex held: the library's file, opened now when the table came from the node
+  // database. Tried once; a failure keeps its error text for every later road.
+  bool RequireLibraryFile();
+  // Why a folder item could not be opened: a fault, a failed late open, or the item itself.
+  std::string FolderItemFailureText() const;
   bool LoadTree(std::string& errorText);
   bool WalkFolder(LibpffItem* item, int32_t parentIndex, const std::wstring& parentPath,
                   int32_t ordinal, WalkState& walk);
@@ -275,6 +296,7 @@ class PstArchive {
   GuardedPffCalls Calls(const char* stepName) { return GuardedPffCalls(stepName, &libraryFaulted_); }
 
   uint64_t mailboxFileSize_ = 0;  // bounds the sizes of values the file declares
+  std::string libraryOpenError_;  // set when the library's late open failed
   std::atomic<bool> libraryFaulted_{false};
 
   // Recovery scan and tree repair, during an open.

@@ -72,7 +72,7 @@ bool PstArchive::LoadMessagePage(int32_t folderIndex, int32_t start, int32_t max
     folderItem = pageOnlyItem.get();
   }
   if (folderItem == nullptr) {
-    errorText = IsLibraryFaulted() ? kLibraryFaultedText : "Folder item unavailable.";
+    errorText = FolderItemFailureText();
     return false;
   }
 

@@ -91,6 +91,7 @@ class ExportRoads : public ::testing::TestWithParam<Mailbox> {
     // Attached messages, inline parts, nameless attachments, names in several scripts.
     const pstwriter::GeneratorRecipe recipe{21, 4, 80, 4, 6000, true, true};
     mailbox_ = testsupport::MailboxUnderTest(TAMBLET_FIXTURE_DIR, GetParam().file, recipe, scratch_.path());
+    archive_.treeFromNodeDatabase = false;  // the library's road until a test sets one
     ASSERT_TRUE(archive_.Open(mailbox_, error_, true)) << error_;
     for (size_t i = 0; i < archive_.folders.size(); ++i) selections_.push_back({static_cast<int32_t>(i), {}});
   }
@@ -98,11 +99,15 @@ class ExportRoads : public ::testing::TestWithParam<Mailbox> {
   void TearDown() override { SetPstLogCallback(nullptr); }
 
   std::map<std::string, std::string> Export(const Options& options, const std::string& name) {
+    return Export(archive_, options, name);
+  }
+  std::map<std::string, std::string> Export(PstArchive& archive, const Options& options,
+                                            const std::string& name) {
     SetPstLogCallback(CountRoads);
     counts = {};
-    archive_.exportEmbeddedMessages = options.embeddedAsMessages;
+    archive.exportEmbeddedMessages = options.embeddedAsMessages;
     const fs::path destination = scratch_.path() / name;
-    EXPECT_TRUE(ExtractPstAttachments(archive_, destination, options.export_, selections_));
+    EXPECT_TRUE(ExtractPstAttachments(archive, destination, options.export_, selections_));
     return ReadTree(destination);
   }
 
@@ -135,6 +140,16 @@ TEST_P(ExportRoads, BothRoadsWriteTheSameFilesAndReport) {
     }
     ASSERT_GT(library.size(), 3u);
     EXPECT_TRUE(ours == library) << ours.size() << " files beside " << library.size();
+    // Opened the fast way, the export leaves the library's file unopened unless attached
+    // messages are exported through it.
+    PstArchive fast;
+    ASSERT_TRUE(fast.Open(mailbox_, error_, true)) << error_;
+    ASSERT_TRUE(fast.nodeDatabase);
+    ASSERT_EQ(fast.folders.size(), archive_.folders.size());
+    EXPECT_TRUE(Export(fast, options, std::string(options.name) + "-fast") == library);
+    if (!options.embeddedAsMessages) {
+      EXPECT_EQ(fast.file, nullptr);
+    }
     for (const auto& [path, contents] : library) {
       auto it = ours.find(path);
       if (it == ours.end()) {

@@ -1,6 +1,7 @@
 // The node database beside the engine's own reader, on the real mailbox and on a generated
 // one: the same folders with the same message counts and names, the same message rows, and
-// the same attachments with the same bytes.
+// the same attachments with the same bytes; and the archive's table opened from it beside
+// the engine's walk.
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -12,6 +13,7 @@
 #include "mail/ndb/folder_tree.h"
 #include "tests/mail/support/mailbox_under_test.h"
 #include "tests/mail/support/scratch_runtime_folder.h"
+#include "tools/pst_writer/mailbox_generator.h"
 
 namespace {
 
@@ -45,6 +47,7 @@ TEST_P(EngineAgreement, FoldersCountsAndNamesMatchTheEngine) {
   for (ndb::FolderSummary& folder : ndb::ListFolderTree(*file)) ours[folder.nid] = folder;
 
   PstArchive archive;
+  archive.treeFromNodeDatabase = false;
   std::string error;
   ASSERT_TRUE(archive.Open(path, error, true)) << error;
   size_t compared = 0;
@@ -94,6 +97,7 @@ TEST_P(EngineAgreement, MessageRowsAndAttachmentsMatchTheEngine) {
   ASSERT_TRUE(file) << refusal;
   PstArchive archive;
   std::string error;
+  archive.treeFromNodeDatabase = false;  // the library's road throughout
   ASSERT_TRUE(archive.Open(path, error, true)) << error;
 
   size_t messagesCompared = 0;
@@ -172,5 +176,88 @@ INSTANTIATE_TEST_SUITE_P(Mailboxes, EngineAgreement,
                          ::testing::Values(Mailbox{"EnronPst", "enron.pst"},
                                            Mailbox{"Generated", nullptr}),
                          [](const auto& info) { return std::string(info.param.name); });
+
+// The archive's folder table opened from the node database beside the one the engine's own
+// walk builds: the same folders, order, paths, identifiers and counts.
+struct TableCase {
+  const char* name;
+  const char* file;     // null for the generated mailbox
+  bool fromNodeDatabase;  // false where the reader refuses the file
+};
+
+void PrintTo(const TableCase& table, std::ostream* out) { *out << table.name; }
+
+class ArchiveRoads : public ::testing::TestWithParam<TableCase> {};
+
+TEST_P(ArchiveRoads, NodeDatabaseTableEqualsTheEngineWalk) {
+  testsupport::ScratchRuntimeFolder runtime;
+  const pstwriter::GeneratorRecipe recipe{5, 9, 120, 1, 500, true, true};
+  const std::filesystem::path path =
+      testsupport::MailboxUnderTest(TAMBLET_FIXTURE_DIR, GetParam().file, recipe, runtime.path());
+  if (!std::filesystem::exists(path)) GTEST_SKIP() << "fixture missing: " << path;
+
+  PstArchive fast;
+  PstArchive engine;
+  engine.treeFromNodeDatabase = false;
+  std::string error;
+  ASSERT_TRUE(fast.Open(path, error, true)) << error;
+  ASSERT_TRUE(engine.Open(path, error, true)) << error;
+  EXPECT_EQ(fast.nodeDatabase != nullptr, GetParam().fromNodeDatabase);
+  ASSERT_EQ(fast.folders.size(), engine.folders.size());
+  for (std::size_t i = 0; i < engine.folders.size(); ++i) {
+    const PstFolderInfo& ours = fast.folders[i];
+    const PstFolderInfo& theirs = engine.folders[i];
+    SCOPED_TRACE(WideToUtf8(theirs.path));
+    EXPECT_EQ(ours.index, theirs.index);
+    EXPECT_EQ(ours.parentIndex, theirs.parentIndex);
+    EXPECT_EQ(ours.ordinal, theirs.ordinal);
+    EXPECT_EQ(ours.identifier, theirs.identifier);
+    if (WithinBasicPlane(WideToUtf8(ours.name))) {
+      EXPECT_EQ(ours.name, theirs.name);
+      EXPECT_EQ(ours.path, theirs.path);
+    }
+    EXPECT_EQ(fast.folderByIdentifier.at(ours.identifier), ours.index);
+    const auto index = static_cast<int32_t>(i);
+    EXPECT_EQ(fast.GetFolderMessageCount(index), engine.GetFolderMessageCount(index));
+  }
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Mailboxes, ArchiveRoads,
+    ::testing::Values(TableCase{"EnronPst", "enron.pst", true},
+                      TableCase{"TestOst", "pstextractortest@outlook.com.ost", false},
+                      TableCase{"TestPdfOst", "pstextractortestpdf@outlook.com.ost", false},
+                      TableCase{"Generated", nullptr, true}),
+    [](const auto& info) { return std::string(info.param.name); });
+
+// Names beyond the basic plane, and unnamed folders, as the fast open shows them.
+TEST(ArchiveRoadsNames, FastOpenKeepsNamesBeyondTheBasicPlane) {
+  testsupport::ScratchRuntimeFolder runtime;
+  pstwriter::MailFolder top;
+  top.folders.push_back({"Notes \xF0\x9F\x93\x9D \xF0\x90\x90\x80", {}, {}});
+  top.folders.push_back({"", {}, {}});
+  top.folders[0].messages.push_back(pstwriter::MailMessage{});
+  top.folders[0].messages.back().subject = "one";
+  const std::filesystem::path path = runtime.path() / "names.pst";
+  pstwriter::WriteMailboxFile(path, top, pstwriter::StoreKeyFromSeed(9));
+
+  PstArchive archive;
+  std::string error;
+  ASSERT_TRUE(archive.Open(path, error, true)) << error;
+  ASSERT_NE(archive.nodeDatabase, nullptr);
+  std::map<std::wstring, const PstFolderInfo*> byName;
+  for (const PstFolderInfo& folder : archive.folders) byName[folder.name] = &folder;
+  const auto notes = byName.find(L"Notes \U0001F4DD \U00010400");
+  ASSERT_NE(notes, byName.end());
+  EXPECT_EQ(notes->second->messageCount, 1);
+  const PstFolderInfo& parent = archive.folders.at(notes->second->parentIndex);
+  EXPECT_EQ(notes->second->path, parent.path + L"\\" + notes->second->name);
+  EXPECT_EQ(archive.folders[0].name, L"(folder)");
+  const auto unnamed = std::find_if(archive.folders.begin(), archive.folders.end(),
+                                    [](const PstFolderInfo& folder) {
+                                      return folder.name == MakeUnnamedFolderName(folder.identifier);
+                                    });
+  EXPECT_NE(unnamed, archive.folders.end());
+}
 
 }  // namespace
