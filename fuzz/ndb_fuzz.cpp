@@ -7,7 +7,6 @@
 
 #include "mail/ndb/folder_tree.h"
 #include "mail/ndb/message_object.h"
-#include "mail/ndb/property_types.h"
 
 namespace {
 
@@ -38,6 +37,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   try {
     ndb::ListFolderTree(*file);
   } catch (const ndb::FormatError&) {
+  } catch (const ndb::UnsupportedValue&) {
   }
   for (const ndb::NodeEntry& node : file->Nodes()) {
     try {

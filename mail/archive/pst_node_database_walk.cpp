@@ -9,7 +9,6 @@
 #include "mail/archive/pst_archive.h"
 #include "mail/log/pst_log.h"
 #include "mail/ndb/ndb_file.h"
-#include "mail/ndb/property_types.h"
 #include "mail/pff/item_properties.h"
 #include "mail/pff/pff_item.h"
 

@@ -5,7 +5,6 @@
 #include <unordered_map>
 
 #include "mail/ndb/property_context.h"
-#include "mail/ndb/property_types.h"
 
 namespace ndb {
 namespace {
@@ -20,8 +19,6 @@ std::string FolderName(const NdbFile& file, const NodeEntry& node) {
   try {
     return PropertyContext(file, node).String(kPropertyDisplayName).value_or(std::string());
   } catch (const FormatError&) {
-    return std::string();
-  } catch (const UnsupportedValue&) {
     return std::string();
   }
 }

@@ -26,13 +26,6 @@ constexpr uint16_t kTypeTime = 0x0040;
 constexpr uint16_t kTypeGuid = 0x0048;
 constexpr uint16_t kTypeBinary = 0x0102;
 
-// Raised for a value this reader reads but does not convert (an 8-bit string beyond ASCII,
-// whose code page the message names); callers then use another reader.
-class UnsupportedValue : public std::runtime_error {
- public:
-  using std::runtime_error::runtime_error;
-};
-
 // Bytes a value of fixed size takes; 0 for variable-size types (strings, binary, objects,
 // multi-valued types).
 size_t FixedValueSize(uint16_t type);

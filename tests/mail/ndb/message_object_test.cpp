@@ -32,6 +32,7 @@ pstwriter::MailAttachment Attachment(std::string name, size_t size, uint8_t salt
 
 constexpr uint64_t kDelivered = 132223104000000000ull;
 constexpr size_t kLarge = 70000;  // a data tree of several blocks
+constexpr int kManyAttachments = 700;
 
 // One message with every kind of attachment the export meets, and one attached message
 // carrying an attachment of its own.
@@ -75,6 +76,12 @@ class WrittenMessages : public ::testing::Test {
     pstwriter::MailboxWriter writer(path_, "Store", pstwriter::StoreKey{7});
     auto inbox = writer.AddFolder(writer.TopOfFolders(), "Inbox");
     writer.AddMessage(inbox, RichMessage());
+    pstwriter::MailMessage many;  // an attachment table whose rows fill several blocks
+    many.subject = "Many";
+    for (int i = 0; i < kManyAttachments; ++i) {
+      many.attachments.push_back(Attachment("part " + std::to_string(i) + ".txt", 3, 6));
+    }
+    writer.AddMessage(inbox, many);
     pstwriter::MailMessage meeting;
     meeting.messageClass = "IPM.Appointment";
     meeting.subject = "Meeting";
@@ -106,7 +113,7 @@ TEST_F(WrittenMessages, ReadsRowFieldsAndClasses) {
   auto file = ndb::NdbFile::Open(path_, refusal);
   ASSERT_TRUE(file) << refusal;
   std::vector<ndb::NodeEntry> messages = Messages(*file);
-  ASSERT_EQ(messages.size(), 2u);
+  ASSERT_EQ(messages.size(), 3u);
   ndb::MessageRowFields fields = ndb::MessageObject(*file, messages[0]).RowFields();
   EXPECT_EQ(fields.messageClass, "IPM.Note");
   EXPECT_EQ(fields.subject, "\x01\x01Quarterly 報告 \xF0\x9F\x93\x8A");  // with its prefix marker
@@ -118,7 +125,7 @@ TEST_F(WrittenMessages, ReadsRowFieldsAndClasses) {
   EXPECT_NE(*fields.flags & 0x10, 0u);  // has attachments
   ASSERT_TRUE(fields.size);
   EXPECT_GT(*fields.size, kLarge);
-  EXPECT_EQ(ndb::MessageObject(*file, messages[1]).RowFields().messageClass, "IPM.Appointment");
+  EXPECT_EQ(ndb::MessageObject(*file, messages[2]).RowFields().messageClass, "IPM.Appointment");
 
   struct Case {
     const char* messageClass;
@@ -172,6 +179,37 @@ TEST_F(WrittenMessages, ReadsAttachmentsTheirDataAndAttachedMessages) {
   EXPECT_EQ(Join(inner.AttachmentData(innerAttachments[0])), Pattern(5000, 5));
   // A data attachment holds no message.
   EXPECT_THROW(message.AttachedMessage(attachments[0]), ndb::FormatError);
+}
+
+TEST_F(WrittenMessages, ReadsAnAttachmentTableOfSeveralRowBlocksInOrder) {
+  std::string refusal;
+  auto file = ndb::NdbFile::Open(path_, refusal);
+  ASSERT_TRUE(file) << refusal;
+  ndb::MessageObject message(*file, Messages(*file)[1]);
+  std::vector<ndb::AttachmentSummary> attachments = message.Attachments();
+  ASSERT_EQ(attachments.size(), static_cast<size_t>(kManyAttachments));
+  for (int i = 0; i < kManyAttachments; ++i) {
+    EXPECT_EQ(attachments[static_cast<size_t>(i)].longFileName, "part " + std::to_string(i) + ".txt");
+  }
+  EXPECT_EQ(message.AttachmentData(attachments.back()), std::vector<Bytes>{Pattern(3, 6)});
+}
+
+TEST(NdbStringValues, DecodesBothStringTypesWithoutTrailingNuls) {
+  struct Case {
+    uint16_t type;
+    Bytes stored;
+    std::string text;
+  };
+  const Case cases[] = {
+      {ndb::kTypeUnicode, {'A', 0, 0x16, 0x04, 0, 0}, "A\xD0\x96"},              // "AЖ" and a NUL
+      {ndb::kTypeUnicode, {0x3D, 0xD8, 0x00, 0xDE}, "\xF0\x9F\x98\x80"},        // a surrogate pair
+      {ndb::kTypeUnicode, {}, ""},
+      {ndb::kTypeString8, {'a', 'b', 0, 0}, "ab"},
+      {ndb::kTypeString8, {0}, ""},
+  };
+  for (const Case& c : cases) EXPECT_EQ(ndb::DecodeStringValue(c.type, c.stored), c.text);
+  // An 8-bit string beyond ASCII needs the message's code page: left to another reader.
+  EXPECT_THROW(ndb::DecodeStringValue(ndb::kTypeString8, Bytes{'n', 0xE9}), ndb::UnsupportedValue);
 }
 
 // Overwrites `count` bytes of the decoded-equal block `bid` (the writer stores blocks
