@@ -222,20 +222,17 @@ void DamageBlock(Bytes& bytes, const ndb::NdbFile& file, uint64_t bid, size_t at
   std::fill_n(bytes.begin() + static_cast<std::ptrdiff_t>(block->offset + at), count, value);
 }
 
-// Reads everything the export reads of every message.
-void ReadAll(const ndb::NdbFile& file) {
-  for (const ndb::NodeEntry& node : file.Nodes()) {
-    if (ndb::NodeType(node.nid) != ndb::kNodeTypeNormalMessage) continue;
-    ndb::MessageObject message(file, node);
-    message.RowFields();
-    for (const ndb::AttachmentSummary& attachment : message.Attachments()) {
-      if (attachment.IsAttachedMessage()) {
-        ndb::MessageObject inner = message.AttachedMessage(attachment);
-        inner.RowFields();
-        for (const ndb::AttachmentSummary& part : inner.Attachments()) inner.AttachmentData(part);
-      } else {
-        message.AttachmentData(attachment);
-      }
+// Reads everything the export reads of one message, and its attached messages.
+void ReadEverything(const ndb::NdbFile& file, const ndb::NodeEntry& node) {
+  ndb::MessageObject message(file, node);
+  message.RowFields();
+  for (const ndb::AttachmentSummary& attachment : message.Attachments()) {
+    if (attachment.IsAttachedMessage()) {
+      ndb::MessageObject inner = message.AttachedMessage(attachment);
+      inner.RowFields();
+      for (const ndb::AttachmentSummary& part : inner.Attachments()) inner.AttachmentData(part);
+    } else {
+      message.AttachmentData(attachment);
     }
   }
 }
@@ -276,7 +273,7 @@ TEST_F(WrittenMessages, DamagedStructuresRaiseFormatErrors) {
     DamageBlock(damaged, *intact, c.bid, c.at, c.count, c.value);
     auto file = ndb::NdbFile::Open(ndb::MemorySource(damaged), refusal);
     ASSERT_TRUE(file) << c.what;
-    EXPECT_THROW(ReadAll(*file), ndb::FormatError) << c.what;
+    EXPECT_THROW(ReadEverything(*file, message), ndb::FormatError) << c.what;
   }
 }
 
@@ -295,16 +292,17 @@ TEST_F(WrittenMessages, FlippedBytesNeverBreakTheReader) {
   for (uint64_t bid : bids) {
     const ndb::BlockEntry* block = intact->FindBlock(bid);
     ASSERT_NE(block, nullptr);
+    Bytes damaged = *bytes_;
     for (size_t at = 0; at < block->size; ++at) {
-      Bytes damaged = *bytes_;
       damaged[block->offset + at] ^= 0xA5;
       auto file = ndb::NdbFile::Open(ndb::MemorySource(damaged), refusal);
       ASSERT_TRUE(file);
       try {
-        ReadAll(*file);
+        ReadEverything(*file, message);
       } catch (const ndb::FormatError&) {
       } catch (const ndb::UnsupportedValue&) {
       }
+      damaged[block->offset + at] ^= 0xA5;
     }
   }
 }
