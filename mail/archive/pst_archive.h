@@ -255,6 +255,7 @@ class PstArchive {
                               const ProcessedMessageStep& onProcessed);
   // ForEachFolderMessage over the node database: rows and attachments read there, and a
   // message it cannot read (or an attached message to export) read through the library.
+  // Each message's class is read from the message itself, so no contents table is needed.
   bool WalkNodeDatabaseFolder(int32_t folderIndex, const PstMessageCallback& onMessage,
                               const PstAttachmentSink& onAttachment,
                               const ProcessedMessageStep& libraryAttachments,

@@ -2,6 +2,7 @@
 // there; a message it cannot read, or one whose attached message is to be exported, is read
 // through the library at the same position, so the walk hands over what the library's walk
 // would.
+#include <new>
 #include <optional>
 #include <vector>
 
@@ -24,6 +25,7 @@ std::optional<ndb::MessageRowFields> ReadRowFields(const ndb::MessageObject& mes
     return message.RowFields();
   } catch (const ndb::FormatError&) {
   } catch (const ndb::UnsupportedValue&) {
+  } catch (const std::bad_alloc&) {
   }
   return std::nullopt;
 }
@@ -75,6 +77,7 @@ bool PstArchive::WalkNodeDatabaseFolder(int32_t folderIndex, const PstMessageCal
       message.emplace(*nodeDatabase, node);
       fields = ReadRowFields(*message);
     } catch (const ndb::FormatError&) {
+    } catch (const std::bad_alloc&) {
     }
     if (!fields) {
       ++libraryMessages;

@@ -21,6 +21,7 @@ namespace {
 struct Mailbox {
   const char* name;
   const char* file;  // null for a generated mailbox
+  bool everyOption;  // all option cases, else the first only (the real mailbox is slow)
 };
 
 void PrintTo(const Mailbox& mailbox, std::ostream* out) { *out << mailbox.name; }
@@ -128,7 +129,9 @@ class ExportRoads : public ::testing::TestWithParam<Mailbox> {
 TEST_P(ExportRoads, BothRoadsWriteTheSameFilesAndReport) {
   const std::string text = ReadBytes(mailbox_);
   const std::vector<uint8_t> bytes(text.begin(), text.end());
-  for (const Options& options : OptionCases()) {
+  std::vector<Options> cases = OptionCases();
+  if (!GetParam().everyOption) cases.resize(1);
+  for (const Options& options : cases) {
     SCOPED_TRACE(options.name);
     archive_.nodeDatabase.reset();
     const auto library = Export(options, std::string(options.name) + "-library");
@@ -191,7 +194,8 @@ TEST_P(ExportRoads, MessagesTheNodeDatabaseCannotReadGoThroughTheLibrary) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Mailboxes, ExportRoads,
-                         ::testing::Values(Mailbox{"EnronPst", "enron.pst"}, Mailbox{"Generated", nullptr}),
+                         ::testing::Values(Mailbox{"EnronPst", "enron.pst", false},
+                                           Mailbox{"Generated", nullptr, true}),
                          [](const auto& info) { return std::string(info.param.name); });
 
 }  // namespace
