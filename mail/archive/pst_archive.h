@@ -271,6 +271,9 @@ class PstArchive {
   bool GetMessageItem(GuardedPffCalls& calls, LibpffItem* folderItem, uint8_t sourceKind,
                       int32_t position, LibpffItem** item);
   int32_t CountFolderMessages(GuardedPffCalls& calls, LibpffItem* folderItem, int32_t folderIndex);
+  // The message positions of an open folder item: the known count, except that a count read
+  // from the node database gives way to the library's when the two differ.
+  int32_t FolderPositionCount(GuardedPffCalls& calls, LibpffItem* folderItem, int32_t folderIndex);
   bool ReadAttachments(GuardedPffCalls& calls, LibpffItem* message, const PstAttachmentSink& sink,
                        uint32_t* damageFlags);
   bool LoadMessage(GuardedPffCalls& calls, LibpffItem* message, brantic::PstMessage& record);
