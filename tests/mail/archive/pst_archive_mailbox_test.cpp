@@ -284,6 +284,7 @@ TEST_F(OpenFailureTest, EveryFailureLeavesTheArchiveClosedWithItsText) {
     EXPECT_TRUE(archive.folders.empty());
     EXPECT_TRUE(archive.messages.empty());
     EXPECT_EQ(archive.file, nullptr);
+    EXPECT_EQ(archive.nodeDatabase, nullptr);
   }
   // Only the successful opens left a line.
   const std::string log = OpenLogText(scratch_);
