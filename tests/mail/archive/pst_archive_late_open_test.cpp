@@ -2,7 +2,10 @@
 // failure, Close around it, and the checks of the table against the library.
 #include <gtest/gtest.h>
 
+#include <atomic>
+#include <chrono>
 #include <fstream>
+#include <future>
 #include <thread>
 
 #include "mail/archive/pst_archive.h"
@@ -62,12 +65,24 @@ TEST_F(LateLibraryOpenTest, FailedLateOpenGivesTheOpenTextOnEveryRoadAndIsNotRet
 
 TEST_F(LateLibraryOpenTest, CloseWaitsForALateOpenOrNeedsNone) {
   const int32_t folder = MailFolder();
-  std::thread reader([&] {
-    std::string error;
-    archive_.LoadAllFolderMessages(folder, error);
+  // A road holds the mutex through the late open; Close, called meanwhile, waits for it and
+  // then frees the library's file.
+  std::promise<void> locked;
+  std::atomic<bool> roadDone{false};
+  std::thread road([&] {
+    std::lock_guard<std::mutex> lock(archive_.mutex);
+    locked.set_value();
+    std::this_thread::sleep_for(std::chrono::milliseconds(50));
+    LibpffItem* item = nullptr;
+    EXPECT_TRUE(archive_.OpenFolderItem(folder, &item));
+    EXPECT_NE(archive_.file, nullptr);
+    GuardedPffCalls("test").FreeItem(item);
+    roadDone = true;
   });
+  locked.get_future().wait();
   archive_.Close();
-  reader.join();
+  EXPECT_TRUE(roadDone);
+  road.join();
   EXPECT_FALSE(archive_.isOpen);
   EXPECT_EQ(archive_.file, nullptr);
   EXPECT_EQ(archive_.nodeDatabase, nullptr);
