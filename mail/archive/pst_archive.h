@@ -102,7 +102,8 @@ class PstArchive {
   // Walks the e-mail messages of one folder under the busy counter and the mutex: the message
   // callback decides per message, the sink receives the attachments of processed messages.
   // A Stop answer ends the walk, which still succeeds. A library fault ends it with
-  // kLibraryFaultedText; what was handed over before the fault stands.
+  // kLibraryFaultedText; what was handed over before the fault stands. A whole folder
+  // (kPassOver) is walked over the node database when the archive has one.
   bool ForEachFolderMessage(int32_t folderIndex, const PstMessageCallback& onMessage,
                             const PstAttachmentSink& onAttachment, std::string& errorText,
                             ListedNonMail listedNonMail = ListedNonMail::kPassOver);
@@ -244,8 +245,6 @@ class PstArchive {
   bool WalkFolderMessages(int32_t folderIndex, const PstMessageCallback& onMessage,
                           const ProcessedMessageStep& onProcessed, std::string& errorText,
                           ListedNonMail listedNonMail);
-  // The messages a walk visits: a virtual folder's cached rows, else every sub-message
-  // position (counted now when the folder is not yet counted; the count is not kept).
   // One message of a walk through the library; a non-zero expected identifier passes over
   // an item of another identifier.
   enum class WalkStep { kNext, kStop };
@@ -260,6 +259,8 @@ class PstArchive {
                               const PstAttachmentSink& onAttachment,
                               const ProcessedMessageStep& libraryAttachments,
                               std::string& errorText);
+  // The messages a walk visits: a virtual folder's cached rows, else every sub-message
+  // position (counted now when the folder is not yet counted; the count is not kept).
   std::vector<WalkPosition> BuildWalkList(GuardedPffCalls& calls, LibpffItem* folderItem,
                                           int32_t folderIndex);
   // Opens a folder item with the mutex held; "Folder item unavailable." when it cannot.
@@ -285,6 +286,9 @@ class PstArchive {
   bool GetMessageItem(GuardedPffCalls& calls, LibpffItem* folderItem, uint8_t sourceKind,
                       int32_t position, LibpffItem** item);
   int32_t CountFolderMessages(GuardedPffCalls& calls, LibpffItem* folderItem, int32_t folderIndex);
+  // The message positions of an open folder item: the known count, except that a count read
+  // from the node database gives way to the library's when the two differ.
+  int32_t FolderPositionCount(GuardedPffCalls& calls, LibpffItem* folderItem, int32_t folderIndex);
   bool ReadAttachments(GuardedPffCalls& calls, LibpffItem* message, const PstAttachmentSink& sink,
                        uint32_t* damageFlags);
   bool LoadMessage(GuardedPffCalls& calls, LibpffItem* message, brantic::PstMessage& record);

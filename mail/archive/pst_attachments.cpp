@@ -145,8 +145,7 @@ std::vector<PstArchive::WalkPosition> PstArchive::BuildWalkList(GuardedPffCalls&
     }
     return positions;
   }
-  const int32_t known = folder.messageCount;
-  const int32_t count = known >= 0 ? known : CountFolderMessages(calls, folderItem, folderIndex);
+  const int32_t count = FolderPositionCount(calls, folderItem, folderIndex);
   positions.reserve(static_cast<std::size_t>(std::max(count, 0)));
   for (int32_t position = 0; position < count; ++position)
     positions.push_back({brantic::kSourceSubMessage, position});
@@ -166,7 +165,8 @@ bool PstArchive::ForEachFolderMessage(int32_t folderIndex, const PstMessageCallb
                                                      const PstMessageInfo&) {
     return ReadAttachments(calls, message, onAttachment, nullptr);
   };
-  if (nodeDatabase && !folders[folderIndex].isVirtual)
+  // Chosen messages are named by the library's positions: their walk stays with the library.
+  if (nodeDatabase && !folders[folderIndex].isVirtual && listedNonMail == ListedNonMail::kPassOver)
     return WalkNodeDatabaseFolder(folderIndex, onMessage, onAttachment, readAttachments, errorText);
   return WalkFolderMessages(folderIndex, onMessage, readAttachments, errorText, listedNonMail);
 }

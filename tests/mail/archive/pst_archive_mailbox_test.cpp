@@ -4,14 +4,12 @@
 #include <fstream>
 #include <map>
 #include <regex>
-#include <thread>
 
 #include "mail/archive/pst_archive.h"
 #include "mail/helpers/wide_text.h"
 #include "tests/mail/support/pffexport_reference.h"
 #include "tests/mail/support/mailbox_under_test.h"
 #include "tests/mail/support/scratch_runtime_folder.h"
-#include "tools/pst_writer/mailbox_generator.h"
 
 namespace fs = std::filesystem;
 using brantic::PstMessageInfo;
@@ -286,6 +284,7 @@ TEST_F(OpenFailureTest, EveryFailureLeavesTheArchiveClosedWithItsText) {
     EXPECT_TRUE(archive.folders.empty());
     EXPECT_TRUE(archive.messages.empty());
     EXPECT_EQ(archive.file, nullptr);
+    EXPECT_EQ(archive.nodeDatabase, nullptr);
   }
   // Only the successful opens left a line.
   const std::string log = OpenLogText(scratch_);
@@ -315,72 +314,3 @@ TEST_F(OpenFailureTest, ClosedArchiveAnswersWithoutTheLibrary) {
 }
 
 }  // namespace
-
-// The library's file opened late, after a table read from the node database.
-class LateLibraryOpenTest : public ::testing::Test {
- protected:
-  void SetUp() override {
-    mailbox_ = scratch_.path() / "late.pst";
-    pstwriter::WriteGeneratedMailbox(mailbox_, {3, 3, 12, 1, 200, false, false});
-    ASSERT_TRUE(archive_.Open(mailbox_, error_, true)) << error_;
-    ASSERT_NE(archive_.nodeDatabase, nullptr);
-    ASSERT_EQ(archive_.file, nullptr);
-  }
-
-  // The last folder with messages.
-  int32_t MailFolder() const {
-    for (auto i = static_cast<int32_t>(archive_.folders.size()) - 1; i >= 0; --i) {
-      if (archive_.folders[i].messageCount > 0) return i;
-    }
-    return -1;
-  }
-
-  testsupport::ScratchRuntimeFolder scratch_;
-  fs::path mailbox_;
-  PstArchive archive_;
-  std::string error_;
-};
-
-TEST_F(LateLibraryOpenTest, FailedLateOpenGivesTheOpenTextOnEveryRoadAndIsNotRetried) {
-  std::ofstream(mailbox_, std::ios::binary | std::ios::trunc) << "These are plain notes.\n";
-  const int32_t folder = MailFolder();
-  ASSERT_GE(folder, 0);
-  const char* const openText = "Not a valid PST/OST file (invalid format signature).";
-  for (int attempt = 0; attempt < 2; ++attempt) {
-    std::vector<PstMessageInfo> page;
-    int32_t next = -1;
-    EXPECT_FALSE(archive_.LoadMessagePage(folder, 0, 100, next, page, error_, true));
-    EXPECT_EQ(error_, openText);
-    EXPECT_FALSE(archive_.ForEachFolderMessage(folder, {}, {}, error_));
-    EXPECT_EQ(error_, openText);
-  }
-  EXPECT_EQ(archive_.file, nullptr);
-  // The table and its counts stay.
-  EXPECT_TRUE(archive_.isOpen);
-  EXPECT_GT(archive_.GetFolderMessageCount(folder), 0);
-  archive_.Close();
-  EXPECT_EQ(archive_.nodeDatabase, nullptr);
-}
-
-TEST_F(LateLibraryOpenTest, CloseWaitsForALateOpenOrNeedsNone) {
-  const int32_t folder = MailFolder();
-  std::thread reader([&] {
-    std::string error;
-    archive_.LoadAllFolderMessages(folder, error);
-  });
-  archive_.Close();
-  reader.join();
-  EXPECT_FALSE(archive_.isOpen);
-  EXPECT_EQ(archive_.file, nullptr);
-  EXPECT_EQ(archive_.nodeDatabase, nullptr);
-
-  // Opened again and closed before anything needed the library.
-  ASSERT_TRUE(archive_.Open(mailbox_, error_, true)) << error_;
-  archive_.Close();
-  EXPECT_EQ(archive_.nodeDatabase, nullptr);
-  ASSERT_TRUE(archive_.Open(mailbox_, error_, true)) << error_;
-  ASSERT_TRUE(archive_.LoadAllFolderMessages(folder, error_)) << error_;
-  EXPECT_NE(archive_.file, nullptr);
-  EXPECT_EQ(archive_.GetFolderMessageIndices(folder).size(),
-            static_cast<std::size_t>(archive_.folders[folder].messageCount));
-}

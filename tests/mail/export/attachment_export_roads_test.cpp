@@ -193,6 +193,23 @@ TEST_P(ExportRoads, MessagesTheNodeDatabaseCannotReadGoThroughTheLibrary) {
   EXPECT_TRUE(ours == library) << ours.size() << " files beside " << library.size();
 }
 
+// Chosen messages are named by the library's positions: their walk stays with the library.
+TEST_P(ExportRoads, ChosenMessagesAreReadThroughTheLibrary) {
+  PstArchive fast;
+  ASSERT_TRUE(fast.Open(mailbox_, error_, true)) << error_;
+  ASSERT_TRUE(fast.nodeDatabase);
+  selections_.clear();
+  for (size_t i = 0; i < fast.folders.size(); ++i) {
+    if (fast.folders[i].messageCount >= 3) selections_.push_back({static_cast<int32_t>(i), {0, 2}});
+  }
+  ASSERT_FALSE(selections_.empty());
+  const Options options = OptionCases().front();
+  const auto library = Export(options, "library");
+  const auto chosen = Export(fast, options, "chosen");
+  EXPECT_EQ(counts.ndb, 0);
+  EXPECT_TRUE(chosen == library) << chosen.size() << " files beside " << library.size();
+}
+
 INSTANTIATE_TEST_SUITE_P(Mailboxes, ExportRoads,
                          ::testing::Values(Mailbox{"EnronPst", "enron.pst", false},
                                            Mailbox{"Generated", nullptr, true}),
