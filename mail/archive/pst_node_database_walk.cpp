@@ -65,11 +65,12 @@ bool PstArchive::WalkNodeDatabaseFolder(int32_t folderIndex, const PstMessageCal
   int32_t libraryMessages = 0;
   const uint32_t folderIdentifier = folders[folderIndex].identifier;
   int32_t position = -1;
+  bool walkedAll = true;
   for (const ndb::NodeEntry& node : nodeDatabase->Nodes()) {
     if (ndb::NodeType(node.nid) != ndb::kNodeTypeNormalMessage || node.parentNid != folderIdentifier)
       continue;
-    ++position;
     if (calls.damaged()) break;
+    ++position;
     const WalkPosition at{brantic::kSourceSubMessage, position};
     std::optional<ndb::MessageObject> message;
     std::optional<ndb::MessageRowFields> fields;
@@ -82,8 +83,10 @@ bool PstArchive::WalkNodeDatabaseFolder(int32_t folderIndex, const PstMessageCal
     if (!fields) {
       ++libraryMessages;
       if (openFolderItem() && WalkLibraryMessage(calls, folderItem.get(), folderIndex, at, node.nid,
-                                                 onMessage, libraryAttachments) == WalkStep::kStop)
+                                                 onMessage, libraryAttachments) == WalkStep::kStop) {
+        walkedAll = false;
         break;
+      }
       continue;
     }
     PstMessageInfo row;
@@ -97,7 +100,10 @@ bool PstArchive::WalkNodeDatabaseFolder(int32_t folderIndex, const PstMessageCal
     row.deliveryTime = fields->deliveryTime;
     if (onMessage) {
       const PwxMsgAction action = onMessage(row);
-      if (action == PwxMsgAction::Stop) break;
+      if (action == PwxMsgAction::Stop) {
+        walkedAll = false;
+        break;
+      }
       if (action != PwxMsgAction::Process) continue;
     }
     if (std::optional<std::vector<PwxAttachment>> records =
@@ -113,8 +119,13 @@ bool PstArchive::WalkNodeDatabaseFolder(int32_t folderIndex, const PstMessageCal
     if (!GetMessageItem(calls, folderItem.get(), at.sourceKind, at.position, item.out()) ||
         GetItemIdentifier(calls, item.get()) != node.nid)
       continue;
-    if (!libraryAttachments(calls, item.get(), row)) break;
+    if (!libraryAttachments(calls, item.get(), row)) {
+      walkedAll = false;
+      break;
+    }
   }
+  // The folder's count is the number of positions the walk met.
+  if (walkedAll && !calls.damaged()) folders[folderIndex].messageCount = position + 1;
   PstLog("export_walk", ("folder_index=" + std::to_string(folderIndex) + " node database " +
                          std::to_string(ndbMessages) + " library " + std::to_string(libraryMessages))
                             .c_str());
