@@ -1,5 +1,6 @@
 // Exporting every attachment of each fixture mailbox and of the generated 1 GB one
-// (scripts/make_test_mailbox.sh, or the mailbox TAMBLET_BENCH_MAILBOX names), against the
+// (scripts/make_test_mailbox.sh, or the mailbox TAMBLET_BENCH_MAILBOX names), over the node
+// database and through libpff alone, against the
 // same work done by pffexport (pff-tools), readpst (pst-utils) and a script over libpff's
 // Python binding (export_attachments_pypff.py, python3-pypff); prints the time ratios at the
 // end.
@@ -44,8 +45,8 @@ bool FixtureMissing(benchmark::State& state, const fs::path& mailbox) {
 }
 
 // Opens the mailbox and writes every attachment of every folder, flat, inline parts and
-// small files included.
-void TambletExport(benchmark::State& state, const char* file) {
+// small files included; over the node database, or through the library alone.
+void ExportAll(benchmark::State& state, const char* file, bool nodeDatabase) {
   const fs::path mailbox = kFixtures / file;
   if (FixtureMissing(state, mailbox)) return;
   OutputFolder output;
@@ -59,6 +60,7 @@ void TambletExport(benchmark::State& state, const char* file) {
     output.Clear();
     state.ResumeTiming();
     PstArchive archive;
+    archive.treeFromNodeDatabase = nodeDatabase;
     std::string error;
     if (!archive.Open(mailbox, error, true)) {
       state.SkipWithError(error.c_str());
@@ -70,6 +72,11 @@ void TambletExport(benchmark::State& state, const char* file) {
     ExtractPstAttachments(archive, output.path(), options, selections, &written);
   }
   state.counters["files"] = written;
+}
+
+void TambletExport(benchmark::State& state, const char* file) { ExportAll(state, file, true); }
+void TambletLibraryExport(benchmark::State& state, const char* file) {
+  ExportAll(state, file, false);
 }
 
 // Runs a program on the mailbox with its output in a fresh folder.
@@ -170,6 +177,9 @@ class RatioReporter : public benchmark::ConsoleReporter {
 
 #define TAMBLET_EXPORT_BENCHMARKS(mailbox, file)                                                 \
   BENCHMARK_CAPTURE(TambletExport, mailbox, file)->Unit(benchmark::kMillisecond)->UseRealTime(); \
+  BENCHMARK_CAPTURE(TambletLibraryExport, mailbox, file)                                         \
+      ->Unit(benchmark::kMillisecond)                                                            \
+      ->UseRealTime();                                                                           \
   BENCHMARK_CAPTURE(Pffexport, mailbox, file)->Unit(benchmark::kMillisecond)->UseManualTime();   \
   BENCHMARK_CAPTURE(PypffScript, mailbox, file)->Unit(benchmark::kMillisecond)->UseManualTime(); \
   BENCHMARK_CAPTURE(Readpst, mailbox, file)->Unit(benchmark::kMillisecond)->UseManualTime()

@@ -1,6 +1,7 @@
 // The window's road from a mailbox path to a folder tree with every folder counted (the
-// open thread, then the counting thread's reports), beside one sequential read of the same
-// file, and beside the PST library's own open of the file alone (what the road cannot go
+// open thread, then the counting thread's reports), from the node database where its reader
+// accepts the file and through the PST library's own walk, beside one sequential read of the
+// same file, and beside the PST library's own open of the file alone (what the road cannot go
 // below while it opens through the library). All run with the file in the page cache, on the
 // largest fixture or on the mailbox that TAMBLET_BENCH_MAILBOX names
 // (scripts/make_test_mailbox.sh writes a 1 GB one).
@@ -63,16 +64,18 @@ class Signal {
   bool raised_ = false;
 };
 
-void OpenToCountedTree(benchmark::State& state) {
+void OpenToCountedTree(benchmark::State& state, bool treeFromNodeDatabase) {
   if (!fs::exists(kMailbox)) {
     state.SkipWithError("fixture missing");
     return;
   }
   ReadSequentially(kMailbox);  // into the page cache
   std::size_t folders = 0;
+  bool servedByNodeDatabase = false;
   for (auto _ : state) {
     PstArchive archive;
     archive.countAttachments = true;
+    archive.treeFromNodeDatabase = treeFromNodeDatabase;
     ArchiveOpener opener;
     Signal opened;
     bool ok = false;
@@ -94,8 +97,10 @@ void OpenToCountedTree(benchmark::State& state) {
     counted.Wait();
     counter.Stop();
     folders = archive.folders.size();
+    servedByNodeDatabase = archive.nodeDatabase != nullptr;
   }
   state.counters["folders"] = static_cast<double>(folders);
+  state.counters["node_database"] = servedByNodeDatabase ? 1 : 0;
   state.SetBytesProcessed(static_cast<int64_t>(state.iterations()) *
                           static_cast<int64_t>(fs::file_size(kMailbox)));
 }
@@ -138,7 +143,12 @@ void LibraryOpenAlone(benchmark::State& state) {
 }  // namespace
 
 BENCHMARK(LibraryOpenAlone)->Unit(benchmark::kMillisecond)->UseRealTime();
-BENCHMARK(OpenToCountedTree)->Unit(benchmark::kMillisecond)->UseRealTime();
+BENCHMARK_CAPTURE(OpenToCountedTree, node_database, true)
+    ->Unit(benchmark::kMillisecond)
+    ->UseRealTime();
+BENCHMARK_CAPTURE(OpenToCountedTree, library_walk, false)
+    ->Unit(benchmark::kMillisecond)
+    ->UseRealTime();
 BENCHMARK(SequentialRead)->Unit(benchmark::kMillisecond)->UseRealTime();
 
 BENCHMARK_MAIN();

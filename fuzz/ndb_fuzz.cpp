@@ -1,10 +1,34 @@
 // libFuzzer target for the node database reader: opens the input as a mailbox, lists its
-// folder tree and reads every node's data and subnodes.
+// folder tree, reads every node's data and subnodes, and walks every message with its
+// attachments, their data and attached messages.
 #include <cstddef>
 #include <cstdint>
 #include <span>
 
 #include "mail/ndb/folder_tree.h"
+#include "mail/ndb/message_object.h"
+
+namespace {
+
+// Attached messages are entered two levels deep: a crafted file can name one object from
+// many rows, and the walk must stay short.
+constexpr int kWalkDepth = 2;
+
+void WalkMessage(const ndb::MessageObject& message, int depth) {
+  message.RowFields();
+  for (const ndb::AttachmentSummary& attachment : message.Attachments()) {
+    try {
+      message.AttachmentData(attachment);
+      if (attachment.IsAttachedMessage() && depth < kWalkDepth) {
+        WalkMessage(message.AttachedMessage(attachment), depth + 1);
+      }
+    } catch (const ndb::FormatError&) {
+    } catch (const ndb::UnsupportedValue&) {
+    }
+  }
+}
+
+}  // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
   std::string refusal;
@@ -13,12 +37,17 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   try {
     ndb::ListFolderTree(*file);
   } catch (const ndb::FormatError&) {
+  } catch (const ndb::UnsupportedValue&) {
   }
   for (const ndb::NodeEntry& node : file->Nodes()) {
     try {
       file->ReadData(node.dataBid);
       file->ReadSubnodes(node.subnodeBid);
+      if (ndb::NodeType(node.nid) == ndb::kNodeTypeNormalMessage) {
+        WalkMessage(ndb::MessageObject(*file, node), 0);
+      }
     } catch (const ndb::FormatError&) {
+    } catch (const ndb::UnsupportedValue&) {
     }
   }
   return 0;

@@ -13,6 +13,7 @@
 #include "mail/pff/pff_item.h"
 #include "mail/log/pst_log.h"
 #include "mail/archive/pst_open_timings.h"
+#include "mail/ndb/ndb_file.h"
 
 namespace fs = std::filesystem;
 
@@ -64,6 +65,41 @@ bool PstArchive::Open(const fs::path& filePath, std::string& errorText, bool laz
   fs::path libraryPath;
   if (!LoadLibpff(libraryPath, errorText)) return false;
 
+  if (TreeFromNodeDatabaseServes() && OpenFromNodeDatabase(filePath)) return true;
+
+  PstOpenTimings timings;
+  if (!OpenLibraryFile(filePath, errorText, timings)) return false;
+  path = filePath;
+  isOpen = true;
+  cancelRequested = false;
+
+  const Clock::time_point treeStart = Clock::now();
+  if (recoverOnOpen) RunRecoveryScan();
+  if (!LoadTree(errorText)) {
+    if (!recoverOnOpen) {
+      Close();
+      return false;
+    }
+    PstLog("tree", "root folder unreachable - continuing on the recovery scan alone");
+    errorText.clear();
+  }
+  ReadOrphanItemCount();
+  if (recoverOnOpen || mergeRecoveredItems) SummarizeRecovery();
+  if (folders.empty()) {
+    errorText = "Nothing could be read from this file.";
+    Close();
+    return false;
+  }
+
+  timings.loadTreeMs = MillisecondsBetween(treeStart, Clock::now());
+  timings.folders = folders.size();
+  timings.lazy = lazy;
+  RecordOpenTimings(timings);
+  return true;
+}
+
+bool PstArchive::OpenLibraryFile(const fs::path& filePath, std::string& errorText,
+                                 PstOpenTimings& timings) {
   const LibpffApi& api = GetLibpffApi();
   GuardedPffCalls calls = Calls("file_open");
   if (SignatureRejects(calls, filePath)) {
@@ -76,7 +112,7 @@ bool PstArchive::Open(const fs::path& filePath, std::string& errorText, bool laz
     return false;
   }
 
-  const uint64_t prewarmMs = lazy ? PrewarmFile(filePath) : 0;
+  timings.prewarmMs = lazy ? PrewarmFile(filePath) : 0;
 
   const Clock::time_point fileOpenStart = Clock::now();
   char libraryText[kLibraryErrorTextSize] = {};
@@ -86,45 +122,22 @@ bool PstArchive::Open(const fs::path& filePath, std::string& errorText, bool laz
     calls.Call(api.libpff_file_free, &newFile);
     return false;
   }
-  const Clock::time_point fileOpenEnd = Clock::now();
-
+  timings.fileOpenMs = MillisecondsBetween(fileOpenStart, Clock::now());
   file = newFile;
-  path = filePath;
-  isOpen = true;
-  cancelRequested = false;
   if (calls.Call(api.libpff_file_is_corrupted, file)) {
     isCorrupted = true;
     rowFlags |= brantic::kDamageFileCorrupted;
   }
+  return true;
+}
 
-  if (recoverOnOpen) RunRecoveryScan();
-  if (!LoadTree(errorText)) {
-    if (!recoverOnOpen) {
-      Close();
-      return false;
-    }
-    PstLog("tree", "root folder unreachable - continuing on the recovery scan alone");
-    errorText.clear();
-  }
+void PstArchive::ReadOrphanItemCount() {
+  GuardedPffCalls calls = Calls("file_open");
   int orphans = 0;
-  if (calls.Call(api.libpff_file_get_number_of_orphan_items, file, &orphans) && orphans > 0) {
+  if (calls.Call(GetLibpffApi().libpff_file_get_number_of_orphan_items, file, &orphans) &&
+      orphans > 0) {
     orphanItemCount = orphans;
   }
-  if (recoverOnOpen || mergeRecoveredItems) SummarizeRecovery();
-  if (folders.empty()) {
-    errorText = "Nothing could be read from this file.";
-    Close();
-    return false;
-  }
-
-  PstOpenTimings timings;
-  timings.prewarmMs = prewarmMs;
-  timings.fileOpenMs = MillisecondsBetween(fileOpenStart, fileOpenEnd);
-  timings.loadTreeMs = MillisecondsBetween(fileOpenEnd, Clock::now());
-  timings.folders = folders.size();
-  timings.lazy = lazy;
-  RecordOpenTimings(timings);
-  return true;
 }
 
 void PstArchive::Close() {
@@ -139,6 +152,8 @@ void PstArchive::Close() {
   // After a fault the library's file object is given up: closing it could fault again or
   // free what the fault left half-built.
   file = nullptr;
+  nodeDatabase.reset();
+  libraryOpenError_.clear();
   folders.clear();
   messages.clear();
   folderByIdentifier.clear();

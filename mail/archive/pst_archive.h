@@ -7,6 +7,7 @@
 #include <filesystem>
 #include <functional>
 #include <map>
+#include <memory>
 #include <mutex>
 #include <optional>
 #include <set>
@@ -20,6 +21,10 @@
 #include "mail/export/pwx_attachment.h"
 
 class PffItem;
+struct PstOpenTimings;
+namespace ndb {
+class NdbFile;
+}
 namespace brantic {
 struct PstMessage;
 }
@@ -97,7 +102,8 @@ class PstArchive {
   // Walks the e-mail messages of one folder under the busy counter and the mutex: the message
   // callback decides per message, the sink receives the attachments of processed messages.
   // A Stop answer ends the walk, which still succeeds. A library fault ends it with
-  // kLibraryFaultedText; what was handed over before the fault stands.
+  // kLibraryFaultedText; what was handed over before the fault stands. A whole folder
+  // (kPassOver) is walked over the node database when the archive has one.
   bool ForEachFolderMessage(int32_t folderIndex, const PstMessageCallback& onMessage,
                             const PstAttachmentSink& onAttachment, std::string& errorText,
                             ListedNonMail listedNonMail = ListedNonMail::kPassOver);
@@ -180,7 +186,13 @@ class PstArchive {
   std::map<uint32_t, uint32_t> unreachedParentByIdentifier;
   PstProgressObserver observer;
   std::atomic<bool> cancelRequested{false};
-  LibpffFile* file = nullptr;
+  // A lazy open without the recovery options reads the folder table and its counts from the
+  // file's node database when its reader accepts the file; the library's file is then opened
+  // when a road first needs a folder item. False keeps the library's own walk.
+  bool treeFromNodeDatabase = true;
+  // The reader the folder table came from; null on the library's own walk.
+  std::unique_ptr<ndb::NdbFile> nodeDatabase;
+  LibpffFile* file = nullptr;  // null until first needed when the table came from nodeDatabase
   std::mutex mutex;  // guards every libpff call on the open file, the cursor and the cache
   std::atomic<int32_t> busyCount{0};
   LibpffItem* cursorItem = nullptr;
@@ -191,6 +203,22 @@ class PstArchive {
  private:
   struct WalkState;
 
+  // Opens the library's file object: the signature test, the open (after reading the file
+  // once on a lazy open) and the corruption flag. False with the open's error text.
+  bool OpenLibraryFile(const std::filesystem::path& filePath, std::string& errorText,
+                       PstOpenTimings& timings);
+  void ReadOrphanItemCount();
+  // Whether this open may take its folder table from the node database.
+  bool TreeFromNodeDatabaseServes() const;
+  // The folder table and counts from the node database; false, with nothing kept, when its
+  // reader refuses the file or the tree cannot be read.
+  bool OpenFromNodeDatabase(const std::filesystem::path& filePath);
+  bool BuildFoldersFromNodeDatabase(const ndb::NdbFile& database);
+  // With the mutex held: the library's file, opened now when the table came from the node
+  // database. Tried once; a failure keeps its error text for every later road.
+  bool RequireLibraryFile();
+  // Why a folder item could not be opened: a fault, a failed late open, or the item itself.
+  std::string FolderItemFailureText() const;
   bool LoadTree(std::string& errorText);
   bool WalkFolder(LibpffItem* item, int32_t parentIndex, const std::wstring& parentPath,
                   int32_t ordinal, WalkState& walk);
@@ -217,6 +245,20 @@ class PstArchive {
   bool WalkFolderMessages(int32_t folderIndex, const PstMessageCallback& onMessage,
                           const ProcessedMessageStep& onProcessed, std::string& errorText,
                           ListedNonMail listedNonMail);
+  // One message of a walk through the library; a non-zero expected identifier passes over
+  // an item of another identifier.
+  enum class WalkStep { kNext, kStop };
+  WalkStep WalkLibraryMessage(GuardedPffCalls& calls, LibpffItem* folderItem, int32_t folderIndex,
+                              WalkPosition position, uint32_t expectedIdentifier,
+                              const PstMessageCallback& onMessage,
+                              const ProcessedMessageStep& onProcessed);
+  // ForEachFolderMessage over the node database: rows and attachments read there, and a
+  // message it cannot read (or an attached message to export) read through the library.
+  // Each message's class is read from the message itself, so no contents table is needed.
+  bool WalkNodeDatabaseFolder(int32_t folderIndex, const PstMessageCallback& onMessage,
+                              const PstAttachmentSink& onAttachment,
+                              const ProcessedMessageStep& libraryAttachments,
+                              std::string& errorText);
   // The messages a walk visits: a virtual folder's cached rows, else every sub-message
   // position (counted now when the folder is not yet counted; the count is not kept).
   std::vector<WalkPosition> BuildWalkList(GuardedPffCalls& calls, LibpffItem* folderItem,
@@ -244,6 +286,9 @@ class PstArchive {
   bool GetMessageItem(GuardedPffCalls& calls, LibpffItem* folderItem, uint8_t sourceKind,
                       int32_t position, LibpffItem** item);
   int32_t CountFolderMessages(GuardedPffCalls& calls, LibpffItem* folderItem, int32_t folderIndex);
+  // The message positions of an open folder item: the known count, except that a count read
+  // from the node database gives way to the library's when the two differ.
+  int32_t FolderPositionCount(GuardedPffCalls& calls, LibpffItem* folderItem, int32_t folderIndex);
   bool ReadAttachments(GuardedPffCalls& calls, LibpffItem* message, const PstAttachmentSink& sink,
                        uint32_t* damageFlags);
   bool LoadMessage(GuardedPffCalls& calls, LibpffItem* message, brantic::PstMessage& record);
@@ -256,6 +301,7 @@ class PstArchive {
   GuardedPffCalls Calls(const char* stepName) { return GuardedPffCalls(stepName, &libraryFaulted_); }
 
   uint64_t mailboxFileSize_ = 0;  // bounds the sizes of values the file declares
+  std::string libraryOpenError_;  // set when the library's late open failed
   std::atomic<bool> libraryFaulted_{false};
 
   // Recovery scan and tree repair, during an open.

@@ -145,8 +145,7 @@ std::vector<PstArchive::WalkPosition> PstArchive::BuildWalkList(GuardedPffCalls&
     }
     return positions;
   }
-  const int32_t known = folder.messageCount;
-  const int32_t count = known >= 0 ? known : CountFolderMessages(calls, folderItem, folderIndex);
+  const int32_t count = FolderPositionCount(calls, folderItem, folderIndex);
   positions.reserve(static_cast<std::size_t>(std::max(count, 0)));
   for (int32_t position = 0; position < count; ++position)
     positions.push_back({brantic::kSourceSubMessage, position});
@@ -166,6 +165,9 @@ bool PstArchive::ForEachFolderMessage(int32_t folderIndex, const PstMessageCallb
                                                      const PstMessageInfo&) {
     return ReadAttachments(calls, message, onAttachment, nullptr);
   };
+  // Chosen messages are named by the library's positions: their walk stays with the library.
+  if (nodeDatabase && !folders[folderIndex].isVirtual && listedNonMail == ListedNonMail::kPassOver)
+    return WalkNodeDatabaseFolder(folderIndex, onMessage, onAttachment, readAttachments, errorText);
   return WalkFolderMessages(folderIndex, onMessage, readAttachments, errorText, listedNonMail);
 }
 
@@ -189,36 +191,47 @@ bool PstArchive::WalkFolderMessages(int32_t folderIndex, const PstMessageCallbac
       ++passedOver;
       continue;
     }
-    PffItem message(calls);
-    if (!GetMessageItem(calls, folderItem.get(), position.sourceKind, position.position,
-                        message.out()))
-      continue;
-    uint8_t itemType = 0;
-    if (!calls.Call(GetLibpffApi().libpff_item_get_type, message.get(), &itemType) ||
-        !brantic::IsMailItemType(itemType)) {
-      continue;
-    }
-    PstMessageInfo row;
-    row.folderIndex = folderIndex;
-    row.messageIndex = position.position;
-    row.sourceKind = position.sourceKind;
-    row.itemType = itemType;
-    row.subject = StripSubjectMarker(
-        ReadMessageString(calls, message.get(), brantic::kPropertySubject, mailboxFileSize_));
-    row.deliveryTime = ReadMessageDeliveryTime(calls, message.get());
-    if (calls.damaged()) break;
-    if (onMessage) {
-      const PwxMsgAction action = onMessage(row);
-      if (action == PwxMsgAction::Stop) break;
-      if (action != PwxMsgAction::Process) continue;
-    }
-    if (!onProcessed(calls, message.get(), row)) break;
+    if (WalkLibraryMessage(calls, folderItem.get(), folderIndex, position, 0, onMessage,
+                           onProcessed) == WalkStep::kStop)
+      break;
   }
   LogPassedOverPositions(folderIndex, passedOver);
   // The messages handled before a fault stand; the folder's walk fails after it.
   if (!calls.damaged()) return true;
   errorText = kLibraryFaultedText;
   return false;
+}
+
+PstArchive::WalkStep PstArchive::WalkLibraryMessage(GuardedPffCalls& calls, LibpffItem* folderItem,
+                                                    int32_t folderIndex, WalkPosition position,
+                                                    uint32_t expectedIdentifier,
+                                                    const PstMessageCallback& onMessage,
+                                                    const ProcessedMessageStep& onProcessed) {
+  PffItem message(calls);
+  if (!GetMessageItem(calls, folderItem, position.sourceKind, position.position, message.out()))
+    return WalkStep::kNext;
+  if (expectedIdentifier != 0 && GetItemIdentifier(calls, message.get()) != expectedIdentifier)
+    return WalkStep::kNext;
+  uint8_t itemType = 0;
+  if (!calls.Call(GetLibpffApi().libpff_item_get_type, message.get(), &itemType) ||
+      !brantic::IsMailItemType(itemType)) {
+    return WalkStep::kNext;
+  }
+  PstMessageInfo row;
+  row.folderIndex = folderIndex;
+  row.messageIndex = position.position;
+  row.sourceKind = position.sourceKind;
+  row.itemType = itemType;
+  row.subject = StripSubjectMarker(
+      ReadMessageString(calls, message.get(), brantic::kPropertySubject, mailboxFileSize_));
+  row.deliveryTime = ReadMessageDeliveryTime(calls, message.get());
+  if (calls.damaged()) return WalkStep::kStop;
+  if (onMessage) {
+    const PwxMsgAction action = onMessage(row);
+    if (action == PwxMsgAction::Stop) return WalkStep::kStop;
+    if (action != PwxMsgAction::Process) return WalkStep::kNext;
+  }
+  return onProcessed(calls, message.get(), row) ? WalkStep::kNext : WalkStep::kStop;
 }
 
 void PstArchive::LogPassedOverPositions(int32_t folderIndex, int32_t passedOver) const {

@@ -12,6 +12,7 @@ bool PstArchive::OpenFolderItem(int32_t folderIndex, LibpffItem** item) {
   *item = nullptr;
   if (!isOpen || !IsValidFolderIndex(folderIndex)) return false;
   if (folders[folderIndex].isVirtual) return true;
+  if (!RequireLibraryFile()) return false;
 
   // The folder's own ordinal first, the ordinal of the root's child last. A parent always
   // comes before its child in the table, so the climb ends.
@@ -37,6 +38,12 @@ bool PstArchive::OpenFolderItem(int32_t folderIndex, LibpffItem** item) {
                                        item);
     }
     current.reset(subFolder.release());
+  }
+  // A table read from the node database is checked against the library's own order.
+  const uint32_t identifier = folders[folderIndex].identifier;
+  if (nodeDatabase && calls.GetIdentifier(current.get()) != identifier) {
+    current.reset();
+    return ResolveFolderByIdentifier(calls, folderIndex, chain, "identifier", level, -1, item);
   }
   *item = current.release();
   return true;

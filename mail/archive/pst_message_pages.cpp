@@ -1,10 +1,12 @@
 // Message counts on demand, pages of rows, and the message cache they fill.
 #include <algorithm>
 #include <climits>
+#include <cstdio>
 #include <new>
 
 #include "mail/pff/pff_item.h"
 #include "mail/archive/pst_archive.h"
+#include "mail/log/pst_log.h"
 
 using brantic::PstMessageInfo;
 
@@ -21,6 +23,24 @@ int32_t PstArchive::CountFolderMessages(GuardedPffCalls& calls, LibpffItem* fold
   int count = 0;
   if (!calls.GetNumberOfSubMessages(folderItem, &count)) return 0;
   return std::max(count, 0);
+}
+
+int32_t PstArchive::FolderPositionCount(GuardedPffCalls& calls, LibpffItem* folderItem,
+                                        int32_t folderIndex) {
+  const int32_t known = folders[folderIndex].messageCount;
+  if (known >= 0 && !nodeDatabase) return known;
+  const int32_t counted = CountFolderMessages(calls, folderItem, folderIndex);
+  if (known < 0 || calls.damaged()) return counted;
+  if (counted != known) {
+    // The library's positions are the ones its items are read by.
+    char text[160];
+    std::snprintf(text, sizeof(text),
+                  "folder_index=%d node database count %d, library count %d - library's kept",
+                  folderIndex, known, counted);
+    PstLog("count_mismatch", text);
+    folders[folderIndex].messageCount = counted;
+  }
+  return counted;
 }
 
 int32_t PstArchive::GetFolderMessageCount(int32_t folderIndex) {
@@ -72,13 +92,12 @@ bool PstArchive::LoadMessagePage(int32_t folderIndex, int32_t start, int32_t max
     folderItem = pageOnlyItem.get();
   }
   if (folderItem == nullptr) {
-    errorText = IsLibraryFaulted() ? kLibraryFaultedText : "Folder item unavailable.";
+    errorText = FolderItemFailureText();
     return false;
   }
 
   // A fault ends the page with the rows read before it; the next page fails.
-  const int32_t known = folders[folderIndex].messageCount;
-  const int32_t count = known >= 0 ? known : CountFolderMessages(calls, folderItem, folderIndex);
+  const int32_t count = FolderPositionCount(calls, folderItem, folderIndex);
   int32_t position = start;
   for (int32_t visited = 0; position < count && visited < maximum && !calls.damaged(); ++visited) {
     const int32_t current = position++;

@@ -95,7 +95,7 @@ bool PstArchive::GetMessageItem(GuardedPffCalls& calls, LibpffItem* folderItem, 
 bool PstArchive::OpenFolderItemOrFail(int32_t folderIndex, PffItem& folderItem,
                                       std::string& errorText) {
   if (OpenFolderItem(folderIndex, folderItem.out())) return true;
-  errorText = IsLibraryFaulted() ? kLibraryFaultedText : "Folder item unavailable.";
+  errorText = FolderItemFailureText();
   return false;
 }
 

@@ -49,6 +49,16 @@ Bytes NdbFile::ReadData(uint64_t bid) const {
   return joined;
 }
 
+uint64_t NdbFile::DataSize(uint64_t bid) const {
+  if (bid == 0) return 0;
+  Bytes block = ReadBlock(bid);
+  if (!(bid & kInternalBlockBit)) return block.size();
+  if (block.size() < 8 || block[0] != kBlockTypeData) throw FormatError("not a data tree block");
+  uint64_t declared = LoadLe(&block[4], 4);
+  if (declared > source_->Size()) throw FormatError("data tree larger than the file");
+  return declared;
+}
+
 // `expectedLevel` is -1 at the top of a value, then the level the parent promised. A sound
 // tree's blocks fit in the file once each: `bytesLeft` stops trees that repeat blocks.
 void NdbFile::CollectDataBlocks(uint64_t bid, int expectedLevel, std::vector<Bytes>& out,

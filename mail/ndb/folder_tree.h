@@ -23,7 +23,9 @@ struct FolderSummary {
 
 // The root folder and every folder reached from it, depth first, sub-folders in node-id
 // order. A folder that names itself or an enclosing folder as a child is not entered again;
-// nesting stops at `maxDepth`. Raises FormatError when the file has no root folder.
+// nesting stops at `maxDepth`. Raises FormatError when the file has no root folder, and
+// UnsupportedValue when a name is an 8-bit string beyond ASCII (its code page is not known
+// here).
 std::vector<FolderSummary> ListFolderTree(const NdbFile& file, int maxDepth = 512);
 
 }  // namespace ndb

@@ -35,6 +35,9 @@ class NdbFile {
   std::vector<Bytes> ReadDataBlocks(uint64_t bid) const;
   // The whole value: the data blocks joined.
   Bytes ReadData(uint64_t bid) const;
+  // The size a value declares: its block's, or the total its data tree names; 0 for block
+  // id 0. Reading the value checks it.
+  uint64_t DataSize(uint64_t bid) const;
   // The entries of a subnode tree (SLBLOCK, or SIBLOCK over SLBLOCKs), ordered as stored.
   std::vector<SubnodeEntry> ReadSubnodes(uint64_t bid) const;
 

@@ -16,6 +16,13 @@ class FormatError : public std::runtime_error {
   using std::runtime_error::runtime_error;
 };
 
+// Raised for a value this reader reads but does not convert (an 8-bit string beyond ASCII,
+// whose code page the message or the store names); callers then use another reader.
+class UnsupportedValue : public std::runtime_error {
+ public:
+  using std::runtime_error::runtime_error;
+};
+
 enum class FileFormat { Ansi, Unicode };
 enum class BlockEncoding : uint8_t { None = 0, Permute = 1, Cyclic = 2 };
 

@@ -1,20 +1,28 @@
 // Properties of one node: the heap B-tree of property tags and values.
+#include "mail/ndb/property_context.h"
+
 #include <algorithm>
 
-#include "mail/ndb/property_context.h"
-#include "platform/text.h"
+#include "mail/ndb/node_values.h"
+#include "mail/ndb/property_types.h"
 
 namespace ndb {
 namespace {
 
 constexpr uint8_t kClientSignatureProperties = 0xBC;
-constexpr uint16_t kTypeString8 = 0x001E;
-constexpr uint16_t kTypeUnicode = 0x001F;
 
 }  // namespace
 
 PropertyContext::PropertyContext(const NdbFile& file, const NodeEntry& node)
-    : file_(file), node_(node), heap_(file.ReadDataBlocks(node.dataBid)) {
+    : PropertyContext(file, node.dataBid, node.subnodeBid) {}
+
+PropertyContext::PropertyContext(const NdbFile& file, const SubnodeEntry& subnode)
+    : PropertyContext(file, subnode.dataBid, subnode.subnodeBid) {}
+
+PropertyContext::PropertyContext(const NdbFile& file, uint64_t dataBid, uint64_t subnodeBid)
+    : file_(file),
+      heap_(file.ReadDataBlocks(dataBid)),
+      subnodes_(std::make_unique<SubnodeIndex>(file, subnodeBid)) {
   if (heap_.ClientSignature() != kClientSignatureProperties) {
     throw FormatError("node data are not a property context");
   }
@@ -23,33 +31,76 @@ PropertyContext::PropertyContext(const NdbFile& file, const NodeEntry& node)
                            static_cast<uint16_t>(LoadLe(&record[2], 2)),
                            static_cast<uint32_t>(LoadLe(&record[4], 4))});
   }
+  auto byId = [](const PropertyEntry& a, const PropertyEntry& b) { return a.id < b.id; };
+  if (!std::is_sorted(properties_.begin(), properties_.end(), byId)) {
+    std::stable_sort(properties_.begin(), properties_.end(), byId);
+  }
 }
 
-// A value too large for its record: a heap item, or a subnode when the id is a node id.
+PropertyContext::~PropertyContext() = default;
+PropertyContext::PropertyContext(PropertyContext&&) noexcept = default;
+
+const PropertyEntry* PropertyContext::Find(uint16_t propertyId) const {
+  auto it = std::lower_bound(properties_.begin(), properties_.end(), propertyId,
+                             [](const PropertyEntry& p, uint16_t key) { return p.id < key; });
+  return it != properties_.end() && it->id == propertyId ? &*it : nullptr;
+}
+
+const PropertyEntry* PropertyContext::FindOfType(uint16_t propertyId, uint16_t type) const {
+  const PropertyEntry* entry = Find(propertyId);
+  return entry && entry->type == type ? entry : nullptr;
+}
+
 Bytes PropertyContext::ValueBytes(uint32_t hnid) const {
-  if ((hnid & 0x1F) == 0) {
-    std::span<const uint8_t> item = heap_.Item(hnid);
-    return Bytes(item.begin(), item.end());
-  }
-  for (const SubnodeEntry& subnode : file_.ReadSubnodes(node_.subnodeBid)) {
-    if (subnode.nid == hnid) return file_.ReadData(subnode.dataBid);
-  }
-  throw FormatError("property value names a missing subnode");
+  return JoinBlocks(ReadHnidBlocks(file_, heap_, *subnodes_, hnid));
 }
 
 std::optional<std::string> PropertyContext::String(uint16_t propertyId) const {
-  auto it = std::find_if(properties_.begin(), properties_.end(),
-                         [&](const Property& p) { return p.id == propertyId; });
-  if (it == properties_.end() || (it->type != kTypeUnicode && it->type != kTypeString8)) {
-    return std::nullopt;
-  }
-  Bytes bytes = ValueBytes(it->value);
-  if (it->type == kTypeString8) return std::string(bytes.begin(), bytes.end());
-  std::u16string units(bytes.size() / 2, u'\0');
-  for (size_t i = 0; i < units.size(); ++i) {
-    units[i] = static_cast<char16_t>(bytes[2 * i] | bytes[2 * i + 1] << 8);
-  }
-  return platform::Utf16ToUtf8(units);
+  const PropertyEntry* entry = Find(propertyId);
+  if (!entry || (entry->type != kTypeUnicode && entry->type != kTypeString8)) return std::nullopt;
+  return DecodeStringValue(entry->type, ValueBytes(entry->value));
+}
+
+std::optional<uint32_t> PropertyContext::Integer32(uint16_t propertyId) const {
+  const PropertyEntry* entry = FindOfType(propertyId, kTypeInteger32);
+  if (!entry) return std::nullopt;
+  return entry->value;
+}
+
+std::optional<uint64_t> PropertyContext::Integer64(uint16_t propertyId) const {
+  const PropertyEntry* entry = Find(propertyId);
+  if (!entry || (entry->type != kTypeInteger64 && entry->type != kTypeTime)) return std::nullopt;
+  Bytes bytes = ValueBytes(entry->value);
+  if (bytes.size() != 8) throw FormatError("64-bit value of the wrong size");
+  return LoadLe(bytes.data(), 8);
+}
+
+std::optional<bool> PropertyContext::Boolean(uint16_t propertyId) const {
+  const PropertyEntry* entry = FindOfType(propertyId, kTypeBoolean);
+  if (!entry) return std::nullopt;
+  return (entry->value & 0xFF) != 0;
+}
+
+std::optional<std::vector<Bytes>> PropertyContext::BinaryBlocks(uint16_t propertyId) const {
+  const PropertyEntry* entry = FindOfType(propertyId, kTypeBinary);
+  if (!entry) return std::nullopt;
+  return ReadHnidBlocks(file_, heap_, *subnodes_, entry->value);
+}
+
+std::optional<uint64_t> PropertyContext::BinarySize(uint16_t propertyId) const {
+  const PropertyEntry* entry = FindOfType(propertyId, kTypeBinary);
+  if (!entry) return std::nullopt;
+  return HnidValueSize(file_, heap_, *subnodes_, entry->value);
+}
+
+std::optional<ObjectReference> PropertyContext::Object(uint16_t propertyId) const {
+  const PropertyEntry* entry = FindOfType(propertyId, kTypeObject);
+  if (!entry) return std::nullopt;
+  if (!IsHeapId(entry->value)) throw FormatError("object reference outside the heap");
+  std::span<const uint8_t> item = heap_.Item(entry->value);
+  if (item.size() != 8) throw FormatError("object reference of the wrong size");
+  return ObjectReference{static_cast<uint32_t>(LoadLe(item.data(), 4)),
+                         static_cast<uint32_t>(LoadLe(item.data() + 4, 4))};
 }
 
 }  // namespace ndb

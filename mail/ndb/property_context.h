@@ -3,6 +3,7 @@
 #pragma once
 
 #include <cstdint>
+#include <memory>
 #include <optional>
 #include <span>
 #include <string>
@@ -35,26 +36,59 @@ class HeapOnNode {
 std::vector<std::span<const uint8_t>> ReadHeapBTree(const HeapOnNode& heap, uint32_t headerHid,
                                                     size_t keySize, size_t dataSize);
 
+class SubnodeIndex;
+
+// A property's tag and its 4-byte value or HNID, as the property context stores it.
+struct PropertyEntry {
+  uint16_t id = 0;
+  uint16_t type = 0;
+  uint32_t value = 0;
+};
+
+// The object an embedded-object property names: a subnode of the node and its size.
+struct ObjectReference {
+  uint32_t nid = 0;
+  uint32_t size = 0;
+};
+
 class PropertyContext {
  public:
   // The properties of `node`; raises FormatError when its data are not a property context.
   PropertyContext(const NdbFile& file, const NodeEntry& node);
+  // The same for a subnode (an attachment or an attached message).
+  PropertyContext(const NdbFile& file, const SubnodeEntry& subnode);
+  ~PropertyContext();
+  PropertyContext(PropertyContext&&) noexcept;
 
-  // A string property (UTF-16 or 8-bit) as UTF-8, nullopt when absent or of another type.
+  // The properties in tag order.
+  const std::vector<PropertyEntry>& Entries() const { return properties_; }
+  const PropertyEntry* Find(uint16_t propertyId) const;
+
+  // Each reader gives nullopt when the property is absent or of another type, and raises
+  // FormatError when its value cannot be read.
+  // A string property (UTF-16 or 8-bit) as UTF-8 without trailing NULs.
   std::optional<std::string> String(uint16_t propertyId) const;
+  std::optional<uint32_t> Integer32(uint16_t propertyId) const;
+  // A 64-bit integer or a time (FILETIME).
+  std::optional<uint64_t> Integer64(uint16_t propertyId) const;
+  std::optional<bool> Boolean(uint16_t propertyId) const;
+  // A binary value in the blocks it is stored in, with no copy into one buffer.
+  std::optional<std::vector<Bytes>> BinaryBlocks(uint16_t propertyId) const;
+  // The size of a binary value without reading it.
+  std::optional<uint64_t> BinarySize(uint16_t propertyId) const;
+  std::optional<ObjectReference> Object(uint16_t propertyId) const;
+  // The node's subnodes, where objects and large values live.
+  const SubnodeIndex& Subnodes() const { return *subnodes_; }
 
  private:
-  struct Property {
-    uint16_t id;
-    uint16_t type;
-    uint32_t value;
-  };
+  PropertyContext(const NdbFile& file, uint64_t dataBid, uint64_t subnodeBid);
+  const PropertyEntry* FindOfType(uint16_t propertyId, uint16_t type) const;
   Bytes ValueBytes(uint32_t hnid) const;
 
   const NdbFile& file_;
-  NodeEntry node_;
   HeapOnNode heap_;
-  std::vector<Property> properties_;
+  std::unique_ptr<SubnodeIndex> subnodes_;
+  std::vector<PropertyEntry> properties_;
 };
 
 }  // namespace ndb

@@ -29,13 +29,16 @@ struct Mailbox {
   // otherwise against the To recipients' names (the OST files keep the two the same; the
   // Enron set does not: "lokay  michelle" against "Lokay  Michelle").
   bool dumpValues;
+  // Whether a lazy open reads the folder table from the node database (the offline stores
+  // use 4 KiB pages, which its reader refuses: they take the library's walk).
+  bool nodeDatabase;
 };
 
 const Mailbox kMailboxes[] = {
-    {"EnronPst", "enron.pst", 11, 71, true},
-    {"TestOst", "pstextractortest@outlook.com.ost", 57, 8, false},
-    {"TestPdfOst", "pstextractortestpdf@outlook.com.ost", 53, 2, false},
-    {"Generated", nullptr, 10, 135, false},
+    {"EnronPst", "enron.pst", 11, 71, true, true},
+    {"TestOst", "pstextractortest@outlook.com.ost", 57, 8, false, false},
+    {"TestPdfOst", "pstextractortestpdf@outlook.com.ost", 53, 2, false, false},
+    {"Generated", nullptr, 10, 135, false, true},
 };
 
 // Nested folders in many scripts, e-mail beside appointments, attached messages.
@@ -157,15 +160,20 @@ TEST_P(MailboxTest, LazyOpenBuildsTheFolderTableAndCountsOnDemand) {
   EXPECT_FALSE(archive_.isCorrupted);
   EXPECT_EQ(archive_.folders.size(), GetParam().folders);
   ExpectFolderTable(archive_);
-  for (const PstFolderInfo& folder : archive_.folders) {
-    EXPECT_EQ(folder.messageCount, -1);
-    EXPECT_FALSE(folder.complete);
+  // The node database knows every count at once and leaves the library's file unopened.
+  const bool fromNodeDatabase = GetParam().nodeDatabase;
+  EXPECT_EQ(archive_.nodeDatabase != nullptr, fromNodeDatabase);
+  EXPECT_EQ(archive_.file == nullptr, fromNodeDatabase);
+  for (int32_t i = 0; i < static_cast<int32_t>(archive_.folders.size()); ++i) {
+    EXPECT_EQ(archive_.folders[i].messageCount, fromNodeDatabase ? ExpectedItems(i) : -1) << i;
+    EXPECT_FALSE(archive_.folders[i].complete);
   }
 
   for (int32_t i = 0; i < static_cast<int32_t>(archive_.folders.size()); ++i) {
     EXPECT_EQ(archive_.GetFolderMessageCount(i), ExpectedItems(i)) << i;
     EXPECT_EQ(archive_.folders[i].messageCount, ExpectedItems(i));
   }
+  EXPECT_EQ(archive_.file == nullptr, fromNodeDatabase);
 
   const std::regex line(R"(prewarm=\d+ms file_open=\d+ms LoadTree=\d+ms folders=(\d+) lazy=1\r\n)");
   std::smatch match;
@@ -276,6 +284,7 @@ TEST_F(OpenFailureTest, EveryFailureLeavesTheArchiveClosedWithItsText) {
     EXPECT_TRUE(archive.folders.empty());
     EXPECT_TRUE(archive.messages.empty());
     EXPECT_EQ(archive.file, nullptr);
+    EXPECT_EQ(archive.nodeDatabase, nullptr);
   }
   // Only the successful opens left a line.
   const std::string log = OpenLogText(scratch_);

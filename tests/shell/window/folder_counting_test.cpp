@@ -79,6 +79,9 @@ TEST_F(FolderCountingTest, ReportsEachFolderInOrderThenTheEndOnce) {
   const std::vector<bool> all(kEnronFolders, true);
   EXPECT_EQ(CountCheckedMessages(archive_.folders, all), kEnronMails);
   EXPECT_FALSE(counter.ResumeIfUnfinished(log.Sink()));
+  // The counts came from the node database: the library's file was never needed.
+  EXPECT_NE(archive_.nodeDatabase, nullptr);
+  EXPECT_EQ(archive_.file, nullptr);
 }
 
 TEST_F(FolderCountingTest, StoppedCountSendsNoFinalAndResumes) {

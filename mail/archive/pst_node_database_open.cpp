@@ -1,0 +1,115 @@
+// The fast open: the folder table and its counts from the file's node database, and the
+// library's file opened only when a road first needs a folder item.
+#include <algorithm>
+#include <chrono>
+#include <climits>
+#include <exception>
+#include <unordered_map>
+
+#include "mail/archive/pst_archive.h"
+#include "mail/archive/pst_open_timings.h"
+#include "mail/helpers/wide_text.h"
+#include "mail/log/pst_log.h"
+#include "mail/ndb/folder_tree.h"
+#include "mail/ndb/ndb_file.h"
+
+namespace fs = std::filesystem;
+
+namespace {
+
+using Clock = std::chrono::steady_clock;
+
+uint64_t MillisecondsSince(Clock::time_point start) {
+  return static_cast<uint64_t>(
+      std::chrono::duration_cast<std::chrono::milliseconds>(Clock::now() - start).count());
+}
+
+const wchar_t kUnnamedRootFolder[] = L"(folder)";
+
+}  // namespace
+
+bool PstArchive::TreeFromNodeDatabaseServes() const {
+  // Eager opens read every row through the library; the recovery options need its scan.
+  return treeFromNodeDatabase && lazy && !recoverOnOpen && !mergeRecoveredItems;
+}
+
+bool PstArchive::OpenFromNodeDatabase(const fs::path& filePath) {
+  const Clock::time_point start = Clock::now();
+  std::string refusal;
+  try {
+    nodeDatabase = ndb::NdbFile::Open(filePath, refusal);
+    if (nodeDatabase && !BuildFoldersFromNodeDatabase(*nodeDatabase)) refusal = "folder tree unusable";
+  } catch (const std::exception& error) {
+    refusal = error.what();
+  }
+  if (!refusal.empty()) {
+    PstLog("ndb", ("node database not used: " + refusal).c_str());
+    nodeDatabase.reset();
+    folders.clear();
+    folderByIdentifier.clear();
+    return false;
+  }
+  path = filePath;
+  isOpen = true;
+  cancelRequested = false;
+  ReportStage("tree", folders.size(), 0);
+
+  PstOpenTimings timings;
+  timings.fileOpenMs = MillisecondsSince(start);
+  timings.folders = folders.size();
+  timings.lazy = lazy;
+  RecordOpenTimings(timings);
+  return true;
+}
+
+bool PstArchive::BuildFoldersFromNodeDatabase(const ndb::NdbFile& database) {
+  const std::vector<ndb::FolderSummary> tree = ndb::ListFolderTree(database);
+  std::unordered_map<uint32_t, int32_t> indexByNid;
+  std::vector<int32_t> subFolders(tree.size(), 0);
+  folders.reserve(tree.size());
+  for (const ndb::FolderSummary& summary : tree) {
+    PstFolderInfo record;
+    record.index = static_cast<int32_t>(folders.size());
+    record.identifier = summary.nid;
+    if (summary.depth > 0) {
+      // Depth first: the parent is already in the table.
+      const auto parent = indexByNid.find(summary.parentNid);
+      if (parent == indexByNid.end()) return false;
+      record.parentIndex = parent->second;
+      record.ordinal = subFolders[static_cast<std::size_t>(parent->second)]++;
+    }
+    record.name = Utf8ToWide(summary.name);
+    if (record.name.empty()) {
+      record.name = record.parentIndex < 0 ? kUnnamedRootFolder : MakeUnnamedFolderName(summary.nid);
+    }
+    record.path = record.parentIndex < 0
+                      ? record.name
+                      : folders[static_cast<std::size_t>(record.parentIndex)].path + L"\\" +
+                            record.name;
+    record.messageCount = static_cast<int32_t>(std::min<uint32_t>(summary.messageCount, INT32_MAX));
+    if (!indexByNid.emplace(summary.nid, record.index).second) return false;
+    folderByIdentifier.emplace(summary.nid, record.index);
+    folders.push_back(std::move(record));
+  }
+  return !folders.empty();
+}
+
+bool PstArchive::RequireLibraryFile() {
+  if (file != nullptr) return true;
+  if (!isOpen || !nodeDatabase || IsLibraryFaulted() || !libraryOpenError_.empty()) return false;
+  PstOpenTimings timings;
+  std::string errorText;
+  if (!OpenLibraryFile(path, errorText, timings)) {
+    libraryOpenError_ = errorText.empty() ? "Folder item unavailable." : errorText;
+    PstLog("open", ("late library open failed: " + libraryOpenError_).c_str());
+    return false;
+  }
+  ReadOrphanItemCount();
+  return true;
+}
+
+std::string PstArchive::FolderItemFailureText() const {
+  if (IsLibraryFaulted()) return kLibraryFaultedText;
+  if (!libraryOpenError_.empty()) return libraryOpenError_;
+  return "Folder item unavailable.";
+}

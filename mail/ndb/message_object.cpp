@@ -1,0 +1,138 @@
+// Messages, their attachment tables and attached messages.
+#include "mail/ndb/message_object.h"
+
+#include <array>
+
+#include "mail/ndb/node_values.h"
+#include "mail/ndb/table_context.h"
+#include "platform/text.h"
+
+namespace ndb {
+namespace {
+
+constexpr uint32_t kAttachmentTableNid = 0x671;
+
+constexpr uint16_t kPropertyMessageClass = 0x001A;
+constexpr uint16_t kPropertySubject = 0x0037;
+constexpr uint16_t kPropertyClientSubmitTime = 0x0039;
+constexpr uint16_t kPropertySenderName = 0x0C1A;
+constexpr uint16_t kPropertySenderAddress = 0x0C1F;
+constexpr uint16_t kPropertyDisplayTo = 0x0E04;
+constexpr uint16_t kPropertyDeliveryTime = 0x0E06;
+constexpr uint16_t kPropertyMessageFlags = 0x0E07;
+constexpr uint16_t kPropertyMessageSize = 0x0E08;
+
+constexpr uint16_t kPropertyAttachSize = 0x0E20;
+constexpr uint16_t kPropertyAttachDataObject = 0x3701;
+constexpr uint16_t kPropertyAttachFileName = 0x3704;
+constexpr uint16_t kPropertyAttachMethod = 0x3705;
+constexpr uint16_t kPropertyAttachLongFileName = 0x3707;
+constexpr uint16_t kPropertyRenderingPosition = 0x370B;
+constexpr uint16_t kPropertyAttachMimeTag = 0x370E;
+constexpr uint16_t kPropertyAttachContentId = 0x3712;
+constexpr uint16_t kPropertyAttachFlags = 0x3714;
+constexpr uint16_t kPropertyAttachmentHidden = 0x7FFE;
+
+bool HasPrefix(std::string_view text, std::string_view prefix) {
+  return text.size() >= prefix.size() &&
+         platform::EqualsIgnoreAsciiCase(text.substr(0, prefix.size()), prefix);
+}
+
+// Classes of the "IPM.Note." family that are not e-mail.
+constexpr std::array<std::string_view, 4> kNonMailNoteClasses = {
+    "IPM.Note.Fax", "IPM.Note.Voicemail", "IPM.Note.Mobile.SMS", "IPM.Note.Mobile.MMS"};
+
+const SubnodeEntry& RequireSubnode(const SubnodeIndex& subnodes, uint32_t nid) {
+  const SubnodeEntry* entry = subnodes.Find(nid);
+  if (!entry) throw FormatError("attachment names a missing subnode");
+  return *entry;
+}
+
+}  // namespace
+
+MessageKind ClassifyMessageClass(std::string_view messageClass) {
+  if (platform::EqualsIgnoreAsciiCase(messageClass, "IPM.Note")) return MessageKind::kEmail;
+  for (std::string_view other : kNonMailNoteClasses) {
+    if (platform::EqualsIgnoreAsciiCase(messageClass, other)) return MessageKind::kOther;
+  }
+  if (HasPrefix(messageClass, "IPM.Note.SMIME")) return MessageKind::kSignedEmail;
+  if (HasPrefix(messageClass, "REPORT.IPM.Note") || HasPrefix(messageClass, "IPM.Note.")) {
+    return MessageKind::kEmail;
+  }
+  return MessageKind::kOther;
+}
+
+MessageObject::MessageObject(const NdbFile& file, const NodeEntry& node)
+    : file_(file), properties_(file, node) {}
+
+MessageObject::MessageObject(const NdbFile& file, const SubnodeEntry& subnode, int nesting)
+    : file_(file), properties_(file, subnode), nesting_(nesting) {}
+
+MessageRowFields MessageObject::RowFields() const {
+  MessageRowFields fields;
+  fields.messageClass = properties_.String(kPropertyMessageClass).value_or(std::string());
+  fields.subject = properties_.String(kPropertySubject).value_or(std::string());
+  fields.senderName = properties_.String(kPropertySenderName).value_or(std::string());
+  fields.senderAddress = properties_.String(kPropertySenderAddress).value_or(std::string());
+  fields.displayTo = properties_.String(kPropertyDisplayTo).value_or(std::string());
+  fields.size = properties_.Integer32(kPropertyMessageSize);
+  fields.flags = properties_.Integer32(kPropertyMessageFlags);
+  fields.deliveryTime = properties_.Integer64(kPropertyDeliveryTime).value_or(0);
+  if (fields.deliveryTime == 0) {
+    fields.deliveryTime = properties_.Integer64(kPropertyClientSubmitTime).value_or(0);
+  }
+  return fields;
+}
+
+PropertyContext MessageObject::AttachmentProperties(uint32_t nid) const {
+  return PropertyContext(file_, RequireSubnode(properties_.Subnodes(), nid));
+}
+
+std::vector<AttachmentSummary> MessageObject::Attachments() const {
+  std::vector<AttachmentSummary> attachments;
+  const SubnodeEntry* tableNode = properties_.Subnodes().Find(kAttachmentTableNid);
+  if (!tableNode) return attachments;
+  TableContext table(file_, tableNode->dataBid, tableNode->subnodeBid);
+  for (uint32_t nid : table.RowIds()) {
+    PropertyContext properties = AttachmentProperties(nid);
+    AttachmentSummary summary;
+    summary.nid = nid;
+    summary.method = properties.Integer32(kPropertyAttachMethod);
+    summary.longFileName = properties.String(kPropertyAttachLongFileName).value_or(std::string());
+    summary.shortFileName = properties.String(kPropertyAttachFileName).value_or(std::string());
+    summary.mimeType = properties.String(kPropertyAttachMimeTag).value_or(std::string());
+    summary.contentId = properties.String(kPropertyAttachContentId).value_or(std::string());
+    summary.size = properties.Integer32(kPropertyAttachSize);
+    summary.renderingPosition = properties.Integer32(kPropertyRenderingPosition);
+    summary.flags = properties.Integer32(kPropertyAttachFlags);
+    summary.hidden = properties.Boolean(kPropertyAttachmentHidden).value_or(false);
+    if (std::optional<uint64_t> size = properties.BinarySize(kPropertyAttachDataObject)) {
+      summary.content = AttachmentContent::kBinary;
+      summary.dataSize = *size;
+    } else if (std::optional<ObjectReference> object = properties.Object(kPropertyAttachDataObject)) {
+      summary.content = AttachmentContent::kObject;
+      summary.dataSize = file_.DataSize(RequireSubnode(properties.Subnodes(), object->nid).dataBid);
+    }
+    attachments.push_back(std::move(summary));
+  }
+  return attachments;
+}
+
+std::vector<Bytes> MessageObject::AttachmentData(const AttachmentSummary& attachment) const {
+  PropertyContext properties = AttachmentProperties(attachment.nid);
+  if (auto blocks = properties.BinaryBlocks(kPropertyAttachDataObject)) return std::move(*blocks);
+  if (std::optional<ObjectReference> object = properties.Object(kPropertyAttachDataObject)) {
+    return file_.ReadDataBlocks(RequireSubnode(properties.Subnodes(), object->nid).dataBid);
+  }
+  return {};
+}
+
+MessageObject MessageObject::AttachedMessage(const AttachmentSummary& attachment) const {
+  if (nesting_ >= kMaxNesting) throw FormatError("attached messages nest too deep");
+  PropertyContext properties = AttachmentProperties(attachment.nid);
+  std::optional<ObjectReference> object = properties.Object(kPropertyAttachDataObject);
+  if (!object) throw FormatError("attachment holds no message");
+  return MessageObject(file_, RequireSubnode(properties.Subnodes(), object->nid), nesting_ + 1);
+}
+
+}  // namespace ndb

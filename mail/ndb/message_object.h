@@ -1,0 +1,80 @@
+// A message read from the node database: its properties, the fields a message list shows,
+// its attachments with their data, and the messages attached to it.
+#pragma once
+
+#include <cstdint>
+#include <optional>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "mail/ndb/ndb_file.h"
+#include "mail/ndb/property_context.h"
+
+namespace ndb {
+
+// What a message class makes of a message, for a reader that lists e-mail only.
+enum class MessageKind { kOther, kEmail, kSignedEmail };
+// "IPM.Note" and its sub-classes (but fax, voicemail and mobile texts), signed mail
+// ("IPM.Note.SMIME...") and reports on mail ("REPORT.IPM.Note..."), any letter case.
+MessageKind ClassifyMessageClass(std::string_view messageClass);
+
+// The fields of a message list row; absent strings are empty.
+struct MessageRowFields {
+  std::string messageClass;
+  std::string subject;  // as stored, with any subject-prefix marker
+  std::string senderName;
+  std::string senderAddress;
+  std::string displayTo;
+  std::optional<uint32_t> size;
+  std::optional<uint32_t> flags;
+  uint64_t deliveryTime = 0;  // FILETIME of delivery, else (0) of submission
+};
+
+enum class AttachmentContent { kNone, kBinary, kObject };
+
+// One row of a message's attachment table with the attachment's own properties.
+struct AttachmentSummary {
+  uint32_t nid = 0;  // of the attachment's subnode
+  std::optional<uint32_t> method;
+  std::string longFileName;
+  std::string shortFileName;
+  std::string mimeType;
+  std::string contentId;
+  std::optional<uint32_t> size;               // the size the attachment declares
+  std::optional<uint32_t> renderingPosition;  // 0xFFFFFFFF when not rendered in the body
+  std::optional<uint32_t> flags;
+  bool hidden = false;
+  AttachmentContent content = AttachmentContent::kNone;
+  uint64_t dataSize = 0;  // of the binary data or of the object's subnode
+  // An attached message (method 5 holding an object): its data are a message, not a file.
+  bool IsAttachedMessage() const { return method == 5u && content == AttachmentContent::kObject; }
+};
+
+class MessageObject {
+ public:
+  static constexpr int kMaxNesting = 8;
+  // Raises FormatError when the node's data are not a property context.
+  MessageObject(const NdbFile& file, const NodeEntry& node);
+
+  const PropertyContext& Properties() const { return properties_; }
+  MessageRowFields RowFields() const;
+  // The attachments in the order of the attachment table; none without a table.
+  std::vector<AttachmentSummary> Attachments() const;
+  // The data of an attachment in the blocks they are stored in (no single copy of a large
+  // value): its binary value, or the data of the object's subnode.
+  std::vector<Bytes> AttachmentData(const AttachmentSummary& attachment) const;
+  // The message an attached-message attachment holds. Raises FormatError beyond
+  // kMaxNesting levels or when the attachment holds none.
+  MessageObject AttachedMessage(const AttachmentSummary& attachment) const;
+
+ private:
+  MessageObject(const NdbFile& file, const SubnodeEntry& subnode, int nesting);
+  PropertyContext AttachmentProperties(uint32_t nid) const;
+
+  const NdbFile& file_;
+  PropertyContext properties_;
+  int nesting_ = 0;
+};
+
+}  // namespace ndb

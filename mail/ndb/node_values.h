@@ -1,0 +1,40 @@
+// Values kept beside a node's heap: a heap item, or a subnode of the node when the reference
+// (HNID) is a node id.
+#pragma once
+
+#include <cstdint>
+#include <optional>
+#include <vector>
+
+#include "mail/ndb/ndb_file.h"
+#include "mail/ndb/property_context.h"
+
+namespace ndb {
+
+// The subnodes of one node, read when first asked for.
+class SubnodeIndex {
+ public:
+  SubnodeIndex(const NdbFile& file, uint64_t subnodeBid) : file_(file), subnodeBid_(subnodeBid) {}
+  // Raises FormatError when the subnode tree is damaged.
+  const SubnodeEntry* Find(uint32_t nid) const;
+
+ private:
+  const NdbFile& file_;
+  uint64_t subnodeBid_;
+  mutable std::optional<std::vector<SubnodeEntry>> entries_;  // ordered by node id
+};
+
+// The bytes an HNID names, in the blocks they are stored in: one heap item, or the data
+// blocks of a subnode; none for 0. Raises FormatError for a missing item or subnode.
+std::vector<Bytes> ReadHnidBlocks(const NdbFile& file, const HeapOnNode& heap,
+                                  const SubnodeIndex& subnodes, uint32_t hnid);
+// The size of the value an HNID names, without reading a subnode's data blocks.
+uint64_t HnidValueSize(const NdbFile& file, const HeapOnNode& heap, const SubnodeIndex& subnodes,
+                       uint32_t hnid);
+// The blocks joined.
+Bytes JoinBlocks(std::vector<Bytes> blocks);
+
+// Whether an HNID names a heap item (else a subnode).
+constexpr bool IsHeapId(uint32_t hnid) { return (hnid & 0x1F) == 0; }
+
+}  // namespace ndb

@@ -1,0 +1,37 @@
+// Property types of the lists-tables-properties layer, their stored sizes, and the decoding
+// of string values.
+#pragma once
+
+#include <cstdint>
+#include <span>
+#include <string>
+
+#include "mail/ndb/ndb_types.h"
+
+namespace ndb {
+
+constexpr uint16_t kTypeInteger16 = 0x0002;
+constexpr uint16_t kTypeInteger32 = 0x0003;
+constexpr uint16_t kTypeFloating32 = 0x0004;
+constexpr uint16_t kTypeFloating64 = 0x0005;
+constexpr uint16_t kTypeCurrency = 0x0006;
+constexpr uint16_t kTypeFloatingTime = 0x0007;
+constexpr uint16_t kTypeErrorCode = 0x000A;
+constexpr uint16_t kTypeBoolean = 0x000B;
+constexpr uint16_t kTypeObject = 0x000D;
+constexpr uint16_t kTypeInteger64 = 0x0014;
+constexpr uint16_t kTypeString8 = 0x001E;
+constexpr uint16_t kTypeUnicode = 0x001F;
+constexpr uint16_t kTypeTime = 0x0040;
+constexpr uint16_t kTypeGuid = 0x0048;
+constexpr uint16_t kTypeBinary = 0x0102;
+
+// Bytes a value of fixed size takes; 0 for variable-size types (strings, binary, objects,
+// multi-valued types).
+size_t FixedValueSize(uint16_t type);
+
+// A string value as UTF-8 without trailing NULs: UTF-16LE for kTypeUnicode, 8-bit for
+// kTypeString8 (raises UnsupportedValue when it holds a byte beyond ASCII).
+std::string DecodeStringValue(uint16_t type, std::span<const uint8_t> bytes);
+
+}  // namespace ndb

@@ -1,0 +1,123 @@
+// Table contexts: the TCINFO header, the row index and the row matrix.
+#include "mail/ndb/table_context.h"
+
+#include <algorithm>
+
+#include "mail/ndb/property_types.h"
+
+namespace ndb {
+namespace {
+
+constexpr uint8_t kClientSignatureTable = 0x7C;
+constexpr size_t kTableInfoSize = 22;
+constexpr size_t kColumnSize = 8;
+
+}  // namespace
+
+TableContext::TableContext(const NdbFile& file, uint64_t dataBid, uint64_t subnodeBid)
+    : file_(file), heap_(file.ReadDataBlocks(dataBid)), subnodes_(file, subnodeBid) {
+  if (heap_.ClientSignature() != kClientSignatureTable) {
+    throw FormatError("node data are not a table context");
+  }
+  std::span<const uint8_t> info = heap_.Item(heap_.UserRoot());
+  if (info.size() < kTableInfoSize || info[0] != kClientSignatureTable) {
+    throw FormatError("table header damaged");
+  }
+  size_t columnCount = info[1];
+  if (info.size() < kTableInfoSize + columnCount * kColumnSize) {
+    throw FormatError("table columns do not fit");
+  }
+  bitmapOffset_ = LoadLe(&info[6], 2);
+  rowSize_ = LoadLe(&info[8], 2);
+  if (rowSize_ == 0 || bitmapOffset_ + (columnCount + 7) / 8 > rowSize_) {
+    throw FormatError("table rows do not fit their columns");
+  }
+  for (size_t i = 0; i < columnCount; ++i) {
+    const uint8_t* at = &info[kTableInfoSize + i * kColumnSize];
+    TableColumn column{static_cast<uint16_t>(LoadLe(at + 2, 2)), static_cast<uint16_t>(LoadLe(at, 2)),
+                       static_cast<uint16_t>(LoadLe(at + 4, 2)), at[6], at[7]};
+    size_t fixed = FixedValueSize(column.type);
+    size_t expected = fixed != 0 && fixed <= 8 ? fixed : 4;
+    if (column.size != expected || column.offset + column.size > bitmapOffset_ ||
+        column.bit >= columnCount) {
+      throw FormatError("table column outside its row");
+    }
+    columns_.push_back(column);
+  }
+  LoadRows(static_cast<uint32_t>(LoadLe(&info[14], 4)), static_cast<uint32_t>(LoadLe(&info[10], 4)));
+}
+
+void TableContext::LoadRows(uint32_t rowsHnid, uint32_t rowIndexHid) {
+  size_t indexDataSize = file_.Header().format == FileFormat::Unicode ? 4 : 2;
+  std::vector<std::pair<uint32_t, uint32_t>> byPosition;  // matrix position, row id
+  if (rowIndexHid != 0) {
+    for (std::span<const uint8_t> record : ReadHeapBTree(heap_, rowIndexHid, 4, indexDataSize)) {
+      byPosition.emplace_back(static_cast<uint32_t>(LoadLe(&record[4], indexDataSize)),
+                              static_cast<uint32_t>(LoadLe(&record[0], 4)));
+    }
+  }
+  std::sort(byPosition.begin(), byPosition.end());
+  for (size_t i = 0; i < byPosition.size(); ++i) {
+    if (byPosition[i].first != i) throw FormatError("table row index has gaps or repeats");
+    rowIds_.push_back(byPosition[i].second);
+  }
+  std::vector<uint32_t> ids = rowIds_;
+  std::sort(ids.begin(), ids.end());
+  if (std::adjacent_find(ids.begin(), ids.end()) != ids.end()) throw FormatError("table row ids repeat");
+  rowCount_ = rowIds_.size();
+  if (rowCount_ == 0) return;
+  rowBlocks_ = ReadHnidBlocks(file_, heap_, subnodes_, rowsHnid);
+  size_t blockCapacity = file_.Header().format == FileFormat::Unicode ? 8176 : 8180;
+  rowsPerBlock_ = IsHeapId(rowsHnid) ? SIZE_MAX : blockCapacity / rowSize_;
+  if (rowsPerBlock_ == 0) throw FormatError("table row larger than a block");
+  size_t lastRow = rowCount_ - 1;
+  size_t lastBlock = lastRow / rowsPerBlock_;
+  if (lastBlock >= rowBlocks_.size() ||
+      (lastRow % rowsPerBlock_ + 1) * rowSize_ > rowBlocks_[lastBlock].size()) {
+    throw FormatError("table rows outside the row matrix");
+  }
+  for (size_t block = 0; block < lastBlock; ++block) {
+    if (rowBlocks_[block].size() < rowsPerBlock_ * rowSize_) {
+      throw FormatError("table row matrix block too short");
+    }
+  }
+}
+
+std::span<const uint8_t> TableContext::Row(size_t row) const {
+  if (row >= rowCount_) throw FormatError("table row out of range");
+  const Bytes& block = rowBlocks_[row / rowsPerBlock_];
+  return std::span<const uint8_t>(block).subspan((row % rowsPerBlock_) * rowSize_, rowSize_);
+}
+
+const TableColumn* TableContext::FindColumn(uint16_t propertyId) const {
+  for (const TableColumn& column : columns_) {
+    if (column.id == propertyId) return &column;
+  }
+  return nullptr;
+}
+
+std::optional<std::span<const uint8_t>> TableContext::Cell(size_t row,
+                                                           const TableColumn& column) const {
+  std::span<const uint8_t> bytes = Row(row);
+  if (!(bytes[bitmapOffset_ + column.bit / 8] & (0x80 >> (column.bit % 8)))) return std::nullopt;
+  return bytes.subspan(column.offset, column.size);
+}
+
+std::optional<uint32_t> TableContext::Integer32(size_t row, uint16_t propertyId) const {
+  const TableColumn* column = FindColumn(propertyId);
+  if (!column || column->type != kTypeInteger32) return std::nullopt;
+  auto cell = Cell(row, *column);
+  if (!cell) return std::nullopt;
+  return static_cast<uint32_t>(LoadLe(cell->data(), 4));
+}
+
+std::optional<std::string> TableContext::String(size_t row, uint16_t propertyId) const {
+  const TableColumn* column = FindColumn(propertyId);
+  if (!column || (column->type != kTypeUnicode && column->type != kTypeString8)) return std::nullopt;
+  auto cell = Cell(row, *column);
+  if (!cell) return std::nullopt;
+  uint32_t hnid = static_cast<uint32_t>(LoadLe(cell->data(), 4));
+  return DecodeStringValue(column->type, JoinBlocks(ReadHnidBlocks(file_, heap_, subnodes_, hnid)));
+}
+
+}  // namespace ndb

@@ -1,0 +1,60 @@
+// A table context: column descriptors, the row index and the row matrix of a node's heap,
+// with cell values read through the heap or the node's subnodes.
+#pragma once
+
+#include <cstdint>
+#include <memory>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "mail/ndb/ndb_file.h"
+#include "mail/ndb/node_values.h"
+#include "mail/ndb/property_context.h"
+
+namespace ndb {
+
+struct TableColumn {
+  uint16_t id = 0;
+  uint16_t type = 0;
+  uint16_t offset = 0;  // of the cell in a row
+  uint8_t size = 0;     // of the cell
+  uint8_t bit = 0;      // of the cell in the row's existence bitmap
+};
+
+class TableContext {
+ public:
+  // The table of a node or a subnode; raises FormatError when its data are not a table
+  // context or its columns, index or rows do not fit.
+  TableContext(const NdbFile& file, uint64_t dataBid, uint64_t subnodeBid);
+
+  const std::vector<TableColumn>& Columns() const { return columns_; }
+  size_t RowCount() const { return rowCount_; }
+  // The row ids the row index lists (each once), in row order.
+  const std::vector<uint32_t>& RowIds() const { return rowIds_; }
+
+  // Each cell reader gives nullopt when the column is absent, of another type or the cell
+  // empty, and raises FormatError when the value cannot be read; `row` < RowCount().
+  std::optional<uint32_t> Integer32(size_t row, uint16_t propertyId) const;
+  std::optional<std::string> String(size_t row, uint16_t propertyId) const;
+
+ private:
+  // The fixed part of a cell: its bytes in the row, or nothing when the cell is empty.
+  std::optional<std::span<const uint8_t>> Cell(size_t row, const TableColumn& column) const;
+  const TableColumn* FindColumn(uint16_t propertyId) const;
+  std::span<const uint8_t> Row(size_t row) const;
+  void LoadRows(uint32_t rowsHnid, uint32_t rowIndexHid);
+
+  const NdbFile& file_;
+  HeapOnNode heap_;
+  SubnodeIndex subnodes_;
+  std::vector<TableColumn> columns_;
+  size_t rowSize_ = 0;
+  size_t bitmapOffset_ = 0;
+  size_t rowCount_ = 0;
+  size_t rowsPerBlock_ = 0;
+  std::vector<Bytes> rowBlocks_;  // the row matrix as stored
+  std::vector<uint32_t> rowIds_;
+};
+
+}  // namespace ndb

@@ -1,0 +1,310 @@
+// Messages, attachment tables, attachment data and attached messages read from a mailbox the
+// PST writer made, and the same mailbox damaged.
+#include "mail/ndb/message_object.h"
+
+#include <gtest/gtest.h>
+
+#include <fstream>
+#include <iterator>
+
+#include "mail/ndb/property_types.h"
+#include "mail/ndb/table_context.h"
+#include "tests/support/scratch_folder.h"
+#include "tools/pst_writer/mailbox_writer.h"
+
+namespace {
+
+using ndb::Bytes;
+
+Bytes Pattern(size_t size, uint8_t salt) {
+  Bytes bytes(size);
+  for (size_t i = 0; i < size; ++i) bytes[i] = static_cast<uint8_t>(i * 7 + salt + (i >> 11));
+  return bytes;
+}
+
+pstwriter::MailAttachment Attachment(std::string name, size_t size, uint8_t salt) {
+  pstwriter::MailAttachment attachment;
+  attachment.fileName = std::move(name);
+  attachment.mimeType = "application/octet-stream";
+  attachment.data = Pattern(size, salt);
+  return attachment;
+}
+
+constexpr uint64_t kDelivered = 132223104000000000ull;
+constexpr size_t kLarge = 70000;  // a data tree of several blocks
+constexpr int kManyAttachments = 700;
+
+// One message with every kind of attachment the export meets, and one attached message
+// carrying an attachment of its own.
+pstwriter::MailMessage RichMessage() {
+  pstwriter::MailMessage message;
+  message.subject = "Quarterly 報告 \xF0\x9F\x93\x8A";
+  message.senderName = "Ана Петрова";
+  message.senderEmail = "ana@example.com";
+  message.recipients.push_back({"Bob", "bob@example.org", pstwriter::kRecipientTo});
+  message.deliveryTime = kDelivered;
+  message.submitTime = kDelivered - 600000000;
+  message.bodyHtml = "<p>see <img src=\"cid:logo@x\"></p>";
+  message.attachments.push_back(Attachment("Отчёт 2024.pdf", 300, 1));
+  message.attachments.push_back(Attachment("", 1200, 2));  // nameless
+  pstwriter::MailAttachment inlinePart = Attachment("logo.png", 900, 3);
+  inlinePart.contentId = "logo@x";
+  inlinePart.mimeType = "image/png";
+  message.attachments.push_back(inlinePart);
+  message.attachments.push_back(Attachment("archive.zip", kLarge, 4));
+  pstwriter::MailMessage inner;
+  inner.subject = "Forwarded";
+  inner.submitTime = kDelivered - 1;
+  inner.attachments.push_back(Attachment("inner.txt", 5000, 5));
+  pstwriter::MailAttachment attached;
+  attached.embedded.push_back(inner);
+  message.attachments.push_back(attached);
+  return message;
+}
+
+Bytes Join(const std::vector<Bytes>& blocks) {
+  Bytes joined;
+  for (const Bytes& block : blocks) joined.insert(joined.end(), block.begin(), block.end());
+  return joined;
+}
+
+class WrittenMessages : public ::testing::Test {
+ protected:
+  static void SetUpTestSuite() {
+    scratch_ = new testsupport::ScratchFolder();
+    path_ = scratch_->path() / "messages.pst";
+    pstwriter::MailboxWriter writer(path_, "Store", pstwriter::StoreKey{7});
+    auto inbox = writer.AddFolder(writer.TopOfFolders(), "Inbox");
+    writer.AddMessage(inbox, RichMessage());
+    pstwriter::MailMessage many;  // an attachment table whose rows fill several blocks
+    many.subject = "Many";
+    for (int i = 0; i < kManyAttachments; ++i) {
+      many.attachments.push_back(Attachment("part " + std::to_string(i) + ".txt", 3, 6));
+    }
+    writer.AddMessage(inbox, many);
+    pstwriter::MailMessage meeting;
+    meeting.messageClass = "IPM.Appointment";
+    meeting.subject = "Meeting";
+    writer.AddMessage(inbox, meeting);
+    writer.Finish();
+    std::ifstream in(path_, std::ios::binary);
+    bytes_ = new Bytes(std::istreambuf_iterator<char>(in), {});
+  }
+  static void TearDownTestSuite() {
+    delete bytes_;
+    delete scratch_;
+  }
+  // The message nodes in node-id order.
+  static std::vector<ndb::NodeEntry> Messages(const ndb::NdbFile& file) {
+    std::vector<ndb::NodeEntry> messages;
+    for (const ndb::NodeEntry& node : file.Nodes()) {
+      if (ndb::NodeType(node.nid) == ndb::kNodeTypeNormalMessage) messages.push_back(node);
+    }
+    return messages;
+  }
+
+  static inline testsupport::ScratchFolder* scratch_ = nullptr;
+  static inline std::filesystem::path path_;
+  static inline Bytes* bytes_ = nullptr;
+};
+
+TEST_F(WrittenMessages, ReadsRowFieldsAndClasses) {
+  std::string refusal;
+  auto file = ndb::NdbFile::Open(path_, refusal);
+  ASSERT_TRUE(file) << refusal;
+  std::vector<ndb::NodeEntry> messages = Messages(*file);
+  ASSERT_EQ(messages.size(), 3u);
+  ndb::MessageRowFields fields = ndb::MessageObject(*file, messages[0]).RowFields();
+  EXPECT_EQ(fields.messageClass, "IPM.Note");
+  EXPECT_EQ(fields.subject, "\x01\x01Quarterly 報告 \xF0\x9F\x93\x8A");  // with its prefix marker
+  EXPECT_EQ(fields.senderName, "Ана Петрова");
+  EXPECT_EQ(fields.senderAddress, "ana@example.com");
+  EXPECT_EQ(fields.displayTo, "Bob");
+  EXPECT_EQ(fields.deliveryTime, kDelivered);
+  ASSERT_TRUE(fields.flags);
+  EXPECT_NE(*fields.flags & 0x10, 0u);  // has attachments
+  ASSERT_TRUE(fields.size);
+  EXPECT_GT(*fields.size, kLarge);
+  EXPECT_EQ(ndb::MessageObject(*file, messages[2]).RowFields().messageClass, "IPM.Appointment");
+
+  struct Case {
+    const char* messageClass;
+    ndb::MessageKind kind;
+  };
+  const Case cases[] = {{"IPM.Note", ndb::MessageKind::kEmail},
+                        {"ipm.note", ndb::MessageKind::kEmail},
+                        {"IPM.Note.Custom", ndb::MessageKind::kEmail},
+                        {"REPORT.IPM.Note.NDR", ndb::MessageKind::kEmail},
+                        {"IPM.Note.SMIME.MultipartSigned", ndb::MessageKind::kSignedEmail},
+                        {"IPM.Note.Fax", ndb::MessageKind::kOther},
+                        {"IPM.Note.Mobile.SMS", ndb::MessageKind::kOther},
+                        {"IPM.Notes", ndb::MessageKind::kOther},
+                        {"IPM.Appointment", ndb::MessageKind::kOther},
+                        {"", ndb::MessageKind::kOther}};
+  for (const Case& c : cases) EXPECT_EQ(ndb::ClassifyMessageClass(c.messageClass), c.kind) << c.messageClass;
+}
+
+TEST_F(WrittenMessages, ReadsAttachmentsTheirDataAndAttachedMessages) {
+  std::string refusal;
+  auto file = ndb::NdbFile::Open(path_, refusal);
+  ASSERT_TRUE(file) << refusal;
+  ndb::MessageObject message(*file, Messages(*file)[0]);
+  std::vector<ndb::AttachmentSummary> attachments = message.Attachments();
+  pstwriter::MailMessage expected = RichMessage();
+  ASSERT_EQ(attachments.size(), expected.attachments.size());
+  for (size_t i = 0; i + 1 < attachments.size(); ++i) {
+    const ndb::AttachmentSummary& got = attachments[i];
+    const pstwriter::MailAttachment& want = expected.attachments[i];
+    EXPECT_EQ(got.method, 1u) << i;
+    EXPECT_EQ(got.longFileName, want.fileName) << i;
+    EXPECT_EQ(got.mimeType, want.mimeType) << i;
+    EXPECT_EQ(got.contentId, want.contentId) << i;
+    EXPECT_EQ(got.content, ndb::AttachmentContent::kBinary) << i;
+    EXPECT_EQ(got.dataSize, want.data.size()) << i;
+    EXPECT_FALSE(got.IsAttachedMessage());
+    std::vector<Bytes> blocks = message.AttachmentData(got);
+    EXPECT_EQ(Join(blocks), want.data) << i;
+    if (want.data.size() == kLarge) {
+      EXPECT_GT(blocks.size(), 1u);  // handed out block by block
+    }
+  }
+  const ndb::AttachmentSummary& attached = attachments.back();
+  EXPECT_TRUE(attached.IsAttachedMessage());
+  ndb::MessageObject inner = message.AttachedMessage(attached);
+  EXPECT_EQ(inner.RowFields().subject, "\x01\x01" "Forwarded");
+  EXPECT_EQ(inner.RowFields().deliveryTime, kDelivered - 1);  // the submit time stands in
+  std::vector<ndb::AttachmentSummary> innerAttachments = inner.Attachments();
+  ASSERT_EQ(innerAttachments.size(), 1u);
+  EXPECT_EQ(innerAttachments[0].longFileName, "inner.txt");
+  EXPECT_EQ(Join(inner.AttachmentData(innerAttachments[0])), Pattern(5000, 5));
+  // A data attachment holds no message.
+  EXPECT_THROW(message.AttachedMessage(attachments[0]), ndb::FormatError);
+}
+
+TEST_F(WrittenMessages, ReadsAnAttachmentTableOfSeveralRowBlocksInOrder) {
+  std::string refusal;
+  auto file = ndb::NdbFile::Open(path_, refusal);
+  ASSERT_TRUE(file) << refusal;
+  ndb::MessageObject message(*file, Messages(*file)[1]);
+  std::vector<ndb::AttachmentSummary> attachments = message.Attachments();
+  ASSERT_EQ(attachments.size(), static_cast<size_t>(kManyAttachments));
+  for (int i = 0; i < kManyAttachments; ++i) {
+    EXPECT_EQ(attachments[static_cast<size_t>(i)].longFileName, "part " + std::to_string(i) + ".txt");
+  }
+  EXPECT_EQ(message.AttachmentData(attachments.back()), std::vector<Bytes>{Pattern(3, 6)});
+}
+
+TEST(NdbStringValues, DecodesBothStringTypesWithoutTrailingNuls) {
+  struct Case {
+    uint16_t type;
+    Bytes stored;
+    std::string text;
+  };
+  const Case cases[] = {
+      {ndb::kTypeUnicode, {'A', 0, 0x16, 0x04, 0, 0}, "A\xD0\x96"},              // "AЖ" and a NUL
+      {ndb::kTypeUnicode, {0x3D, 0xD8, 0x00, 0xDE}, "\xF0\x9F\x98\x80"},        // a surrogate pair
+      {ndb::kTypeUnicode, {}, ""},
+      {ndb::kTypeString8, {'a', 'b', 0, 0}, "ab"},
+      {ndb::kTypeString8, {0}, ""},
+  };
+  for (const Case& c : cases) EXPECT_EQ(ndb::DecodeStringValue(c.type, c.stored), c.text);
+  // An 8-bit string beyond ASCII needs the message's code page: left to another reader.
+  EXPECT_THROW(ndb::DecodeStringValue(ndb::kTypeString8, Bytes{'n', 0xE9}), ndb::UnsupportedValue);
+}
+
+// Overwrites `count` bytes of the decoded-equal block `bid` (the writer stores blocks
+// unencoded) at `at`.
+void DamageBlock(Bytes& bytes, const ndb::NdbFile& file, uint64_t bid, size_t at, size_t count,
+                 uint8_t value) {
+  const ndb::BlockEntry* block = file.FindBlock(bid);
+  ASSERT_NE(block, nullptr);
+  ASSERT_LE(at + count, block->size);
+  std::fill_n(bytes.begin() + static_cast<std::ptrdiff_t>(block->offset + at), count, value);
+}
+
+// Reads everything the export reads of one message, and its attached messages.
+void ReadEverything(const ndb::NdbFile& file, const ndb::NodeEntry& node) {
+  ndb::MessageObject message(file, node);
+  message.RowFields();
+  for (const ndb::AttachmentSummary& attachment : message.Attachments()) {
+    if (attachment.IsAttachedMessage()) {
+      ndb::MessageObject inner = message.AttachedMessage(attachment);
+      inner.RowFields();
+      for (const ndb::AttachmentSummary& part : inner.Attachments()) inner.AttachmentData(part);
+    } else {
+      message.AttachmentData(attachment);
+    }
+  }
+}
+
+TEST_F(WrittenMessages, DamagedStructuresRaiseFormatErrors) {
+  std::string refusal;
+  auto intact = ndb::NdbFile::Open(path_, refusal);
+  ASSERT_TRUE(intact) << refusal;
+  const ndb::NodeEntry message = Messages(*intact)[0];
+  std::vector<ndb::SubnodeEntry> subnodes = intact->ReadSubnodes(message.subnodeBid);
+  auto subnode = [&](uint32_t nid) {
+    for (const ndb::SubnodeEntry& entry : subnodes) {
+      if (entry.nid == nid) return entry;
+    }
+    ADD_FAILURE() << std::hex << nid;
+    return ndb::SubnodeEntry{};
+  };
+  const ndb::SubnodeEntry table = subnode(0x671);
+  const ndb::SubnodeEntry firstAttachment = subnode(ndb::TableContext(*intact, table.dataBid, 0).RowIds()[0]);
+  struct Case {
+    const char* what;
+    uint64_t bid;
+    size_t at;
+    size_t count;
+    uint8_t value;
+  };
+  const Case cases[] = {
+      {"message heap page map beyond its block", message.dataBid, 0, 2, 0xFF},
+      {"message heap not a property context", message.dataBid, 3, 1, 0x7C},
+      {"attachment table not a table", table.dataBid, 3, 1, 0xBC},
+      {"attachment table header item beyond the heap", table.dataBid, 4, 4, 0xE0},
+      {"subnode tree of the wrong block type", message.subnodeBid, 0, 1, 0x01},
+      {"subnode tree entry count beyond its block", message.subnodeBid, 2, 2, 0x7F},
+      {"attachment heap page map beyond its block", firstAttachment.dataBid, 0, 2, 0xF0},
+  };
+  for (const Case& c : cases) {
+    Bytes damaged = *bytes_;
+    DamageBlock(damaged, *intact, c.bid, c.at, c.count, c.value);
+    auto file = ndb::NdbFile::Open(ndb::MemorySource(damaged), refusal);
+    ASSERT_TRUE(file) << c.what;
+    EXPECT_THROW(ReadEverything(*file, message), ndb::FormatError) << c.what;
+  }
+}
+
+// Every byte of the message's own blocks flipped in turn: the reader answers or raises
+// FormatError, and never reads outside what it was given (the sanitizer build watches).
+TEST_F(WrittenMessages, FlippedBytesNeverBreakTheReader) {
+  std::string refusal;
+  auto intact = ndb::NdbFile::Open(path_, refusal);
+  ASSERT_TRUE(intact) << refusal;
+  const ndb::NodeEntry message = Messages(*intact)[0];
+  std::vector<uint64_t> bids = {message.dataBid, message.subnodeBid};
+  for (const ndb::SubnodeEntry& entry : intact->ReadSubnodes(message.subnodeBid)) {
+    if (entry.dataBid && intact->FindBlock(entry.dataBid)->size < 2048) bids.push_back(entry.dataBid);
+    if (entry.subnodeBid) bids.push_back(entry.subnodeBid);
+  }
+  for (uint64_t bid : bids) {
+    const ndb::BlockEntry* block = intact->FindBlock(bid);
+    ASSERT_NE(block, nullptr);
+    Bytes damaged = *bytes_;
+    for (size_t at = 0; at < block->size; ++at) {
+      damaged[block->offset + at] ^= 0xA5;
+      auto file = ndb::NdbFile::Open(ndb::MemorySource(damaged), refusal);
+      ASSERT_TRUE(file);
+      try {
+        ReadEverything(*file, message);
+      } catch (const ndb::FormatError&) {
+      } catch (const ndb::UnsupportedValue&) {
+      }
+      damaged[block->offset + at] ^= 0xA5;
+    }
+  }
+}
+
+}  // namespace
