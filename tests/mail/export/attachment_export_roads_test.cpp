@@ -13,30 +13,26 @@
 #include "mail/ndb/message_object.h"
 #include "tests/mail/support/mailbox_under_test.h"
 #include "tests/mail/support/scratch_runtime_folder.h"
+#include "tests/support/file_contents.h"
 
 namespace fs = std::filesystem;
 
 namespace {
 
-struct Mailbox {
+struct RoadsMailbox {
   const char* name;
   const char* file;  // null for a generated mailbox
   bool everyOption;  // all option cases, else the first only (the real mailbox is slow)
 };
 
-void PrintTo(const Mailbox& mailbox, std::ostream* out) { *out << mailbox.name; }
-
-std::string ReadBytes(const fs::path& path) {
-  std::ifstream in(path, std::ios::binary);
-  return {std::istreambuf_iterator<char>(in), {}};
-}
+void PrintTo(const RoadsMailbox& mailbox, std::ostream* out) { *out << mailbox.name; }
 
 // Every file below `root` by its relative path; the report with `root` taken out of it.
 std::map<std::string, std::string> ReadTree(const fs::path& root) {
   std::map<std::string, std::string> files;
   for (const auto& entry : fs::recursive_directory_iterator(root)) {
     if (!entry.is_regular_file()) continue;
-    std::string bytes = ReadBytes(entry.path());
+    std::string bytes = testsupport::ReadFileBytes(entry.path());
     if (entry.path().filename() == "attachments-report.csv") {
       for (size_t at = bytes.find(root.string()); at != std::string::npos; at = bytes.find(root.string(), at)) {
         bytes.replace(at, root.string().size(), "<root>");
@@ -86,7 +82,7 @@ std::vector<Options> OptionCases() {
           {"AttachedMessagesAsMail", true, everything}};
 }
 
-class ExportRoads : public ::testing::TestWithParam<Mailbox> {
+class ExportRoads : public ::testing::TestWithParam<RoadsMailbox> {
  protected:
   void SetUp() override {
     // Attached messages, inline parts, nameless attachments, names in several scripts.
@@ -127,7 +123,7 @@ class ExportRoads : public ::testing::TestWithParam<Mailbox> {
 };
 
 TEST_P(ExportRoads, BothRoadsWriteTheSameFilesAndReport) {
-  const std::string text = ReadBytes(mailbox_);
+  const std::string text = testsupport::ReadFileBytes(mailbox_);
   const std::vector<uint8_t> bytes(text.begin(), text.end());
   std::vector<Options> cases = OptionCases();
   if (!GetParam().everyOption) cases.resize(1);
@@ -167,7 +163,7 @@ TEST_P(ExportRoads, BothRoadsWriteTheSameFilesAndReport) {
 // The node database reads a copy in which every message with attachments has its property
 // block damaged; the library reads the sound file, and the export comes out the same.
 TEST_P(ExportRoads, MessagesTheNodeDatabaseCannotReadGoThroughTheLibrary) {
-  const std::string text = ReadBytes(mailbox_);
+  const std::string text = testsupport::ReadFileBytes(mailbox_);
   std::vector<uint8_t> damaged(text.begin(), text.end());
   {
     std::string refusal;
@@ -211,8 +207,8 @@ TEST_P(ExportRoads, ChosenMessagesAreReadThroughTheLibrary) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Mailboxes, ExportRoads,
-                         ::testing::Values(Mailbox{"EnronPst", "enron.pst", false},
-                                           Mailbox{"Generated", nullptr, true}),
+                         ::testing::Values(RoadsMailbox{"EnronPst", "enron.pst", false},
+                                           RoadsMailbox{"Generated", nullptr, true}),
                          [](const auto& info) { return std::string(info.param.name); });
 
 }  // namespace

@@ -9,6 +9,7 @@
 
 #include "mail/ndb/property_types.h"
 #include "mail/ndb/table_context.h"
+#include "tests/mail/ndb/pattern_bytes.h"
 #include "tests/support/scratch_folder.h"
 #include "tools/pst_writer/mailbox_writer.h"
 
@@ -16,17 +17,13 @@ namespace {
 
 using ndb::Bytes;
 
-Bytes Pattern(size_t size, uint8_t salt) {
-  Bytes bytes(size);
-  for (size_t i = 0; i < size; ++i) bytes[i] = static_cast<uint8_t>(i * 7 + salt + (i >> 11));
-  return bytes;
-}
+using ndbtest::PatternBytes;
 
 pstwriter::MailAttachment Attachment(std::string name, size_t size, uint8_t salt) {
   pstwriter::MailAttachment attachment;
   attachment.fileName = std::move(name);
   attachment.mimeType = "application/octet-stream";
-  attachment.data = Pattern(size, salt);
+  attachment.data = PatternBytes(size, salt);
   return attachment;
 }
 
@@ -176,7 +173,7 @@ TEST_F(WrittenMessages, ReadsAttachmentsTheirDataAndAttachedMessages) {
   std::vector<ndb::AttachmentSummary> innerAttachments = inner.Attachments();
   ASSERT_EQ(innerAttachments.size(), 1u);
   EXPECT_EQ(innerAttachments[0].longFileName, "inner.txt");
-  EXPECT_EQ(Join(inner.AttachmentData(innerAttachments[0])), Pattern(5000, 5));
+  EXPECT_EQ(Join(inner.AttachmentData(innerAttachments[0])), PatternBytes(5000, 5));
   // A data attachment holds no message.
   EXPECT_THROW(message.AttachedMessage(attachments[0]), ndb::FormatError);
 }
@@ -191,7 +188,7 @@ TEST_F(WrittenMessages, ReadsAnAttachmentTableOfSeveralRowBlocksInOrder) {
   for (int i = 0; i < kManyAttachments; ++i) {
     EXPECT_EQ(attachments[static_cast<size_t>(i)].longFileName, "part " + std::to_string(i) + ".txt");
   }
-  EXPECT_EQ(message.AttachmentData(attachments.back()), std::vector<Bytes>{Pattern(3, 6)});
+  EXPECT_EQ(message.AttachmentData(attachments.back()), std::vector<Bytes>{PatternBytes(3, 6)});
 }
 
 TEST(NdbStringValues, DecodesBothStringTypesWithoutTrailingNuls) {

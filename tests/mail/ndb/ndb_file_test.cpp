@@ -9,6 +9,7 @@
 #include <set>
 
 #include "mail/ndb/block_encoding.h"
+#include "tests/mail/ndb/pattern_bytes.h"
 #include "tests/support/scratch_folder.h"
 #include "tools/pst_writer/ndb_writer.h"
 
@@ -16,11 +17,7 @@ namespace {
 
 using ndb::Bytes;
 
-Bytes Pattern(size_t size, uint8_t salt) {
-  Bytes bytes(size);
-  for (size_t i = 0; i < size; ++i) bytes[i] = static_cast<uint8_t>(i * 31 + salt + (i >> 9));
-  return bytes;
-}
+using ndbtest::PatternBytes;
 
 Bytes ReadAll(const std::filesystem::path& path) {
   std::ifstream in(path, std::ios::binary);
@@ -44,8 +41,8 @@ class WrittenFile : public ::testing::Test {
     scratch_ = new testsupport::ScratchFolder();
     path_ = scratch_->path() / "written.pst";
     pstwriter::NdbWriter writer(path_);
-    small_ = writer.WriteStream(Pattern(kSmall, 1));
-    medium_ = writer.WriteStream(Pattern(kMedium, 2));
+    small_ = writer.WriteStream(PatternBytes(kSmall, 1));
+    medium_ = writer.WriteStream(PatternBytes(kMedium, 2));
     std::vector<pstwriter::SubnodeEntry> subnodes;
     for (uint32_t i = 0; i < kSubnodes; ++i) subnodes.push_back({0x1000 + i * 32 + 0x1F, small_, 0});
     subnodeTree_ = writer.WriteSubnodeTree(subnodes);
@@ -81,8 +78,8 @@ TEST_F(WrittenFile, ReadsNodesValuesAndSubnodesAsWritten) {
     EXPECT_EQ(node->parentNid, 0x122u);
   }
   EXPECT_EQ(file->FindNode(0x123), nullptr);
-  EXPECT_EQ(file->ReadData(small_), Pattern(kSmall, 1));
-  EXPECT_EQ(file->ReadData(medium_), Pattern(kMedium, 2));
+  EXPECT_EQ(file->ReadData(small_), PatternBytes(kSmall, 1));
+  EXPECT_EQ(file->ReadData(medium_), PatternBytes(kMedium, 2));
   EXPECT_EQ(file->ReadDataBlocks(medium_).size(), 4u);
 
   std::vector<ndb::SubnodeEntry> subnodes = file->ReadSubnodes(subnodeTree_);
@@ -103,7 +100,7 @@ TEST(NdbDataTree, ReadsAValueUnderAnXXBlock) {
   uint64_t bid = 0;
   {
     pstwriter::NdbWriter writer(path);
-    bid = writer.WriteStream(Pattern(kLarge, 3));
+    bid = writer.WriteStream(PatternBytes(kLarge, 3));
     writer.AddNode({0x21, bid, 0, 0});
     writer.Finish();
   }
@@ -112,7 +109,7 @@ TEST(NdbDataTree, ReadsAValueUnderAnXXBlock) {
   ASSERT_TRUE(file) << refusal;
   EXPECT_EQ(file->ReadBlock(bid)[1], 2);  // two levels
   EXPECT_EQ(file->ReadDataBlocks(bid).size(), 1031u);
-  EXPECT_EQ(file->ReadData(bid), Pattern(kLarge, 3));
+  EXPECT_EQ(file->ReadData(bid), PatternBytes(kLarge, 3));
 }
 
 // Every byte is decoded the way it was stored: the inverse of the R table for permute, the
@@ -120,7 +117,7 @@ TEST(NdbDataTree, ReadsAValueUnderAnXXBlock) {
 TEST(BlockEncoding, TablesAreInversePermutationsAndDecodingUndoesEncoding) {
   auto tables = ndb::EncodingTables();
   for (int x = 0; x < 256; ++x) EXPECT_EQ(tables[512 + tables[x]], x);
-  Bytes plain = Pattern(300, 9);
+  Bytes plain = PatternBytes(300, 9);
   Bytes permuted = plain;
   for (uint8_t& b : permuted) b = tables[b];
   ndb::DecodeBlock(ndb::BlockEncoding::Permute, 4, permuted);
@@ -265,7 +262,7 @@ Bytes SmallAnsiFile(const Bytes& plain) {
 }
 
 TEST(NdbAnsi, ReadsThe32BitLayout) {
-  Bytes plain = Pattern(40, 5);
+  Bytes plain = PatternBytes(40, 5);
   Bytes bytes = SmallAnsiFile(plain);
   std::string refusal;
   auto file = OpenBytes(bytes, refusal);
