@@ -1,10 +1,10 @@
 #!/usr/bin/env bash
 # Builds the libFuzzer targets (fuzz/) with clang, ASan and UBSan into build-fuzz/ and runs
-# each one for TAMBLET_FUZZ_SECONDS seconds (default 10), starting from its seeds in
-# fuzz/corpus/<name> when there are any. Arguments name the targets to run without their
-# "fuzz_" prefix (bmp, jpeg, eml_tolerant, ...); none runs them all. The growing corpus is
-# kept in build-fuzz/corpus/<name>, crash and time-out inputs in build-fuzz/findings/<name>.
-# Exits non-zero when a target failed.
+# each one for TAMBLET_FUZZ_SECONDS seconds (default 10), one target per processor at a
+# time, starting from its seeds in fuzz/corpus/<name> when there are any. Arguments name the
+# targets to run without their "fuzz_" prefix (bmp, jpeg, eml_tolerant, ...); none runs them
+# all. The growing corpus is kept in build-fuzz/corpus/<name>, crash and time-out inputs in
+# build-fuzz/findings/<name>. Exits non-zero when a target failed.
 set -euo pipefail
 root=$(cd "$(dirname "$0")/.." && pwd)
 build_dir=${TAMBLET_FUZZ_BUILD_DIR:-$root/build-fuzz}
@@ -22,21 +22,38 @@ cmake --build "$build_dir" --parallel "${TAMBLET_FUZZ_JOBS:-$(nproc)}" "${target
 
 # LibRaw's OpenMP threads spin between the fuzzer's tiny inputs; one thread runs them faster.
 export OMP_NUM_THREADS=1
-failed=0
-for name in "${names[@]}"; do
-  corpus=$build_dir/corpus/$name
-  findings=$build_dir/findings/$name
+# Runs one target over its corpus and seeds; prints its figures once it is done.
+run_target() {
+  local name=$1
+  local corpus=$build_dir/corpus/$name findings=$build_dir/findings/$name
   mkdir -p "$corpus" "$findings"
-  seeds=()
+  local seeds=()
   [ -d "$root/fuzz/corpus/$name" ] && seeds=("$root/fuzz/corpus/$name")
+  local target
   target=$(find "$build_dir/fuzz" -name "fuzz_$name" -type f -executable | head -n 1)
-  echo "== fuzz_$name for ${seconds}s"
-  if ! "$target" -max_total_time="$seconds" -timeout=10 -rss_limit_mb=3072 \
-      -print_final_stats=1 -artifact_prefix="$findings/" "$corpus" "${seeds[@]}" \
-      2> "$build_dir/fuzz_$name.log"; then
+  local status=0
+  "$target" -max_total_time="$seconds" -timeout=10 -rss_limit_mb=3072 \
+    -print_final_stats=1 -artifact_prefix="$findings/" "$corpus" "${seeds[@]}" \
+    2> "$build_dir/fuzz_$name.log" || status=$?
+  echo "== fuzz_$name for ${seconds}s: $(grep -E "stat::number_of_executed_units" \
+    "$build_dir/fuzz_$name.log" | tr -s ' ')"
+  if [ "$status" != 0 ]; then
     echo "fuzz_$name failed; see $build_dir/fuzz_$name.log and $findings" >&2
-    failed=1
+    return 1
   fi
-  grep -E "stat::number_of_executed_units|stat::peak_rss_mb" "$build_dir/fuzz_$name.log" || true
+}
+
+# Targets run side by side, one per processor.
+failed=0 running=0
+for name in "${names[@]}"; do
+  run_target "$name" &
+  if (( ++running >= $(nproc) )); then
+    wait -n || failed=1
+    running=$((running - 1))
+  fi
+done
+while (( running > 0 )); do
+  wait -n || failed=1
+  running=$((running - 1))
 done
 exit $failed
