@@ -58,7 +58,7 @@ void MailboxWriter::AddMessage(FolderHandle folder, const MailMessage& message) 
   if (nextMessageIndex_ >= (1u << 27)) throw PstWriteError("too many messages");
   uint32_t nid = nextMessageIndex_++ << 5 | kNormalMessageType;
   WrittenMessage written = WriteMessageNode(ndb_, message);
-  ndb_.AddNode({nid, written.bidData, written.bidSub, folders_[folder].nid});
+  ndb_.AddNode({nid, written.dataBid, written.subnodeBid, folders_[folder].nid});
   folders_[folder].messages.push_back({nid, std::move(written.summary)});
   if (!message.read) ++folders_[folder].unread;
 }

@@ -17,8 +17,8 @@ constexpr uint32_t kObjectTypeAttachment = 7;
 constexpr uint32_t kCodePageUtf8 = 65001;
 
 struct NodeContents {
-  uint64_t bidData = 0;
-  uint64_t bidSub = 0;
+  uint64_t dataBid = 0;
+  uint64_t subnodeBid = 0;
   uint64_t size = 0;
   std::vector<Property> properties;
 };
@@ -101,7 +101,7 @@ SubnodeEntry WriteAttachment(NdbWriter& ndb, const MailAttachment& attachment, u
   if (embedded) {
     NodeContents inner = WriteMessageContents(ndb, attachment.embedded.front());
     uint32_t innerNid = subnodes.NextValueNid();
-    subnodes.Add({innerNid, inner.bidData, inner.bidSub});
+    subnodes.Add({innerNid, inner.dataBid, inner.subnodeBid});
     Property object{0x3701, kTypeObject, {}, innerNid};
     AppendU32(object.value, static_cast<uint32_t>(std::min<uint64_t>(inner.size, 0xFFFFFFFF)));
     properties.push_back(std::move(object));
@@ -184,8 +184,8 @@ NodeContents WriteMessageContents(NdbWriter& ndb, const MailMessage& message) {
   NodeContents contents;
   contents.properties = MessageProperties(message, size);
   std::vector<Bytes> pages = BuildPropertyContext(ndb, contents.properties, subnodes);
-  contents.bidData = ndb.WriteBlocks(pages);
-  contents.bidSub = ndb.WriteSubnodeTree(std::move(subnodes.entries()));
+  contents.dataBid = ndb.WriteBlocks(pages);
+  contents.subnodeBid = ndb.WriteSubnodeTree(std::move(subnodes.entries()));
   contents.size = size;
   return contents;
 }
@@ -194,7 +194,7 @@ NodeContents WriteMessageContents(NdbWriter& ndb, const MailMessage& message) {
 
 WrittenMessage WriteMessageNode(NdbWriter& ndb, const MailMessage& message) {
   NodeContents contents = WriteMessageContents(ndb, message);
-  WrittenMessage written{contents.bidData, contents.bidSub, {}};
+  WrittenMessage written{contents.dataBid, contents.subnodeBid, {}};
   for (const TableColumn& column : ContentsTableColumns()) {
     for (Property& property : contents.properties) {
       if (property.id == column.id && property.type == column.type) {

@@ -16,8 +16,8 @@ constexpr uint16_t kAppointmentStartProperty = 0x8000;
 constexpr uint16_t kAppointmentEndProperty = 0x8001;
 
 struct WrittenMessage {
-  uint64_t bidData = 0;
-  uint64_t bidSub = 0;
+  uint64_t dataBid = 0;
+  uint64_t subnodeBid = 0;
   std::vector<Property> summary;  // the folder contents table's cells for this message
 };
 

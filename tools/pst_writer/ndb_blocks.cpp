@@ -104,8 +104,8 @@ uint64_t NdbWriter::WriteSubnodeTree(std::vector<SubnodeEntry> entries) {
     AppendU32(block, 0);
     for (size_t i = first; i < first + count; ++i) {
       AppendU64(block, entries[i].nid);
-      AppendU64(block, entries[i].bidData);
-      AppendU64(block, entries[i].bidSub);
+      AppendU64(block, entries[i].dataBid);
+      AppendU64(block, entries[i].subnodeBid);
     }
     leaves.emplace_back(entries[first].nid, WriteBlock(block, true));
   }

@@ -97,8 +97,8 @@ void NdbWriter::Finish() {
   for (const NodeEntry& node : nodes_) {
     Bytes entry;
     AppendU64(entry, node.nid);
-    AppendU64(entry, node.bidData);
-    AppendU64(entry, node.bidSub);
+    AppendU64(entry, node.dataBid);
+    AppendU64(entry, node.subnodeBid);
     AppendU32(entry, node.parentNid);
     AppendU32(entry, 0);
     nodeEntries.push_back(std::move(entry));

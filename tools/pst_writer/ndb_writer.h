@@ -7,6 +7,7 @@
 #include <memory>
 #include <vector>
 
+#include "mail/ndb/ndb_types.h"
 #include "tools/pst_writer/byte_buffer.h"
 #include "tools/pst_writer/file_layout.h"
 #include "tools/pst_writer/output_file.h"
@@ -16,29 +17,11 @@ namespace pstwriter {
 constexpr size_t kMaxBlockData = 8176;  // 8 KiB block less its trailer
 constexpr size_t kBlockTrailerSize = 16;
 
-struct SubnodeEntry {
-  uint32_t nid = 0;
-  uint64_t bidData = 0;
-  uint64_t bidSub = 0;
-};
-
-struct NodeEntry {
-  uint32_t nid = 0;
-  uint64_t bidData = 0;
-  uint64_t bidSub = 0;
-  uint32_t parentNid = 0;
-};
-
-struct BlockEntry {
-  uint64_t bid = 0;
-  uint64_t offset = 0;
-  uint16_t size = 0;
-};
-
-struct PageRef {
-  uint64_t bid = 0;
-  uint64_t offset = 0;
-};
+// The node, block and subnode records are the ones the reader reads.
+using ndb::BlockEntry;
+using ndb::NodeEntry;
+using ndb::PageRef;
+using ndb::SubnodeEntry;
 
 class NdbWriter {
  public:
