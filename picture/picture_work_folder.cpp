@@ -36,25 +36,14 @@ bool CopyBytes(int from, int to) {
 
 }  // namespace
 
-std::filesystem::path PictureWorkRoot(std::string& error) {
-  std::error_code code;
-  const std::filesystem::path privateFolder = platform::PrivateTempFolder(code);
-  if (privateFolder.empty()) {
-    error = "no private temporary folder: " + code.message();
-    return {};
-  }
-  const std::filesystem::path root = privateFolder / ("pictures-" + std::to_string(::getpid()));
-  if (!platform::EnsurePrivateFolder(root, code)) {
-    error = "cannot make the work folder " + root.string() + ": " + code.message();
-    return {};
-  }
-  return root;
-}
-
 PictureWorkFolder::PictureWorkFolder() {
-  const std::filesystem::path root = PictureWorkRoot(error_);
-  if (root.empty()) return;
-  std::string pattern = (root / "jobXXXXXX").string();
+  std::error_code code;
+  const std::filesystem::path root = platform::PrivateTempFolder(code);
+  if (root.empty()) {
+    error_ = "no private temporary folder: " + code.message();
+    return;
+  }
+  std::string pattern = (root / "pictures-XXXXXX").string();
   // mkdtemp makes the folder with mode 0700 under a name nobody else holds.
   if (::mkdtemp(pattern.data()) == nullptr) {
     error_ = SystemError("cannot make a work folder in " + root.string());

@@ -8,7 +8,7 @@
 
 namespace picture {
 
-// A fresh folder (mode 0700) below "<private temporary folder>/pictures-<pid>/"; the outside
+// A fresh folder "pictures-XXXXXX" (mode 0700) in the private temporary folder; the outside
 // converters run in it and see only bare file names.
 class PictureWorkFolder {
  public:
@@ -35,8 +35,5 @@ class PictureWorkFolder {
   std::filesystem::path path_;
   std::string error_;
 };
-
-// The process's folder that holds every PictureWorkFolder; empty when none can be made.
-std::filesystem::path PictureWorkRoot(std::string& error);
 
 }  // namespace picture

@@ -2,8 +2,6 @@
 // written back; a missing converter named with its package; no work file left behind.
 #include <gtest/gtest.h>
 
-#include <unistd.h>
-
 #include <functional>
 
 #include "imagekit/file_bytes.h"
@@ -37,10 +35,10 @@ class OutsideConverters : public ::testing::Test {
 
   fs::path In(const std::string& name) const { return scratch_.path() / name; }
 
-  // The work folders of this process: every one must be gone after a load.
+  // Whatever the loads left in the private temporary folder: every work folder must be gone.
   std::vector<fs::path> WorkFilesLeft() const {
     std::vector<fs::path> left;
-    const fs::path root = scratch_.path() / "run" / "kestrelvan" / ("pictures-" + std::to_string(::getpid()));
+    const fs::path root = scratch_.path() / "run" / "kestrelvan";
     if (fs::exists(root)) {
       for (const auto& entry : fs::recursive_directory_iterator(root)) left.push_back(entry.path());
     }
