@@ -10,6 +10,14 @@
 namespace heiftool {
 namespace {
 
+#ifdef FUZZING_BUILD_MODE_UNSAFE_FOR_PRODUCTION
+// Fuzz builds keep every picture, grids included, within the kit's lowered pixel cap, so
+// that a tiny grid file cannot make the decoder fill a huge canvas tile by tile.
+constexpr int kSideLimit = 256;
+#else
+constexpr int kSideLimit = static_cast<int>(imagekit::kMaxImageSide);
+#endif
+
 struct ContextFree {
   void operator()(heif_context* context) const { heif_context_free(context); }
 };
@@ -77,7 +85,7 @@ bool DecodeHeifPicture(std::span<const std::uint8_t> bytes, bool thumbnail, CxIm
     error = "HEIF: out of memory";
     return false;
   }
-  heif_context_set_maximum_image_size_limit(context.get(), static_cast<int>(imagekit::kMaxImageSide));
+  heif_context_set_maximum_image_size_limit(context.get(), kSideLimit);
   if (Failed(heif_context_read_from_memory_without_copy(context.get(), bytes.data(), bytes.size(), nullptr), error)) {
     return false;
   }
