@@ -1,7 +1,5 @@
 #include "picture/load_psd_image.h"
 
-#include <algorithm>
-#include <cstring>
 #include <string>
 
 #include "picture/image_type.h"
@@ -30,11 +28,8 @@ bool Fail(CxImage& image, std::string reason) {
 bool CopyPicture(picture::PsdReader& reader, CxImage& image) {
   if (!reader.IsConverted()) return Fail(image, ReasonOf(reader.GetOpenResult()));
   image.Destroy();
-  if (!image.Create(reader.GetWidth(), reader.GetHeight(), 24)) return Fail(image, image.GetLastError());
-  const std::vector<std::uint8_t> rgb = reader.TakeData();
-  const std::size_t rowBytes = std::size_t{reader.GetWidth()} * 3;
-  for (std::uint32_t y = 0; y < reader.GetHeight(); ++y) {
-    std::memcpy(image.GetRow(y), rgb.data() + y * rowBytes, rowBytes);
+  if (!image.CreateFromRgb(reader.GetWidth(), reader.GetHeight(), reader.TakeData())) {
+    return Fail(image, image.GetLastError());
   }
   image.SetType(picture::kFormatPsd);
   return true;

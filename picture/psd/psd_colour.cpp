@@ -73,6 +73,10 @@ void PsdReader::ConvertToRgb() {
       ConvertPixels(rgb, [](const Planes& p, std::size_t i, std::uint8_t* out) { out[0] = out[1] = out[2] = p(0, i); });
       break;
     default:  // RGB and multichannel
+      if (bytesPerSample_ == 1 && channels_ >= 3) {
+        InterleaveRgb8(rgb);
+        break;
+      }
       ConvertPixels(rgb, [](const Planes& p, std::size_t i, std::uint8_t* out) {
         out[0] = p(0, i);
         out[1] = p(1, i);
@@ -81,6 +85,23 @@ void PsdReader::ConvertToRgb() {
       break;
   }
   data_ = std::move(rgb);
+}
+
+void PsdReader::InterleaveRgb8(std::vector<std::uint8_t>& rgb) const {
+  const std::size_t plane = std::size_t{width_} * height_;
+  const std::uint8_t* red = data_.data();
+  const std::uint8_t* green = red + plane;
+  const std::uint8_t* blue = green + plane;
+  std::uint8_t* out = rgb.data();
+  for (std::uint32_t y = 0; y < height_; ++y) {
+    CheckAbort();
+    const std::size_t first = std::size_t{y} * width_;
+    for (std::size_t i = first; i < first + width_; ++i, out += 3) {
+      out[0] = red[i];
+      out[1] = green[i];
+      out[2] = blue[i];
+    }
+  }
 }
 
 void PsdReader::ConvertBitmap(std::vector<std::uint8_t>& rgb) const {

@@ -78,6 +78,7 @@ class PsdReader {
 
   void ConvertToRgb();
   void ConvertBitmap(std::vector<std::uint8_t>& rgb) const;
+  void InterleaveRgb8(std::vector<std::uint8_t>& rgb) const;
   void ConvertIndexed(std::vector<std::uint8_t>& rgb) const;
   void ConvertLab(std::vector<std::uint8_t>& rgb) const;
   template <typename PixelRule>
