@@ -43,6 +43,7 @@ CUiSettingsDlg::CUiSettingsDlg(wxWindow* parent, SettingsApplyTarget& target,
       disableUpdates_(disableUpdates) {
   SetClientSize(ConvertDialogToPixels(wxSize(320, 352)));
   SetBackgroundColour(ToWx(kPageBackground));
+  SetBackgroundStyle(wxBG_STYLE_PAINT);
   Bind(wxEVT_INIT_DIALOG, &CUiSettingsDlg::OnInitDialog, this);
   Bind(wxEVT_PAINT, &CUiSettingsDlg::OnPaintBand, this);
   Bind(wxEVT_CHAR_HOOK, &CUiSettingsDlg::OnCharHook, this);
@@ -116,7 +117,9 @@ wxChoice* CUiSettingsDlg::AddComboRow(wxWindowID id, const std::wstring& labelKe
   }
   const auto row = rows_->AddComboRow(label != nullptr, labelTextWidth, labelWidth);
   if (label != nullptr) {
-    label->SetSize(ToWx(row.label));
+    const int textHeight = label->GetBestSize().GetHeight();
+    label->SetSize(row.label.left, row.label.top + (row.label.Height() - textHeight) / 2,
+                   row.label.Width(), textHeight);
     rowWindows_.push_back(label);
   }
   auto* list = new wxChoice(pagePanel_, id, wxPoint(row.list.left, row.list.top),
@@ -235,6 +238,7 @@ void CUiSettingsDlg::OnPaintBand(wxPaintEvent&) {
   wxAutoBufferedPaintDC dc(this);
   const wxSize size = GetClientSize();
   const wxRect band(0, page_.visibleHeight, size.GetWidth(), size.GetHeight() - page_.visibleHeight);
+  UiFillAndFrame(dc, wxRect(size), kPageBackground, std::nullopt);
   UiFillAndFrame(dc, band, colors::kWhite, std::nullopt);
   dc.SetPen(wxPen(ToWx(kBandLine)));
   dc.DrawLine(0, page_.visibleHeight, size.GetWidth(), page_.visibleHeight);

@@ -6,6 +6,7 @@
 #include <wx/choice.h>
 #include <wx/dcmemory.h>
 #include <wx/frame.h>
+#include <wx/panel.h>
 #include <wx/uiaction.h>
 
 #include "shell/widget_kit/ui_accent_button.h"
@@ -32,6 +33,7 @@ class WidgetKitTest : public ::testing::Test {
  protected:
   void SetUp() override {
     frame_ = new wxFrame(nullptr, wxID_ANY, "kit", wxPoint(50, 50), wxSize(640, 400));
+    parent_ = new wxPanel(frame_);
     frame_->Show();
     xvfbtest::PumpFor(100ms);
   }
@@ -50,10 +52,11 @@ class WidgetKitTest : public ::testing::Test {
   }
 
   wxFrame* frame_ = nullptr;
+  wxPanel* parent_ = nullptr;  // the widgets' parent: a frame would stretch a lone child
 };
 
 TEST_F(WidgetKitTest, HeaderBandGradientBottomLineAndTitle) {
-  auto* band = new CUiHeaderBand(frame_, wxID_ANY, 101, 102);
+  auto* band = new CUiHeaderBand(parent_, wxID_ANY, 101, 102);
   band->SetSize(0, 0, 600, 60);
   band->SetTitleKey(L"UI_SET_TITLE");
   xvfbtest::PumpFor(100ms);
@@ -72,7 +75,7 @@ TEST_F(WidgetKitTest, HeaderBandGradientBottomLineAndTitle) {
 }
 
 TEST_F(WidgetKitTest, ToolStripPlacesButtonsAndSendsTheirCommands) {
-  auto* strip = new CUiToolStrip(frame_, wxID_ANY);
+  auto* strip = new CUiToolStrip(parent_, wxID_ANY);
   strip->SetSize(0, 0, 600, 48);
   CUiToolButton* add = strip->AddButton(201, 1, L"UI_SET_APPLY");
   strip->AddSeparator();
@@ -103,17 +106,17 @@ TEST_F(WidgetKitTest, ToolStripPlacesButtonsAndSendsTheirCommands) {
 
 TEST_F(WidgetKitTest, AccentButtonsAndStatusBar) {
   UiTextRegistry texts;
-  auto* apply = new CUiAccentButton(frame_, 301, L"UI_SET_APPLY", texts, true);
-  auto* cancel = new CUiAccentButton(frame_, 302, L"IDCANCEL", texts, false);
+  auto* apply = new CUiAccentButton(parent_, 301, L"UI_SET_APPLY", texts, true);
+  auto* cancel = new CUiAccentButton(parent_, 302, L"IDCANCEL", texts, false);
   apply->SetSize(20, 20, apply->MeasureWidth(72), 30);
   cancel->SetSize(200, 20, cancel->MeasureWidth(64), 30);
   EXPECT_GE(apply->MeasureWidth(72), 72);
-  auto* status = new CUiStatusBar(frame_, 303, L"");
+  auto* status = new CUiStatusBar(parent_, 303, L"");
   status->SetSize(0, 100, 600, 26);
   status->SetCount(42);
   status->SetDetail(L"detail");
   status->SetHint(L"a hint");
-  const wxImage buttons = Grab(*frame_, "widget-kit-buttons.png");
+  const wxImage buttons = Grab(*parent_, "widget-kit-buttons.png");
   ASSERT_TRUE(buttons.IsOk());
   const wxPoint applyAt = apply->GetPosition();
   const wxPoint cancelAt = cancel->GetPosition();
