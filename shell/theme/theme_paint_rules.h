@@ -9,16 +9,6 @@
 
 namespace theme {
 
-struct PaintRect {
-  int left = 0;
-  int top = 0;
-  int right = 0;
-  int bottom = 0;
-  int Width() const { return right - left; }
-  int Height() const { return bottom - top; }
-  bool operator==(const PaintRect&) const = default;
-};
-
 // A solid fill, or a gradient from left to right.
 struct AreaFill {
   ColorRef left = 0;
