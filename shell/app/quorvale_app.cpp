@@ -4,6 +4,7 @@
 #include <string_view>
 #include <vector>
 
+#include "mail/helpers/work_folder.h"
 #include "mail/log/eml_log.h"
 #include "mail/log/pst_log.h"
 #include "platform/command_text.h"
@@ -87,6 +88,7 @@ void CQuorvaleApp::InitInstance(int argc, char** argv) {
     return;
   }
   // Without a usable lock file the start runs as the first copy.
+  RemoveWorkFoldersOfEndedProcesses();
   StartUpdateCheck();
   MainWindowStart start;
   start.pathToOpen = QuotedCommandPath(commandText);
