@@ -59,7 +59,7 @@ bool PstArchive::WriteMessagePreview(const brantic::PstMessageInfo& row, fs::pat
     }
   }
   if (body.empty()) {
-    errorText = "Message has no HTML or plain text body.";
+    errorText = kNoMessageBodyText;
     return false;
   }
   // Without a work folder the page would land in the current folder: refuse instead.
