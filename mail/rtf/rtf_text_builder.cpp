@@ -1,12 +1,24 @@
 #include "mail/rtf/rtf_text_builder.h"
 
-#include "mail/mime/code_pages.h"
+#include <algorithm>
+
 #include "platform/text.h"
 
 namespace brantic {
 namespace {
 
 constexpr unsigned kDefaultCodePage = 1252;
+
+// Whether the bytes are ASCII in a code page that keeps ASCII as it is, so that no converter
+// is needed.
+bool ReadsAsAscii(std::string_view bytes, unsigned codePage) {
+  const bool keepsAscii = codePage == 437 || codePage == 850 || codePage == 874 || codePage == 932 ||
+                          codePage == 936 || codePage == 949 || codePage == 950 || codePage == 1361 ||
+                          (codePage >= 1250 && codePage <= 1258) || codePage == 10000 || codePage == 20127 ||
+                          (codePage >= 28591 && codePage <= 28605) || codePage == 65001;
+  return keepsAscii &&
+         std::all_of(bytes.begin(), bytes.end(), [](char c) { return static_cast<unsigned char>(c) < 0x80; });
+}
 
 void AppendUtf8(std::string& text, char32_t codePoint) {
   char16_t units[2];
@@ -61,14 +73,25 @@ std::string RtfTextBuilder::Take() {
 
 void RtfTextBuilder::FlushBytes() {
   if (pendingBytes_.empty()) return;
+  if (ReadsAsAscii(pendingBytes_, pendingCodePage_)) {
+    text_ += pendingBytes_;
+    pendingBytes_.clear();
+    return;
+  }
   std::string decoded;
-  if (CodePageToUtf8(pendingCodePage_, pendingBytes_, decoded) ||
-      CodePageToUtf8(kDefaultCodePage, pendingBytes_, decoded)) {
+  if (DecoderFor(pendingCodePage_).Decode(pendingBytes_, decoded) ||
+      DecoderFor(kDefaultCodePage).Decode(pendingBytes_, decoded)) {
     text_ += decoded;
   } else {
     text_ += platform::WideToUtf8(platform::Utf8ToWide(pendingBytes_));
   }
   pendingBytes_.clear();
+}
+
+CodePageDecoder& RtfTextBuilder::DecoderFor(unsigned codePage) {
+  std::unique_ptr<CodePageDecoder>& decoder = decoders_[codePage];
+  if (!decoder) decoder = std::make_unique<CodePageDecoder>(codePage);
+  return *decoder;
 }
 
 void RtfTextBuilder::FlushSurrogate() {

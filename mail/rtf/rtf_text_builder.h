@@ -2,8 +2,12 @@
 // that double-byte characters stay whole), Unicode characters and UTF-16 surrogate halves.
 #pragma once
 
+#include <map>
+#include <memory>
 #include <string>
 #include <string_view>
+
+#include "mail/mime/code_pages.h"
 
 namespace brantic {
 
@@ -21,7 +25,10 @@ class RtfTextBuilder {
   void FlushBytes();
   void FlushSurrogate();
 
+  CodePageDecoder& DecoderFor(unsigned codePage);
+
   std::string text_;
+  std::map<unsigned, std::unique_ptr<CodePageDecoder>> decoders_;
   std::string pendingBytes_;
   unsigned pendingCodePage_ = 0;
   char16_t pendingHighSurrogate_ = 0;

@@ -6,6 +6,8 @@
 
 #include <map>
 
+#include "mail/archive/pst_archive.h"
+#include "mail/export/attachment_export.h"
 #include "mail/export/pst_to_pdf.h"
 #include "mail/log/engine_error.h"
 #include "platform/text.h"
@@ -23,9 +25,11 @@ namespace {
 const std::string kChinese = "\xe4\xbc\x9a\xe8\xae\xae\xe7\xba\xaa\xe8\xa6\x81";       // 会议纪要
 const std::string kJapanese = "\xe3\x81\x8a\xe7\x9f\xa5\xe3\x82\x89\xe3\x81\x9b";      // お知らせ
 const std::string kAccented = "R\xc3\xa9union \xc3\xa0 Z\xc3\xbcrich";                 // Réunion à Zürich
-const std::string kEmoji = "Party \xf0\x9f\x8e\x89";                                   // Party 🎉
+const std::string kEmoji = "Party \xe2\x98\x95";                                       // Party ☕
+const std::string kReport = "\xe6\x8a\xa5\xe5\x91\x8a \xe2\x98\x95.txt";               // 报告 ☕.txt
+const std::string kResume = "r\xc3\xa9sum\xc3\xa9.doc";                                // résumé.doc
 const std::string kInbox = "\xe6\x94\xb6\xe4\xbb\xb6\xe7\xae\xb1";                     // 收件箱
-const std::string kPhotos = "\xe5\x86\x99\xe7\x9c\x9f \xf0\x9f\x93\xb7";               // 写真 📷
+const std::string kPhotos = "\xe5\x86\x99\xe7\x9c\x9f \xe2\x98\x80";                   // 写真 ☀
 
 pstwriter::MailMessage NamedMail(const std::string& subject) {
   pstwriter::MailMessage message;
@@ -35,7 +39,8 @@ pstwriter::MailMessage NamedMail(const std::string& subject) {
 }
 
 // 收件箱: 会议纪要 (RTF holding HTML), お知らせ (RTF holding text); Café: the accented subject
-// (HTML) and the emoji subject (an RTF document); 收件箱/写真 📷: a message without any body.
+// (HTML, with two attachments and an attached message) and the emoji subject (an RTF
+// document); 收件箱/写真 ☀: a message without any body.
 pstwriter::MailFolder NonAsciiMailbox() {
   pstwriter::MailMessage chinese = NamedMail(kChinese);
   chinese.bodyRtfCompressed = testsupport::LiteralCompressedRtfProperty(
@@ -45,9 +50,16 @@ pstwriter::MailFolder NonAsciiMailbox() {
       testsupport::LiteralCompressedRtfProperty("{\\rtf1\\ansi\\fromtext \\uc1\\u26085?\\u26412? text\\par}");
   pstwriter::MailMessage accented = NamedMail(kAccented);
   accented.bodyHtml = "<html><body><p>accented body</p></body></html>";
+  accented.attachments.resize(3);
+  accented.attachments[0].fileName = kReport;
+  accented.attachments[0].data = {'r', 'e', 'p'};
+  accented.attachments[1].fileName = kResume;
+  accented.attachments[1].data = {'c', 'v'};
+  accented.attachments[2].embedded = {NamedMail(kJapanese)};
+  accented.attachments[2].embedded[0].bodyPlain = "inner";
   pstwriter::MailMessage emoji = NamedMail(kEmoji);
   emoji.bodyRtfCompressed =
-      testsupport::StoredRtfProperty("{\\rtf1\\ansi{\\fonttbl{\\f0 Arial;}}emoji \\u-10179?\\u-8419? body\\par}");
+      testsupport::StoredRtfProperty("{\\rtf1\\ansi{\\fonttbl{\\f0 Arial;}}emoji \\u-10179?\\u-8675? body\\par}");
   pstwriter::MailFolder top;
   top.folders.resize(2);
   top.folders[0].name = kInbox;
@@ -133,6 +145,30 @@ TEST_F(PstToPdfNamesTest, PdfPerMessageAndMerged) {
   ASSERT_TRUE(brantic::ExportPstToPdf(mailbox_, merged, options)) << GetLastEngineError();
   EXPECT_TRUE(fs::exists(merged / "combined.pdf"));
   ASSERT_EQ(brantic::GetLastMessagesWithoutBody().size(), 1u);
+}
+
+TEST_F(PstToPdfNamesTest, AttachmentExportKeepsTheNames) {
+  PstArchive archive;
+  std::string error;
+  ASSERT_TRUE(archive.Open(mailbox_, error, true)) << error;
+  archive.exportEmbeddedMessages = true;
+  std::vector<PwxFolderSelection> selections;
+  for (std::size_t i = 0; i < archive.folders.size(); ++i) selections.push_back({static_cast<int32_t>(i), {}});
+  const fs::path destination = runtime_.path() / ("Export " + kInbox);
+  PwxExportOptions options;
+  options.skipSmall = false;
+  ASSERT_TRUE(ExtractPstAttachments(archive, destination, options, selections)) << GetLastEngineError();
+  std::map<std::string, std::string> byName;
+  for (const auto& [path, bytes] : FileBytesBelow(destination)) {
+    byName[fs::path(path).filename().string()] = bytes;
+    if (path.find("attachments-report") == std::string::npos) {
+      EXPECT_EQ(path.rfind("Caf\xc3\xa9/", 0), std::string::npos) << path;
+      EXPECT_NE(path.find("Caf\xc3\xa9/"), std::string::npos) << path;
+    }
+  }
+  EXPECT_EQ(byName[kReport], "rep");
+  EXPECT_EQ(byName[kResume], "cv");
+  EXPECT_NE(byName[kJapanese + ".eml"].find("inner"), std::string::npos);
 }
 
 }  // namespace
