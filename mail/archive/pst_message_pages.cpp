@@ -79,6 +79,9 @@ bool PstArchive::LoadMessagePage(int32_t folderIndex, int32_t start, int32_t max
   std::unique_lock<std::mutex> lock = LockAfterBusyWork();
   if (!RequireUnfaulted(errorText)) return false;
   GuardedPffCalls calls = Calls("message_page");
+  if (nodeDatabase) {
+    return LoadNodeDatabasePage(calls, folderIndex, start, maximum, next, page, errorText);
+  }
   PffItem pageOnlyItem(calls);
   LibpffItem* folderItem = nullptr;
   if (keepOpen) {

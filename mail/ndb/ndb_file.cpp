@@ -5,23 +5,15 @@
 #include <array>
 
 #include "mail/ndb/file_header.h"
+#include "mail/ndb/format_layout.h"
 
 namespace ndb {
 namespace {
 
-constexpr size_t kPageSize = 512;
+constexpr size_t kLargestPageSize = 4096;
 constexpr uint8_t kPageTypeBlockTree = 0x80;
 constexpr uint8_t kPageTypeNodeTree = 0x81;
 constexpr unsigned kMaxTreeDepth = 16;
-
-struct PageLayout {
-  size_t metaAt;     // cEnt, cEntMax, cbEnt, cLevel
-  size_t trailerAt;  // ptype, ptypeRepeat
-};
-
-PageLayout LayoutFor(FileFormat format) {
-  return format == FileFormat::Unicode ? PageLayout{488, 496} : PageLayout{496, 500};
-}
 
 }  // namespace
 
@@ -61,26 +53,30 @@ void NdbFile::WalkTree(const PageRef& ref, uint8_t pageType, int expectedLevel, 
   if (depth > kMaxTreeDepth) throw FormatError("B-tree too deep");
   if (pagesLeft_ == 0) throw FormatError("B-tree pages repeat");
   --pagesLeft_;
-  std::array<uint8_t, kPageSize> page{};
-  if (ref.offset % 64 != 0 || !source_->ReadAt(ref.offset, page)) {
+  const FormatLayout& layout = LayoutOf(header_.format);
+  std::array<uint8_t, kLargestPageSize> buffer{};
+  std::span<uint8_t> page(buffer.data(), layout.pageSize);
+  if (ref.offset % layout.blockAlignment != 0 || !source_->ReadAt(ref.offset, page)) {
     throw FormatError("B-tree page outside the file");
   }
-  PageLayout layout = LayoutFor(header_.format);
-  if (page[layout.trailerAt] != pageType || page[layout.trailerAt + 1] != pageType) {
+  if (page[layout.pageTrailerAt] != pageType || page[layout.pageTrailerAt + 1] != pageType) {
     throw FormatError("B-tree page of the wrong type");
   }
-  unsigned count = page[layout.metaAt];
-  unsigned entrySize = page[layout.metaAt + 2];
-  int level = page[layout.metaAt + 3];
+  const uint8_t* meta = &page[layout.pageMetaAt];
+  auto count = static_cast<unsigned>(LoadLe(meta, layout.pageCountWidth));
+  unsigned entrySize = meta[2 * layout.pageCountWidth];
+  int level = meta[2 * layout.pageCountWidth + 1];
   if (expectedLevel >= 0 && level != expectedLevel) throw FormatError("B-tree levels disagree");
   if (level > static_cast<int>(kMaxTreeDepth)) throw FormatError("B-tree too deep");
-  unsigned width = Width();
-  unsigned wanted = level > 0 ? 3 * width : (pageType == kPageTypeNodeTree ? 4 * width : 3 * width);
-  if (entrySize != wanted || count * entrySize > layout.metaAt) {
+  unsigned width = layout.width;
+  unsigned wanted = level > 0 ? 3 * width
+                              : (pageType == kPageTypeNodeTree ? 4 * width
+                                                               : static_cast<unsigned>(layout.blockEntrySize));
+  if (entrySize != wanted || count * entrySize > layout.pageMetaAt) {
     throw FormatError("B-tree page entries do not fit");
   }
   for (unsigned i = 0; i < count; ++i) {
-    const uint8_t* entry = page.data() + i * entrySize;
+    const uint8_t* entry = page.data() + static_cast<size_t>(i) * entrySize;
     if (level > 0) {
       PageRef child{LoadLe(entry + width, width), LoadLe(entry + 2 * width, width)};
       WalkTree(child, pageType, level - 1, depth + 1, visit);
@@ -91,8 +87,9 @@ void NdbFile::WalkTree(const PageRef& ref, uint8_t pageType, int expectedLevel, 
 }
 
 void NdbFile::LoadTrees() {
-  unsigned width = Width();
-  pagesLeft_ = source_->Size() / kPageSize;
+  const FormatLayout& layout = LayoutOf(header_.format);
+  unsigned width = layout.width;
+  pagesLeft_ = source_->Size() / layout.pageSize;
   auto node = [&](const uint8_t* entry) {
     nodes_.push_back({static_cast<uint32_t>(LoadLe(entry, 4)), LoadLe(entry + width, width),
                       LoadLe(entry + 2 * width, width),
@@ -100,8 +97,10 @@ void NdbFile::LoadTrees() {
   };
   WalkTree(header_.nodeTreeRoot, kPageTypeNodeTree, -1, 0, node);
   auto block = [&](const uint8_t* entry) {
-    blocks_.push_back({LoadLe(entry, width) & ~uint64_t{1}, LoadLe(entry + width, width),
-                       static_cast<uint16_t>(LoadLe(entry + 2 * width, 2))});
+    BlockEntry read{LoadLe(entry, width) & ~uint64_t{1}, LoadLe(entry + width, width),
+                    static_cast<uint16_t>(LoadLe(entry + 2 * width, 2)), 0};
+    if (layout.deflatedBlocks) read.inflatedSize = static_cast<uint16_t>(LoadLe(entry + 2 * width + 2, 2));
+    blocks_.push_back(read);
   };
   WalkTree(header_.blockTreeRoot, kPageTypeBlockTree, -1, 0, block);
   auto byNid = [](const NodeEntry& a, const NodeEntry& b) { return a.nid < b.nid; };

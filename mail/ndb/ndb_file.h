@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "mail/ndb/byte_source.h"
+#include "mail/ndb/format_layout.h"
 #include "mail/ndb/ndb_types.h"
 
 namespace ndb {
@@ -50,7 +51,9 @@ class NdbFile {
   void CollectDataBlocks(uint64_t bid, int expectedLevel, std::vector<Bytes>& out,
                          uint64_t& bytesLeft) const;
   void CollectSubnodes(uint64_t bid, int expectedLevel, std::vector<SubnodeEntry>& out) const;
-  unsigned Width() const { return header_.format == FileFormat::Unicode ? 8 : 4; }
+  unsigned Width() const { return LayoutOf(header_.format).width; }
+  // The largest value the file can hold: its size, or what its deflated blocks may inflate to.
+  uint64_t MaxValueSize() const;
 
   std::unique_ptr<ByteSource> source_;
   FileHeader header_;

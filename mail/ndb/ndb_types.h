@@ -23,7 +23,8 @@ class UnsupportedValue : public std::runtime_error {
   using std::runtime_error::runtime_error;
 };
 
-enum class FileFormat { Ansi, Unicode };
+// Unicode4k: the Unicode layout with 4 KiB pages, larger blocks and deflated block data.
+enum class FileFormat { Ansi, Unicode, Unicode4k };
 enum class BlockEncoding : uint8_t { None = 0, Permute = 1, Cyclic = 2 };
 
 struct PageRef {
@@ -49,7 +50,8 @@ struct NodeEntry {
 struct BlockEntry {
   uint64_t bid = 0;
   uint64_t offset = 0;
-  uint16_t size = 0;
+  uint16_t size = 0;          // stored
+  uint16_t inflatedSize = 0;  // of deflated data; 0 when the block is stored as it reads
 };
 
 struct SubnodeEntry {
