@@ -299,6 +299,8 @@ class PstArchive {
   bool LoadNodeDatabaseMessage(const brantic::PstMessageInfo& row, brantic::PstMessage& message);
   // Each folder's message nodes; built on first use, with the mutex held.
   const ndb::FolderMessageIndex& FolderMessages();
+  // Makes room in the cache for a page of rows and, for a counted folder, the rest of it.
+  void ReserveFolderRows(PstFolderInfo& folder, size_t pageRows);
   // Appends a row to the cache and its cache index to the folder; false when memory ran out.
   bool AppendRow(int32_t folderIndex, const brantic::PstMessageInfo& row);
   bool IsValidFolderIndex(int32_t folderIndex) const;

@@ -1,7 +1,9 @@
 // Plain records of the mailbox file's node database: header facts, node and block entries.
 #pragma once
 
+#include <bit>
 #include <cstdint>
+#include <cstring>
 #include <stdexcept>
 #include <string>
 #include <vector>
@@ -67,6 +69,18 @@ constexpr uint32_t kNodeTypeNormalMessage = 0x04;
 
 // Little-endian field of `width` bytes.
 inline uint64_t LoadLe(const uint8_t* at, unsigned width) {
+  if constexpr (std::endian::native == std::endian::little) {
+    if (width == 8) {
+      uint64_t value;
+      std::memcpy(&value, at, 8);
+      return value;
+    }
+    if (width == 4) {
+      uint32_t value;
+      std::memcpy(&value, at, 4);
+      return value;
+    }
+  }
   uint64_t value = 0;
   for (unsigned i = 0; i < width; ++i) value |= static_cast<uint64_t>(at[i]) << (8 * i);
   return value;
