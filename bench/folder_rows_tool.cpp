@@ -12,6 +12,7 @@
 #include <string>
 #include <vector>
 
+#include "bench/largest_folder.h"
 #include "mail/archive/pst_archive.h"
 
 namespace {
@@ -56,15 +57,8 @@ int main(int argc, char** argv) {
     std::fprintf(stderr, "open failed: %s\n", errorText.c_str());
     return 1;
   }
-  int32_t largest = -1;
   int32_t most = -1;
-  for (int32_t i = 0; i < static_cast<int32_t>(archive.folders.size()); ++i) {
-    const int32_t count = archive.GetFolderMessageCount(i);
-    if (count > most) {
-      most = count;
-      largest = i;
-    }
-  }
+  const int32_t largest = CountFoldersForLargest(archive, most);
   if (mode == "tree") return 0;
   int64_t rows = 0;
   double slowest = 0;

@@ -57,6 +57,12 @@ const BlockIndex::Page& BlockIndex::PageAt(const PageRef& ref, int expectedLevel
   return *pages_.emplace(ref.offset, std::move(page)).first->second;
 }
 
+const BlockEntry* BlockIndex::FindInLeaf(const Page& leaf, uint64_t bid) {
+  auto it = std::lower_bound(leaf.entries.begin(), leaf.entries.end(), bid,
+                             [](const BlockEntry& entry, uint64_t key) { return entry.bid < key; });
+  return it != leaf.entries.end() && it->bid == bid ? &*it : nullptr;
+}
+
 const BlockEntry* BlockIndex::Find(uint64_t bid) {
   bid &= ~uint64_t{1};
   std::lock_guard<std::mutex> lock(mutex_);
@@ -65,15 +71,19 @@ const BlockEntry* BlockIndex::Find(uint64_t bid) {
                                [](const BlockEntry& entry, uint64_t key) { return entry.bid < key; });
     return it != all_->end() && it->bid == bid ? &*it : nullptr;
   }
+  // Neighbouring blocks share a leaf: the last leaf answers for the ids it spans.
+  if (lastLeaf_ && !lastLeaf_->entries.empty() && bid >= lastLeaf_->entries.front().bid &&
+      bid <= lastLeaf_->entries.back().bid) {
+    return FindInLeaf(*lastLeaf_, bid);
+  }
   PageRef ref = root_;
   int expectedLevel = -1;
   // Levels fall by one per step, so the descent ends.
   for (unsigned depth = 0; depth <= kMaxTreeDepth; ++depth) {
     const Page& page = PageAt(ref, expectedLevel);
     if (page.level == 0) {
-      auto it = std::lower_bound(page.entries.begin(), page.entries.end(), bid,
-                                 [](const BlockEntry& entry, uint64_t key) { return entry.bid < key; });
-      return it != page.entries.end() && it->bid == bid ? &*it : nullptr;
+      lastLeaf_ = &page;
+      return FindInLeaf(page, bid);
     }
     // The child whose key is the last at or below the id.
     auto after = std::upper_bound(page.keys.begin(), page.keys.end(), bid);

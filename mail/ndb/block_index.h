@@ -28,12 +28,14 @@ class BlockIndex {
   struct Page;
   const Page& PageAt(const PageRef& ref, int expectedLevel);
   BlockEntry DecodeEntry(const uint8_t* entry) const;
+  static const BlockEntry* FindInLeaf(const Page& leaf, uint64_t bid);
 
   const ByteSource& source_;
   const FormatLayout& layout_;
   PageRef root_;
   std::mutex mutex_;
   std::unordered_map<uint64_t, std::unique_ptr<Page>> pages_;  // by file offset
+  const Page* lastLeaf_ = nullptr;
   std::unique_ptr<std::vector<BlockEntry>> all_;
 };
 
