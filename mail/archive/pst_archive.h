@@ -40,6 +40,9 @@ using PstProgressObserver = std::function<bool(const char* stage, uint64_t done,
 inline constexpr const char* kLibraryFaultedText =
     "The PST library faulted on damaged data in this file; it is no longer read.";
 
+// The error of a preview of a message that has no HTML, plain text or RTF body.
+inline constexpr const char* kNoMessageBodyText = "Message has no HTML or plain text body.";
+
 // "noname_" and the identifier as eight lower-case hexadecimal digits.
 std::wstring MakeUnnamedFolderName(uint32_t identifier);
 
