@@ -230,6 +230,9 @@ class PstArchive {
   // A folder whose sub-folders cannot be counted: its subtree is missing. Logged and
   // counted in its failedSubFolders.
   void NoteUnreadableSubFolderCount(int32_t folderIndex);
+  // The root folder's sub-folders as the library's item tree holds them (built from the
+  // index), walked like listed ones; false when the tree does not hold the root folder.
+  bool WalkItemTreeSubFolders(LibpffItem* treeRoot, int32_t rootIndex, WalkState& walk);
   bool ResolveFolderByIdentifier(GuardedPffCalls& calls, int32_t folderIndex,
                                  const std::vector<int32_t>& chain, const char* step, int level,
                                  int ordinal, LibpffItem** item);
