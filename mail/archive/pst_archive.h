@@ -24,6 +24,9 @@ class PffItem;
 struct PstOpenTimings;
 namespace ndb {
 class NdbFile;
+class FolderMessageIndex;
+struct NodeEntry;
+struct MessageBodies;
 }
 namespace brantic {
 struct PstMessage;
@@ -39,6 +42,9 @@ using PstProgressObserver = std::function<bool(const char* stage, uint64_t done,
 // The error of every road that would read a file on which the library faulted earlier.
 inline constexpr const char* kLibraryFaultedText =
     "The PST library faulted on damaged data in this file; it is no longer read.";
+
+// The error of a preview of a message that has no HTML, plain text or RTF body.
+inline constexpr const char* kNoMessageBodyText = "Message has no HTML or plain text body.";
 
 // "noname_" and the identifier as eight lower-case hexadecimal digits.
 std::wstring MakeUnnamedFolderName(uint32_t identifier);
@@ -227,6 +233,9 @@ class PstArchive {
   // A folder whose sub-folders cannot be counted: its subtree is missing. Logged and
   // counted in its failedSubFolders.
   void NoteUnreadableSubFolderCount(int32_t folderIndex);
+  // The root folder's sub-folders as the library's item tree holds them (built from the
+  // index), walked like listed ones; false when the tree does not hold the root folder.
+  bool WalkItemTreeSubFolders(LibpffItem* treeRoot, int32_t rootIndex, WalkState& walk);
   bool ResolveFolderByIdentifier(GuardedPffCalls& calls, int32_t folderIndex,
                                  const std::vector<int32_t>& chain, const char* step, int level,
                                  int ordinal, LibpffItem** item);
@@ -269,10 +278,35 @@ class PstArchive {
   // "Folder item unavailable." or "Message not found in folder.".
   bool OpenRowMessage(GuardedPffCalls& calls, const brantic::PstMessageInfo& row,
                       PffItem& folderItem, PffItem& message, std::string& errorText);
-  // Reads the row of one sub-message position of a folder.
+  // The message a row or selection names: the item at its position when it carries the
+  // identifier (or none is named), else the item of that identifier.
+  bool OpenNamedMessage(GuardedPffCalls& calls, LibpffItem* folderItem, uint8_t sourceKind,
+                        int32_t position, uint32_t identifier, PffItem& message);
+  // Reads the row of one sub-message position of a folder; a non-zero identifier names the
+  // message that position must hold.
   enum class RowRead { kUnopenable, kNotMail, kRow };
   RowRead ReadMessageRow(GuardedPffCalls& calls, LibpffItem* folderItem, int32_t folderIndex,
-                         int32_t position, brantic::PstMessageInfo& row);
+                         int32_t position, brantic::PstMessageInfo& row, uint32_t identifier = 0);
+  // A page of rows over the node database, with the mutex held: a message it cannot read is
+  // read through the library by its position and identifier.
+  bool LoadNodeDatabasePage(GuardedPffCalls& calls, int32_t folderIndex, int32_t start,
+                            int32_t maximum, int32_t& next,
+                            std::vector<brantic::PstMessageInfo>& page, std::string& errorText);
+  // The row of one message node; kUnopenable when the node database cannot read it.
+  RowRead ReadNodeDatabaseRow(const ndb::NodeEntry& node, int32_t folderIndex, int32_t position,
+                              brantic::PstMessageInfo& row) const;
+  // The message node a row names (by identifier, in the row's folder); null without a node
+  // database or when the node is not there.
+  const ndb::NodeEntry* RowMessageNode(const brantic::PstMessageInfo& row) const;
+  // The bodies of a row's message read from the node database; nullopt when it cannot.
+  std::optional<ndb::MessageBodies> ReadNodeDatabaseBodies(const brantic::PstMessageInfo& row) const;
+  // The full record of a row's message from the node database, the record's preset fields
+  // kept; false, with the record untouched, when it cannot be read there.
+  bool LoadNodeDatabaseMessage(const brantic::PstMessageInfo& row, brantic::PstMessage& message);
+  // Each folder's message nodes; built on first use, with the mutex held.
+  const ndb::FolderMessageIndex& FolderMessages();
+  // Makes room in the cache for a page of rows and, for a counted folder, the rest of it.
+  void ReserveFolderRows(PstFolderInfo& folder, size_t pageRows);
   // Appends a row to the cache and its cache index to the folder; false when memory ran out.
   bool AppendRow(int32_t folderIndex, const brantic::PstMessageInfo& row);
   bool IsValidFolderIndex(int32_t folderIndex) const;
@@ -301,6 +335,7 @@ class PstArchive {
   GuardedPffCalls Calls(const char* stepName) { return GuardedPffCalls(stepName, &libraryFaulted_); }
 
   uint64_t mailboxFileSize_ = 0;  // bounds the sizes of values the file declares
+  std::unique_ptr<ndb::FolderMessageIndex> folderMessages_;  // over nodeDatabase
   std::string libraryOpenError_;  // set when the library's late open failed
   std::atomic<bool> libraryFaulted_{false};
 

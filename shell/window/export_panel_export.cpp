@@ -5,6 +5,7 @@
 #include <wx/msgdlg.h>
 
 #include "mail/log/engine_error.h"
+#include "platform/text.h"
 #include "services/locale_manager.h"
 #include "services/safe_format.h"
 #include "shell/window/export_panel.h"
@@ -44,7 +45,8 @@ bool AttachmentExportPanel::IsExporting() const { return exportRunner_->exportin
 fs::path AttachmentExportPanel::GetOutputFolder() const {
   const auto* combo = dynamic_cast<const wxComboBox*>(Control(ids::kDestination));
   const std::wstring text = combo != nullptr ? combo->GetValue().ToStdWstring() : std::wstring();
-  fs::path folder = text == Text(L"OVERWRITE_DIR") ? archive_.path.parent_path() : fs::path(text);
+  fs::path folder =
+      text == Text(L"OVERWRITE_DIR") ? archive_.path.parent_path() : fs::path(platform::WideToUtf8(text));
   if (folder.empty()) return folder;
   std::error_code error;
   const fs::path full = fs::absolute(folder, error);
@@ -99,7 +101,7 @@ void AttachmentExportPanel::OnExportDone(wxThreadEvent& event) {
   EnableControls(true);
   if (busyDisplay_) busyDisplay_(false, wxString());
   ResumeFolderCounting();  // counts stopped for the export are finished
-  const std::wstring folder = result.outputFolder.wstring();
+  const std::wstring folder = platform::Utf8ToWide(result.outputFolder.string());
   if (result.cancelled) {
     InfoBox(services::SafeFormat(Text(L"PWX_EXPORT_CANCELLED"), {result.written, folder}));
   } else if (result.ok) {
