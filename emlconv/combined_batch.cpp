@@ -68,8 +68,6 @@ bool RenderPdf(const std::vector<ChunkPage>& chunks, const std::filesystem::path
     lastError = "wkhtmltopdf path not configured.";
     return false;
   }
-  std::error_code ignored;
-  std::filesystem::remove(output, ignored);
   ChunkRenderer renderer(tool, jobFolder, ChunkFailureHooks::FromEnvironment());
   const auto total = static_cast<std::uint32_t>(chunks.size());
   for (std::uint32_t j = 1; j <= total; ++j) {

@@ -8,6 +8,7 @@
 #include <system_error>
 #include <utility>
 
+#include "platform/aside_file.h"
 #include "platform/unique_fd.h"
 #include "services/raw_syscalls.h"
 
@@ -39,10 +40,7 @@ bool ReadFileBytes(const fs::path& path, std::string& output) {
 }
 
 bool WriteFileBytes(const fs::path& path, std::string_view bytes) {
-  UniqueFd file(::open(path.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0666));
-  if (!file.IsOpen()) return false;
-  const bool written = services::raw::WriteAll(file.Get(), bytes.data(), bytes.size());
-  return ::close(file.Release()) == 0 && written;
+  return !platform::WriteFileAside(path, bytes);
 }
 
 bool CanReadFile(const fs::path& path) {

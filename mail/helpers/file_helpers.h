@@ -12,7 +12,8 @@ bool CopyFileReplace(const std::filesystem::path& source, const std::filesystem:
 // file) returns false and leaves output as it was. An empty file gives true and no bytes.
 bool ReadFileBytes(const std::filesystem::path& path, std::string& output);
 
-// Creates or truncates the file and writes all bytes; zero bytes leave an empty file.
+// Writes all bytes to a temporary file beside the path and renames it over the path, so the
+// file is the old one or the whole new one; zero bytes give an empty file.
 bool WriteFileBytes(const std::filesystem::path& path, std::string_view bytes);
 
 // True when the existing file opens for reading and a read of one byte succeeds (an empty

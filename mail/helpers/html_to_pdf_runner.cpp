@@ -170,7 +170,6 @@ bool RunWkhtmltopdfMulti(const std::filesystem::path& tool, const std::vector<st
                          std::string& error) {
   result = ProcessRunResult{};
   if (!CheckInputs(tool, inputs, output, error)) return false;
-  RemoveQuietly(output);
 
   std::chrono::milliseconds timeLeft = std::chrono::seconds(timeoutSeconds);
   std::chrono::milliseconds* deadline = timeoutSeconds != 0 ? &timeLeft : nullptr;

@@ -44,7 +44,6 @@ bool MergePdfParts(const std::vector<std::filesystem::path>& parts, const std::f
     error = "No PDF parts to merge.";
     return false;
   }
-  RemoveQuietly(output);
   const Clock::time_point start = Clock::now();
   // Sources stay open until the output is written: its pages refer to their objects.
   std::vector<std::unique_ptr<QPDF>> sources;
