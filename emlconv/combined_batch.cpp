@@ -143,7 +143,11 @@ bool ConvertEmlBatchCombined(const std::vector<std::filesystem::path>& emlPaths,
   if (!pdf) {
     return ConvertHtmlToOutput(pages.chunks().front().path, output, options, tool, lastError);
   }
-  return RenderPdf(pages.chunks(), jobFolder, output, options, tool, count, lastError);
+  if (RenderPdf(pages.chunks(), jobFolder, output, options, tool, count, lastError)) return true;
+  // The earlier output stays while the render works; a failed render must not leave it looking new.
+  std::error_code ignored;
+  std::filesystem::remove(output, ignored);
+  return false;
 }
 
 }  // namespace quillfen

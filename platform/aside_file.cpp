@@ -142,7 +142,7 @@ AsideFile& AsideFile::operator=(AsideFile&& other) noexcept {
 }
 
 AsideFile AsideFile::Create(int folderFd, std::string finalName, Placement placement,
-                            std::error_code& error) {
+                            std::error_code& error, mode_t mode) {
   error.clear();
   AsideFile aside;
   aside.folder_.Reset(::fcntl(folderFd, F_DUPFD_CLOEXEC, 0));
@@ -151,7 +151,7 @@ AsideFile AsideFile::Create(int folderFd, std::string finalName, Placement place
     return aside;
   }
   aside.temporaryName_ = AsideName(finalName);
-  aside.file_.Reset(::openat(aside.folder_.Get(), aside.temporaryName_.c_str(), kNewFileFlags, 0666));
+  aside.file_.Reset(::openat(aside.folder_.Get(), aside.temporaryName_.c_str(), kNewFileFlags, mode));
   if (!aside.file_.IsOpen()) {
     error = LastError();
     aside.temporaryName_.clear();
@@ -162,13 +162,14 @@ AsideFile AsideFile::Create(int folderFd, std::string finalName, Placement place
   return aside;
 }
 
-AsideFile AsideFile::Create(const fs::path& target, Placement placement, std::error_code& error) {
+AsideFile AsideFile::Create(const fs::path& target, Placement placement, std::error_code& error,
+                            mode_t mode) {
   const UniqueFd folder = OpenFolderOf(target);
   if (!folder.IsOpen()) {
     error = LastError();
     return {};
   }
-  return Create(folder.Get(), target.filename().string(), placement, error);
+  return Create(folder.Get(), target.filename().string(), placement, error, mode);
 }
 
 void AsideFile::Reserve(std::size_t bytes) {

@@ -46,12 +46,13 @@ class AsideFile {
   AsideFile& operator=(const AsideFile&) = delete;
 
   // Creates the temporary file of `finalName` (one name component) in the folder open as
-  // folderFd, never through a link. Not IsOpen() and the reason in `error` on failure.
+  // folderFd, never through a link, with `mode` before the umask. Not IsOpen() and the
+  // reason in `error` on failure.
   static AsideFile Create(int folderFd, std::string finalName, Placement placement,
-                          std::error_code& error);
+                          std::error_code& error, mode_t mode = 0666);
   // The same for a path; the folder is opened first.
   static AsideFile Create(const std::filesystem::path& target, Placement placement,
-                          std::error_code& error);
+                          std::error_code& error, mode_t mode = 0666);
 
   bool IsOpen() const { return file_.IsOpen(); }
   int fd() const { return file_.Get(); }

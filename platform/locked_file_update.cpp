@@ -63,7 +63,7 @@ std::error_code OpenLocked(const fs::path& file, UniqueFd& locked) {
 // Writes content to a new file beside target, flushes it and renames it over target.
 std::error_code ReplaceFile(const fs::path& target, const std::string& content) {
   std::error_code error;
-  AsideFile file = AsideFile::Create(target, Placement::kReplace, error);
+  AsideFile file = AsideFile::Create(target, Placement::kReplace, error, 0600);
   if (error) return error;
   if ((error = file.Write(content))) return error;
   file.SyncOnCommit();

@@ -7,7 +7,6 @@ bool ExportWriteErrors::StopsExport(const std::error_code& error) {
   switch (error.value()) {
     case ENOSPC:
     case EDQUOT:
-    case EFBIG:
     case EIO:
     case EROFS:
       return true;

@@ -1,6 +1,7 @@
 // What failed writes do to an export: the first error that leaves the destination unable to
-// take more (no space, quota, file size limit, I/O, read-only) stops the export; the others
-// fail their own file, and the last of them is the reason when nothing was written.
+// take more (no space, quota, I/O, read-only) stops the export; the others (a name the file
+// system refuses, a file too large for it) fail their own file, and the last of them is the
+// reason when nothing was written.
 #pragma once
 
 #include <string>

@@ -202,6 +202,8 @@ bool RunWkhtmltopdfMulti(const std::filesystem::path& tool, const std::vector<st
     }
   }
   for (const std::filesystem::path& part : parts) RemoveQuietly(part);
+  // The earlier output stays while the run works; a failed run must not leave it looking new.
+  if (!converted) RemoveQuietly(output);
   return converted;
 }
 

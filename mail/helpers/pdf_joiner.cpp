@@ -35,10 +35,8 @@ void RemoveQuietly(const std::filesystem::path& path) {
   std::filesystem::remove(path, ignored);
 }
 
-}  // namespace
-
-bool MergePdfParts(const std::vector<std::filesystem::path>& parts, const std::filesystem::path& output,
-                   std::uint32_t& elapsedMilliseconds, std::string& error) {
+bool JoinParts(const std::vector<std::filesystem::path>& parts, const std::filesystem::path& output,
+               std::uint32_t& elapsedMilliseconds, std::string& error) {
   elapsedMilliseconds = 0;
   if (parts.empty()) {
     error = "No PDF parts to merge.";
@@ -89,6 +87,16 @@ bool MergePdfParts(const std::vector<std::filesystem::path>& parts, const std::f
     return false;
   }
   return true;
+}
+
+}  // namespace
+
+bool MergePdfParts(const std::vector<std::filesystem::path>& parts, const std::filesystem::path& output,
+                   std::uint32_t& elapsedMilliseconds, std::string& error) {
+  if (JoinParts(parts, output, elapsedMilliseconds, error)) return true;
+  // The earlier output stays while the join works; a failed join must not leave it looking new.
+  RemoveQuietly(output);
+  return false;
 }
 
 int CountPdfPages(const std::filesystem::path& pdf) {
