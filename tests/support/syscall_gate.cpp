@@ -17,6 +17,7 @@
 #include <chrono>
 #include <cstddef>
 #include <cstring>
+#include <set>
 #include <vector>
 
 namespace testsupport {
@@ -187,6 +188,7 @@ GatedRun RunGated(const std::function<int()>& body,
 
   bool killing = false;
   bool reaped = false;
+  std::set<pid_t> killedPids;
   const auto giveUp = std::chrono::steady_clock::now() + std::chrono::minutes(10);
   while (std::chrono::steady_clock::now() < giveUp) {
     pollfd wait{listener, POLLIN, 0};
@@ -200,6 +202,7 @@ GatedRun RunGated(const std::function<int()>& body,
           killing = true;
           ::kill(static_cast<pid_t>(request.pid), SIGKILL);
           ::kill(child, SIGKILL);
+          killedPids.insert(static_cast<pid_t>(request.pid));
         } else {
           seccomp_notif_resp response{};
           response.id = request.id;
@@ -222,6 +225,8 @@ GatedRun RunGated(const std::function<int()>& body,
     if (reaped && (wait.revents & POLLHUP)) break;
   }
   ::close(listener);
+  // Killed processes are reaped before the test looks, so that no process id of theirs runs.
+  for (const pid_t pid : killedPids) ::waitpid(pid, nullptr, 0);
   if (!reaped) {
     ::kill(child, SIGKILL);
     ::waitpid(child, nullptr, 0);
