@@ -181,11 +181,8 @@ bool AttachmentExport::Finish() {
     return false;
   }
   if (written_ > 0) return true;
-  if (!lastFolderError_.empty()) {
-    SetLastEngineError(lastFolderError_);
-  } else {
-    SetLastEngineError(writeErrors_.lastText().empty() ? "No attachments extracted." : writeErrors_.lastText());
-  }
+  const std::string& reason = lastFolderError_.empty() ? writeErrors_.lastText() : lastFolderError_;
+  SetLastEngineError(reason.empty() ? "No attachments extracted." : reason);
   return false;
 }
 

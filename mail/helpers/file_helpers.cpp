@@ -16,8 +16,19 @@ namespace fs = std::filesystem;
 using platform::UniqueFd;
 
 bool CopyFileReplace(const fs::path& source, const fs::path& target) {
+  const UniqueFd input(::open(source.c_str(), O_RDONLY | O_CLOEXEC));
+  if (!input.IsOpen()) return false;
   std::error_code error;
-  return fs::copy_file(source, target, fs::copy_options::overwrite_existing, error) && !error;
+  platform::AsideFile output = platform::AsideFile::Create(target, platform::Placement::kReplace, error);
+  if (error) return false;
+  std::string chunk(std::size_t{1} << 20, '\0');
+  for (;;) {
+    const ssize_t count = services::raw::Read(input.Get(), chunk.data(), chunk.size());
+    if (count < 0) return false;
+    if (count == 0) break;
+    if (output.Write(std::string_view(chunk.data(), static_cast<std::size_t>(count)))) return false;
+  }
+  return !output.Commit();
 }
 
 bool ReadFileBytes(const fs::path& path, std::string& output) {

@@ -5,7 +5,8 @@
 #include <string>
 #include <string_view>
 
-// Copies one file, replacing an existing target.
+// Copies one file beside the target and renames the copy over it, replacing an existing
+// target only with a whole copy.
 bool CopyFileReplace(const std::filesystem::path& source, const std::filesystem::path& target);
 
 // Reads every byte of the file into output. On failure (cannot open, read error, not a

@@ -44,33 +44,38 @@ std::vector<sock_filter> GateFilter() {
   return program;
 }
 
-void SendFd(int socket, int fd) {
-  char byte = 'f';
-  iovec data{&byte, 1};
+// One message over the socket pair: some bytes and room for one descriptor.
+struct FdMessage {
+  FdMessage(void* bytes, std::size_t size) : data{bytes, size} {
+    message.msg_iov = &data;
+    message.msg_iovlen = 1;
+    message.msg_control = control;
+    message.msg_controllen = sizeof control;
+  }
+  FdMessage(const FdMessage&) = delete;
+  FdMessage& operator=(const FdMessage&) = delete;
+
+  iovec data;
   alignas(cmsghdr) char control[CMSG_SPACE(sizeof(int))] = {};
   msghdr message{};
-  message.msg_iov = &data;
-  message.msg_iovlen = 1;
-  message.msg_control = control;
-  message.msg_controllen = sizeof control;
-  cmsghdr* header = CMSG_FIRSTHDR(&message);
+};
+
+void SendFd(int socket, int fd) {
+  char byte = 'f';
+  FdMessage sent(&byte, 1);
+  cmsghdr* header = CMSG_FIRSTHDR(&sent.message);
   header->cmsg_level = SOL_SOCKET;
   header->cmsg_type = SCM_RIGHTS;
   header->cmsg_len = CMSG_LEN(sizeof(int));
   std::memcpy(CMSG_DATA(header), &fd, sizeof(int));
-  ::sendmsg(socket, &message, 0);
+  ::sendmsg(socket, &sent.message, 0);
 }
 
 // The listener from the child, or -1 with the child's reason for not having one.
 int ReceiveFd(int socket, std::string& reason) {
   char text[256] = {};
-  iovec data{text, sizeof text - 1};
-  alignas(cmsghdr) char control[CMSG_SPACE(sizeof(int))] = {};
-  msghdr message{};
-  message.msg_iov = &data;
-  message.msg_iovlen = 1;
-  message.msg_control = control;
-  message.msg_controllen = sizeof control;
+  FdMessage received(text, sizeof text - 1);
+  msghdr& message = received.message;
   if (::recvmsg(socket, &message, MSG_CMSG_CLOEXEC) <= 0) {
     reason = "the child ended before it set up the gate";
     return -1;
