@@ -107,6 +107,7 @@ void AttachmentExportPanel::OnExportDone(wxThreadEvent& event) {
   } else {
     WarnBox(result.errorText.empty() ? Text(L"ERR_NOFILES") : result.errorText, Text(L"WARING"));
   }
+  if (exportEnded_) exportEnded_();
 }
 
 void AttachmentExportPanel::StopExport() {

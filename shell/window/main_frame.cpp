@@ -6,11 +6,13 @@
 #include <wx/button.h>
 #include <wx/checkbox.h>
 #include <wx/combobox.h>
+#include <wx/display.h>
 #include <wx/menu.h>
 #include <wx/msgdlg.h>
 #include <wx/notebook.h>
 #include <wx/stattext.h>
 
+#include "services/diagnostic_log.h"
 #include "services/locale_manager.h"
 #include "shell/app/help_file.h"
 #include "shell/window/about_dialog.h"
@@ -38,12 +40,11 @@ CQuorvaleDlg::CQuorvaleDlg(MainFrameOptions options)
   CreateMenu();
   const window_layout::Size initial = window_layout::InitialClientSize();
   SetClientSize(initial.width, initial.height);
-  SetMinSize(wxSize(window_layout::kMinimumWindowSize.width,
-                    window_layout::kMinimumWindowSize.height));
   LayoutControls();
   panel_ = std::make_unique<AttachmentExportPanel>(*content_, *list_);
   panel_->SetBusyDisplay([this](bool show, const wxString& text) { ShowBusy(show, text); });
   panel_->Create();
+  panel_->SetExportEndedHook([this] { OpenHeldPath(); });
   CreatePreview();
   BindCommands();
   BindExportCommands();
@@ -56,8 +57,11 @@ CQuorvaleDlg::CQuorvaleDlg(MainFrameOptions options)
   marqueeTimer_.Bind(wxEVT_TIMER, [this](wxTimerEvent&) { progress_->Pulse(); });
   waitDialog_ = new CWaitDlg(this, [this] { FinishFolderScan(); });
   list_->SetViewMode(1, false);
+  ApplyTabOrder();
+  FitToScreen();
   OpenCommandLinePath();
   if (options_.startPipeServer) StartPipeServer();
+  if (options_.closeOnTerminationSignals) WatchTerminationSignals();
   // The web view is made once the window is shown.
   CallAfter([this] { EnsureHtmlPreview(); });
   // The crash report offer (WM_CRASH_REPORT_OFFER) joins here with its own part.
@@ -152,7 +156,11 @@ void CQuorvaleDlg::BindCommands() {
     panel_->UpdateExportCount();
     panel_->PreviewFirstSelected();
   });
-  list_->Bind(wxEVT_LIST_ITEM_DESELECTED, [this](wxListEvent&) { panel_->UpdateExportCount(); });
+  list_->Bind(wxEVT_LIST_ITEM_DESELECTED, [this](wxListEvent&) {
+    panel_->UpdateExportCount();
+    // After the whole change: a click on another row deselects before it selects.
+    CallAfter([this] { panel_->PreviewFirstSelected(); });
+  });
   for (int id : {ids::kExtAll, ids::kExtSelected}) {
     content_->Bind(wxEVT_RADIOBUTTON, [this](wxCommandEvent&) { panel_->EnableTypeBoxes(); }, id);
   }
@@ -178,20 +186,29 @@ void CQuorvaleDlg::OnSize(wxSizeEvent& event) {
   if (panel_) panel_->LayoutPanel();
 }
 
-void CQuorvaleDlg::OnCharHook(wxKeyEvent& event) {
-  if (event.GetKeyCode() == WXK_ESCAPE) return;  // the window never closes on Escape
-  // Ctrl+A selects every list row wherever the focus is, then goes on as usual.
-  if (event.ControlDown() && (event.GetKeyCode() == 'A' || event.GetKeyCode() == 'a')) {
-    SelectAllRows();
-  }
-  event.Skip();
+void CQuorvaleDlg::FitToScreen() {
+  const wxRect workArea = wxDisplay(wxDisplay::GetFromWindow(this) == wxNOT_FOUND
+                                        ? 0u
+                                        : static_cast<unsigned>(wxDisplay::GetFromWindow(this)))
+                              .GetClientArea();
+  const wxSize outer = GetSize();
+  const window_layout::WindowSizes sizes = window_layout::FitWindowToScreen(
+      {outer.GetWidth(), outer.GetHeight()},
+      {window_layout::kMinimumWindowSize.width, window_layout::kMinimumWindowSize.height},
+      {workArea.GetWidth(), workArea.GetHeight()});
+  SetMinSize(wxSize(sizes.minimum.width, sizes.minimum.height));
+  SetSize(wxSize(sizes.initial.width, sizes.initial.height));
+  CentreOnScreen();
 }
 
-void CQuorvaleDlg::SelectAllRows() {
-  for (long row = 0; row < list_->GetItemCount(); ++row) {
-    list_->SetItemState(row, wxLIST_STATE_SELECTED, wxLIST_STATE_SELECTED);
-  }
-  if (panel_) panel_->UpdateExportCount();
+void CQuorvaleDlg::WatchTerminationSignals() {
+  // The watcher's thread only queues the close; the window's thread closes as Exit does.
+  signalWatcher_.Start([this](int signal) {
+    CallAfter([this, signal] {
+      LogEvent("app.signal", "signal=%d", signal);
+      Close();
+    });
+  });
 }
 
 void CQuorvaleDlg::OnDeselectAll() {
@@ -252,6 +269,7 @@ void CQuorvaleDlg::OnClose(wxCloseEvent&) {
 }
 
 void CQuorvaleDlg::StopWorkers() {
+  signalWatcher_.Stop();
   pipeServer_.Stop();
   scanner_.StopAndJoin();
   opener_.Finish();

@@ -4,6 +4,7 @@
 
 #include <filesystem>
 #include <memory>
+#include <optional>
 #include <string>
 
 #include <wx/frame.h>
@@ -11,6 +12,7 @@
 #include <wx/panel.h>
 #include <wx/timer.h>
 
+#include "platform/termination_signals.h"
 #include "shell/app/path_pipe_server.h"
 #include "shell/window/archive_opener.h"
 #include "shell/window/dialog_settings.h"
@@ -28,6 +30,8 @@ struct MainFrameOptions {
   std::wstring pathToOpen;
   // Hear second starts on the path pipe.
   bool startPipeServer = true;
+  // SIGTERM, SIGHUP and SIGINT close the window as File, Exit does.
+  bool closeOnTerminationSignals = true;
 };
 
 class CQuorvaleDlg : public wxFrame {
@@ -43,6 +47,8 @@ class CQuorvaleDlg : public wxFrame {
   void StartFolderScan(const std::filesystem::path& folder);
   bool IsOpening() const { return opener_.Opening(); }
   bool IsScanning() const { return scanning_; }
+  // The mailbox that waits for the running export to end; empty when none.
+  const std::optional<std::filesystem::path>& heldPath() const { return heldPath_; }
 
   AttachmentExportPanel& panel() { return *panel_; }
   CThumbsListCtrl& list() { return *list_; }
@@ -75,6 +81,10 @@ class CQuorvaleDlg : public wxFrame {
   void LayoutControls();
   void OnSize(wxSizeEvent& event);
   void OnCharHook(wxKeyEvent& event);
+  void ApplyTabOrder();
+  void FitToScreen();
+  void OpenHeldPath();
+  void WatchTerminationSignals();
   void OnClose(wxCloseEvent& event);
   void StopWorkers();
 
@@ -95,6 +105,7 @@ class CQuorvaleDlg : public wxFrame {
   void BindExportCommands();
   void OnExportProgress(wxThreadEvent& event);
   void WarnBox(const wchar_t* key);
+  void InfoBox(const wxString& text);
   void LocalizeMenu();
   void LocalizeControls();
 
@@ -116,5 +127,7 @@ class CQuorvaleDlg : public wxFrame {
   bool scanning_ = false;
   bool scanOpenedMailbox_ = false;
   PathPipeServer pipeServer_;
+  std::optional<std::filesystem::path> heldPath_;
+  platform::TerminationSignalWatcher signalWatcher_;
   bool shuttingDown_ = false;
 };
