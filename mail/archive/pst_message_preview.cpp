@@ -7,6 +7,8 @@
 #include "mail/pff/item_properties.h"
 #include "mail/pff/pff_item.h"
 #include "mail/archive/preview_html.h"
+#include "mail/archive/preview_inline_images.h"
+#include "mail/message/pst_message.h"
 #include "mail/archive/pst_archive.h"
 #include "mail/helpers/work_folder.h"
 
@@ -30,10 +32,11 @@ bool PstArchive::WriteMessagePreview(const brantic::PstMessageInfo& row, fs::pat
   folderPath.clear();
   errorText.clear();
   if (!RequireOpen(errorText)) return false;
-  const PriorityLock lock(*this);
-  if (!RequireUnfaulted(errorText)) return false;
   std::string body;
+  bool isHtml = false;
   {
+    const PriorityLock lock(*this);
+    if (!RequireUnfaulted(errorText)) return false;
     GuardedPffCalls calls = Calls("message_preview");
     PffItem folderItem(calls);
     PffItem message(calls);
@@ -41,6 +44,7 @@ bool PstArchive::WriteMessagePreview(const brantic::PstMessageInfo& row, fs::pat
     const LibpffApi& api = GetLibpffApi();
     body = ReadSizedValue(calls, message.get(), api.libpff_message_get_html_body_size,
                           api.libpff_message_get_html_body, mailboxFileSize_);
+    isHtml = !body.empty();
     if (body.empty()) {
       body = ReadSizedValue(calls, message.get(), api.libpff_message_get_plain_text_body_size,
                             api.libpff_message_get_plain_text_body, mailboxFileSize_);
@@ -53,6 +57,12 @@ bool PstArchive::WriteMessagePreview(const brantic::PstMessageInfo& row, fs::pat
   if (body.empty()) {
     errorText = "Message has no HTML or plain text body.";
     return false;
+  }
+  if (isHtml && HasContentIdReference(body)) {
+    // Inline images come from the message's own parts; without them the references stay.
+    brantic::PstMessage full;
+    std::string loadError;
+    if (LoadMessageForRow(row, full, loadError)) body = InlineContentIdImages(body, full.attachments);
   }
   // Without a work folder the page would land in the current folder: refuse instead.
   const fs::path workFolder = GetWorkTempFolder();

@@ -10,6 +10,7 @@
 #include <wx/menu.h>
 #include <wx/msgdlg.h>
 #include <wx/notebook.h>
+#include <wx/scrolwin.h>
 #include <wx/stattext.h>
 
 #include "services/diagnostic_log.h"
@@ -35,7 +36,10 @@ wxString Text(const wchar_t* key) { return LocaleManager::Instance().GetText(key
 
 CQuorvaleDlg::CQuorvaleDlg(MainFrameOptions options)
     : wxFrame(nullptr, wxID_ANY, Text(L"APP_NAME")), options_(std::move(options)) {
-  content_ = new wxPanel(this, wxID_ANY);
+  // On a screen smaller than the window's design the content scrolls inside the window.
+  scroller_ = new wxScrolledWindow(this, wxID_ANY);
+  scroller_->SetScrollRate(FromDIP(10), FromDIP(10));
+  content_ = new wxPanel(scroller_, wxID_ANY);
   CreateControls();
   CreateMenu();
   const window_layout::Size initial = window_layout::InitialClientSize();
@@ -181,9 +185,23 @@ void CQuorvaleDlg::LayoutControls() {
 void CQuorvaleDlg::OnSize(wxSizeEvent& event) {
   event.Skip();
   if (content_ == nullptr) return;
-  content_->SetSize(GetClientSize());
+  scroller_->SetSize(GetClientSize());
+  const wxSize visible = scroller_->GetClientSize();
+  const wxSize least = ContentMinimumSize();
+  const wxSize content(std::max(visible.GetWidth(), least.GetWidth()),
+                       std::max(visible.GetHeight(), least.GetHeight()));
+  scroller_->Scroll(0, 0);
+  content_->SetSize(content);
+  scroller_->SetVirtualSize(content);
   LayoutControls();
   if (panel_) panel_->LayoutPanel();
+}
+
+wxSize CQuorvaleDlg::ContentMinimumSize() const {
+  // The designed smallest window less what the frame keeps for itself.
+  const wxSize frameOwn = GetSize() - GetClientSize();
+  return wxSize(window_layout::kMinimumWindowSize.width, window_layout::kMinimumWindowSize.height) -
+         frameOwn;
 }
 
 void CQuorvaleDlg::FitToScreen() {

@@ -23,6 +23,7 @@
 class AttachmentExportPanel;
 class CThumbsListCtrl;
 class CWaitDlg;
+class wxScrolledWindow;
 class wxThreadEvent;
 
 struct MainFrameOptions {
@@ -83,6 +84,7 @@ class CQuorvaleDlg : public wxFrame {
   void OnCharHook(wxKeyEvent& event);
   void ApplyTabOrder();
   void FitToScreen();
+  wxSize ContentMinimumSize() const;
   void OpenHeldPath();
   void WatchTerminationSignals();
   void OnClose(wxCloseEvent& event);
@@ -110,6 +112,7 @@ class CQuorvaleDlg : public wxFrame {
   void LocalizeControls();
 
   MainFrameOptions options_;
+  wxScrolledWindow* scroller_ = nullptr;
   wxPanel* content_ = nullptr;
   CThumbsListCtrl* list_ = nullptr;
   wxGauge* progress_ = nullptr;
