@@ -120,6 +120,8 @@ class AttachmentExportPanel {
   void PreviewSelectedMessage(int32_t cacheIndex);
   // The preview follows the selection: its first message, or nothing.
   void PreviewFirstSelected();
+  // The message whose page the preview was last asked for; nothing while it is blank.
+  std::optional<int32_t> previewedMessage() const { return previewedMessage_; }
   bool WritePreview(const brantic::PstMessageInfo& row, std::filesystem::path& pagePath,
                     std::filesystem::path& folderPath, std::string& errorText);
 

@@ -19,6 +19,7 @@
 #include "shell/window/folder_scanner.h"
 #include "shell/window/html_preview_host.h"
 #include "shell/window/message_preview_requests.h"
+#include "shell/window/window_keys.h"
 
 class AttachmentExportPanel;
 class CThumbsListCtrl;
@@ -83,6 +84,7 @@ class CQuorvaleDlg : public wxFrame {
   void OnSize(wxSizeEvent& event);
   void OnCharHook(wxKeyEvent& event);
   void ApplyTabOrder();
+  void MoveInList(WindowKey key);
   void FitToScreen();
   wxSize ContentMinimumSize() const;
   void OpenHeldPath();

@@ -1,4 +1,6 @@
 // The main window's keyboard: the keys the window answers itself and the Tab order.
+#include <utility>
+
 #include <wx/combobox.h>
 #include <wx/textentry.h>
 #include <wx/treectrl.h>
@@ -37,6 +39,18 @@ void CQuorvaleDlg::OnCharHook(wxKeyEvent& event) {
     key = WindowKey::kEnter;
   }
   if (event.GetModifiers() == wxMOD_CONTROL && (code == 'A' || code == 'a')) key = WindowKey::kCtrlA;
+  if (code == WXK_TAB && !event.ControlDown() && !event.AltDown()) {
+    key = event.ShiftDown() ? WindowKey::kShiftTab : WindowKey::kTab;
+  }
+  if (!event.HasAnyModifiers()) {
+    static constexpr std::pair<int, WindowKey> kMoves[] = {
+        {WXK_UP, WindowKey::kUp},          {WXK_DOWN, WindowKey::kDown},
+        {WXK_PAGEUP, WindowKey::kPageUp},  {WXK_PAGEDOWN, WindowKey::kPageDown},
+        {WXK_HOME, WindowKey::kHome},      {WXK_END, WindowKey::kEnd}};
+    for (const auto& [moveCode, moveKey] : kMoves) {
+      if (code == moveCode) key = moveKey;
+    }
+  }
   switch (DecideWindowKey(key, FocusedControlKind(FindFocus(), *list_, *panel_->tree()))) {
     case WindowKeyAction::kPassOn:
       event.Skip();
@@ -52,7 +66,27 @@ void CQuorvaleDlg::OnCharHook(wxKeyEvent& event) {
     case WindowKeyAction::kApplySearch:
       panel_->ApplyFilters();
       return;
+    case WindowKeyAction::kMoveInList:
+      MoveInList(key);
+      return;
+    case WindowKeyAction::kLeaveList:
+      list_->Navigate(key == WindowKey::kShiftTab ? wxNavigationKeyEvent::IsBackward
+                                                  : wxNavigationKeyEvent::IsForward);
+      return;
   }
+}
+
+void CQuorvaleDlg::MoveInList(WindowKey key) {
+  const long row = RowAfterKey(key, list_->GetFocusedItem(), list_->GetItemCount(),
+                               list_->GetCountPerPage());
+  if (row < 0) return;
+  for (long selected = list_->GetFirstSelected(); selected != -1;
+       selected = list_->GetNextSelected(selected)) {
+    if (selected != row) list_->Select(selected, false);
+  }
+  list_->Select(row);
+  list_->Focus(row);
+  list_->EnsureVisible(row);
 }
 
 void CQuorvaleDlg::SelectAllRows() {
@@ -70,7 +104,11 @@ void CQuorvaleDlg::ApplyTabOrder() {
   for (int id : MainWindowTabOrder()) {
     wxWindow* control = content_->FindWindow(id);
     if (control == nullptr || control->GetParent() != content_) continue;
-    if (previous != nullptr) control->MoveAfterInTabOrder(previous);
+    if (previous != nullptr) {
+      control->MoveAfterInTabOrder(previous);
+    } else if (wxWindow* first = content_->GetChildren().GetFirst()->GetData(); first != control) {
+      control->MoveBeforeInTabOrder(first);
+    }
     previous = control;
   }
   // Lines and labels that only look like controls are never reached by Tab.

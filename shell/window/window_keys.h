@@ -2,7 +2,11 @@
 // the window itself answers, decided from the key and the kind of control with the focus.
 #pragma once
 
-enum class WindowKey { kEscape, kSpace, kEnter, kCtrlA, kOther };
+enum class WindowKey {
+  kEscape, kSpace, kEnter, kCtrlA, kTab, kShiftTab,
+  kUp, kDown, kPageUp, kPageDown, kHome, kEnd,
+  kOther,
+};
 
 enum class FocusedControl {
   kSearchField,  // the filter row's search text
@@ -18,6 +22,12 @@ enum class WindowKeyAction {
   kSelectAllRows,      // every message row is selected; the key goes no further
   kToggleFolderCheck,  // the selected folder's check box flips
   kApplySearch,        // the filters are applied, as with Apply
+  kMoveInList,         // the list's selection moves to RowAfterKey
+  kLeaveList,          // the focus goes on to the next (or previous) control
 };
 
 WindowKeyAction DecideWindowKey(WindowKey key, FocusedControl focus);
+
+// The row a moving key leads to from current in a list of count rows showing perPage at a
+// time; -1 for an empty list. Without a current row every key leads to the first row.
+long RowAfterKey(WindowKey key, long current, long count, long perPage);

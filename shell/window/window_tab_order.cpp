@@ -8,7 +8,7 @@ const std::vector<int>& MainWindowTabOrder() {
   static const std::vector<int> order = {
       ids::kFolderTree,   ids::kList,          ids::kAddFiles,     ids::kSearchKind,
       ids::kSearchEdit,   ids::kApplyFilter,   ids::kDatePreset,   ids::kDateFrom,
-      ids::kDateTo,       ids::kHtmlPreview,   ids::kModeFolders,  ids::kModeMessages,
+      ids::kDateTo,       ids::kModeFolders,   ids::kModeMessages,
       ids::kExtAll,       ids::kExtSelected,   ids::kExtPdf,       ids::kExtDoc,
       ids::kExtXls,       ids::kExtImg,        ids::kExtZip,       ids::kExtMore,
       ids::kOnlyWithAttach, ids::kLayout,      ids::kNaming,       ids::kInline,

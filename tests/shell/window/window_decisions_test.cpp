@@ -83,12 +83,37 @@ TEST(DecideWindowKey, FieldsKeepTheirKeysAndTheWindowAnswersTheRest) {
       {WindowKey::kSpace, F::kOther, A::kPassOn},  // a button or box presses itself
       {WindowKey::kEnter, F::kSearchField, A::kApplySearch},
       {WindowKey::kEnter, F::kTextField, A::kPassOn},
-      {WindowKey::kOther, F::kMessageList, A::kPassOn},  // arrows and pages move in the list
+      {WindowKey::kDown, F::kMessageList, A::kMoveInList},
+      {WindowKey::kEnd, F::kMessageList, A::kMoveInList},
+      {WindowKey::kDown, F::kFolderTree, A::kPassOn},  // the tree moves by itself
+      {WindowKey::kHome, F::kTextField, A::kPassOn},
+      {WindowKey::kTab, F::kMessageList, A::kLeaveList},
+      {WindowKey::kShiftTab, F::kMessageList, A::kLeaveList},
+      {WindowKey::kTab, F::kOther, A::kPassOn},
+      {WindowKey::kOther, F::kMessageList, A::kPassOn},
   };
   for (const Case& c : cases) {
     EXPECT_EQ(DecideWindowKey(c.key, c.focus), c.expected)
         << static_cast<int>(c.key) << " " << static_cast<int>(c.focus);
   }
+}
+
+TEST(RowAfterKey, MovesByRowPageAndEndWithinTheList) {
+  struct Case {
+    WindowKey key;
+    long current, expected;
+  };
+  const Case cases[] = {
+      {WindowKey::kDown, 0, 1},      {WindowKey::kDown, 46, 46},   {WindowKey::kUp, 0, 0},
+      {WindowKey::kUp, 5, 4},        {WindowKey::kPageDown, 0, 9}, {WindowKey::kPageDown, 40, 46},
+      {WindowKey::kPageUp, 5, 0},    {WindowKey::kHome, 30, 0},    {WindowKey::kEnd, 3, 46},
+      {WindowKey::kDown, -1, 0},  // no current row: the first
+  };
+  for (const Case& c : cases) {
+    EXPECT_EQ(RowAfterKey(c.key, c.current, 47, 10), c.expected)
+        << static_cast<int>(c.key) << " from " << c.current;
+  }
+  EXPECT_EQ(RowAfterKey(WindowKey::kDown, -1, 0, 10), -1);
 }
 
 TEST(DecideOpenRequest, AMailboxWaitsForTheExportInsteadOfEndingIt) {
