@@ -3,12 +3,15 @@
 #include <gtest/gtest.h>
 
 #include <csignal>
+#include <cstdlib>
 #include <fstream>
 
 #include <wx/checkbox.h>
 #include <wx/choice.h>
 #include <wx/radiobut.h>
 #include <wx/combobox.h>
+#include <wx/display.h>
+#include <wx/imaglist.h>
 #include <wx/textctrl.h>
 #include <wx/uiaction.h>
 
@@ -286,6 +289,37 @@ TEST_F(RealUseTest, ClosingDuringAnExportStopsItCleanly) {
   frame_ = nullptr;
   PumpFor(300ms);
   EXPECT_TRUE(boxes.messages.empty());  // no result box for a window that is gone
+}
+
+}  // namespace
+
+namespace {
+
+using namespace xvfbtest;
+using namespace std::chrono_literals;
+
+// Run by its own test entry with GDK_SCALE=2 on a small screen; skipped otherwise.
+class ScaledScreenTest : public MainWindowTest {};
+
+TEST_F(ScaledScreenTest, WindowFitsTheScreenAndItsIconsFollowTheScale) {
+  const char* scale = std::getenv("GDK_SCALE");
+  if (scale == nullptr || std::string(scale) != "2") GTEST_SKIP() << "needs GDK_SCALE=2";
+  if (!std::filesystem::exists(kEnron)) GTEST_SKIP() << "fixture missing: " << kEnron;
+  MakeWindow(kEnron.wstring());
+  ASSERT_TRUE(PumpUntil([this] { return TreeCounted(11); }));
+  PumpFor(300ms);
+  const wxRect screen = wxDisplay(0u).GetClientArea();
+  EXPECT_TRUE(screen.Contains(frame_->GetScreenRect()))
+      << frame_->GetScreenRect().GetWidth() << "x" << frame_->GetScreenRect().GetHeight();
+  EXPECT_LE(frame_->GetMinSize().GetWidth(), screen.GetWidth());
+  EXPECT_LE(frame_->GetMinSize().GetHeight(), screen.GetHeight());
+  // Icons in the window's own pixels: the toolkit doubles them once, not twice.
+  int width = 0;
+  int height = 0;
+  ASSERT_NE(frame_->panel().tree()->GetImageList(), nullptr);
+  frame_->panel().tree()->GetImageList()->GetSize(0, width, height);
+  EXPECT_EQ(wxSize(width, height), frame_->FromDIP(wxSize(24, 20)));
+  SaveScreenshot(*frame_, ScreenshotPath("main-window-scale2.png"));
 }
 
 }  // namespace
