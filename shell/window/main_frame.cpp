@@ -205,10 +205,9 @@ wxSize CQuorvaleDlg::ContentMinimumSize() const {
 }
 
 void CQuorvaleDlg::FitToScreen() {
-  const wxRect workArea = wxDisplay(wxDisplay::GetFromWindow(this) == wxNOT_FOUND
-                                        ? 0u
-                                        : static_cast<unsigned>(wxDisplay::GetFromWindow(this)))
-                              .GetClientArea();
+  const int display = wxDisplay::GetFromWindow(this);
+  const wxRect workArea =
+      wxDisplay(display == wxNOT_FOUND ? 0u : static_cast<unsigned>(display)).GetClientArea();
   const wxSize outer = GetSize();
   const window_layout::WindowSizes sizes = window_layout::FitWindowToScreen(
       {outer.GetWidth(), outer.GetHeight()},

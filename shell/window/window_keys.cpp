@@ -6,7 +6,7 @@ WindowKeyAction DecideWindowKey(WindowKey key, FocusedControl focus) {
   const bool editsText = focus == FocusedControl::kSearchField || focus == FocusedControl::kTextField;
   switch (key) {
     case WindowKey::kEscape:
-      // The window never closes on Escape; an open drop-down of a field still may.
+      // The window never closes on Escape.
       return WindowKeyAction::kSwallow;
     case WindowKey::kCtrlA:
       // A field keeps Ctrl+A for its own text.
