@@ -123,6 +123,8 @@ void AttachmentExportPanel::CancelExport() { exportRunner_->RequestCancel(); }
 void AttachmentExportPanel::SetStartButton(bool exporting) {
   if (wxWindow* start = Control(ids::kStart)) {
     start->SetLabel(Text(exporting ? L"IDC_STOP" : L"IDC_START"));
+    // Drawn at once: a short export's result box may come before the next paint.
+    start->Update();
   }
 }
 
