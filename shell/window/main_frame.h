@@ -17,6 +17,7 @@
 #include "shell/window/archive_opener.h"
 #include "shell/window/dialog_settings.h"
 #include "shell/window/folder_scanner.h"
+#include "shell/window/help_menu_commands.h"
 #include "shell/window/html_preview_host.h"
 #include "shell/window/message_preview_requests.h"
 #include "shell/window/window_keys.h"
@@ -34,6 +35,8 @@ struct MainFrameOptions {
   bool startPipeServer = true;
   // SIGTERM, SIGHUP and SIGINT close the window as File, Exit does.
   bool closeOnTerminationSignals = true;
+  // The report server and the update endpoint.
+  HelpEndpoints helpEndpoints;
 };
 
 class CQuorvaleDlg : public wxFrame {
@@ -65,6 +68,7 @@ class CQuorvaleDlg : public wxFrame {
   void MovePreviewHost(const wxRect& rect);
   HtmlPreviewHost& previewHost() { return *previewHost_; }
   const MessagePreviewRequests& previewRequests() const { return *previewRequests_; }
+  HelpMenuCommands& helpCommands() { return *helpCommands_; }
 
   // Texts and saved values.
   void ApplyLanguage();
@@ -115,6 +119,7 @@ class CQuorvaleDlg : public wxFrame {
 
   MainFrameOptions options_;
   wxScrolledWindow* scroller_ = nullptr;
+  std::unique_ptr<HelpMenuCommands> helpCommands_;
   wxPanel* content_ = nullptr;
   CThumbsListCtrl* list_ = nullptr;
   wxGauge* progress_ = nullptr;
