@@ -23,10 +23,10 @@ void AttachmentExportPanel::ShowPreviewOf(std::optional<int32_t> cacheIndex) {
     return;
   }
   previewedMessage_.reset();
-  if (!preview_.ensureHost || !preview_.ensureHost()) return;
-  // Dropped without waiting: the page writer may be held up behind an export.
-  preview_.cancel();
-  preview_.showBlank();
+  // Dropped without waiting: the page writer may be held up behind an export. No view is
+  // made just to be blank.
+  if (preview_.cancel) preview_.cancel();
+  if (preview_.showBlank) preview_.showBlank();
 }
 
 void AttachmentExportPanel::PreviewFirstSelected() {
