@@ -13,6 +13,7 @@
 #include "mail/pff/pff_item.h"
 #include "mail/log/pst_log.h"
 #include "mail/archive/pst_open_timings.h"
+#include "mail/ndb/folder_messages.h"
 #include "mail/ndb/ndb_file.h"
 
 namespace fs = std::filesystem;
@@ -152,6 +153,7 @@ void PstArchive::Close() {
   // After a fault the library's file object is given up: closing it could fault again or
   // free what the fault left half-built.
   file = nullptr;
+  folderMessages_.reset();
   nodeDatabase.reset();
   libraryOpenError_.clear();
   folders.clear();

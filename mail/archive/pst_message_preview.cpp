@@ -14,6 +14,7 @@
 #include "mail/message/pst_message.h"
 #include "mail/archive/pst_archive.h"
 #include "mail/helpers/work_folder.h"
+#include "mail/ndb/message_object.h"
 
 namespace fs = std::filesystem;
 
@@ -35,42 +36,48 @@ bool PstArchive::WriteMessagePreview(const brantic::PstMessageInfo& row, fs::pat
   folderPath.clear();
   errorText.clear();
   if (!RequireOpen(errorText)) return false;
-  std::string body;
-  bool isHtml = false;
+  std::string html;
+  std::string plainText;
   {
     const PriorityLock lock(*this);
     if (!RequireUnfaulted(errorText)) return false;
-    GuardedPffCalls calls = Calls("message_preview");
-    PffItem folderItem(calls);
-    PffItem message(calls);
-    if (!OpenRowMessage(calls, row, folderItem, message, errorText)) return false;
-    const LibpffApi& api = GetLibpffApi();
-    body = ReadSizedValue(calls, message.get(), api.libpff_message_get_html_body_size,
-                          api.libpff_message_get_html_body, mailboxFileSize_);
-    isHtml = !body.empty();
-    if (body.empty()) {
-      body = ReadSizedValue(calls, message.get(), api.libpff_message_get_plain_text_body_size,
-                            api.libpff_message_get_plain_text_body, mailboxFileSize_);
-    }
-    if (body.empty()) {
-      brantic::RtfBody rtf = brantic::BodyFromCompressedRtf(
-          ReadRecordSetBinary(calls, message.get(), 0, brantic::kPropertyRtfCompressed, mailboxFileSize_));
-      body = rtf.html.empty() ? std::move(rtf.text) : std::move(rtf.html);
-    }
-    if (calls.damaged()) {
-      errorText = kLibraryFaultedText;
-      return false;
+    if (std::optional<ndb::MessageBodies> bodies = ReadNodeDatabaseBodies(row)) {
+      html = std::move(bodies->html);
+      plainText = std::move(bodies->plainText);
+    } else {
+      GuardedPffCalls calls = Calls("message_preview");
+      PffItem folderItem(calls);
+      PffItem message(calls);
+      if (!OpenRowMessage(calls, row, folderItem, message, errorText)) return false;
+      const LibpffApi& api = GetLibpffApi();
+      html = ReadSizedValue(calls, message.get(), api.libpff_message_get_html_body_size,
+                            api.libpff_message_get_html_body, mailboxFileSize_);
+      if (html.empty()) {
+        plainText = ReadSizedValue(calls, message.get(), api.libpff_message_get_plain_text_body_size,
+                                   api.libpff_message_get_plain_text_body, mailboxFileSize_);
+      }
+      if (html.empty() && plainText.empty()) {
+        brantic::RtfBody rtf = brantic::BodyFromCompressedRtf(
+            ReadRecordSetBinary(calls, message.get(), 0, brantic::kPropertyRtfCompressed, mailboxFileSize_));
+        html = std::move(rtf.html);
+        plainText = std::move(rtf.text);
+      }
+      if (calls.damaged()) {
+        errorText = kLibraryFaultedText;
+        return false;
+      }
     }
   }
-  if (body.empty()) {
-    errorText = kNoMessageBodyText;
-    return false;
-  }
-  if (isHtml && HasContentIdReference(body)) {
+  if (HasContentIdReference(html)) {
     // Inline images come from the message's own parts; without them the references stay.
     brantic::PstMessage full;
     std::string loadError;
-    if (LoadMessageForRow(row, full, loadError)) body = InlineContentIdImages(body, full.attachments);
+    if (LoadMessageForRow(row, full, loadError)) html = InlineContentIdImages(html, full.attachments);
+  }
+  const std::string& body = html.empty() ? plainText : html;
+  if (body.empty()) {
+    errorText = kNoMessageBodyText;
+    return false;
   }
   // Without a work folder the page would land in the current folder: refuse instead.
   const fs::path workFolder = GetWorkTempFolder();

@@ -2,12 +2,12 @@
 #include <algorithm>
 
 #include "mail/ndb/block_encoding.h"
+#include "mail/ndb/block_inflate.h"
 #include "mail/ndb/ndb_file.h"
 
 namespace ndb {
 namespace {
 
-constexpr size_t kMaxBlockSize = 8192;
 constexpr uint8_t kBlockTypeData = 0x01;
 constexpr uint8_t kBlockTypeSubnode = 0x02;
 
@@ -16,19 +16,23 @@ constexpr uint8_t kBlockTypeSubnode = 0x02;
 Bytes NdbFile::ReadBlock(uint64_t bid) const {
   const BlockEntry* entry = FindBlock(bid);
   if (!entry) throw FormatError("missing block");
-  unsigned width = Width();
-  size_t trailerSize = header_.format == FileFormat::Unicode ? 16 : 12;
-  size_t total = (entry->size + trailerSize + 63) / 64 * 64;
-  if (total > kMaxBlockSize) throw FormatError("block larger than a block may be");
+  const FormatLayout& layout = LayoutOf(header_.format);
+  unsigned width = layout.width;
+  uint64_t total = BlockFootprint(layout, entry->size);
+  if (total > layout.maxBlockSize) throw FormatError("block larger than a block may be");
   Bytes bytes(total);
   if (!source_->ReadAt(entry->offset, bytes)) throw FormatError("block outside the file");
-  const uint8_t* trailer = bytes.data() + total - trailerSize;
+  const uint8_t* trailer = bytes.data() + total - layout.blockTrailerSize;
   uint64_t storedBid = LoadLe(trailer + (width == 8 ? 8 : 4), width);
-  if (LoadLe(trailer, 2) != entry->size || (storedBid & ~uint64_t{1}) != entry->bid) {
+  if (LoadLe(trailer, 2) != entry->size || (storedBid & ~uint64_t{1}) != entry->bid ||
+      (layout.deflatedBlocks && LoadLe(trailer + 18, 2) != entry->inflatedSize)) {
     throw FormatError("block trailer does not match its entry");
   }
   bytes.resize(entry->size);
   if (!(entry->bid & kInternalBlockBit)) DecodeBlock(header_.encoding, entry->bid, bytes);
+  if (layout.deflatedBlocks && entry->inflatedSize != entry->size) {
+    return InflateBlock(bytes, entry->inflatedSize);
+  }
   return bytes;
 }
 
@@ -55,7 +59,7 @@ uint64_t NdbFile::DataSize(uint64_t bid) const {
   if (!(bid & kInternalBlockBit)) return block.size();
   if (block.size() < 8 || block[0] != kBlockTypeData) throw FormatError("not a data tree block");
   uint64_t declared = LoadLe(&block[4], 4);
-  if (declared > source_->Size()) throw FormatError("data tree larger than the file");
+  if (declared > MaxValueSize()) throw FormatError("data tree larger than the file");
   return declared;
 }
 
@@ -64,7 +68,7 @@ uint64_t NdbFile::DataSize(uint64_t bid) const {
 void NdbFile::CollectDataBlocks(uint64_t bid, int expectedLevel, std::vector<Bytes>& out,
                                 uint64_t& bytesLeft) const {
   Bytes block = ReadBlock(bid);
-  uint64_t footprint = (block.size() + 12 + 63) / 64 * 64;
+  uint64_t footprint = BlockFootprint(LayoutOf(header_.format), FindBlock(bid)->size);
   if (footprint > bytesLeft) throw FormatError("data tree repeats its blocks");
   bytesLeft -= footprint;
   if (!(bid & kInternalBlockBit)) {
@@ -81,7 +85,7 @@ void NdbFile::CollectDataBlocks(uint64_t bid, int expectedLevel, std::vector<Byt
     throw FormatError("data tree levels disagree");
   }
   if (8 + count * width > block.size()) throw FormatError("data tree entries do not fit");
-  if (declared > source_->Size()) throw FormatError("data tree larger than the file");
+  if (declared > MaxValueSize()) throw FormatError("data tree larger than the file");
   size_t first = out.size();
   for (size_t i = 0; i < count; ++i) {
     CollectDataBlocks(LoadLe(&block[8 + i * width], width), level - 1, out, bytesLeft);
@@ -89,6 +93,11 @@ void NdbFile::CollectDataBlocks(uint64_t bid, int expectedLevel, std::vector<Byt
   uint64_t total = 0;
   for (size_t i = first; i < out.size(); ++i) total += out[i].size();
   if (total != declared) throw FormatError("data tree size disagrees with its blocks");
+}
+
+uint64_t NdbFile::MaxValueSize() const {
+  uint64_t size = source_->Size();
+  return LayoutOf(header_.format).deflatedBlocks ? size * kLargestInflation : size;
 }
 
 std::vector<SubnodeEntry> NdbFile::ReadSubnodes(uint64_t bid) const {

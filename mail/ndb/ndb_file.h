@@ -1,6 +1,6 @@
-// A read-only node database over a mailbox file: its node and block B-trees held in memory,
-// decoded data blocks, data trees and subnode trees. Every structure read is checked
-// against the file; a contradiction raises FormatError.
+// A read-only node database over a mailbox file: its node B-tree held in memory, its block
+// B-tree read as blocks are asked for, decoded data blocks, data trees and subnode trees.
+// Every structure read is checked against the file; a contradiction raises FormatError.
 #pragma once
 
 #include <filesystem>
@@ -8,7 +8,9 @@
 #include <string>
 #include <vector>
 
+#include "mail/ndb/block_index.h"
 #include "mail/ndb/byte_source.h"
+#include "mail/ndb/format_layout.h"
 #include "mail/ndb/ndb_types.h"
 
 namespace ndb {
@@ -19,13 +21,17 @@ class NdbFile {
   // B-trees are damaged; callers then use another reader.
   static std::unique_ptr<NdbFile> Open(const std::filesystem::path& path, std::string& refusal);
   static std::unique_ptr<NdbFile> Open(std::unique_ptr<ByteSource> source, std::string& refusal);
+  ~NdbFile();
 
   const FileHeader& Header() const { return header_; }
   // Every node of the file, ordered by node id.
   const std::vector<NodeEntry>& Nodes() const { return nodes_; }
-  // Every block of the file, ordered by block id.
-  const std::vector<BlockEntry>& Blocks() const { return blocks_; }
+  // Every block of the file, ordered by block id: the whole block B-tree, read on the first
+  // call.
+  const std::vector<BlockEntry>& Blocks() const;
   const NodeEntry* FindNode(uint32_t nid) const;
+  // Reads the pages of the block B-tree on the way to the block the first time they are
+  // needed; raises FormatError on a damaged page.
   const BlockEntry* FindBlock(uint64_t bid) const;
 
   // The decoded bytes of one block.
@@ -50,12 +56,14 @@ class NdbFile {
   void CollectDataBlocks(uint64_t bid, int expectedLevel, std::vector<Bytes>& out,
                          uint64_t& bytesLeft) const;
   void CollectSubnodes(uint64_t bid, int expectedLevel, std::vector<SubnodeEntry>& out) const;
-  unsigned Width() const { return header_.format == FileFormat::Unicode ? 8 : 4; }
+  unsigned Width() const { return LayoutOf(header_.format).width; }
+  // The largest value the file can hold: its size, or what its deflated blocks may inflate to.
+  uint64_t MaxValueSize() const;
 
   std::unique_ptr<ByteSource> source_;
   FileHeader header_;
   std::vector<NodeEntry> nodes_;
-  std::vector<BlockEntry> blocks_;
+  std::unique_ptr<BlockIndex> blocks_;
   uint64_t pagesLeft_ = 0;  // a sound tree reads each page once
 };
 
