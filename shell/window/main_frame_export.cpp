@@ -3,6 +3,7 @@
 #include <wx/dirdlg.h>
 #include <wx/msgdlg.h>
 
+#include "platform/text.h"
 #include "services/diagnostic_log.h"
 #include "services/locale_manager.h"
 #include "services/safe_format.h"
@@ -34,7 +35,7 @@ void CQuorvaleDlg::OnStart() {
   const std::wstring text = destination != nullptr ? destination->GetValue().ToStdWstring() : L"";
   std::error_code error;
   const bool overwrite = text == Text(L"OVERWRITE_DIR");
-  const std::filesystem::path folder(wxString(text).utf8_string());
+  const std::filesystem::path folder(platform::WideToUtf8(text));
   if (text.empty() || (!overwrite && !std::filesystem::exists(folder, error))) {
     WarnBox(L"ERR_NODEST");
     return;
