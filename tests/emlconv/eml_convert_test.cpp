@@ -91,8 +91,9 @@ TEST_F(EmlConvertTest, PdfConversionRunsTheConverterInTheJobFolderAndRemovesIt) 
   EXPECT_EQ(CountPdfPages(Out("r.pdf")), 1);
   const auto runs = converter_.Runs();
   ASSERT_EQ(runs.size(), 1u);
-  const fs::path page = runs[0][runs[0].size() - 3];
-  EXPECT_EQ(page.filename(), "index.html");
+  const fs::path page = runs[0][runs[0].size() - 3];  // the offline copy beside the page
+  EXPECT_EQ(page.filename().string().rfind(".index.", 0), 0u) << page;
+  EXPECT_EQ(page.extension(), ".html");
   EXPECT_EQ(page.parent_path().filename().string().rfind("job_", 0), 0u);
   EXPECT_EQ(JobFolders(), jobsBefore);
 
@@ -139,13 +140,15 @@ TEST_F(EmlConvertTest, TextOutputLeavesOutHiddenElements) {
                        "<p>shown</p><STYLE>q{}</style>end</body>");
   const EmlConvertOptions options = Options(EmlOutputFormat::Text);
   ASSERT_TRUE(ConvertHtmlFile(Wide(html).c_str(), Wide(Out("page.txt")).c_str(), &options, nullptr));
-  EXPECT_EQ(ReadText(Out("page.txt")), "top\nshownend");  // the p element becomes a line feed
+  EXPECT_EQ(ReadText(Out("page.txt")), "top\nshown\nend\n");  // the p element is a block of its own
 
   ASSERT_TRUE(ConvertEmlFileAs(Golden("plain.eml").c_str(), Wide(Out("plain.txt")).c_str(), 2, nullptr));
   const std::string text = ReadText(Out("plain.txt"));
-  EXPECT_NE(text.find("Hello Bob &amp; friends,"), std::string::npos);
+  EXPECT_NE(text.find("From: Ann Example <ann@example.com>\n"), std::string::npos) << text;
+  EXPECT_NE(text.find("Subject: Plain <b> note\n"), std::string::npos) << text;
+  EXPECT_NE(text.find("Hello Bob & friends,\nline two < three"), std::string::npos) << text;
   EXPECT_EQ(text.find("font-family"), std::string::npos);
-  EXPECT_EQ(text.find("Plain &lt;b&gt; noteFrom"), std::string::npos) << "the title is left out";
+  EXPECT_EQ(text.rfind("Plain <b> note"), text.find("Plain <b> note")) << "the title is left out";
 }
 
 TEST_F(EmlConvertTest, PerFileBatchStopsAtANullPath) {
