@@ -162,6 +162,48 @@ TEST_F(EmlConvertTest, PerFileBatchStopsAtANullPath) {
   EXPECT_TRUE(fs::exists(Out("related.txt")));
 }
 
+TEST_F(EmlConvertTest, PerFileBatchNeverWritesTwoOutputsUnderOneName) {
+  const fs::path inputs = out_.path() / "in";
+  fs::create_directories(inputs / "a");
+  fs::create_directories(inputs / "b");
+  std::string plain;
+  ASSERT_TRUE(ReadFileBytes(kGoldenFolder / "plain.eml", plain));
+  for (const char* name : {"a/mail.eml", "b/mail.eml", "mail.msg.eml", "mail_2.eml", ".eml"}) {
+    WriteFileBytes(inputs / name, plain + name);
+  }
+  const std::vector<std::wstring> paths = {Wide(inputs / "a/mail.eml"), Wide(inputs / "b/mail.eml"),
+                                           Wide(inputs / "mail_2.eml"), Wide(inputs / ".eml"),
+                                           Wide(inputs / "a/mail.eml")};
+  std::vector<const wchar_t*> list;
+  for (const std::wstring& path : paths) list.push_back(path.c_str());
+  const fs::path folder = out_.path() / "out";
+  fs::create_directories(folder);
+  const EmlConvertOptions options = Options(EmlOutputFormat::Text);
+  ASSERT_TRUE(ConvertEmlBatch(list.data(), static_cast<int>(list.size()), Wide(folder).c_str(), &options, nullptr))
+      << GetEmlLastError();
+  const std::pair<const char*, const char*> outputs[] = {
+      {"mail.txt", "a/mail.eml"}, {"mail_2.txt", "b/mail.eml"}, {"mail_2_2.txt", "mail_2.eml"},
+      {"eml.txt", ".eml"}, {"mail_3.txt", "a/mail.eml"}};
+  for (const auto& [output, input] : outputs) {
+    EXPECT_NE(ReadText(folder / output).find(input), std::string::npos) << output;
+  }
+  EXPECT_EQ(std::distance(fs::directory_iterator(folder), fs::directory_iterator()), 5);
+}
+
+TEST_F(EmlConvertTest, HtmlFileToHtmlCopiesThePageAloneFromAUsersFolder) {
+  const fs::path own = out_.path() / "site";
+  fs::create_directories(own / "assets" / "deeper");
+  WriteFileBytes(own / "assets" / "logo.png", "PNG");
+  WriteFileBytes(own / "page.html", "<img src=\"assets/logo.png\">");
+  const EmlConvertOptions options = Options(EmlOutputFormat::Html);
+  ASSERT_TRUE(ConvertHtmlFile(Wide(own / "page.html").c_str(), Wide(Out("copy.html")).c_str(), &options, nullptr))
+      << GetEmlLastError();
+  EXPECT_EQ(ReadText(Out("copy.html")), "<img src=\"assets/logo.png\">");
+  EXPECT_FALSE(fs::exists(Out("copy_files")));
+  EXPECT_FALSE(ConvertHtmlFile(Wide(own / "none.html").c_str(), Wide(Out("none.html")).c_str(), &options, nullptr));
+  EXPECT_STREQ(GetEmlLastError(), "HTML input not found.");
+}
+
 TEST_F(EmlConvertTest, SenderAndSubjectAreCutToTheBuffer) {
   wchar_t buffer[64];
   ASSERT_TRUE(GetEmlSubject(Golden("plain.eml").c_str(), buffer, 5));

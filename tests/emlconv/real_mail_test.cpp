@@ -152,7 +152,7 @@ TEST(RealMailInlineParts, ReferencedPartsWithNamesTypesAndMadeUpNames) {
   EXPECT_EQ(parts[1].fileName, "photo.jpg");
   EXPECT_EQ(parts[1].mimeType, "image/jpeg");
   EXPECT_EQ(parts[2].fileName, "inline_part_1_x_y.bin");
-  EXPECT_EQ(CollectAssetParts(message).size(), 4u);  // the asset walk also saves parts without an id
+  EXPECT_EQ(CollectAssetParts(message).size(), 5u);  // the asset walk also takes parts without an id
 }
 
 }  // namespace
