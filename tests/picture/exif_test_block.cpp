@@ -13,35 +13,34 @@ void Put32(ByteVector& out, std::uint32_t value, bool big) {
 
 ByteVector ExifBlock(bool big, std::uint32_t orientation, std::uint32_t xdpi, std::uint32_t unit) {
   const std::uint32_t entries = orientation != 0 ? 4 : 3;
-  ByteVector tiff;
-  tiff.push_back(big ? 'M' : 'I');
-  tiff.push_back(big ? 'M' : 'I');
-  Put16(tiff, 42, big);
-  Put32(tiff, 8, big);
-  Put16(tiff, entries, big);
+  // The TIFF data follows the six header bytes; its offsets count from its own start.
+  ByteVector block{'E', 'x', 'i', 'f', 0, 0};
+  block.push_back(big ? 'M' : 'I');
+  block.push_back(big ? 'M' : 'I');
+  Put16(block, 42, big);
+  Put32(block, 8, big);
+  Put16(block, entries, big);
   const std::uint32_t rationals = 8 + 2 + entries * 12 + 4;
   const auto entry = [&](std::uint32_t tag, std::uint32_t type, std::uint32_t value, bool inline16) {
-    Put16(tiff, tag, big);
-    Put16(tiff, type, big);
-    Put32(tiff, 1, big);
+    Put16(block, tag, big);
+    Put16(block, type, big);
+    Put32(block, 1, big);
     if (inline16) {
-      Put16(tiff, value, big);
-      Put16(tiff, 0, big);
+      Put16(block, value, big);
+      Put16(block, 0, big);
     } else {
-      Put32(tiff, value, big);
+      Put32(block, value, big);
     }
   };
   if (orientation != 0) entry(274, 3, orientation, true);
   entry(282, 5, rationals, false);
   entry(283, 5, rationals + 8, false);
   entry(296, 3, unit, true);
-  Put32(tiff, 0, big);
+  Put32(block, 0, big);
   for (int i = 0; i < 2; ++i) {
-    Put32(tiff, xdpi, big);
-    Put32(tiff, 1, big);
+    Put32(block, xdpi, big);
+    Put32(block, 1, big);
   }
-  ByteVector block{'E', 'x', 'i', 'f', 0, 0};
-  block.insert(block.end(), tiff.begin(), tiff.end());
   return block;
 }
 

@@ -136,6 +136,21 @@ TEST_F(ConverterEffects, EveryOrientationShowsAsItsSourceShows) {
   }
 }
 
+// The size rule fits the picture as it stands after the turn.
+TEST_F(ConverterEffects, ATurnedPictureIsSizedUpright) {
+  ConverterOptions options = Options(WriteMarkedJpeg(6), L"bmp");
+  options.autoRotate = true;
+  options.width = 16;
+  options.aspect = true;
+  BatchSettings settings;
+  ASSERT_TRUE(ConvertPicture(options, settings).converted);
+  CxImage written;
+  ASSERT_TRUE(written.Load(out_ / "photo.bmp", imagekit::kFormatBmp));
+  EXPECT_EQ(written.GetWidth(), 16u);
+  EXPECT_EQ(written.GetHeight(), 24u);
+  EXPECT_EQ(MarkedCorner(written), Corner::kTopRight);
+}
+
 // An independent reader sees the carried block: turned upright it says 1, else the source's 6.
 TEST_F(ConverterEffects, AnotherReaderSeesTheCarriedBlock) {
   const fs::path exiftool = imagekit_test::FindProgram("exiftool");
