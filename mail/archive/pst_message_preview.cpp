@@ -53,10 +53,11 @@ bool PstArchive::WriteMessagePreview(const brantic::PstMessageInfo& row, fs::pat
       plainText = ReadSizedValue(calls, message.get(), api.libpff_message_get_plain_text_body_size,
                                  api.libpff_message_get_plain_text_body, mailboxFileSize_);
     }
-    if (body.empty()) {
+    if (html.empty() && plainText.empty()) {
       brantic::RtfBody rtf = brantic::BodyFromCompressedRtf(
           ReadRecordSetBinary(calls, message.get(), 0, brantic::kPropertyRtfCompressed, mailboxFileSize_));
-      body = rtf.html.empty() ? std::move(rtf.text) : std::move(rtf.html);
+      html = std::move(rtf.html);
+      plainText = std::move(rtf.text);
     }
     if (calls.damaged()) {
       errorText = kLibraryFaultedText;

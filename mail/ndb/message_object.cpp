@@ -5,6 +5,7 @@
 
 #include "mail/ndb/node_values.h"
 #include "mail/ndb/table_context.h"
+#include "mail/rtf/rtf_body.h"
 #include "platform/text.h"
 
 namespace ndb {
@@ -24,6 +25,7 @@ constexpr uint16_t kPropertyMessageFlags = 0x0E07;
 constexpr uint16_t kPropertyMessageSize = 0x0E08;
 constexpr uint16_t kPropertyBody = 0x1000;
 constexpr uint16_t kPropertyHtml = 0x1013;
+constexpr uint16_t kPropertyRtfCompressed = 0x1009;
 
 constexpr uint16_t kPropertyRecipientType = 0x0C15;
 constexpr uint16_t kPropertyDisplayName = 0x3001;
@@ -101,6 +103,16 @@ MessageBodies MessageObject::Bodies() const {
     bodies.html.erase(bodies.html.find_last_not_of('\0') + 1);
   } else if (properties_.Find(kPropertyHtml)) {
     throw UnsupportedValue("HTML body stored as a string");
+  }
+  if (bodies.html.empty() && bodies.plainText.empty()) {
+    // A message with only an RTF body: the HTML or text that body holds.
+    if (std::optional<std::vector<Bytes>> blocks = properties_.BinaryBlocks(kPropertyRtfCompressed)) {
+      std::string compressed;
+      for (const Bytes& block : *blocks) compressed.append(block.begin(), block.end());
+      brantic::RtfBody rtf = brantic::BodyFromCompressedRtf(compressed);
+      bodies.html = std::move(rtf.html);
+      bodies.plainText = std::move(rtf.text);
+    }
   }
   return bodies;
 }
