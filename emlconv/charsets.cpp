@@ -92,13 +92,59 @@ bool NumberedCodePage(std::string_view label, unsigned& codePage) {
   return true;
 }
 
+bool IsUtf8Label(std::string_view name) {
+  return name.empty() || name == "utf-8" || name == "utf8" || name == "us-ascii" || name == "ascii";
+}
+
+// Labels that mail programs write for charsets iconv knows under another name, or whose
+// text is usually written in a wider superset (GBK for gb2312, CP949 for euc-kr).
+struct LabelAlias {
+  std::string_view label;
+  std::string_view iconvName;
+};
+constexpr LabelAlias kLabelAliases[] = {
+    {"ks_c_5601-1987", "CP949"}, {"ks_c_5601", "CP949"},       {"ks_c_5601-1989", "CP949"},
+    {"ksc5601", "CP949"},        {"ksc_5601", "CP949"},        {"korean", "CP949"},
+    {"euc-kr", "CP949"},         {"x-euc-kr", "CP949"},        {"uhc", "CP949"},
+    {"gb2312", "GB18030"},       {"gbk", "GB18030"},           {"x-gbk", "GB18030"},
+    {"chinese", "GB18030"},      {"csgb2312", "GB18030"},      {"gb_2312-80", "GB18030"},
+    {"euc-cn", "GB18030"},       {"x-euc-cn", "GB18030"},      {"big5", "BIG5-HKSCS"},
+    {"x-x-big5", "BIG5-HKSCS"},  {"cn-big5", "BIG5-HKSCS"},    {"shift_jis", "CP932"},
+    {"shift-jis", "CP932"},      {"x-sjis", "CP932"},          {"sjis", "CP932"},
+    {"ms_kanji", "CP932"},       {"csshiftjis", "CP932"},      {"iso-2022-jp", "ISO-2022-JP-2"},
+    {"csiso2022jp", "ISO-2022-JP-2"}, {"euc-jp", "EUC-JP-MS"}, {"x-euc-jp", "EUC-JP-MS"},
+    {"unicode-1-1-utf-7", "UTF-7"}, {"x-unicode-1-1-utf-7", "UTF-7"}, {"tis-620", "CP874"},
+    {"x-mac-roman", "MACINTOSH"}, {"macintosh", "MACINTOSH"}, {"iso-8859-8-i", "ISO-8859-8"},
+    {"iso-8859-6-i", "ISO-8859-6"},
+};
+
+// UTF-16 without a byte-order mark: the byte order whose high bytes are zero more often.
+std::string Utf16ByteOrder(std::string_view bytes) {
+  if (bytes.size() >= 2 && ((bytes[0] == '\xFE' && bytes[1] == '\xFF') || (bytes[0] == '\xFF' && bytes[1] == '\xFE'))) {
+    return "UTF-16";
+  }
+  std::size_t evenZeros = 0, oddZeros = 0;
+  for (std::size_t i = 0; i + 1 < bytes.size(); i += 2) {
+    evenZeros += bytes[i] == '\0';
+    oddZeros += bytes[i + 1] == '\0';
+  }
+  return oddZeros > evenZeros ? "UTF-16LE" : "UTF-16BE";
+}
+
+// The name iconv knows the lower-case label by.
+std::string IconvNameOfLabel(const std::string& name, std::string_view bytes) {
+  if (name == "utf-16" || name == "unicode") return Utf16ByteOrder(bytes);
+  for (const LabelAlias& alias : kLabelAliases) {
+    if (alias.label == name) return std::string(alias.iconvName);
+  }
+  return name;
+}
+
 }  // namespace
 
 unsigned CharsetToCodePage(std::string_view label) {
   const std::string name = ToLowerAscii(TrimSpacesView(label));
-  if (name.empty() || name == "utf-8" || name == "utf8" || name == "us-ascii" || name == "ascii") {
-    return kCodePageUtf8;
-  }
+  if (IsUtf8Label(name)) return kCodePageUtf8;
   if (name == "koi8-r") return 20866;
   if (name == "koi8-u") return 21866;
   unsigned codePage = 0;
@@ -130,14 +176,14 @@ std::string Utf8OrCp1252(std::string_view bytes) {
 }
 
 std::string CharsetToUtf8(std::string_view bytes, std::string_view label) {
-  const unsigned codePage = CharsetToCodePage(label);
-  if (codePage != kCodePageUtf8) return CodePageToUtf8(bytes, codePage);
-  if (bytes.empty() || IsValidUtf8(bytes)) return std::string(bytes);
   const std::string name = ToLowerAscii(TrimSpacesView(label));
+  if (IsUtf8Label(name)) return Utf8OrCp1252(bytes);
+  const unsigned codePage = CharsetToCodePage(name);
+  if (codePage != kCodePageUtf8) return CodePageToUtf8(bytes, codePage);
+  if (bytes.empty()) return std::string();
   std::string out;
-  const bool utf8Label = name.empty() || name == "utf-8" || name == "utf8" || name == "us-ascii" || name == "ascii";
-  if (!utf8Label && IconvToUtf8(bytes, name, out)) return out;
-  return Cp1252ToUtf8(bytes);
+  if (IconvToUtf8(bytes, IconvNameOfLabel(name, bytes), out)) return out;
+  return Utf8OrCp1252(bytes);
 }
 
 }  // namespace quillfen

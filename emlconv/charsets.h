@@ -19,9 +19,11 @@ unsigned CharsetToCodePage(std::string_view label);
 std::string CodePageToUtf8(std::string_view bytes, unsigned codePage);
 
 // The bytes read in the labelled charset, as UTF-8 (never anything but well-formed UTF-8).
-// For a label that maps to 65001: well-formed UTF-8 stays as it is, other text is read as
-// Windows-1252, unless the label names a charset that the system converter knows (gb2312,
-// shift_jis, ...), which then reads it.
+// Every label but UTF-8 and ASCII goes through its code page or the system converter (with
+// the aliases mail programs write: ks_c_5601-1987, gb2312, x-sjis, ...), also when the bytes
+// happen to be valid UTF-8; UTF-16 without a byte-order mark takes the likelier byte order.
+// UTF-8, ASCII and unknown labels read well-formed UTF-8 as it is and other text as
+// Windows-1252.
 std::string CharsetToUtf8(std::string_view bytes, std::string_view label);
 
 // Well-formed UTF-8 unchanged; anything else read as Windows-1252.

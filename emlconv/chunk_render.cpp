@@ -8,8 +8,8 @@
 #include <system_error>
 
 #include "emlconv/byte_text.h"
+#include "emlconv/offline_pdf.h"
 #include "mail/helpers/file_helpers.h"
-#include "mail/helpers/html_to_pdf_runner.h"
 #include "mail/log/eml_log.h"
 
 namespace quillfen {
@@ -72,7 +72,7 @@ void ChunkRenderer::RenderBlock(const ChunkBlock& block, int depth, std::uint32_
 
   ProcessRunResult run;
   std::string error;
-  const bool rendered = RunWkhtmltopdf(tool_, block.page, part, timeout, run, error);
+  const bool rendered = RunOfflineWkhtmltopdf(tool_, block.page, part, timeout, run, error);
   const auto bytes = static_cast<unsigned long long>(block.bytes);
   const auto elapsed = static_cast<unsigned long>(run.elapsedMilliseconds);
   if (rendered && !forced) {

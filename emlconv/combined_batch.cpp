@@ -68,8 +68,6 @@ bool RenderPdf(const std::vector<ChunkPage>& chunks, const std::filesystem::path
     lastError = "wkhtmltopdf path not configured.";
     return false;
   }
-  std::error_code ignored;
-  std::filesystem::remove(output, ignored);
   ChunkRenderer renderer(tool, jobFolder, ChunkFailureHooks::FromEnvironment());
   const auto total = static_cast<std::uint32_t>(chunks.size());
   for (std::uint32_t j = 1; j <= total; ++j) {
@@ -145,7 +143,11 @@ bool ConvertEmlBatchCombined(const std::vector<std::filesystem::path>& emlPaths,
   if (!pdf) {
     return ConvertHtmlToOutput(pages.chunks().front().path, output, options, tool, lastError);
   }
-  return RenderPdf(pages.chunks(), jobFolder, output, options, tool, count, lastError);
+  if (RenderPdf(pages.chunks(), jobFolder, output, options, tool, count, lastError)) return true;
+  // The earlier output stays while the render works; a failed render must not leave it looking new.
+  std::error_code ignored;
+  std::filesystem::remove(output, ignored);
+  return false;
 }
 
 }  // namespace quillfen

@@ -1,6 +1,7 @@
 #include "emlconv/eml_convert.h"
 
 #include <cwchar>
+#include <set>
 #include <string>
 
 #include "emlconv/combined_batch.h"
@@ -103,10 +104,16 @@ bool ConvertEmlBatch(const wchar_t* const* emlPaths, int count, const wchar_t* o
     return ConvertEmlBatchCombined(paths, PathFromWide(output), *options, ChooseTool(toolPath), emlLastError);
   }
   const std::filesystem::path folder = PathFromWide(output);
+  std::set<std::filesystem::path> written;  // inputs sharing a stem get "_2", "_3", ...
   for (int i = 0; i < count; ++i) {
     if (emlPaths[i] == nullptr) return Fail("Null path in batch.");
-    const std::wstring target = WideFromPath(BuildOutputPath(folder, PathFromWide(emlPaths[i]), options->format));
-    if (!ConvertEmlFile(emlPaths[i], target.c_str(), options, toolPath)) return false;
+    const std::filesystem::path input = PathFromWide(emlPaths[i]);
+    std::filesystem::path target = BuildOutputPath(folder, input, options->format);
+    for (int number = 2; written.contains(target); ++number) {
+      target = BuildOutputPath(folder, input, options->format, number);
+    }
+    written.insert(target);
+    if (!ConvertEmlFile(emlPaths[i], WideFromPath(target).c_str(), options, toolPath)) return false;
   }
   return true;
 }
@@ -116,8 +123,8 @@ bool ConvertHtmlFile(const wchar_t* htmlPath, const wchar_t* outputPath, const E
   emlLastError.clear();
   if (htmlPath == nullptr || outputPath == nullptr || !ValidOptions(options)) return Fail("Invalid arguments.");
   std::string error;
-  if (!ConvertHtmlToOutput(PathFromWide(htmlPath), PathFromWide(outputPath), *options, ChooseTool(toolPath),
-                           error)) {
+  if (!ConvertHtmlToOutput(PathFromWide(htmlPath), PathFromWide(outputPath), *options, ChooseTool(toolPath), error,
+                           PageSource::kUserFile)) {
     return Fail(error);
   }
   return true;

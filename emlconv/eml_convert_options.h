@@ -26,10 +26,11 @@ struct EmlConvertOptions {
 // True for the three formats.
 bool IsKnownFormat(std::uint32_t format);
 
-// outputFolder / (the input's file name without its last extension) + ".pdf", ".html" or
-// ".txt".
+// outputFolder / (the input's file name without its last extension and leading dots, or
+// "message" when nothing is left) + "_<number>" when number is 2 or more + ".pdf", ".html"
+// or ".txt".
 std::filesystem::path BuildOutputPath(const std::filesystem::path& outputFolder,
-                                      const std::filesystem::path& input, std::uint32_t format);
+                                      const std::filesystem::path& input, std::uint32_t format, int number = 1);
 
 EmlRenderOptions MakeRenderOptions(const EmlConvertOptions& options, const std::string& assetPrefix);
 

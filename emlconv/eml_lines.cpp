@@ -46,3 +46,25 @@ bool ReadHeaderField(const std::vector<EmlLine>& lines, std::size_t index, Heade
 }
 
 }  // namespace quillfen
+
+namespace quillfen {
+
+bool EndHeaderAtBlankLine(std::string_view text, std::string& ended) {
+  std::size_t start = 0;
+  while (start < text.size()) {
+    std::size_t end = text.find('\n', start);
+    if (end == std::string_view::npos) end = text.size();
+    std::string_view line = text.substr(start, end - start);
+    if (line.ends_with('\r')) line.remove_suffix(1);
+    if (line.empty()) return false;
+    if (line.find_first_not_of(" \t") == std::string_view::npos) {
+      ended.assign(text.substr(0, start));
+      ended.append(text.substr(start + line.size()));
+      return true;
+    }
+    start = end + 1;
+  }
+  return false;
+}
+
+}  // namespace quillfen

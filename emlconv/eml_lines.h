@@ -31,3 +31,11 @@ struct HeaderField {
 bool ReadHeaderField(const std::vector<EmlLine>& lines, std::size_t index, HeaderField& field);
 
 }  // namespace quillfen
+
+namespace quillfen {
+
+// When the message's header block ends at a line of only blanks and tabs instead of an
+// empty line, the text with that line emptied (its line end kept); false otherwise.
+bool EndHeaderAtBlankLine(std::string_view text, std::string& ended);
+
+}  // namespace quillfen

@@ -1,5 +1,6 @@
 #include "emlconv/eml_loading.h"
 
+#include "emlconv/eml_lines.h"
 #include "emlconv/eml_rebuild.h"
 #include "emlconv/strictness_gate.h"
 #include "mail/helpers/file_helpers.h"
@@ -14,6 +15,8 @@ bool ParseEml(std::string_view text, MimeMessage& message, std::string& error) {
 
 bool LoadEmlText(std::string_view text, MimeMessage& message, std::string& error, EmlRoad& road) {
   road = EmlRoad::kClean;
+  std::string ended;
+  if (EndHeaderAtBlankLine(text, ended)) text = ended;
   if (ParseEml(text, message, error)) return true;
   const std::string firstError = error;
   // Repair and strip keep every part and level, so a message rejected for its shape would

@@ -60,6 +60,36 @@ std::string DecodeWordBytes(const EncodedWord& word) {
   return out;
 }
 
+// A Q word whose text holds raw 8-bit bytes: its escaped bytes are read in the word's
+// charset, its raw bytes as they stand when they are UTF-8 (already text), else in the
+// charset too, so that nothing is decoded twice.
+std::string DecodeRawEightBitWord(const EncodedWord& word) {
+  std::string out;
+  std::string escaped;
+  const std::string_view text = word.encodedText;
+  std::size_t i = 0;
+  while (i < text.size()) {
+    if (static_cast<unsigned char>(text[i]) < 0x80) {
+      const std::size_t next = std::min(text.size(), i + 1);
+      std::size_t end = next;
+      if (text[i] == '=' && i + 2 < text.size() && HexDigitValue(text[i + 1]) >= 0 && HexDigitValue(text[i + 2]) >= 0) {
+        end = i + 3;
+      }
+      escaped += DecodeWordBytes({word.charset, 'Q', text.substr(i, end - i), 0});
+      i = end;
+      continue;
+    }
+    std::size_t end = i;
+    while (end < text.size() && static_cast<unsigned char>(text[end]) >= 0x80) ++end;
+    const std::string_view raw = text.substr(i, end - i);
+    out += CharsetToUtf8(escaped, word.charset);
+    escaped.clear();
+    out += IsValidUtf8(raw) ? std::string(raw) : CharsetToUtf8(raw, word.charset);
+    i = end;
+  }
+  return out + CharsetToUtf8(escaped, word.charset);
+}
+
 bool IsAllSpace(std::string_view text) {
   for (const char c : text) {
     if (!IsSpaceByte(c)) return false;
@@ -72,6 +102,13 @@ class WordRun {
  public:
   explicit WordRun(std::string& out) : out_(out) {}
   void Add(const EncodedWord& word) {
+    if (word.encoding == 'Q' && !IsAscii(word.encodedText)) {
+      Flush();
+      out_ += DecodeRawEightBitWord(word);
+      afterWord_ = true;
+      return;
+    }
+    afterWord_ = true;
     if (active_ && !SameCharset(word.charset)) Flush();
     charset_ = word.charset;
     active_ = true;
@@ -82,7 +119,13 @@ class WordRun {
     bytes_.clear();
     active_ = false;
   }
-  bool active() const { return active_; }
+  // True while only white space has followed the last word.
+  bool afterWord() const { return afterWord_; }
+  void AddText(std::string_view text) {
+    Flush();
+    out_ += Utf8OrCp1252(text);
+    afterWord_ = false;
+  }
 
  private:
   bool SameCharset(std::string_view charset) const { return ToLowerAscii(charset) == ToLowerAscii(charset_); }
@@ -91,6 +134,7 @@ class WordRun {
   std::string bytes_;
   std::string_view charset_;
   bool active_ = false;
+  bool afterWord_ = false;
 };
 
 }  // namespace
@@ -111,15 +155,11 @@ std::string DecodeEncodedWords(std::string_view text) {
       continue;
     }
     const std::string_view between = text.substr(plainStart, pos - plainStart);
-    if (!(run.active() && IsAllSpace(between))) {
-      run.Flush();
-      out += Utf8OrCp1252(between);
-    }
+    if (!(run.afterWord() && IsAllSpace(between))) run.AddText(between);
     run.Add(word);
     plainStart = pos = word.end;
   }
-  run.Flush();
-  out += Utf8OrCp1252(text.substr(plainStart));
+  run.AddText(text.substr(plainStart));
   return out;
 }
 

@@ -69,11 +69,14 @@ std::string FormatEmlDate(const EmlDate& date) {
   if (weekday < 0 || weekday > 6 || month < 1 || month > 12 || year < 0 || year > 9999) return std::string();
   const int offsetMinutes = std::abs(date.offsetSeconds) / 60;
   char text[64];
-  std::snprintf(text, sizeof text, "%s, %02d %s %04" PRId64 " %02d:%02d:%02d %c%02d%02d", kWeekdays[weekday], day,
+  std::snprintf(text, sizeof text, "%s, %02d %s %04" PRId64 " %02d:%02d:%02d ", kWeekdays[weekday], day,
                 kMonths[month - 1], year, static_cast<int>(secondOfDay / 3600), static_cast<int>(secondOfDay / 60 % 60),
-                static_cast<int>(secondOfDay % 60), date.offsetSeconds < 0 ? '-' : '+', offsetMinutes / 60,
+                static_cast<int>(secondOfDay % 60));
+  if (!date.zoneAsWritten.empty()) return text + date.zoneAsWritten;
+  char zone[16];
+  std::snprintf(zone, sizeof zone, "%c%02d%02d", date.offsetSeconds < 0 ? '-' : '+', offsetMinutes / 60,
                 offsetMinutes % 60);
-  return text;
+  return text + std::string(zone);
 }
 
 std::string FormatEmlDate(const MimeMessage& message) {

@@ -10,12 +10,13 @@
 namespace quillfen {
 
 // "name <address>", the name alone, "<address>" or empty; the placeholder sender address is
-// never shown. Encoded words left in the name are decoded.
+// never shown. The name's encoded words are decoded.
 std::string FormatMailbox(const Mailbox& mailbox);
 // The formatted mailboxes joined with ", ", empty ones left out.
 std::string FormatMailboxList(const std::vector<Mailbox>& mailboxes);
 
-// The subject; encoded words GMime left in it are decoded once more.
+// The subject decoded from the raw header; a subject that still holds an encoded word is
+// decoded once more.
 std::string GetSubjectText(const MimeMessage& message);
 
 // "Tue, 01 Apr 2025 10:00:00 +0200" in the zone the date was written in; empty without a

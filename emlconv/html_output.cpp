@@ -7,9 +7,10 @@
 #include <unordered_set>
 
 #include "emlconv/byte_text.h"
+#include "emlconv/offline_pdf.h"
+#include "emlconv/readable_text.h"
 #include "mail/helpers/file_helpers.h"
 #include "mail/helpers/html_text.h"
-#include "mail/helpers/html_to_pdf_runner.h"
 
 namespace quillfen {
 namespace {
@@ -29,7 +30,17 @@ std::string_view HiddenElementAt(std::string_view html, std::size_t at) {
   return {};
 }
 
-// The position after the element's end tag, or the end of the text.
+// The position of the first "<body" start tag at or after from, or npos.
+std::size_t BodyStartTag(std::string_view html, std::size_t from) {
+  for (std::size_t at = html.find('<', from); at != std::string_view::npos; at = html.find('<', at + 1)) {
+    const std::size_t end = at + 5;
+    if (StartsWithNoCase(html.substr(at + 1), "body") && (end == html.size() || !IsAsciiAlnum(html[end]))) return at;
+  }
+  return std::string_view::npos;
+}
+
+// The position after the element's end tag, or the end of the text; an unclosed head ends
+// where the body starts.
 std::size_t AfterEndTag(std::string_view html, std::size_t from, std::string_view name) {
   for (std::size_t at = html.find("</", from); at != std::string_view::npos; at = html.find("</", at + 2)) {
     const std::size_t end = at + 2 + name.size();
@@ -37,7 +48,8 @@ std::size_t AfterEndTag(std::string_view html, std::size_t from, std::string_vie
     const std::size_t gt = html.find('>', at);
     return gt == std::string_view::npos ? html.size() : gt + 1;
   }
-  return html.size();
+  const std::size_t body = name == "head" ? BodyStartTag(html, from) : std::string_view::npos;
+  return body == std::string_view::npos ? html.size() : body;
 }
 
 bool WriteTextOutput(const std::filesystem::path& htmlPath, const std::filesystem::path& outputPath,
@@ -47,7 +59,7 @@ bool WriteTextOutput(const std::filesystem::path& htmlPath, const std::filesyste
     error = "Cannot read HTML for text export.";
     return false;
   }
-  if (!WriteFileBytes(outputPath, StripHtmlTags(DropHiddenElements(html)))) {
+  if (!WriteFileBytes(outputPath, HtmlToReadableText(html))) {
     error = "Cannot write text file.";
     return false;
   }
@@ -78,11 +90,13 @@ std::string RelinkAssets(std::string_view page, const std::unordered_set<std::st
   return relinked;
 }
 
-// Copies the page; its saved assets go to a folder of the output's own.
-bool WriteHtmlOutput(const std::filesystem::path& htmlPath, const std::filesystem::path& outputPath) {
+// Copies the page; a rendered page's saved assets go to a folder of the output's own.
+bool CopyPageWithAssets(const std::filesystem::path& htmlPath, const std::filesystem::path& outputPath,
+                        PageSource source) {
   const std::filesystem::path assets = htmlPath.parent_path() / "assets";
   std::error_code ignored;
-  if (!std::filesystem::is_directory(assets, ignored) || std::filesystem::is_empty(assets, ignored)) {
+  if (source != PageSource::kRenderedPage || !std::filesystem::is_directory(assets, ignored) ||
+      std::filesystem::is_empty(assets, ignored)) {
     return CopyFileReplace(htmlPath, outputPath);
   }
   std::string page;
@@ -92,6 +106,7 @@ bool WriteHtmlOutput(const std::filesystem::path& htmlPath, const std::filesyste
   std::filesystem::create_directories(target, ignored);
   std::unordered_set<std::string> names;
   for (const auto& entry : std::filesystem::directory_iterator(assets, ignored)) {
+    if (!entry.is_regular_file(ignored)) continue;
     const std::string name = entry.path().filename().string();
     if (!CopyFileReplace(entry.path(), target / name)) return false;
     names.insert(name);
@@ -123,9 +138,12 @@ std::string DropHiddenElements(std::string_view html) {
 
 bool ConvertHtmlToOutput(const std::filesystem::path& htmlPath, const std::filesystem::path& outputPath,
                          const EmlConvertOptions& options, const std::filesystem::path& toolPath,
-                         std::string& error) {
+                         std::string& error, PageSource source) {
   if (options.format == static_cast<std::uint32_t>(EmlOutputFormat::Html)) {
-    return WriteHtmlOutput(htmlPath, outputPath);
+    if (CopyPageWithAssets(htmlPath, outputPath, source)) return true;
+    std::error_code ignored;
+    error = std::filesystem::is_regular_file(htmlPath, ignored) ? "Cannot write HTML output." : "HTML input not found.";
+    return false;
   }
   if (options.format == static_cast<std::uint32_t>(EmlOutputFormat::Text)) {
     return WriteTextOutput(htmlPath, outputPath, error);
@@ -135,7 +153,7 @@ bool ConvertHtmlToOutput(const std::filesystem::path& htmlPath, const std::files
     return false;
   }
   ProcessRunResult result;
-  return RunWkhtmltopdf(toolPath, htmlPath, outputPath, kPageTimeoutSeconds, result, error);
+  return RunOfflineWkhtmltopdf(toolPath, htmlPath, outputPath, kPageTimeoutSeconds, result, error);
 }
 
 }  // namespace quillfen

@@ -34,7 +34,7 @@ bool SaveInlineAssets(const MimeMessage& message, const std::filesystem::path& a
                       std::string& error) {
   int counter = 0;
   bool allWritten = true;
-  for (const InlinePart& part : CollectInlineParts(message)) {
+  for (const AssetPart& part : CollectAssetParts(message)) {
     const std::string name = prefix + "asset_" + std::to_string(++counter) + AssetExtensionForSubtype(part.subtype);
     if (!WriteFileBytes(assetsFolder / name, part.data)) {
       error = "Cannot write inline asset.";

@@ -6,6 +6,7 @@
 
 #include "emlconv/byte_text.h"
 #include "emlconv/charsets.h"
+#include "emlconv/html_rewrite.h"
 #include "emlconv/strictness_gate.h"
 
 namespace quillfen {
@@ -29,10 +30,13 @@ std::string FileNameOf(GMimeObject* object) {
   return name != nullptr ? name : "";
 }
 
-bool IsAttachment(GMimeObject* object) {
+bool HasAttachmentDisposition(GMimeObject* object) {
   GMimeContentDisposition* disposition = g_mime_object_get_content_disposition(object);
-  if (disposition != nullptr && g_mime_content_disposition_is_attachment(disposition)) return true;
-  return !FileNameOf(object).empty();
+  return disposition != nullptr && g_mime_content_disposition_is_attachment(disposition);
+}
+
+bool IsAttachment(GMimeObject* object) {
+  return HasAttachmentDisposition(object) || !FileNameOf(object).empty();
 }
 
 // The part's content after its transfer encoding is undone.
@@ -54,25 +58,38 @@ std::string DecodedText(GMimePart* part) {
   return CharsetToUtf8(raw, charset != nullptr ? charset : "");
 }
 
+std::string LowerAscii(const char* text) { return ToLowerAscii(text != nullptr ? text : ""); }
+
+// The content type of an image or application leaf part, else null.
+GMimeContentType* ImageOrApplicationType(GMimeObject* object) {
+  if (!GMIME_IS_PART(object)) return nullptr;
+  GMimeContentType* type = g_mime_object_get_content_type(object);
+  if (type == nullptr) return nullptr;
+  const std::string mediaType = LowerAscii(g_mime_content_type_get_media_type(type));
+  return mediaType == "image" || mediaType == "application" ? type : nullptr;
+}
+
 GMimeObject* TopPart(const MimeMessage& message) {
   return message.native() != nullptr ? g_mime_message_get_mime_part(message.native()) : nullptr;
 }
 
-std::string LowerAscii(const char* text) { return ToLowerAscii(text != nullptr ? text : ""); }
 
 }  // namespace
 
 void CollectTextBodies(const MimeMessage& message, MimeTextBodies& bodies) {
-  ForEachLeaf(TopPart(message), 1, [&bodies](GMimeObject* object) {
-    if (!GMIME_IS_PART(object) || IsAttachment(object)) return;
-    GMimeContentType* type = g_mime_object_get_content_type(object);
-    if (type == nullptr || !g_mime_content_type_is_type(type, "text", "*")) return;
-    if (g_mime_content_type_is_type(type, "text", "html") && bodies.html.empty()) {
-      bodies.html = DecodedText(GMIME_PART(object));
-    } else if (g_mime_content_type_is_type(type, "text", "plain") && bodies.plain.empty()) {
-      bodies.plain = DecodedText(GMIME_PART(object));
-    }
-  });
+  for (const bool includeAttachments : {false, true}) {
+    ForEachLeaf(TopPart(message), 1, [&bodies, includeAttachments](GMimeObject* object) {
+      if (!GMIME_IS_PART(object) || (!includeAttachments && IsAttachment(object))) return;
+      GMimeContentType* type = g_mime_object_get_content_type(object);
+      if (type == nullptr || !g_mime_content_type_is_type(type, "text", "*")) return;
+      if (g_mime_content_type_is_type(type, "text", "html") && bodies.html.empty()) {
+        bodies.html = DecodedText(GMIME_PART(object));
+      } else if (g_mime_content_type_is_type(type, "text", "plain") && bodies.plain.empty()) {
+        bodies.plain = DecodedText(GMIME_PART(object));
+      }
+    });
+    if (!bodies.html.empty() || !bodies.plain.empty()) return;
+  }
 }
 
 std::vector<std::string> ListAttachmentNames(const MimeMessage& message) {
@@ -85,23 +102,45 @@ std::vector<std::string> ListAttachmentNames(const MimeMessage& message) {
   return names;
 }
 
-std::vector<InlinePart> CollectInlineParts(const MimeMessage& message) {
-  std::vector<InlinePart> parts;
+std::vector<AssetPart> CollectAssetParts(const MimeMessage& message) {
+  std::vector<AssetPart> parts;
   ForEachLeaf(TopPart(message), 1, [&parts](GMimeObject* object) {
-    if (!GMIME_IS_PART(object)) return;
-    GMimeContentType* type = g_mime_object_get_content_type(object);
+    GMimeContentType* type = ImageOrApplicationType(object);
     if (type == nullptr) return;
-    const std::string mediaType = LowerAscii(g_mime_content_type_get_media_type(type));
-    if (mediaType != "image" && mediaType != "application") return;
-    InlinePart part;
+    AssetPart part;
     const char* contentId = g_mime_object_get_content_id(object);
     part.contentId = contentId != nullptr ? contentId : "";
-    GMimeContentDisposition* disposition = g_mime_object_get_content_disposition(object);
-    const bool attachment = disposition != nullptr && g_mime_content_disposition_is_attachment(disposition);
-    if (attachment && part.contentId.empty()) return;
+    if (HasAttachmentDisposition(object) && part.contentId.empty()) return;
     part.data = DecodedBytes(GMIME_PART(object));
     if (part.data.empty()) return;
     part.subtype = LowerAscii(g_mime_content_type_get_media_subtype(type));
+    parts.push_back(std::move(part));
+  });
+  return parts;
+}
+
+std::vector<InlinePart> CollectInlineParts(const MimeMessage& message) {
+  std::vector<InlinePart> parts;
+  ForEachLeaf(TopPart(message), 1, [&parts](GMimeObject* object) {
+    GMimeContentType* type = ImageOrApplicationType(object);
+    if (type == nullptr || HasAttachmentDisposition(object)) return;
+    const char* mediaType = g_mime_content_type_get_media_type(type);
+    const char* subtype = g_mime_content_type_get_media_subtype(type);
+    const char* contentId = g_mime_object_get_content_id(object);
+    if (contentId == nullptr || *contentId == '\0') return;
+    InlinePart part;
+    part.data = DecodedBytes(GMIME_PART(object));
+    if (part.data.empty()) return;
+    part.contentId = contentId;
+    part.mimeType = std::string(mediaType != nullptr ? mediaType : "") + "/" + (subtype != nullptr ? subtype : "");
+    part.fileName = FileNameOf(object);
+    if (part.fileName.empty()) {
+      std::string safe = part.contentId;
+      for (char& c : safe) {
+        if (!IsAsciiAlnum(c) && c != '-' && c != '_') c = '_';
+      }
+      part.fileName = "inline_" + (safe.empty() ? std::string("part") : safe) + AssetExtensionForSubtype(LowerAscii(subtype));
+    }
     parts.push_back(std::move(part));
   });
   return parts;

@@ -16,7 +16,9 @@ struct MimeTextBodies {
 };
 
 // Depth first in part order: the first text/html and the first text/plain part that are not
-// attachments and decode to a non-empty text. Attached messages are not entered.
+// attachments and decode to a non-empty text; when there is none, the first such parts among
+// the attachments (a lone text part with a file name is the body, and stays listed as an
+// attachment). Attached messages are not entered.
 void CollectTextBodies(const MimeMessage& message, MimeTextBodies& bodies);
 
 // One name per attachment, in part order: a part with the attachment disposition or with a
@@ -24,8 +26,8 @@ void CollectTextBodies(const MimeMessage& message, MimeTextBodies& bodies);
 // has none.
 std::vector<std::string> ListAttachmentNames(const MimeMessage& message);
 
-// An image or application part that a page shows inline.
-struct InlinePart {
+// An image or application part that a page saves as an asset file.
+struct AssetPart {
   std::string subtype;    // lower-case, e.g. "png"
   std::string contentId;  // without its angle brackets; may be empty
   std::string data;       // the decoded bytes, never empty
@@ -33,6 +35,20 @@ struct InlinePart {
 
 // Depth first in part order: image and application parts with content, except those with
 // the attachment disposition and no Content-ID.
+std::vector<AssetPart> CollectAssetParts(const MimeMessage& message);
+
+// An image or application part that HTML refers to by its Content-ID.
+struct InlinePart {
+  std::string data;       // the decoded bytes, never empty
+  std::string fileName;   // the part's own, or "inline_" + the Content-ID made safe + extension
+  std::string contentId;  // without its angle brackets, never empty
+  std::string mimeType;   // "type/subtype" as written
+};
+
+// Depth first in part order: image and application parts without the attachment disposition
+// that have a Content-ID and content. A part without a file name is named "inline_" + its
+// Content-ID with every byte but letters, digits, "-" and "_" made "_" ("part" when the id
+// leaves nothing) + AssetExtensionForSubtype of its subtype.
 std::vector<InlinePart> CollectInlineParts(const MimeMessage& message);
 
 }  // namespace quillfen

@@ -4,6 +4,10 @@
 
 #include <mutex>
 
+#include "emlconv/address_display.h"
+#include "emlconv/byte_text.h"
+#include "emlconv/charsets.h"
+#include "emlconv/encoded_words.h"
 #include "emlconv/strictness_gate.h"
 
 namespace quillfen {
@@ -32,13 +36,51 @@ GMimeMessage* ConstructMessage(std::string_view text, std::vector<ParserWarning>
   return message;
 }
 
-InternetAddressList* AddressList(GMimeMessage* message, AddressField field) {
+const char* HeaderName(AddressField field) {
   switch (field) {
-    case AddressField::kFrom: return g_mime_message_get_from(message);
-    case AddressField::kTo: return g_mime_message_get_to(message);
-    case AddressField::kCc: return g_mime_message_get_cc(message);
+    case AddressField::kFrom: return "From";
+    case AddressField::kTo: return "To";
+    case AddressField::kCc: return "Cc";
   }
-  return nullptr;
+  return "";
+}
+
+// The raw value with its line breaks removed (RFC 5322 unfolding).
+std::string Unfold(const char* raw) {
+  std::string value;
+  for (const char* c = raw; c != nullptr && *c != '\0'; ++c) {
+    if (*c != '\r' && *c != '\n') value += *c;
+  }
+  return value;
+}
+
+// The zone token of a raw Date value: the token after the time of day, comments left out.
+std::string ZoneToken(std::string_view value) {
+  std::string text;
+  int depth = 0;
+  for (const char c : value) {
+    if (c == '(') ++depth;
+    if (depth == 0) text += c;
+    if (c == ')' && depth > 0) --depth;
+  }
+  bool afterTime = false;
+  std::size_t pos = 0;
+  while (pos < text.size()) {
+    const std::size_t start = text.find_first_not_of(" \t", pos);
+    if (start == std::string::npos) break;
+    const std::size_t end = std::min(text.find_first_of(" \t", start), text.size());
+    const std::string token = text.substr(start, end - start);
+    if (afterTime) return token;
+    afterTime = token.find(':') != std::string::npos;
+    pos = end;
+  }
+  return std::string();
+}
+
+// A zone that stands for UTC by itself, so that an offset of 0 shows it rightly.
+bool IsUtcZone(std::string_view zone) {
+  const std::string lower = ToLowerAscii(zone);
+  return lower == "+0000" || lower == "gmt" || lower == "ut" || lower == "utc" || lower == "z";
 }
 
 }  // namespace
@@ -68,30 +110,42 @@ bool MimeMessage::Parse(std::string_view text, std::string& error) {
   return true;
 }
 
+std::vector<std::string> MimeMessage::RawHeaderValues(std::string_view name) const {
+  std::vector<std::string> values;
+  if (message_ == nullptr) return values;
+  GMimeHeaderList* headers = g_mime_object_get_header_list(GMIME_OBJECT(message_));
+  const int count = g_mime_header_list_get_count(headers);
+  for (int i = 0; i < count; ++i) {
+    GMimeHeader* header = g_mime_header_list_get_header_at(headers, i);
+    const char* headerName = g_mime_header_get_name(header);
+    if (headerName != nullptr && g_ascii_strcasecmp(headerName, std::string(name).c_str()) == 0) {
+      values.push_back(Unfold(g_mime_header_get_raw_value(header)));
+    }
+  }
+  return values;
+}
+
 std::vector<Mailbox> MimeMessage::Mailboxes(AddressField field) const {
   std::vector<Mailbox> mailboxes;
-  if (message_ == nullptr) return mailboxes;
-  InternetAddressList* list = AddressList(message_, field);
-  const int count = list != nullptr ? internet_address_list_length(list) : 0;
-  for (int i = 0; i < count; ++i) {
-    InternetAddress* address = internet_address_list_get_address(list, i);
-    if (!INTERNET_ADDRESS_IS_MAILBOX(address)) continue;
-    const char* name = internet_address_get_name(address);
-    const char* addr = internet_address_mailbox_get_addr(INTERNET_ADDRESS_MAILBOX(address));
-    mailboxes.push_back({name != nullptr ? name : "", addr != nullptr ? addr : ""});
+  for (const std::string& value : RawHeaderValues(HeaderName(field))) {
+    for (Mailbox& mailbox : ParseDisplayMailboxes(value)) mailboxes.push_back(std::move(mailbox));
   }
   return mailboxes;
 }
 
 std::string MimeMessage::Subject() const {
-  const char* subject = message_ != nullptr ? g_mime_message_get_subject(message_) : nullptr;
-  return subject != nullptr ? subject : "";
+  const std::vector<std::string> values = RawHeaderValues("Subject");
+  return values.empty() ? std::string() : DecodeEncodedWords(TrimSpacesView(values.front()));
 }
 
 std::optional<EmlDate> MimeMessage::Date() const {
   GDateTime* date = message_ != nullptr ? g_mime_message_get_date(message_) : nullptr;
   if (date == nullptr) return std::nullopt;
-  return EmlDate{g_date_time_to_unix(date), static_cast<int>(g_date_time_get_utc_offset(date) / G_TIME_SPAN_SECOND)};
+  EmlDate result{g_date_time_to_unix(date), static_cast<int>(g_date_time_get_utc_offset(date) / G_TIME_SPAN_SECOND), {}};
+  const std::vector<std::string> raw = RawHeaderValues("Date");
+  const std::string zone = raw.empty() ? std::string() : ZoneToken(raw.front());
+  if (result.offsetSeconds == 0 && !zone.empty() && !IsUtcZone(zone)) result.zoneAsWritten = Utf8OrCp1252(zone.substr(0, 32));
+  return result;
 }
 
 }  // namespace quillfen

@@ -13,7 +13,7 @@ typedef struct _GMimeMessage GMimeMessage;
 namespace quillfen {
 
 struct Mailbox {
-  std::string name;     // decoded display name, UTF-8
+  std::string name;     // display name unquoted, encoded words not yet decoded
   std::string address;  // addr-spec as written
 };
 
@@ -21,6 +21,9 @@ struct Mailbox {
 struct EmlDate {
   std::int64_t utcSeconds = 0;
   int offsetSeconds = 0;
+  // The zone as written when it is "-0000" (no zone information) or one the parser could not
+  // read and took as UTC ("-600"); shown in place of the offset.
+  std::string zoneAsWritten;
 };
 
 enum class AddressField { kFrom, kTo, kCc };
@@ -39,10 +42,14 @@ class MimeMessage {
   void Reset();
 
   bool IsLoaded() const { return message_ != nullptr; }
-  // The mailboxes of the field in order; members of groups are not listed.
+  // The mailboxes of every header of the field in order, read from the raw header text
+  // (address_display.h): group members listed, an empty group by its name.
   std::vector<Mailbox> Mailboxes(AddressField field) const;
-  // The subject as GMime decodes it (UTF-8), empty when absent.
+  // The first Subject header's raw text with its encoded words decoded (UTF-8), empty when
+  // absent. GMime's own decoding is not used: it cuts adjacent padded base64 words.
   std::string Subject() const;
+  // The unfolded raw values of the message's headers of that name (any case), in order.
+  std::vector<std::string> RawHeaderValues(std::string_view name) const;
   // Empty without a Date header.
   std::optional<EmlDate> Date() const;
 

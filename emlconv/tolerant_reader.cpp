@@ -2,6 +2,7 @@
 
 #include "emlconv/byte_text.h"
 #include "emlconv/charsets.h"
+#include "emlconv/eml_lines.h"
 #include "emlconv/encoded_words.h"
 #include "emlconv/tolerant_headers.h"
 #include "emlconv/transfer_decoders.h"
@@ -78,6 +79,8 @@ std::vector<std::string_view> SplitMultipart(std::string_view body, std::string_
 
 bool TolerantParse(std::string_view text, TolerantMessage& message) {
   if (text.empty()) return false;
+  std::string ended;
+  if (EndHeaderAtBlankLine(text, ended)) text = ended;
   std::vector<TolerantHeader> headers;
   std::string_view topBody;
   TolerantSplitHeaders(text, headers, topBody);

@@ -6,6 +6,7 @@
 #include <cerrno>
 #include <cstring>
 
+#include "platform/aside_file.h"
 #include "platform/unique_fd.h"
 
 namespace imagekit {
@@ -49,23 +50,16 @@ bool ReadFileBytes(const std::filesystem::path& path, std::vector<std::uint8_t>&
 }
 
 bool WriteFileBytes(const std::filesystem::path& path, std::span<const std::uint8_t> bytes, std::string& error) {
-  platform::UniqueFd fd(::open(path.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0666));
-  if (!fd.IsOpen()) {
-    error = SystemError("cannot create", path);
+  std::error_code status;
+  platform::AsideFile file = platform::AsideFile::Create(path, platform::Placement::kReplace, status);
+  if (status) {
+    error = "cannot create " + path.string() + ": " + status.message();
     return false;
   }
-  std::size_t done = 0;
-  while (done < bytes.size()) {
-    const ssize_t put = ::write(fd.Get(), bytes.data() + done, bytes.size() - done);
-    if (put < 0 && errno == EINTR) continue;
-    if (put <= 0) {
-      error = SystemError("cannot write", path);
-      return false;
-    }
-    done += static_cast<std::size_t>(put);
-  }
-  if (::close(fd.Release()) != 0) {
-    error = SystemError("cannot write", path);
+  status = file.Write(std::string_view(reinterpret_cast<const char*>(bytes.data()), bytes.size()));
+  if (!status) status = file.Commit();
+  if (status) {
+    error = "cannot write " + path.string() + ": " + status.message();
     return false;
   }
   return true;

@@ -8,6 +8,7 @@
 #include <cerrno>
 #include <utility>
 
+#include "platform/aside_file.h"
 #include "platform/unique_fd.h"
 
 namespace platform {
@@ -18,11 +19,6 @@ std::error_code LastError() { return {errno, std::generic_category()}; }
 
 fs::path FolderOf(const fs::path& file) {
   return file.has_parent_path() ? file.parent_path() : fs::path(".");
-}
-
-// Closes now and reports a failing close, which can be the first news of a failed write.
-std::error_code CloseReporting(UniqueFd& fd) {
-  return ::close(fd.Release()) == 0 ? std::error_code() : LastError();
 }
 
 std::error_code ReadAll(int fd, std::string& content) {
@@ -37,19 +33,6 @@ std::error_code ReadAll(int fd, std::string& content) {
     }
     content.append(buffer, static_cast<std::size_t>(count));
   }
-}
-
-std::error_code WriteAll(int fd, const std::string& content) {
-  std::size_t done = 0;
-  while (done < content.size()) {
-    const ssize_t count = ::write(fd, content.data() + done, content.size() - done);
-    if (count < 0) {
-      if (errno == EINTR) continue;
-      return LastError();
-    }
-    done += static_cast<std::size_t>(count);
-  }
-  return {};
 }
 
 std::error_code LockExclusively(int fd) {
@@ -79,20 +62,12 @@ std::error_code OpenLocked(const fs::path& file, UniqueFd& locked) {
 
 // Writes content to a new file beside target, flushes it and renames it over target.
 std::error_code ReplaceFile(const fs::path& target, const std::string& content) {
-  std::string temporary = (FolderOf(target) / ("." + target.filename().string() + ".XXXXXX")).string();
-  UniqueFd fd(::mkostemp(temporary.data(), O_CLOEXEC));
-  if (!fd.IsOpen()) return LastError();
-  std::error_code error = WriteAll(fd.Get(), content);
-  if (!error && ::fsync(fd.Get()) != 0) error = LastError();
-  if (const auto closeError = CloseReporting(fd); !error) error = closeError;
-  if (!error && ::rename(temporary.c_str(), target.c_str()) != 0) error = LastError();
-  if (error) {
-    ::unlink(temporary.c_str());
-    return error;
-  }
-  UniqueFd folder(::open(FolderOf(target).c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC));
-  if (folder.IsOpen()) ::fsync(folder.Get());
-  return {};
+  std::error_code error;
+  AsideFile file = AsideFile::Create(target, Placement::kReplace, error, 0600);
+  if (error) return error;
+  if ((error = file.Write(content))) return error;
+  file.SyncOnCommit();
+  return file.Commit();
 }
 
 }  // namespace

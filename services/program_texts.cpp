@@ -111,6 +111,7 @@ constexpr BuiltinText kRows[] = {
     {L"IDC_START", L"Start"},
     {L"IDC_STOP", L"Stop"},
     {L"ERR_NODEST", L"Please select destination folder!"},
+    {L"ERR_DEST_NOT_FOLDER", L"The destination is a file, not a folder:\r\n%s"},
     {L"ERR_NOFILES", L"Please Add File(s) before start!"},
     {L"WARING", L"Waring"},
     {L"FINISHED1", L"Finished!"},

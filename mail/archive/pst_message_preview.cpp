@@ -10,6 +10,8 @@
 #include "mail/pff/record_set_values.h"
 #include "mail/rtf/rtf_body.h"
 #include "mail/archive/preview_html.h"
+#include "mail/archive/preview_inline_images.h"
+#include "mail/message/pst_message.h"
 #include "mail/archive/pst_archive.h"
 #include "mail/helpers/work_folder.h"
 #include "mail/ndb/message_object.h"
@@ -34,35 +36,43 @@ bool PstArchive::WriteMessagePreview(const brantic::PstMessageInfo& row, fs::pat
   folderPath.clear();
   errorText.clear();
   if (!RequireOpen(errorText)) return false;
-  const PriorityLock lock(*this);
-  if (!RequireUnfaulted(errorText)) return false;
   std::string html;
   std::string plainText;
-  if (std::optional<ndb::MessageBodies> bodies = ReadNodeDatabaseBodies(row)) {
-    html = std::move(bodies->html);
-    plainText = std::move(bodies->plainText);
-  } else {
-    GuardedPffCalls calls = Calls("message_preview");
-    PffItem folderItem(calls);
-    PffItem message(calls);
-    if (!OpenRowMessage(calls, row, folderItem, message, errorText)) return false;
-    const LibpffApi& api = GetLibpffApi();
-    html = ReadSizedValue(calls, message.get(), api.libpff_message_get_html_body_size,
-                          api.libpff_message_get_html_body, mailboxFileSize_);
-    if (html.empty()) {
-      plainText = ReadSizedValue(calls, message.get(), api.libpff_message_get_plain_text_body_size,
-                                 api.libpff_message_get_plain_text_body, mailboxFileSize_);
+  {
+    const PriorityLock lock(*this);
+    if (!RequireUnfaulted(errorText)) return false;
+    if (std::optional<ndb::MessageBodies> bodies = ReadNodeDatabaseBodies(row)) {
+      html = std::move(bodies->html);
+      plainText = std::move(bodies->plainText);
+    } else {
+      GuardedPffCalls calls = Calls("message_preview");
+      PffItem folderItem(calls);
+      PffItem message(calls);
+      if (!OpenRowMessage(calls, row, folderItem, message, errorText)) return false;
+      const LibpffApi& api = GetLibpffApi();
+      html = ReadSizedValue(calls, message.get(), api.libpff_message_get_html_body_size,
+                            api.libpff_message_get_html_body, mailboxFileSize_);
+      if (html.empty()) {
+        plainText = ReadSizedValue(calls, message.get(), api.libpff_message_get_plain_text_body_size,
+                                   api.libpff_message_get_plain_text_body, mailboxFileSize_);
+      }
+      if (html.empty() && plainText.empty()) {
+        brantic::RtfBody rtf = brantic::BodyFromCompressedRtf(
+            ReadRecordSetBinary(calls, message.get(), 0, brantic::kPropertyRtfCompressed, mailboxFileSize_));
+        html = std::move(rtf.html);
+        plainText = std::move(rtf.text);
+      }
+      if (calls.damaged()) {
+        errorText = kLibraryFaultedText;
+        return false;
+      }
     }
-    if (html.empty() && plainText.empty()) {
-      brantic::RtfBody rtf = brantic::BodyFromCompressedRtf(
-          ReadRecordSetBinary(calls, message.get(), 0, brantic::kPropertyRtfCompressed, mailboxFileSize_));
-      html = std::move(rtf.html);
-      plainText = std::move(rtf.text);
-    }
-    if (calls.damaged()) {
-      errorText = kLibraryFaultedText;
-      return false;
-    }
+  }
+  if (HasContentIdReference(html)) {
+    // Inline images come from the message's own parts; without them the references stay.
+    brantic::PstMessage full;
+    std::string loadError;
+    if (LoadMessageForRow(row, full, loadError)) html = InlineContentIdImages(html, full.attachments);
   }
   const std::string& body = html.empty() ? plainText : html;
   if (body.empty()) {

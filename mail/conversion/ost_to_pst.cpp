@@ -2,7 +2,6 @@
 
 #include <unistd.h>
 
-#include <atomic>
 #include <cstdio>
 #include <cstdlib>
 #include <fstream>
@@ -19,6 +18,7 @@
 #include "mail/pff/guarded_pff_calls.h"
 #include "mail/pff/libpff_loader.h"
 #include "mail/pff/mailbox_file.h"
+#include "platform/aside_file.h"
 
 namespace fs = std::filesystem;
 
@@ -29,12 +29,12 @@ constexpr std::int32_t kChunkMessages = 2000;
 constexpr const char* kFaultedText =
     "ConvertOstToPst: the PST library faulted on damaged data in this file; the conversion stopped.";
 
-std::atomic<unsigned> partialCounter{0};
-
-// Beside the output, so that putting it in place is one rename.
+// Beside the output, so that putting it in place is one rename. Leftovers of runs that were
+// killed are removed first.
 fs::path PartialOutputPath(const fs::path& output) {
-  return fs::path(output).concat(".partial-" + std::to_string(::getpid()) + "-" +
-                                 std::to_string(partialCounter.fetch_add(1)));
+  const fs::path folder = output.has_parent_path() ? output.parent_path() : fs::path(".");
+  platform::RemoveStaleAsideFiles(folder);
+  return folder / platform::AsideName(output.filename().string());
 }
 
 bool MoveReplacing(const fs::path& from, const fs::path& to) {

@@ -15,6 +15,7 @@
 #include "mail/export/fnv1a64.h"
 #include "mail/log/pst_log.h"
 #include "mail/export/export_destination.h"
+#include "mail/export/export_write_errors.h"
 #include "mail/export/file_write_queue.h"
 #include "platform/text.h"
 
@@ -26,6 +27,9 @@ using brantic::PwxMsgAction;
 namespace {
 
 constexpr uint32_t kBytesPerKb = 1024;
+// Room set aside for the report at the start, so that it can still be written when the
+// attachments fill the disk.
+constexpr std::size_t kReportReserveBytes = std::size_t{256} << 10;
 
 // The first of the inline, extension and size rules that skips the attachment.
 std::optional<AttachmentStatus> FindSkipRule(const PwxAttachment& attachment,
@@ -69,6 +73,11 @@ class AttachmentExport {
   bool CancelRequested() const {
     return options_.cancelFlag != nullptr && options_.cancelFlag->load();
   }
+  // Cancelled, or stopped by a write error.
+  bool Ending() {
+    if (CancelRequested()) cancelled_ = true;
+    return cancelled_ || writeErrors_.stopped();
+  }
   int32_t ComputeTotal(const std::vector<PwxFolderSelection>& selections) const;
   void ExportFolder(const PwxFolderSelection& selection);
   PwxMsgAction OnExportMessage(const PstMessageInfo& message);
@@ -92,7 +101,9 @@ class AttachmentExport {
   // Takes the outcomes of finished writes (all of them, waiting, with waitForAll) and
   // moves the rows that no longer wait into the report.
   void CollectWrites(bool waitForAll);
-  void FinishWrite(PendingRow& row, bool written);
+  void FinishWrite(PendingRow& row, const std::error_code& error);
+  void WriteReport();
+  bool Finish();
   PendingRow MakeRow(std::string_view attachmentName, uint64_t size, AttachmentStatus status);
   void AddReportRow(PendingRow row);
   void FlushReadyRows();
@@ -108,13 +119,12 @@ class AttachmentExport {
   int32_t total_ = 0;
   int32_t visited_ = 0;
   std::string lastFolderError_;
+  ExportWriteErrors writeErrors_;
   std::string report_;
+  platform::AsideFile reportFile_;
   std::unordered_set<uint64_t> writtenHashes_;  // data of every file written so far
   std::unordered_multiset<uint64_t> pendingHashes_;  // data of the files being written
   std::deque<PendingRow> rows_;
-  // Files written over are written at once: a later file of the same name must not be
-  // emptied while an earlier one is still being written.
-  const bool writeBehind_ = !options_.overwrite;
   FileWriteQueue writes_;
 
   // The current folder.
@@ -131,36 +141,64 @@ class AttachmentExport {
 };
 
 bool AttachmentExport::Run(const std::vector<PwxFolderSelection>& selections) {
+  if (const std::error_code error = destination_.RootError()) {
+    SetLastEngineError("Cannot write to the destination folder " + destination_.root().string() + ": " +
+                       error.message() + ".");
+    return false;
+  }
   total_ = ComputeTotal(selections);
   PstLog("pwx_start", destination_.root().c_str());
   PstLog("folders", std::to_string(selections.size()).c_str());
-  if (options_.writeReport) report_ = StartAttachmentReport();
+  if (options_.writeReport) {
+    report_ = StartAttachmentReport();
+    std::error_code ignored;  // tried again at the end
+    reportFile_ = destination_.CreateReplacing(std::string(kAttachmentReportFileName), ignored);
+    reportFile_.Reserve(kReportReserveBytes);
+  }
 
   for (const PwxFolderSelection& selection : selections) {
-    if (CancelRequested()) {
-      cancelled_ = true;
-      break;
-    }
+    if (Ending()) break;
     if (!IsValidFolder(selection.folderIndex)) continue;
     ExportFolder(selection);
     ++foldersDone_;
-    if (cancelled_) break;
+    if (Ending()) break;
   }
   CollectWrites(true);
+  return Finish();
+}
 
+bool AttachmentExport::Finish() {
   if (cancelled_) PstLog("pwx_cancel", ("written=" + std::to_string(written_)).c_str());
-  if (options_.progress != nullptr && !cancelled_)
+  if (writeErrors_.stopped()) PstLog("pwx_stop", writeErrors_.stopText().c_str());
+  if (options_.progress != nullptr && !cancelled_ && !writeErrors_.stopped())
     options_.progress(options_.progressUser, total_, total_);
-  if (options_.writeReport) {
-    destination_.ReplaceFile(std::string(kAttachmentReportFileName), report_);
-    PstLog("pwx_csv", AttachmentReportPath(destination_.root()).c_str());
-  }
+  if (options_.writeReport) WriteReport();
   PstLog(
       "pwx_done",
       ("written=" + std::to_string(written_) + " folders=" + std::to_string(foldersDone_)).c_str());
+  if (writeErrors_.stopped()) {
+    SetLastEngineError(writeErrors_.stopText());
+    return false;
+  }
   if (written_ > 0) return true;
-  SetLastEngineError(lastFolderError_.empty() ? "No attachments extracted." : lastFolderError_);
+  const std::string& reason = lastFolderError_.empty() ? writeErrors_.lastText() : lastFolderError_;
+  SetLastEngineError(reason.empty() ? "No attachments extracted." : reason);
   return false;
+}
+
+void AttachmentExport::WriteReport() {
+  if (writeErrors_.stopped()) AppendIncompleteRow(report_, writeErrors_.stopText(), writeErrors_.stopPath());
+  std::error_code error;
+  if (reportFile_.IsOpen()) {
+    error = reportFile_.Write(report_);
+    if (!error) error = reportFile_.Commit();
+  } else {
+    error = destination_.ReplaceFile(std::string(kAttachmentReportFileName), report_);
+  }
+  const std::string path = AttachmentReportPath(destination_.root()).string();
+  // A report lost to a full disk stops the export; other report failures are not reported.
+  if (error && ExportWriteErrors::StopsExport(error)) writeErrors_.Note(path, error);
+  PstLog("pwx_csv", path.c_str());
 }
 
 int32_t AttachmentExport::ComputeTotal(const std::vector<PwxFolderSelection>& selections) const {
@@ -203,10 +241,7 @@ void AttachmentExport::ExportFolder(const PwxFolderSelection& selection) {
 }
 
 PwxMsgAction AttachmentExport::OnExportMessage(const PstMessageInfo& message) {
-  if (CancelRequested()) {
-    cancelled_ = true;
-    return PwxMsgAction::Stop;
-  }
+  if (Ending()) return PwxMsgAction::Stop;
   if (hasSelectionList_ && selectedMessages_.count(message.messageIndex) == 0)
     return PwxMsgAction::Skip;
   if (options_.progress != nullptr)
@@ -221,10 +256,7 @@ PwxMsgAction AttachmentExport::OnExportMessage(const PstMessageInfo& message) {
 }
 
 void AttachmentExport::OnExportAttachment(const PwxAttachment& attachment) {
-  if (CancelRequested()) {
-    cancelled_ = true;
-    return;
-  }
+  if (Ending()) return;
   ++ordinal_;
   const std::wstring name = attachment.fileName.empty() ? FormatFallbackName(ordinal_)
                                                         : platform::Utf8ToWide(attachment.fileName);
@@ -258,18 +290,12 @@ void AttachmentExport::WriteAttachment(const PwxAttachment& attachment, std::wst
       BuildOutputFileName(name, options_.dateNaming, dateText_, sanitizedSubject_, ordinal_);
   const std::string utf8Name = platform::WideToUtf8(outputName);
   fs::path output;
-  ExportDestination::WriteResult result;
-  if (writeBehind_) {
-    ExportDestination::CreatedFile created =
-        destination_.CreateFile(messageFolder_, utf8Name, options_.overwrite, output);
-    result = created.result;
-    if (result != ExportDestination::WriteResult::kFailed) {
-      writes_.Submit(std::move(created.file), attachment.data);
-      row.awaitingWrite = true;
-    }
-  } else {
-    result = destination_.WriteFile(messageFolder_, utf8Name, options_.overwrite, attachment.data,
-                                    output);
+  ExportDestination::CreatedFile created =
+      destination_.CreateFile(messageFolder_, utf8Name, options_.overwrite, output);
+  const ExportDestination::WriteResult result = created.result;
+  if (result != ExportDestination::WriteResult::kFailed) {
+    writes_.Submit(std::move(created.file), attachment.data);
+    row.awaitingWrite = true;
   }
   row.output = output.native();
   row.hash = hash;
@@ -282,14 +308,15 @@ void AttachmentExport::WriteAttachment(const PwxAttachment& attachment, std::wst
     if (options_.skipDuplicates) pendingHashes_.insert(hash);
     return;
   }
-  FinishWrite(row, result != ExportDestination::WriteResult::kFailed);
+  FinishWrite(row, created.error);
 }
 
-void AttachmentExport::FinishWrite(PendingRow& row, bool written) {
+void AttachmentExport::FinishWrite(PendingRow& row, const std::error_code& error) {
   if (row.awaitingWrite && options_.skipDuplicates) pendingHashes_.erase(pendingHashes_.find(row.hash));
   row.awaitingWrite = false;
-  if (!written) {
+  if (error) {
     row.status = AttachmentStatus::WriteFailed;
+    writeErrors_.Note(row.output, error);
     return;
   }
   if (options_.skipDuplicates) writtenHashes_.insert(row.hash);
@@ -299,7 +326,7 @@ void AttachmentExport::FinishWrite(PendingRow& row, bool written) {
 
 void AttachmentExport::CollectWrites(bool waitForAll) {
   if (writes_.Outstanding() == 0) return;
-  const std::vector<bool> outcomes = writes_.TakeFinished(waitForAll);
+  const std::vector<std::error_code> outcomes = writes_.TakeFinished(waitForAll);
   std::size_t next = 0;
   // Outcomes come in the order the files were handed over, which is the order of the rows.
   for (PendingRow& row : rows_) {

@@ -36,10 +36,15 @@ struct PwxFolderSelection {
 };
 
 // Exports the selections in their order. *writtenCount, when given, is 0 at entry and then
-// the number of files written so far. True when at least one file was written (also after a
-// cancel); false otherwise with the reason in the thread's last engine error: "PST archive is
-// not open.", "Output directory is empty.", "No messages to export.", the last failed
-// folder's error, or "No attachments extracted.".
+// the number of files written so far. Every file appears whole under its name or not at all.
+// A write error that leaves the destination unable to take more (no space, quota, I/O) stops
+// the export: its report ends with an "incomplete" row and the result is false with
+// "Export incomplete: cannot write <file>: <reason>.". Otherwise true when at least one file
+// was written (also after a cancel); false with the reason in the thread's last engine error:
+// "PST archive is not open.", "Output directory is empty.", "No messages to export.",
+// "Cannot write to the destination folder <folder>: <reason>.", the last failed folder's
+// error, "Cannot write <file>: <reason>." of the last failed file, or "No attachments
+// extracted.".
 bool ExtractPstAttachments(PstArchive& archive, const std::filesystem::path& outputFolder,
                            const PwxExportOptions& options,
                            const std::vector<PwxFolderSelection>& selections,

@@ -18,6 +18,7 @@ std::string_view StatusWord(AttachmentStatus status) {
     case AttachmentStatus::Renamed: return "renamed";
     case AttachmentStatus::Overwritten: return "overwritten";
     case AttachmentStatus::WriteFailed: return "write-failed";
+    case AttachmentStatus::Incomplete: return "incomplete";
   }
   return {};
 }
@@ -51,6 +52,14 @@ void AppendReportRow(std::string& report, const AttachmentReportRow& row) {
     first = false;
   }
   report += "\r\n";
+}
+
+void AppendIncompleteRow(std::string& report, std::string_view reason, std::string_view output) {
+  AttachmentReportRow row;
+  row.subject = reason;
+  row.status = AttachmentStatus::Incomplete;
+  row.output = output;
+  AppendReportRow(report, row);
 }
 
 std::filesystem::path AttachmentReportPath(const std::filesystem::path& destination) {

@@ -20,6 +20,7 @@ enum class AttachmentStatus {
   Renamed,
   Overwritten,
   WriteFailed,
+  Incomplete,  // the last row of an export that stopped on a write error
 };
 
 // The report's word for a status: "skipped-inline", "extracted", "write-failed" ...
@@ -42,6 +43,10 @@ struct AttachmentReportRow {
 std::string StartAttachmentReport();
 
 void AppendReportRow(std::string& report, const AttachmentReportRow& row);
+
+// The last row of an export that stopped early: the reason in the Subject column, the
+// status "incomplete" and the file that could not be written in the Output column.
+void AppendIncompleteRow(std::string& report, std::string_view reason, std::string_view output);
 
 // The report's place: the destination folder itself, whatever the layout.
 std::filesystem::path AttachmentReportPath(const std::filesystem::path& destination);

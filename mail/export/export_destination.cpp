@@ -9,37 +9,27 @@
 
 #include "mail/export/unique_output_path.h"
 #include "mail/helpers/folder_helpers.h"
-#include "services/raw_syscalls.h"
 
 namespace fs = std::filesystem;
+using platform::AsideFile;
+using platform::Placement;
 using platform::UniqueFd;
 
 namespace {
 
-constexpr int kNewFileFlags = O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC;
-constexpr mode_t kFileMode = 0666;
 constexpr mode_t kFolderMode = 0777;
+
+std::error_code LastError() { return {errno, std::generic_category()}; }
 
 int OpenFolderNoFollow(int parentFd, const char* name) {
   return ::openat(parentFd, name, O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC);
 }
 
-// Writes all bytes into the new or truncated file and closes it.
-bool WriteAndClose(UniqueFd file, std::string_view bytes) {
-  const bool written = services::raw::WriteAll(file.Get(), bytes.data(), bytes.size());
-  return ::close(file.Release()) == 0 && written;
-}
-
-// Opens an existing regular file of that name for replacing; an invalid descriptor when the
-// name is free, or holds a link, a folder or anything else but a regular file.
-UniqueFd OpenRegularForReplace(int folderFd, const char* name) {
-  UniqueFd file(::openat(folderFd, name, O_WRONLY | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC));
-  struct stat info{};
-  if (!file.IsOpen() || ::fstat(file.Get(), &info) != 0 || !S_ISREG(info.st_mode) ||
-      ::ftruncate(file.Get(), 0) != 0) {
-    return UniqueFd();
-  }
-  return file;
+std::string NameKey(const std::string& folderKey, const std::string& name) {
+  std::string key = folderKey;
+  key += '\0';
+  key += name;
+  return key;
 }
 
 }  // namespace
@@ -48,13 +38,25 @@ ExportDestination::ExportDestination(fs::path root, std::string reservedName)
     : root_(std::move(root)), reservedName_(std::move(reservedName)) {
   EnsureDirectory(root_);
   rootFd_.Reset(::open(root_.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC));
+  if (!rootFd_.IsOpen() || ::faccessat(rootFd_.Get(), ".", W_OK | X_OK, 0) != 0) {
+    rootError_ = LastError();
+    return;
+  }
+  platform::RemoveStaleAsideFiles(rootFd_.Get());
+  cleanedFolders_.insert(std::string());
 }
 
 int ExportDestination::OpenFolder(const fs::path& relative) {
-  if (relative.empty()) return rootFd_.Get();
+  if (relative.empty()) {
+    if (!rootFd_.IsOpen()) errno = rootError_.value();
+    return rootFd_.Get();
+  }
   if (openFolder_.IsOpen() && relative == openRelative_) return openFolder_.Get();
   openFolder_.Reset();
-  if (!rootFd_.IsOpen()) return -1;
+  if (!rootFd_.IsOpen()) {
+    errno = rootError_.value();
+    return -1;
+  }
   UniqueFd current(::dup(rootFd_.Get()));
   for (const fs::path& component : relative) {
     if (!current.IsOpen()) return -1;
@@ -65,16 +67,30 @@ int ExportDestination::OpenFolder(const fs::path& relative) {
   if (!current.IsOpen()) return -1;
   openRelative_ = relative;
   openFolder_ = std::move(current);
+  if (cleanedFolders_.insert(relative.native()).second) platform::RemoveStaleAsideFiles(openFolder_.Get());
   return openFolder_.Get();
 }
 
-ExportDestination::WriteResult ExportDestination::WriteFile(const fs::path& relative,
-                                                            const std::string& name,
-                                                            bool overwrite, std::string_view bytes,
-                                                            fs::path& path) {
-  CreatedFile created = CreateFile(relative, name, overwrite, path);
-  if (created.result == WriteResult::kFailed) return WriteResult::kFailed;
-  return WriteAndClose(std::move(created.file), bytes) ? created.result : WriteResult::kFailed;
+bool ExportDestination::CanTake(int folderFd, const std::string& folderKey, const std::string& name,
+                                bool overwrite) const {
+  if (givenNames_.count(NameKey(folderKey, name)) != 0) return false;
+  struct stat info{};
+  // A name that cannot be asked about counts as free; creating the file then tells why.
+  if (::fstatat(folderFd, name.c_str(), &info, AT_SYMLINK_NOFOLLOW) != 0) return true;
+  return overwrite && S_ISREG(info.st_mode);
+}
+
+std::string ExportDestination::NextFreeName(int folderFd, const std::string& folderKey,
+                                            const std::string& name, bool overwrite) {
+  uint64_t& next = nextNumbers_.try_emplace(NameKey(folderKey, name), 1).first->second;
+  // Each number is tried once: a folder holds finitely many names, so a free one comes.
+  for (;; ++next) {
+    std::string candidate = NumberedName(name, next);
+    if (CanTake(folderFd, folderKey, candidate, overwrite)) {
+      ++next;
+      return candidate;
+    }
+  }
 }
 
 ExportDestination::CreatedFile ExportDestination::CreateFile(const fs::path& relative,
@@ -82,53 +98,58 @@ ExportDestination::CreatedFile ExportDestination::CreateFile(const fs::path& rel
                                                              bool overwrite, fs::path& path) {
   const fs::path folder = relative.empty() ? root_ : root_ / relative;
   path = folder / name;
+  CreatedFile created;
   const int folderFd = OpenFolder(relative);
-  if (folderFd < 0) return {};
-  if (!(relative.empty() && name == reservedName_)) {
-    UniqueFd file(::openat(folderFd, name.c_str(), kNewFileFlags, kFileMode));
-    if (!file.IsOpen() && errno == EEXIST && overwrite) {
-      // Only a regular file is written over; a link, folder or other entry fails the write.
-      file = OpenRegularForReplace(folderFd, name.c_str());
-      if (!file.IsOpen()) return {};
-    }
-    if (file.IsOpen()) return {std::move(file), WriteResult::kWritten};
-    if (errno != EEXIST) return {};
+  if (folderFd < 0) {
+    created.error = LastError();
+    return created;
   }
-  return CreateRenamed(folderFd, relative, name, path);
+  const std::string& folderKey = relative.native();
+  std::string chosen = name;
+  const bool reserved = relative.empty() && name == reservedName_;
+  const bool givenBefore = givenNames_.count(NameKey(folderKey, name)) != 0;
+  const bool renamed = reserved || !CanTake(folderFd, folderKey, name, overwrite);
+  if (renamed && overwrite && !reserved && !givenBefore) {
+    // Overwrite replaces files only: a link or a folder of that name fails the file.
+    created.error = std::make_error_code(std::errc::file_exists);
+    return created;
+  }
+  if (renamed) {
+    chosen = NextFreeName(folderFd, folderKey, name, overwrite);
+    path = folder / chosen;
+  }
+  created.file = AsideFile::Create(folderFd, chosen, overwrite ? Placement::kReplace : Placement::kKeepExisting,
+                                   created.error);
+  if (created.error) return created;
+  givenNames_.insert(NameKey(folderKey, chosen));
+  created.result = renamed ? WriteResult::kRenamed : WriteResult::kWritten;
+  return created;
 }
 
-ExportDestination::CreatedFile ExportDestination::CreateRenamed(int folderFd,
-                                                                const fs::path& relative,
-                                                                const std::string& name,
-                                                                fs::path& path) {
-  std::string key = relative.native();
-  key += '\0';
-  key += name;
-  uint64_t& next = nextNumbers_.try_emplace(std::move(key), 1).first->second;
-  const fs::path folder = path.parent_path();
-  // Each number is tried once: a folder holds finitely many names, so a free one comes.
-  for (;; ++next) {
-    const std::string candidate = NumberedName(name, next);
-    path = folder / candidate;
-    UniqueFd file(::openat(folderFd, candidate.c_str(), kNewFileFlags, kFileMode));
-    if (file.IsOpen()) {
-      ++next;
-      return {std::move(file), WriteResult::kRenamed};
-    }
-    if (errno != EEXIST) return {};
-  }
+ExportDestination::WriteResult ExportDestination::WriteFile(const fs::path& relative,
+                                                            const std::string& name,
+                                                            bool overwrite, std::string_view bytes,
+                                                            fs::path& path, std::error_code* error) {
+  CreatedFile created = CreateFile(relative, name, overwrite, path);
+  std::error_code status = created.error;
+  if (!status) status = created.file.Write(bytes);
+  if (!status) status = created.file.Commit();
+  if (error != nullptr) *error = status;
+  return status ? WriteResult::kFailed : created.result;
 }
 
-bool ExportDestination::ReplaceFile(const std::string& name, std::string_view bytes) {
-  if (!rootFd_.IsOpen()) return false;
-  const std::string temporary = "." + name + "." + std::to_string(::getpid()) + ".tmp";
-  ::unlinkat(rootFd_.Get(), temporary.c_str(), 0);  // a leftover, or a link planted there
-  UniqueFd file(::openat(rootFd_.Get(), temporary.c_str(), kNewFileFlags, kFileMode));
-  if (!file.IsOpen()) return false;
-  if (!WriteAndClose(std::move(file), bytes) ||
-      ::renameat(rootFd_.Get(), temporary.c_str(), rootFd_.Get(), name.c_str()) != 0) {
-    ::unlinkat(rootFd_.Get(), temporary.c_str(), 0);
-    return false;
+AsideFile ExportDestination::CreateReplacing(const std::string& name, std::error_code& error) {
+  if (!rootFd_.IsOpen()) {
+    error = rootError_;
+    return {};
   }
-  return true;
+  return AsideFile::Create(rootFd_.Get(), name, Placement::kReplace, error);
+}
+
+std::error_code ExportDestination::ReplaceFile(const std::string& name, std::string_view bytes) {
+  std::error_code error;
+  AsideFile file = CreateReplacing(name, error);
+  if (!error) error = file.Write(bytes);
+  if (!error) error = file.Commit();
+  return error;
 }

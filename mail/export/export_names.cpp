@@ -21,6 +21,11 @@ constexpr std::size_t DecimalDigits(int number) {
 // "_" and the highest rename number.
 constexpr std::size_t kRenameSuffixBytes = 1 + DecimalDigits(kRenameNumberWithRoom);
 
+// C0 controls (CR, LF, TAB among them), DEL and C1 controls.
+bool IsControlCharacter(wchar_t character) {
+  return character < 0x20 || (character >= 0x7F && character <= 0x9F);
+}
+
 bool IsDotName(std::wstring_view name) { return name == L"." || name == L".."; }
 
 // The name cut to maxBytes of UTF-8 on a character boundary. An extension (from the last
@@ -47,8 +52,11 @@ std::wstring SanitizeFileName(std::wstring_view text) {
   for (wchar_t& character : name) {
     if (kForbiddenCharacters.find(character) != std::wstring_view::npos) character = L'_';
   }
-  const std::wstring cut =
-      platform::CutToUtf16Units(platform::Trim(name, kBlanks), kMaxFileNameUnits);
+  std::wstring trimmed(platform::Trim(name, kBlanks));
+  for (wchar_t& character : trimmed) {
+    if (IsControlCharacter(character)) character = L'_';
+  }
+  const std::wstring cut = platform::CutToUtf16Units(trimmed, kMaxFileNameUnits);
   name = FitToUtf8Bytes(cut, kMaxFileNameBytes);
   if (IsDotName(name)) name.assign(name.size(), L'_');
   return name;

@@ -13,7 +13,8 @@ inline constexpr std::size_t kMaxFileNameUnits = 120;
 inline constexpr std::size_t kMaxFileNameBytes = 255;
 
 // One file or folder name component: the characters \ / : * ? " < > | and NUL become "_",
-// blanks and tabs are trimmed at both ends, the rest is cut to kMaxFileNameUnits UTF-16
+// blanks and tabs are trimmed at both ends, control characters left inside (CR, LF, TAB,
+// DEL, C1) become "_", the rest is cut to kMaxFileNameUnits UTF-16
 // units and then to kMaxFileNameBytes UTF-8 bytes without splitting a character (a byte cut
 // keeps a short extension). The names "." and ".." become "_" and "__", so the result never
 // leaves the folder it is joined to. An all-blank text gives an empty name.

@@ -3,7 +3,6 @@
 #include <system_error>
 #include <utility>
 
-#include "services/raw_syscalls.h"
 
 FileWriteQueue::FileWriteQueue() {
   try {
@@ -22,16 +21,20 @@ FileWriteQueue::~FileWriteQueue() {
   if (writer_.joinable()) writer_.join();
 }
 
-bool FileWriteQueue::WriteAndClose(Job& job) {
-  const bool written = services::raw::WriteAll(job.file.Get(), job.bytes.data(), job.bytes.size());
-  return ::close(job.file.Release()) == 0 && written;
+std::error_code FileWriteQueue::WriteAndCommit(Job& job) {
+  const std::error_code error = job.file.Write(job.bytes);
+  if (error) {
+    job.file.Abandon();
+    return error;
+  }
+  return job.file.Commit();
 }
 
-void FileWriteQueue::Submit(platform::UniqueFd file, std::string bytes) {
+void FileWriteQueue::Submit(platform::AsideFile file, std::string bytes) {
   ++outstanding_;
   Job job{std::move(file), std::move(bytes)};
   if (!writer_.joinable()) {
-    const bool written = WriteAndClose(job);
+    const std::error_code written = WriteAndCommit(job);
     std::lock_guard<std::mutex> lock(mutex_);
     finished_.push_back(written);
     return;
@@ -47,10 +50,10 @@ void FileWriteQueue::Submit(platform::UniqueFd file, std::string bytes) {
   changed_.notify_all();
 }
 
-std::vector<bool> FileWriteQueue::TakeFinished(bool waitForAll) {
+std::vector<std::error_code> FileWriteQueue::TakeFinished(bool waitForAll) {
   std::unique_lock<std::mutex> lock(mutex_);
   if (waitForAll) changed_.wait(lock, [this] { return finished_.size() == outstanding_; });
-  std::vector<bool> taken = std::move(finished_);
+  std::vector<std::error_code> taken = std::move(finished_);
   finished_.clear();
   outstanding_ -= taken.size();
   return taken;
@@ -64,7 +67,7 @@ void FileWriteQueue::RunWriter() {
     Job job = std::move(jobs_.front());
     jobs_.pop_front();
     lock.unlock();
-    const bool written = WriteAndClose(job);
+    const std::error_code written = WriteAndCommit(job);
     lock.lock();
     queuedBytes_ -= job.bytes.size();
     finished_.push_back(written);

@@ -1,6 +1,6 @@
-// Writes and closes files on one background thread, in the order they were handed over, so
+// Writes and commits files on one background thread, in the order they were handed over, so
 // that an export goes on reading the mailbox while the system takes the bytes of the files
-// it already opened.
+// it already created.
 #pragma once
 
 #include <condition_variable>
@@ -8,10 +8,11 @@
 #include <deque>
 #include <mutex>
 #include <string>
+#include <system_error>
 #include <thread>
 #include <vector>
 
-#include "platform/unique_fd.h"
+#include "platform/aside_file.h"
 
 class FileWriteQueue {
  public:
@@ -26,28 +27,28 @@ class FileWriteQueue {
   FileWriteQueue& operator=(const FileWriteQueue&) = delete;
 
   // Hands over a file open for writing and the bytes it is to hold.
-  void Submit(platform::UniqueFd file, std::string bytes);
-  // The outcomes of the files finished since the last call, oldest first: true when every
-  // byte was written and the file closed without error. With waitForAll, first waits until
-  // every file handed over is finished.
-  std::vector<bool> TakeFinished(bool waitForAll);
+  void Submit(platform::AsideFile file, std::string bytes);
+  // The outcomes of the files finished since the last call, oldest first: empty when every
+  // byte was written and the file committed, else the reason. With waitForAll, first waits
+  // until every file handed over is finished.
+  std::vector<std::error_code> TakeFinished(bool waitForAll);
   // Files handed over whose outcome has not been taken yet.
   std::size_t Outstanding() const { return outstanding_; }
 
  private:
   struct Job {
-    platform::UniqueFd file;
+    platform::AsideFile file;
     std::string bytes;
   };
 
   void RunWriter();
-  static bool WriteAndClose(Job& job);
+  static std::error_code WriteAndCommit(Job& job);
 
   std::mutex mutex_;
   std::condition_variable changed_;
   std::deque<Job> jobs_;
   std::size_t queuedBytes_ = 0;
-  std::vector<bool> finished_;
+  std::vector<std::error_code> finished_;
   bool stopping_ = false;
   std::size_t outstanding_ = 0;  // only the submitting thread reads and changes it
   std::thread writer_;

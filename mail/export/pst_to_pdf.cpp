@@ -208,12 +208,17 @@ bool ConvertPreviewToOutput(const fs::path& page, const fs::path& output, std::i
                       "Could not write the PDF to the destination folder.", error);
 }
 
-bool ExportPstMessagesToPdf(PstArchive& archive, const fs::path& destination, const PdfExportOptions& options) {
+bool ExportPstMessagesToPdf(PstArchive& archive, const fs::path& typedDestination,
+                            const PdfExportOptions& options) {
   SetLastEngineError({});
   lastConvertedCount = 0;
   lastMessagesWithoutBody.clear();
   if (!archive.isOpen) return FailWith("PST archive is not open.");
-  if (destination.empty()) return FailWith("Output directory is empty.");
+  if (typedDestination.empty()) return FailWith("Output directory is empty.");
+  // The converter runs in a work folder of its own: a relative destination is made whole here.
+  std::error_code absoluteError;
+  const fs::path destination = fs::absolute(typedDestination, absoluteError).lexically_normal();
+  if (absoluteError) return FailWith("Output directory is empty.");
   if (!options.selectedMessages || options.selectedMessages->empty()) return FailWith("No messages to export.");
   const fs::path converter = options.wkhtmltopdfPath.empty() ? FindWkhtmltopdf() : options.wkhtmltopdfPath;
   const bool pdf = options.outputFormat != kHtmlOutput && options.outputFormat != kTextOutput;

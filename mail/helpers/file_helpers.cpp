@@ -8,6 +8,7 @@
 #include <system_error>
 #include <utility>
 
+#include "platform/aside_file.h"
 #include "platform/unique_fd.h"
 #include "services/raw_syscalls.h"
 
@@ -15,8 +16,19 @@ namespace fs = std::filesystem;
 using platform::UniqueFd;
 
 bool CopyFileReplace(const fs::path& source, const fs::path& target) {
+  const UniqueFd input(::open(source.c_str(), O_RDONLY | O_CLOEXEC));
+  if (!input.IsOpen()) return false;
   std::error_code error;
-  return fs::copy_file(source, target, fs::copy_options::overwrite_existing, error) && !error;
+  platform::AsideFile output = platform::AsideFile::Create(target, platform::Placement::kReplace, error);
+  if (error) return false;
+  std::string chunk(std::size_t{1} << 20, '\0');
+  for (;;) {
+    const ssize_t count = services::raw::Read(input.Get(), chunk.data(), chunk.size());
+    if (count < 0) return false;
+    if (count == 0) break;
+    if (output.Write(std::string_view(chunk.data(), static_cast<std::size_t>(count)))) return false;
+  }
+  return !output.Commit();
 }
 
 bool ReadFileBytes(const fs::path& path, std::string& output) {
@@ -39,10 +51,7 @@ bool ReadFileBytes(const fs::path& path, std::string& output) {
 }
 
 bool WriteFileBytes(const fs::path& path, std::string_view bytes) {
-  UniqueFd file(::open(path.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0666));
-  if (!file.IsOpen()) return false;
-  const bool written = services::raw::WriteAll(file.Get(), bytes.data(), bytes.size());
-  return ::close(file.Release()) == 0 && written;
+  return !platform::WriteFileAside(path, bytes);
 }
 
 bool CanReadFile(const fs::path& path) {

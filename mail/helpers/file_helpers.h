@@ -5,14 +5,16 @@
 #include <string>
 #include <string_view>
 
-// Copies one file, replacing an existing target.
+// Copies one file beside the target and renames the copy over it, replacing an existing
+// target only with a whole copy.
 bool CopyFileReplace(const std::filesystem::path& source, const std::filesystem::path& target);
 
 // Reads every byte of the file into output. On failure (cannot open, read error, not a
 // file) returns false and leaves output as it was. An empty file gives true and no bytes.
 bool ReadFileBytes(const std::filesystem::path& path, std::string& output);
 
-// Creates or truncates the file and writes all bytes; zero bytes leave an empty file.
+// Writes all bytes to a temporary file beside the path and renames it over the path, so the
+// file is the old one or the whole new one; zero bytes give an empty file.
 bool WriteFileBytes(const std::filesystem::path& path, std::string_view bytes);
 
 // True when the existing file opens for reading and a read of one byte succeeds (an empty

@@ -173,7 +173,6 @@ bool RunWkhtmltopdfMulti(const std::filesystem::path& tool, const std::vector<st
                          std::string& error) {
   result = ProcessRunResult{};
   if (!CheckInputs(tool, inputs, output, error)) return false;
-  RemoveQuietly(output);
 
   std::chrono::milliseconds timeLeft = std::chrono::seconds(timeoutSeconds);
   std::chrono::milliseconds* deadline = timeoutSeconds != 0 ? &timeLeft : nullptr;
@@ -206,6 +205,8 @@ bool RunWkhtmltopdfMulti(const std::filesystem::path& tool, const std::vector<st
     }
   }
   for (const std::filesystem::path& part : parts) RemoveQuietly(part);
+  // The earlier output stays while the run works; a failed run must not leave it looking new.
+  if (!converted) RemoveQuietly(output);
   return converted;
 }
 

@@ -35,16 +35,13 @@ void RemoveQuietly(const std::filesystem::path& path) {
   std::filesystem::remove(path, ignored);
 }
 
-}  // namespace
-
-bool MergePdfParts(const std::vector<std::filesystem::path>& parts, const std::filesystem::path& output,
-                   std::uint32_t& elapsedMilliseconds, std::string& error) {
+bool JoinParts(const std::vector<std::filesystem::path>& parts, const std::filesystem::path& output,
+               std::uint32_t& elapsedMilliseconds, std::string& error) {
   elapsedMilliseconds = 0;
   if (parts.empty()) {
     error = "No PDF parts to merge.";
     return false;
   }
-  RemoveQuietly(output);
   const Clock::time_point start = Clock::now();
   // Sources stay open until the output is written: its pages refer to their objects.
   std::vector<std::unique_ptr<QPDF>> sources;
@@ -90,6 +87,16 @@ bool MergePdfParts(const std::vector<std::filesystem::path>& parts, const std::f
     return false;
   }
   return true;
+}
+
+}  // namespace
+
+bool MergePdfParts(const std::vector<std::filesystem::path>& parts, const std::filesystem::path& output,
+                   std::uint32_t& elapsedMilliseconds, std::string& error) {
+  if (JoinParts(parts, output, elapsedMilliseconds, error)) return true;
+  // The earlier output stays while the join works; a failed join must not leave it looking new.
+  RemoveQuietly(output);
+  return false;
 }
 
 int CountPdfPages(const std::filesystem::path& pdf) {

@@ -1,11 +1,12 @@
 #include "mail/helpers/temp_sibling.h"
 
-#include <stdlib.h>
-#include <unistd.h>
+#include <fcntl.h>
 
 #include <string>
 #include <system_error>
-#include <vector>
+
+#include "platform/aside_file.h"
+#include "platform/unique_fd.h"
 
 namespace {
 
@@ -27,13 +28,10 @@ std::string AsciiStem(const std::filesystem::path& target) {
 std::filesystem::path MakeTempSibling(const std::filesystem::path& target, std::string_view suffix) {
   std::filesystem::path folder = target.parent_path();
   if (folder.empty()) folder = ".";
-  const std::string pattern = (folder / ("." + AsciiStem(target) + ".XXXXXX")).string() + std::string(suffix);
-  std::vector<char> name(pattern.begin(), pattern.end());
-  name.push_back('\0');
-  const int fd = mkstemps(name.data(), static_cast<int>(suffix.size()));
-  if (fd < 0) return {};
-  close(fd);
-  return std::filesystem::path(name.data());
+  const std::filesystem::path work = folder / platform::AsideName(AsciiStem(target), suffix);
+  const platform::UniqueFd file(
+      ::open(work.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0666));
+  return file.IsOpen() ? work : std::filesystem::path();
 }
 
 bool ReplaceWithFile(const std::filesystem::path& source, const std::filesystem::path& target) {

@@ -18,11 +18,19 @@ void Fold(std::string& line, std::size_t& column) {
   column = 1;
 }
 
-std::size_t SequenceLength(unsigned char lead) {
-  if ((lead & 0xE0) == 0xC0) return 2;
-  if ((lead & 0xF0) == 0xE0) return 3;
-  if ((lead & 0xF8) == 0xF0) return 4;
-  return 1;
+// The length of the UTF-8 sequence at text[at]; 1 for a byte that starts no whole sequence
+// (a stray continuation byte, a lead byte without its continuation bytes, a cut-off end).
+std::size_t SequenceLength(std::string_view text, std::size_t at) {
+  const auto lead = static_cast<unsigned char>(text[at]);
+  std::size_t length = 1;
+  if ((lead & 0xE0) == 0xC0) length = 2;
+  if ((lead & 0xF0) == 0xE0) length = 3;
+  if ((lead & 0xF8) == 0xF0) length = 4;
+  if (at + length > text.size()) return 1;
+  for (std::size_t k = 1; k < length; ++k) {
+    if ((static_cast<unsigned char>(text[at + k]) & 0xC0) != 0x80) return 1;
+  }
+  return length;
 }
 
 }  // namespace
@@ -30,8 +38,8 @@ std::size_t SequenceLength(unsigned char lead) {
 std::size_t Utf8PrefixEnd(std::string_view text, std::size_t start, std::size_t budget) {
   std::size_t i = start;
   while (i < text.size()) {
-    const std::size_t n = SequenceLength(static_cast<unsigned char>(text[i]));
-    if (i + n > text.size() || i + n - start > budget) break;
+    const std::size_t n = SequenceLength(text, i);
+    if (i + n - start > budget) break;
     i += n;
   }
   return i;
@@ -71,10 +79,13 @@ void AppendFoldedToken(std::string& line, std::size_t& column, std::string_view 
       Fold(line, column);
       continue;
     }
-    const std::size_t end = Utf8PrefixEnd(word, pos, room);
+    std::size_t end = Utf8PrefixEnd(word, pos, room);
     if (end == pos) {
-      Fold(line, column);
-      continue;
+      if (column > 1) {
+        Fold(line, column);
+        continue;
+      }
+      end = pos + 1;  // a fresh line always takes something, so the loop advances
     }
     line.append(word.substr(pos, end - pos));
     column += end - pos;

@@ -27,8 +27,8 @@ void AppendFoldedToken(std::string& line, std::size_t& column, std::string_view 
 std::vector<std::pair<std::string_view, std::string_view>> SplitWords(std::string_view text);
 
 // The end of the longest run of whole UTF-8 sequences from `start` that fits in `budget`
-// bytes. Bytes that start no valid sequence count alone; a sequence cut off by the end of
-// the text is not taken.
+// bytes. Bytes that start no whole sequence (a cut-off one at the end of the text included)
+// count alone.
 std::size_t Utf8PrefixEnd(std::string_view text, std::size_t start, std::size_t budget);
 
 }  // namespace brantic

@@ -3,6 +3,7 @@
 #include <sys/socket.h>
 #include <unistd.h>
 
+#include <system_error>
 #include <thread>
 
 #include "shell/app/local_socket.h"
@@ -12,7 +13,11 @@
 PathHandOver HandPathToRunningCopy(std::wstring_view commandText,
                                    const std::filesystem::path& socketPath,
                                    const PathPipeClientTiming& timing) {
-  const std::optional<std::string> message = EncodePathMessage(QuotedCommandPath(commandText));
+  // The running copy has a working folder of its own: a relative path is resolved here.
+  std::error_code error;
+  const std::filesystem::path callerFolder = std::filesystem::current_path(error);
+  const std::optional<std::string> message =
+      EncodePathMessage(PathInCallerFolder(QuotedCommandPath(commandText), callerFolder));
   if (!message) return PathHandOver::kNothingToSend;
   const std::filesystem::path target = socketPath.empty() ? RuntimeFile(kPathPipeName) : socketPath;
 

@@ -11,6 +11,12 @@ std::wstring QuotedCommandPath(std::wstring_view commandText) {
   return std::wstring(commandText.substr(1, commandText.size() - 2));
 }
 
+std::wstring PathInCallerFolder(const std::wstring& path, const std::filesystem::path& folder) {
+  const std::filesystem::path typed(platform::WideToUtf8(path));
+  if (path.empty() || typed.is_absolute() || folder.empty()) return path;
+  return platform::Utf8ToWide((folder / typed).lexically_normal().string());
+}
+
 std::optional<std::string> EncodePathMessage(std::wstring_view path) {
   const std::u16string units = platform::WideToUtf16(path);
   if (units.empty() || units.size() * 2 > kMaxPathMessageBytes) return std::nullopt;

@@ -3,6 +3,7 @@
 #pragma once
 
 #include <cstddef>
+#include <filesystem>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -12,6 +13,10 @@ inline constexpr std::size_t kMaxPathMessageBytes = 64 * 1024;
 // The path that a command text hands over: the text between its first and its last
 // character when it begins with a double quote; empty otherwise.
 std::wstring QuotedCommandPath(std::wstring_view commandText);
+
+// A path as the caller typed it, made absolute against the caller's folder; an absolute or
+// empty path, or one without a folder to resolve it in, stays as it is.
+std::wstring PathInCallerFolder(const std::wstring& path, const std::filesystem::path& folder);
 
 // The path as UTF-16LE bytes; nothing when it is empty or does not fit the bound.
 std::optional<std::string> EncodePathMessage(std::wstring_view path);

@@ -7,6 +7,7 @@
 #include <functional>
 #include <map>
 #include <memory>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -73,6 +74,8 @@ class AttachmentExportPanel {
   void ResumeFolderCounting();
   void OnFolderCounted(wxThreadEvent& event);
   void ApplyModeToTree();
+  // Flips a folder's check box; a folder without one (messages mode) stays as it is.
+  void ToggleFolderCheck(const wxTreeItemId& item);
   int64_t CountSelectedMessages() const;
   void UpdateExportCount();
   // Stops every thread of the panel and waits for it; called before the window goes.
@@ -115,8 +118,10 @@ class AttachmentExportPanel {
   };
   void SetPreviewHooks(PreviewHooks hooks);
   void PreviewSelectedMessage(int32_t cacheIndex);
-  // The first selected row goes to the preview.
+  // The preview follows the selection: its first message, or nothing.
   void PreviewFirstSelected();
+  // The message whose page the preview was last asked for; nothing while it is blank.
+  std::optional<int32_t> previewedMessage() const { return previewedMessage_; }
   bool WritePreview(const brantic::PstMessageInfo& row, std::filesystem::path& pagePath,
                     std::filesystem::path& folderPath, std::string& errorText);
 
@@ -125,6 +130,8 @@ class AttachmentExportPanel {
   std::filesystem::path GetOutputFolder() const;
   bool BuildAndLaunchJob(const std::filesystem::path& outputFolder);
   void OnExportDone(wxThreadEvent& event);
+  // Called after an export's result was shown.
+  void SetExportEndedHook(std::function<void()> hook) { exportEnded_ = std::move(hook); }
   // Ends a running export without a box; its late result is dropped.
   void StopExport();
   // The Stop command: the running export ends at its next check, then reports as usual.
@@ -147,6 +154,10 @@ class AttachmentExportPanel {
   void BindMessageList();
   void ShowBusy(bool show);
   void ShowMessageRows(std::vector<int32_t> cacheIndices);
+  std::vector<long> ListSelectedRows() const;
+  void SetSelectedRows(const std::vector<long>& rows);
+  // Shows the message's page, or the blank page for nothing.
+  void ShowPreviewOf(std::optional<int32_t> cacheIndex);
   MessageFilter ReadFilter() const;
   void MergeWaitingPages();
   void FillFolderTree();
@@ -175,8 +186,11 @@ class AttachmentExportPanel {
   MessagePageLoader loader_;
   MessagePaging paging_;
   std::vector<int32_t> shownRows_;  // cache indices of the list's rows, in row order
+  std::optional<int32_t> previewedMessage_;  // the message last sent to the preview
+  bool settingSelection_ = false;
   wxTimer pageTimer_;
   BusyDisplay busyDisplay_;
+  std::function<void()> exportEnded_;
   bool suppressDateEvents_ = false;
 
   wxTreeCtrl* tree_ = nullptr;

@@ -79,6 +79,8 @@ void AttachmentExportPanel::BindChoice(wxChoice* choice, std::vector<const wchar
 
 void AttachmentExportPanel::ApplyLanguage() {
   for (const auto& [window, key] : boundTexts_) window->SetLabel(Text(key));
+  // The window's own texts name button 1003 for pictures: it opens mailboxes here.
+  HidePictureControls();
   for (const auto& [choice, keys] : boundChoices_) {
     const int selection = choice->GetSelection();
     choice->Clear();

@@ -109,6 +109,7 @@ void AttachmentExportPanel::OnExportDone(wxThreadEvent& event) {
   } else {
     WarnBox(result.errorText.empty() ? Text(L"ERR_NOFILES") : result.errorText, Text(L"WARING"));
   }
+  if (exportEnded_) exportEnded_();
 }
 
 void AttachmentExportPanel::StopExport() {
@@ -124,6 +125,8 @@ void AttachmentExportPanel::CancelExport() { exportRunner_->RequestCancel(); }
 void AttachmentExportPanel::SetStartButton(bool exporting) {
   if (wxWindow* start = Control(ids::kStart)) {
     start->SetLabel(Text(exporting ? L"IDC_STOP" : L"IDC_START"));
+    // Drawn at once: a short export's result box may come before the next paint.
+    start->Update();
   }
 }
 

@@ -3,12 +3,15 @@
 #include <wx/checkbox.h>
 #include <wx/datectrl.h>
 #include <wx/dateevt.h>
+#include <wx/settings.h>
 #include <wx/textctrl.h>
 #include <wx/wupdlock.h>
 
 #include "services/locale_manager.h"
 #include "shell/window/export_panel.h"
+#include "shell/window/message_columns.h"
 #include "shell/window/message_row_text.h"
+#include "shell/window/message_selection.h"
 #include "shell/window/thumbs_list_ctrl.h"
 #include "shell/window/window_ids.h"
 #include "shell/window/worker_events.h"
@@ -57,13 +60,24 @@ void AttachmentExportPanel::SetupListColumns() {
 
 void AttachmentExportPanel::FitListColumns() {
   if (list_.GetColumnCount() < kMessageColumnCount) return;
-  const int clientWidth = list_.GetClientSize().GetWidth();
-  list_.SetColumnWidth(kColSubject, std::max(500, clientWidth - 993));
-  constexpr int kFixedWidths[] = {300, 300, 120, 165, 100};
-  for (int column = kColFrom; column < kMessageColumnCount; ++column) {
-    list_.SetColumnWidth(column, kFixedWidths[column - kColFrom]);
+  // The vertical scroll bar's room is kept whether it shows or not, so that the columns
+  // never need a horizontal one.
+  const int width = list_.GetClientSize().GetWidth() -
+                    wxSystemSettings::GetMetric(wxSYS_VSCROLL_X, &list_) - list_.FromDIP(4);
+  const auto textWidth = [this](const wxString& text) {
+    return list_.GetTextExtent(text).GetWidth() + list_.FromDIP(16);
+  };
+  FixedColumnWidths fixed;
+  fixed.date = textWidth(L"00/00/0000 00:00 PM");
+  fixed.size = textWidth(L"000.0 KB");
+  fixed.attachments =
+      textWidth(LocaleManager::Instance().GetText(kColumns[kColAttachments].titleKey));
+  const auto widths = FitMessageColumns(width, fixed);
+  for (int column = 0; column < kMessageColumnCount; ++column) {
+    if (list_.GetColumnWidth(column) != widths[static_cast<std::size_t>(column)]) {
+      list_.SetColumnWidth(column, widths[static_cast<std::size_t>(column)]);
+    }
   }
-  host_.Refresh();
 }
 
 void AttachmentExportPanel::UpdateColumnTitles() {
@@ -105,6 +119,9 @@ void AttachmentExportPanel::SelectFolder(int32_t folderIndex) {
   autoSelected_ = true;
   currentFolder_ = folderIndex;
   paging_.SetCurrentFolder(folderIndex);
+  // Another folder's messages: nothing stays selected and the preview empties.
+  SetSelectedRows({});
+  ShowPreviewOf(std::nullopt);
   ShowFolder(folderIndex);
   UpdateExportCount();
 }
@@ -117,6 +134,11 @@ void AttachmentExportPanel::ShowFolder(int32_t folderIndex) {
 }
 
 void AttachmentExportPanel::ShowMessageRows(std::vector<int32_t> cacheIndices) {
+  // The selection and the focus stay on their messages, wherever the refill puts them.
+  const std::vector<long> selected = CarrySelection(shownRows_, ListSelectedRows(), cacheIndices);
+  const std::vector<long> focused =
+      CarrySelection(shownRows_, {list_.GetFocusedItem()}, cacheIndices);
+  SetSelectedRows({});
   shownRows_ = std::move(cacheIndices);
   list_.ShowRows(static_cast<long>(shownRows_.size()), [this](long row, long column) {
     if (row < 0 || static_cast<std::size_t>(row) >= shownRows_.size()) return wxString();
@@ -124,6 +146,28 @@ void AttachmentExportPanel::ShowMessageRows(std::vector<int32_t> cacheIndices) {
     if (cacheIndex >= archive_.messages.size()) return wxString();
     return wxString(MessageColumnText(archive_.messages[cacheIndex], static_cast<int>(column)));
   });
+  SetSelectedRows(selected);
+  if (!focused.empty()) {
+    list_.SetItemState(focused.front(), wxLIST_STATE_FOCUSED, wxLIST_STATE_FOCUSED);
+  } else if (!shownRows_.empty()) {
+    list_.SetItemState(0, 0, wxLIST_STATE_FOCUSED);
+  }
+  PreviewFirstSelected();
+}
+
+std::vector<long> AttachmentExportPanel::ListSelectedRows() const {
+  std::vector<long> rows;
+  for (long row = list_.GetFirstSelected(); row != -1; row = list_.GetNextSelected(row)) {
+    rows.push_back(row);
+  }
+  return rows;
+}
+
+void AttachmentExportPanel::SetSelectedRows(const std::vector<long>& rows) {
+  settingSelection_ = true;
+  for (long row : ListSelectedRows()) list_.SetItemState(row, 0, wxLIST_STATE_SELECTED);
+  for (long row : rows) list_.SetItemState(row, wxLIST_STATE_SELECTED, wxLIST_STATE_SELECTED);
+  settingSelection_ = false;
 }
 
 MessageFilter AttachmentExportPanel::ReadFilter() const {
@@ -291,11 +335,9 @@ std::vector<int32_t> AttachmentExportPanel::GetSelectedRowIndices() const {
                ? shownRows_[static_cast<std::size_t>(row)]
                : -1;
   };
+  // Only what is selected: the focused row alone is not a choice.
   for (long row = list_.GetFirstSelected(); row != -1; row = list_.GetNextSelected(row)) {
     if (cacheIndexOf(row) >= 0) indices.push_back(cacheIndexOf(row));
-  }
-  if (indices.empty() && cacheIndexOf(list_.GetFocusedItem()) >= 0) {
-    indices.push_back(cacheIndexOf(list_.GetFocusedItem()));
   }
   return indices;
 }

@@ -57,6 +57,7 @@ void AttachmentExportPanel::LayoutPanel() {
   PlaceControl(tree_, layout.tree);
   PlaceControl(splitterLine_, layout.splitter);
   PlaceControl(&list_, layout.list);
+  FitListColumns();
   PlaceFilterRow(layout.filter);
   PlaceControl(Control(ids::kExportCount), layout.exportCount);
   host_.Refresh();

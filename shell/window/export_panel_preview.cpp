@@ -1,6 +1,7 @@
 // The export panel's side of the message preview: which row is previewed and how its page
 // is written.
 #include "shell/window/export_panel.h"
+#include "shell/window/message_selection.h"
 #include "shell/window/thumbs_list_ctrl.h"
 
 void AttachmentExportPanel::SetPreviewHooks(PreviewHooks hooks) { preview_ = std::move(hooks); }
@@ -9,18 +10,31 @@ void AttachmentExportPanel::PreviewSelectedMessage(int32_t cacheIndex) {
   if (!preview_.ensureHost || !preview_.ensureHost()) return;
   brantic::PstMessageInfo row;
   if (archive_.isOpen && cacheIndex >= 0 && GetMessageRow(cacheIndex, row)) {
+    previewedMessage_ = cacheIndex;
     preview_.request(row);
     return;
   }
-  // Dropped without waiting: the page writer may be held up behind an export.
-  preview_.cancel();
-  preview_.showBlank();
+  ShowPreviewOf(std::nullopt);
+}
+
+void AttachmentExportPanel::ShowPreviewOf(std::optional<int32_t> cacheIndex) {
+  if (cacheIndex) {
+    PreviewSelectedMessage(*cacheIndex);
+    return;
+  }
+  previewedMessage_.reset();
+  // Dropped without waiting: the page writer may be held up behind an export. No view is
+  // made just to be blank.
+  if (preview_.cancel) preview_.cancel();
+  if (preview_.showBlank) preview_.showBlank();
 }
 
 void AttachmentExportPanel::PreviewFirstSelected() {
-  const long row = list_.GetFirstSelected();
-  if (row < 0 || static_cast<std::size_t>(row) >= shownRows_.size()) return;
-  PreviewSelectedMessage(shownRows_[static_cast<std::size_t>(row)]);
+  if (settingSelection_) return;
+  const PreviewChange change =
+      PreviewForSelection(previewedMessage_, MessageAtRow(shownRows_, list_.GetFirstSelected()));
+  if (change.kind == PreviewChange::Kind::kShow) ShowPreviewOf(change.message);
+  if (change.kind == PreviewChange::Kind::kBlank) ShowPreviewOf(std::nullopt);
 }
 
 bool AttachmentExportPanel::WritePreview(const brantic::PstMessageInfo& row,

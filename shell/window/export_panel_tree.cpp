@@ -106,6 +106,8 @@ void AttachmentExportPanel::Reset() {
   folderItems_.clear();
   currentFolder_ = -1;
   paging_.SetCurrentFolder(-1);
+  SetSelectedRows({});
+  previewedMessage_.reset();
   ShowMessageRows({});
   autoSelected_ = false;
   if (preview_.showBlank) preview_.showBlank();
@@ -177,7 +179,11 @@ void AttachmentExportPanel::OnTreeSelChanged(wxTreeEvent& event) {
 }
 
 void AttachmentExportPanel::OnTreeStateClick(wxTreeEvent& event) {
-  const wxTreeItemId item = event.GetItem();
+  ToggleFolderCheck(event.GetItem());
+}
+
+void AttachmentExportPanel::ToggleFolderCheck(const wxTreeItemId& item) {
+  if (!item.IsOk()) return;
   const int state = tree_->GetItemState(item);
   if (state == wxTREE_ITEMSTATE_NONE) return;
   tree_->SetItemState(item, state == kTreeChecked ? kTreeUnchecked : kTreeChecked);
@@ -200,11 +206,7 @@ bool AttachmentExportPanel::IsItemChecked(int32_t folderIndex) const {
 }
 
 int64_t AttachmentExportPanel::CountSelectedMessages() const {
-  if (!IsFoldersMode()) {
-    const int selected = list_.GetSelectedItemCount();
-    if (selected > 0) return selected;
-    return list_.GetFocusedItem() >= 0 ? 1 : 0;
-  }
+  if (!IsFoldersMode()) return list_.GetSelectedItemCount();
   std::vector<bool> checked(folderItems_.size());
   for (std::size_t i = 0; i < folderItems_.size(); ++i) {
     checked[i] = IsItemChecked(static_cast<int32_t>(i));

@@ -5,6 +5,7 @@
 #include <atomic>
 #include <filesystem>
 #include <functional>
+#include <memory>
 #include <mutex>
 #include <thread>
 #include <vector>
@@ -27,6 +28,10 @@ class FolderScanner {
   void RequestStop() { stop_ = true; }
   // RequestStop, then waits for every scan thread.
   void StopAndJoin();
+  // Joins the threads whose scans have ended; a new scan does this too.
+  void JoinFinished();
+  // Scan threads not joined yet.
+  std::size_t threadCount();
 
   // Walks folder in the order the file system gives, entry by entry until stop is set:
   // sub-folders depth first when recursive, and every file whose name is a mailbox's.
@@ -37,5 +42,9 @@ class FolderScanner {
  private:
   std::atomic<bool> stop_{false};
   std::mutex threadsMutex_;
-  std::vector<std::thread> threads_;
+  struct ScanThread {
+    std::shared_ptr<std::atomic<bool>> ended;
+    std::thread thread;
+  };
+  std::vector<ScanThread> threads_;
 };

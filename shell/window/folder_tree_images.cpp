@@ -59,8 +59,8 @@ wxBitmap DrawFolder(int icon, const wxSize& size) {
 }  // namespace
 
 wxImageList* CreateFolderImageList(wxWindow* window) {
-  const double scale = window->GetDPIScaleFactor() > 0 ? window->GetDPIScaleFactor() : 1.0;
-  const wxSize size(static_cast<int>(24 * scale), static_cast<int>(20 * scale));
+  // In the window's own pixels: the toolkit scales them for the screen itself.
+  const wxSize size = window->FromDIP(wxSize(24, 20));
   auto* images = new wxImageList(size.x, size.y, true, kFolderIconCount);
   for (int icon = 0; icon < kFolderIconCount; ++icon) {
     if (images->Add(DrawFolder(icon, size)) < 0) {

@@ -21,3 +21,9 @@ OpenPathKind ClassifyOpenPath(const std::filesystem::path& path) {
   if (std::filesystem::is_directory(path, error)) return OpenPathKind::kFolder;
   return IsMailboxPath(path) ? OpenPathKind::kMailbox : OpenPathKind::kOther;
 }
+
+OpenRequestAction DecideOpenRequest(bool shuttingDown, bool exporting, bool opening) {
+  if (shuttingDown) return OpenRequestAction::kIgnore;
+  if (exporting) return OpenRequestAction::kHoldUntilExportEnds;
+  return opening ? OpenRequestAction::kIgnore : OpenRequestAction::kOpenNow;
+}

@@ -17,3 +17,8 @@ std::optional<std::wstring> QuotedCommandLinePath(std::wstring_view commandText)
 enum class OpenPathKind { kFolder, kMailbox, kOther };
 // A folder (scanned), a mailbox file (opened) or anything else (ignored).
 OpenPathKind ClassifyOpenPath(const std::filesystem::path& path);
+
+// What happens to a mailbox handed to the window: opened now, held until the running export
+// has ended (it would close the archive under the export), or ignored.
+enum class OpenRequestAction { kOpenNow, kHoldUntilExportEnds, kIgnore };
+OpenRequestAction DecideOpenRequest(bool shuttingDown, bool exporting, bool opening);

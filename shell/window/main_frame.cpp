@@ -6,11 +6,14 @@
 #include <wx/button.h>
 #include <wx/checkbox.h>
 #include <wx/combobox.h>
+#include <wx/display.h>
 #include <wx/menu.h>
 #include <wx/msgdlg.h>
 #include <wx/notebook.h>
+#include <wx/scrolwin.h>
 #include <wx/stattext.h>
 
+#include "services/diagnostic_log.h"
 #include "services/locale_manager.h"
 #include "shell/app/help_file.h"
 #include "shell/window/about_dialog.h"
@@ -34,17 +37,19 @@ wxString Text(const wchar_t* key) { return LocaleManager::Instance().GetText(key
 CQuorvaleDlg::CQuorvaleDlg(MainFrameOptions options)
     : wxFrame(nullptr, wxID_ANY, Text(L"APP_NAME")), options_(std::move(options)) {
   helpCommands_ = std::make_unique<HelpMenuCommands>(*this, options_.helpEndpoints);
-  content_ = new wxPanel(this, wxID_ANY);
+  // On a screen smaller than the window's design the content scrolls inside the window.
+  scroller_ = new wxScrolledWindow(this, wxID_ANY);
+  scroller_->SetScrollRate(FromDIP(10), FromDIP(10));
+  content_ = new wxPanel(scroller_, wxID_ANY);
   CreateControls();
   CreateMenu();
   const window_layout::Size initial = window_layout::InitialClientSize();
   SetClientSize(initial.width, initial.height);
-  SetMinSize(wxSize(window_layout::kMinimumWindowSize.width,
-                    window_layout::kMinimumWindowSize.height));
   LayoutControls();
   panel_ = std::make_unique<AttachmentExportPanel>(*content_, *list_);
   panel_->SetBusyDisplay([this](bool show, const wxString& text) { ShowBusy(show, text); });
   panel_->Create();
+  panel_->SetExportEndedHook([this] { OpenHeldPath(); });
   CreatePreview();
   BindCommands();
   BindExportCommands();
@@ -57,8 +62,11 @@ CQuorvaleDlg::CQuorvaleDlg(MainFrameOptions options)
   marqueeTimer_.Bind(wxEVT_TIMER, [this](wxTimerEvent&) { progress_->Pulse(); });
   waitDialog_ = new CWaitDlg(this, [this] { FinishFolderScan(); });
   list_->SetViewMode(1, false);
+  ApplyTabOrder();
+  FitToScreen();
   OpenCommandLinePath();
   if (options_.startPipeServer) StartPipeServer();
+  if (options_.closeOnTerminationSignals) WatchTerminationSignals();
   // The web view is made once the window is shown.
   CallAfter([this] { EnsureHtmlPreview(); });
   helpCommands_->OfferCrashReportIfDumps();
@@ -149,7 +157,11 @@ void CQuorvaleDlg::BindCommands() {
     panel_->UpdateExportCount();
     panel_->PreviewFirstSelected();
   });
-  list_->Bind(wxEVT_LIST_ITEM_DESELECTED, [this](wxListEvent&) { panel_->UpdateExportCount(); });
+  list_->Bind(wxEVT_LIST_ITEM_DESELECTED, [this](wxListEvent&) {
+    panel_->UpdateExportCount();
+    // After the whole change: a click on another row deselects before it selects.
+    CallAfter([this] { panel_->PreviewFirstSelected(); });
+  });
   for (int id : {ids::kExtAll, ids::kExtSelected}) {
     content_->Bind(wxEVT_RADIOBUTTON, [this](wxCommandEvent&) { panel_->EnableTypeBoxes(); }, id);
   }
@@ -170,25 +182,47 @@ void CQuorvaleDlg::LayoutControls() {
 void CQuorvaleDlg::OnSize(wxSizeEvent& event) {
   event.Skip();
   if (content_ == nullptr) return;
-  content_->SetSize(GetClientSize());
+  scroller_->SetSize(GetClientSize());
+  const wxSize visible = scroller_->GetClientSize();
+  const wxSize least = ContentMinimumSize();
+  const wxSize content(std::max(visible.GetWidth(), least.GetWidth()),
+                       std::max(visible.GetHeight(), least.GetHeight()));
+  scroller_->Scroll(0, 0);
+  content_->SetSize(content);
+  scroller_->SetVirtualSize(content);
   LayoutControls();
   if (panel_) panel_->LayoutPanel();
 }
 
-void CQuorvaleDlg::OnCharHook(wxKeyEvent& event) {
-  if (event.GetKeyCode() == WXK_ESCAPE) return;  // the window never closes on Escape
-  // Ctrl+A selects every list row wherever the focus is, then goes on as usual.
-  if (event.ControlDown() && (event.GetKeyCode() == 'A' || event.GetKeyCode() == 'a')) {
-    SelectAllRows();
-  }
-  event.Skip();
+wxSize CQuorvaleDlg::ContentMinimumSize() const {
+  // The designed smallest window less what the frame keeps for itself.
+  const wxSize frameOwn = GetSize() - GetClientSize();
+  return wxSize(window_layout::kMinimumWindowSize.width, window_layout::kMinimumWindowSize.height) -
+         frameOwn;
 }
 
-void CQuorvaleDlg::SelectAllRows() {
-  for (long row = 0; row < list_->GetItemCount(); ++row) {
-    list_->SetItemState(row, wxLIST_STATE_SELECTED, wxLIST_STATE_SELECTED);
-  }
-  if (panel_) panel_->UpdateExportCount();
+void CQuorvaleDlg::FitToScreen() {
+  const int display = wxDisplay::GetFromWindow(this);
+  const wxRect workArea =
+      wxDisplay(display == wxNOT_FOUND ? 0u : static_cast<unsigned>(display)).GetClientArea();
+  const wxSize outer = GetSize();
+  const window_layout::WindowSizes sizes = window_layout::FitWindowToScreen(
+      {outer.GetWidth(), outer.GetHeight()},
+      {window_layout::kMinimumWindowSize.width, window_layout::kMinimumWindowSize.height},
+      {workArea.GetWidth(), workArea.GetHeight()});
+  SetMinSize(wxSize(sizes.minimum.width, sizes.minimum.height));
+  SetSize(wxSize(sizes.initial.width, sizes.initial.height));
+  CentreOnScreen();
+}
+
+void CQuorvaleDlg::WatchTerminationSignals() {
+  // The watcher's thread only queues the close; the window's thread closes as Exit does.
+  signalWatcher_.Start([this](int signal) {
+    CallAfter([this, signal] {
+      LogEvent("app.signal", "signal=%d", signal);
+      Close();
+    });
+  });
 }
 
 void CQuorvaleDlg::OnDeselectAll() {
@@ -249,6 +283,7 @@ void CQuorvaleDlg::OnClose(wxCloseEvent&) {
 }
 
 void CQuorvaleDlg::StopWorkers() {
+  signalWatcher_.Stop();
   pipeServer_.Stop();
   scanner_.StopAndJoin();
   opener_.Finish();

@@ -4,6 +4,7 @@
 
 #include <filesystem>
 #include <memory>
+#include <optional>
 #include <string>
 
 #include <wx/frame.h>
@@ -11,6 +12,7 @@
 #include <wx/panel.h>
 #include <wx/timer.h>
 
+#include "platform/termination_signals.h"
 #include "shell/app/path_pipe_server.h"
 #include "shell/window/archive_opener.h"
 #include "shell/window/dialog_settings.h"
@@ -18,10 +20,12 @@
 #include "shell/window/help_menu_commands.h"
 #include "shell/window/html_preview_host.h"
 #include "shell/window/message_preview_requests.h"
+#include "shell/window/window_keys.h"
 
 class AttachmentExportPanel;
 class CThumbsListCtrl;
 class CWaitDlg;
+class wxScrolledWindow;
 class wxThreadEvent;
 
 struct MainFrameOptions {
@@ -29,6 +33,8 @@ struct MainFrameOptions {
   std::wstring pathToOpen;
   // Hear second starts on the path pipe.
   bool startPipeServer = true;
+  // SIGTERM, SIGHUP and SIGINT close the window as File, Exit does.
+  bool closeOnTerminationSignals = true;
   // The report server and the update endpoint.
   HelpEndpoints helpEndpoints;
 };
@@ -46,6 +52,8 @@ class CQuorvaleDlg : public wxFrame {
   void StartFolderScan(const std::filesystem::path& folder);
   bool IsOpening() const { return opener_.Opening(); }
   bool IsScanning() const { return scanning_; }
+  // The mailbox that waits for the running export to end; empty when none.
+  const std::optional<std::filesystem::path>& heldPath() const { return heldPath_; }
 
   AttachmentExportPanel& panel() { return *panel_; }
   CThumbsListCtrl& list() { return *list_; }
@@ -79,6 +87,12 @@ class CQuorvaleDlg : public wxFrame {
   void LayoutControls();
   void OnSize(wxSizeEvent& event);
   void OnCharHook(wxKeyEvent& event);
+  void ApplyTabOrder();
+  void MoveInList(WindowKey key);
+  void FitToScreen();
+  wxSize ContentMinimumSize() const;
+  void OpenHeldPath();
+  void WatchTerminationSignals();
   void OnClose(wxCloseEvent& event);
   void StopWorkers();
 
@@ -99,10 +113,12 @@ class CQuorvaleDlg : public wxFrame {
   void BindExportCommands();
   void OnExportProgress(wxThreadEvent& event);
   void WarnBox(const wchar_t* key);
+  void InfoBox(const wxString& text);
   void LocalizeMenu();
   void LocalizeControls();
 
   MainFrameOptions options_;
+  wxScrolledWindow* scroller_ = nullptr;
   std::unique_ptr<HelpMenuCommands> helpCommands_;
   wxPanel* content_ = nullptr;
   CThumbsListCtrl* list_ = nullptr;
@@ -121,5 +137,7 @@ class CQuorvaleDlg : public wxFrame {
   bool scanning_ = false;
   bool scanOpenedMailbox_ = false;
   PathPipeServer pipeServer_;
+  std::optional<std::filesystem::path> heldPath_;
+  platform::TerminationSignalWatcher signalWatcher_;
   bool shuttingDown_ = false;
 };

@@ -4,7 +4,10 @@
 #include <wx/msgdlg.h>
 
 #include "platform/text.h"
+#include "services/diagnostic_log.h"
 #include "services/locale_manager.h"
+#include "services/safe_format.h"
+#include "shell/window/folder_pick.h"
 #include "shell/window/export_panel.h"
 #include "shell/window/main_frame.h"
 #include "shell/window/window_ids.h"
@@ -31,9 +34,17 @@ void CQuorvaleDlg::OnStart() {
   const auto* destination = dynamic_cast<wxComboBox*>(content_->FindWindow(ids::kDestination));
   const std::wstring text = destination != nullptr ? destination->GetValue().ToStdWstring() : L"";
   std::error_code error;
-  if (text.empty() ||
-      (text != Text(L"OVERWRITE_DIR") && !std::filesystem::exists(platform::WideToUtf8(text), error))) {
+  const bool overwrite = text == Text(L"OVERWRITE_DIR");
+  const std::filesystem::path folder(platform::WideToUtf8(text));
+  if (text.empty() || (!overwrite && !std::filesystem::exists(folder, error))) {
     WarnBox(L"ERR_NODEST");
+    return;
+  }
+  // A file given as destination is refused here, before anything is written.
+  if (!overwrite && !std::filesystem::is_directory(folder, error)) {
+    wxMessageDialog box(this, services::SafeFormat(Text(L"ERR_DEST_NOT_FOLDER"), {text}),
+                        Text(L"WARING"), wxOK | wxICON_WARNING);
+    box.ShowModal();
     return;
   }
   if (!panel_->archive().isOpen || panel_->CountSelectedMessages() <= 0) {
@@ -58,11 +69,20 @@ void CQuorvaleDlg::OnStart() {
 
 void CQuorvaleDlg::OnChooseDestination() {
   wxDirDialog dialog(this, wxString(), wxString(), wxDD_DEFAULT_STYLE | wxDD_DIR_MUST_EXIST);
-  if (dialog.ShowModal() != wxID_OK) return;
-  auto* destination = dynamic_cast<wxComboBox*>(content_->FindWindow(ids::kDestination));
-  if (destination == nullptr || dialog.GetPath().empty()) return;
-  destination->Append(dialog.GetPath());
-  destination->SetSelection(static_cast<int>(destination->GetCount()) - 1);
+  const bool shown = dialog.GetHandle() != nullptr;
+  const bool accepted = shown && dialog.ShowModal() == wxID_OK;
+  const std::wstring path = accepted ? dialog.GetPath().ToStdWstring() : std::wstring();
+  const FolderPickResult result = ClassifyFolderPick(shown, accepted, path);
+  if (result == FolderPickResult::kChosen) {
+    auto* destination = dynamic_cast<wxComboBox*>(content_->FindWindow(ids::kDestination));
+    if (destination == nullptr) return;
+    destination->Append(path);
+    destination->SetSelection(static_cast<int>(destination->GetCount()) - 1);
+    return;
+  }
+  if (result == FolderPickResult::kCancelled) return;
+  LogEvent("folder.pick.fail", "%s", FolderPickFailText(result, shown).c_str());
+  InfoBox(Text(FolderPickBoxKey(result)));
 }
 
 void CQuorvaleDlg::OnExportProgress(wxThreadEvent& event) {
@@ -75,6 +95,11 @@ void CQuorvaleDlg::OnExportProgress(wxThreadEvent& event) {
   if (wxWindow* status = content_->FindWindow(ids::kStatusText)) {
     status->SetLabel(wxString::Format(L"%d / %d", done, total));
   }
+}
+
+void CQuorvaleDlg::InfoBox(const wxString& text) {
+  wxMessageDialog box(this, text, Text(L"APP_NAME"), wxOK | wxICON_INFORMATION);
+  box.ShowModal();
 }
 
 void CQuorvaleDlg::WarnBox(const wchar_t* key) {

@@ -81,8 +81,21 @@ void CQuorvaleDlg::SetOpenControlsEnabled(bool enable) {
   }
 }
 
-void CQuorvaleDlg::OpenArchive(const fs::path& path) {
-  if (!IsMailboxPath(path) || opener_.Opening() || shuttingDown_) return;
+void CQuorvaleDlg::OpenArchive(const fs::path& typedPath) {
+  if (!IsMailboxPath(typedPath)) return;
+  // Absolute, so that the mailbox's own folder is known to the overwrite destination.
+  std::error_code error;
+  const fs::path absolute = fs::absolute(typedPath, error);
+  const fs::path path = error ? typedPath : absolute.lexically_normal();
+  switch (DecideOpenRequest(shuttingDown_, panel_->IsExporting(), opener_.Opening())) {
+    case OpenRequestAction::kIgnore:
+      return;
+    case OpenRequestAction::kHoldUntilExportEnds:
+      heldPath_ = path;
+      return;
+    case OpenRequestAction::kOpenNow:
+      break;
+  }
   panel_->Reset();
   SetOpenControlsEnabled(false);
   ShowBusy(true, LocaleManager::Instance().GetText(L"PST_LOADING_FOLDERS"));
@@ -116,6 +129,13 @@ void CQuorvaleDlg::OnArchiveOpened(wxThreadEvent& event) {
     LogEvent("pst.open.fail", "%s", record.errorText.c_str());
     panel_->ShowArchiveError(record.errorText);
   }
+}
+
+void CQuorvaleDlg::OpenHeldPath() {
+  if (!heldPath_) return;
+  const fs::path path = *heldPath_;
+  heldPath_.reset();
+  OpenArchive(path);
 }
 
 void CQuorvaleDlg::OpenCommandLinePath() {
@@ -159,6 +179,7 @@ void CQuorvaleDlg::AddScannedFile(const fs::path& path) {
 
 void CQuorvaleDlg::FinishFolderScan() {
   scanner_.RequestStop();
+  scanner_.JoinFinished();
   scanning_ = false;
   waitDialog_->Hide();
   panel_->UpdateExportCount();

@@ -108,6 +108,14 @@ Size InitialClientSize() {
   return {designed.width * 145 / 100, designed.height + 30};
 }
 
+WindowSizes FitWindowToScreen(Size designedInitial, Size designedMinimum, Size workArea) {
+  if (workArea.width <= 0 || workArea.height <= 0) return {designedInitial, designedMinimum};
+  const auto cut = [&workArea](Size size) {
+    return Size{std::min(size.width, workArea.width), std::min(size.height, workArea.height)};
+  };
+  return {cut(designedInitial), cut(designedMinimum)};
+}
+
 PreviewPane LayoutPreviewPane(Size client, const Rect& tab, const Rect& pictureArea) {
   PreviewPane pane{tab, pictureArea};
   const int tabWidth = std::clamp(client.width * 38 / 100, 480, 560);

@@ -47,6 +47,14 @@ Size InitialClientSize();
 // The smallest outer size of the window.
 constexpr Size kMinimumWindowSize{1200, 520};
 
+// The window's first and smallest outer sizes on a screen whose work area is given: the
+// designed sizes, each cut to the work area so that the whole window stays reachable.
+struct WindowSizes {
+  Size initial;
+  Size minimum;
+};
+WindowSizes FitWindowToScreen(Size designedInitial, Size designedMinimum, Size workArea);
+
 // The tab pane beside the picture area: the tab is 38 % of the client width (480 to 560)
 // at the right edge; each rectangle changes only while it stays above 80 pixels.
 struct PreviewPane {

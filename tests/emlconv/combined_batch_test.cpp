@@ -71,7 +71,7 @@ TEST_F(CombinedBatchTest, TextOutputHoldsEverySectionInOnePage) {
   ASSERT_TRUE(ReadFileBytes(output(), text));
   EXPECT_NE(text.find("Hello Bob"), std::string::npos);
   EXPECT_NE(text.find("Recovered message:"), std::string::npos);
-  EXPECT_NE(text.find("Could not parse: " + out_.path().string() + "/missing&lt;1&gt;.eml - Cannot read EML file."),
+  EXPECT_NE(text.find("Could not parse: " + out_.path().string() + "/missing<1>.eml - Cannot read EML file."),
             std::string::npos)
       << text;
   EXPECT_TRUE(converter_.Runs().empty());

@@ -91,8 +91,9 @@ TEST_F(EmlConvertTest, PdfConversionRunsTheConverterInTheJobFolderAndRemovesIt) 
   EXPECT_EQ(CountPdfPages(Out("r.pdf")), 1);
   const auto runs = converter_.Runs();
   ASSERT_EQ(runs.size(), 1u);
-  const fs::path page = runs[0][runs[0].size() - 3];
-  EXPECT_EQ(page.filename(), "index.html");
+  const fs::path page = runs[0][runs[0].size() - 3];  // the offline copy beside the page
+  EXPECT_EQ(page.filename().string().rfind(".index.", 0), 0u) << page;
+  EXPECT_EQ(page.extension(), ".html");
   EXPECT_EQ(page.parent_path().filename().string().rfind("job_", 0), 0u);
   EXPECT_EQ(JobFolders(), jobsBefore);
 
@@ -139,13 +140,15 @@ TEST_F(EmlConvertTest, TextOutputLeavesOutHiddenElements) {
                        "<p>shown</p><STYLE>q{}</style>end</body>");
   const EmlConvertOptions options = Options(EmlOutputFormat::Text);
   ASSERT_TRUE(ConvertHtmlFile(Wide(html).c_str(), Wide(Out("page.txt")).c_str(), &options, nullptr));
-  EXPECT_EQ(ReadText(Out("page.txt")), "top\nshownend");  // the p element becomes a line feed
+  EXPECT_EQ(ReadText(Out("page.txt")), "top\nshown\nend\n");  // the p element is a block of its own
 
   ASSERT_TRUE(ConvertEmlFileAs(Golden("plain.eml").c_str(), Wide(Out("plain.txt")).c_str(), 2, nullptr));
   const std::string text = ReadText(Out("plain.txt"));
-  EXPECT_NE(text.find("Hello Bob &amp; friends,"), std::string::npos);
+  EXPECT_NE(text.find("From: Ann Example <ann@example.com>\n"), std::string::npos) << text;
+  EXPECT_NE(text.find("Subject: Plain <b> note\n"), std::string::npos) << text;
+  EXPECT_NE(text.find("Hello Bob & friends,\nline two < three"), std::string::npos) << text;
   EXPECT_EQ(text.find("font-family"), std::string::npos);
-  EXPECT_EQ(text.find("Plain &lt;b&gt; noteFrom"), std::string::npos) << "the title is left out";
+  EXPECT_EQ(text.rfind("Plain <b> note"), text.find("Plain <b> note")) << "the title is left out";
 }
 
 TEST_F(EmlConvertTest, PerFileBatchStopsAtANullPath) {
@@ -157,6 +160,48 @@ TEST_F(EmlConvertTest, PerFileBatchStopsAtANullPath) {
   EXPECT_STREQ(GetEmlLastError(), "Null path in batch.");
   EXPECT_TRUE(fs::exists(Out("plain.txt")));
   EXPECT_TRUE(fs::exists(Out("related.txt")));
+}
+
+TEST_F(EmlConvertTest, PerFileBatchNeverWritesTwoOutputsUnderOneName) {
+  const fs::path inputs = out_.path() / "in";
+  fs::create_directories(inputs / "a");
+  fs::create_directories(inputs / "b");
+  std::string plain;
+  ASSERT_TRUE(ReadFileBytes(kGoldenFolder / "plain.eml", plain));
+  for (const char* name : {"a/mail.eml", "b/mail.eml", "mail.msg.eml", "mail_2.eml", ".eml"}) {
+    WriteFileBytes(inputs / name, plain + name);
+  }
+  const std::vector<std::wstring> paths = {Wide(inputs / "a/mail.eml"), Wide(inputs / "b/mail.eml"),
+                                           Wide(inputs / "mail_2.eml"), Wide(inputs / ".eml"),
+                                           Wide(inputs / "a/mail.eml")};
+  std::vector<const wchar_t*> list;
+  for (const std::wstring& path : paths) list.push_back(path.c_str());
+  const fs::path folder = out_.path() / "out";
+  fs::create_directories(folder);
+  const EmlConvertOptions options = Options(EmlOutputFormat::Text);
+  ASSERT_TRUE(ConvertEmlBatch(list.data(), static_cast<int>(list.size()), Wide(folder).c_str(), &options, nullptr))
+      << GetEmlLastError();
+  const std::pair<const char*, const char*> outputs[] = {
+      {"mail.txt", "a/mail.eml"}, {"mail_2.txt", "b/mail.eml"}, {"mail_2_2.txt", "mail_2.eml"},
+      {"eml.txt", ".eml"}, {"mail_3.txt", "a/mail.eml"}};
+  for (const auto& [output, input] : outputs) {
+    EXPECT_NE(ReadText(folder / output).find(input), std::string::npos) << output;
+  }
+  EXPECT_EQ(std::distance(fs::directory_iterator(folder), fs::directory_iterator()), 5);
+}
+
+TEST_F(EmlConvertTest, HtmlFileToHtmlCopiesThePageAloneFromAUsersFolder) {
+  const fs::path own = out_.path() / "site";
+  fs::create_directories(own / "assets" / "deeper");
+  WriteFileBytes(own / "assets" / "logo.png", "PNG");
+  WriteFileBytes(own / "page.html", "<img src=\"assets/logo.png\">");
+  const EmlConvertOptions options = Options(EmlOutputFormat::Html);
+  ASSERT_TRUE(ConvertHtmlFile(Wide(own / "page.html").c_str(), Wide(Out("copy.html")).c_str(), &options, nullptr))
+      << GetEmlLastError();
+  EXPECT_EQ(ReadText(Out("copy.html")), "<img src=\"assets/logo.png\">");
+  EXPECT_FALSE(fs::exists(Out("copy_files")));
+  EXPECT_FALSE(ConvertHtmlFile(Wide(own / "none.html").c_str(), Wide(Out("none.html")).c_str(), &options, nullptr));
+  EXPECT_STREQ(GetEmlLastError(), "HTML input not found.");
 }
 
 TEST_F(EmlConvertTest, SenderAndSubjectAreCutToTheBuffer) {

@@ -9,6 +9,7 @@
 
 #include <atomic>
 #include <regex>
+#include <sstream>
 #include <thread>
 
 #include "emlconv/eml_convert.h"
@@ -161,6 +162,96 @@ TEST_F(RealConverterTest, HostileMailReachesNeitherLocalFilesNorTheNetwork) {
   EXPECT_TRUE(std::regex_search(images, std::regex(" image +33 +21 "))) << "the job's own picture is shown\n" << images;
   EXPECT_FALSE(std::regex_search(images, std::regex(" image +97 +61 "))) << images;
   EXPECT_EQ(server.connections(), 0);
+}
+
+// A stand-in for the converter that runs the real one with its name lookups observed:
+// under strace (a connection to port 53 or to a resolver socket is a lookup), else in a
+// network namespace of its own (a lookup then shows as a host-not-found message).
+class ObservedConverter {
+ public:
+  explicit ObservedConverter(const fs::path& folder) : script_(folder / "observed-wkhtmltopdf"), log_(folder / "observed.log") {
+    std::string command;
+    if (Works("/usr/bin/strace", {"-f", "-o", "/dev/null", "/bin/true"})) {
+      command = "exec /usr/bin/strace -f -qq -e trace=connect,sendto,sendmsg -o '" + log_.string() + "' ";
+      traced_ = true;
+    } else if (Works("/usr/bin/unshare", {"-n", "/bin/true"})) {
+      command = "exec 2>'" + log_.string() + "' /usr/bin/unshare -n ";
+    } else {
+      return;
+    }
+    WriteFileBytes(script_, "#!/bin/sh\n" + command + kConverter.string() + " \"$@\"\n");
+    fs::permissions(script_, fs::perms::owner_all);
+    usable_ = true;
+  }
+  bool usable() const { return usable_; }
+  const fs::path& tool() const { return script_; }
+  // The lines of the run's log that show a name lookup.
+  std::string Lookups() const {
+    std::string log, found;
+    ReadFileBytes(log_, log);
+    std::istringstream lines(log);
+    for (std::string line; std::getline(lines, line);) {
+      const bool lookup = traced_ ? line.find("htons(53)") != std::string::npos || line.find("/resolve") != std::string::npos
+                                  : line.find("not found") != std::string::npos || line.find("HostNotFound") != std::string::npos;
+      if (lookup) found += line + "\n";
+    }
+    return found;
+  }
+
+ private:
+  static bool Works(const std::string& program, std::vector<std::string> arguments) {
+    if (!fs::exists(program)) return false;
+    platform::ProcessRequest request;
+    request.program = program;
+    request.arguments = std::move(arguments);
+    request.timeout = std::chrono::seconds(30);
+    const platform::ProcessResult result = platform::RunProcess(request);
+    return result.state == platform::ProcessState::kExited && result.exitCode == 0;
+  }
+  fs::path script_;
+  fs::path log_;
+  bool traced_ = false;
+  bool usable_ = false;
+};
+
+TEST_F(RealConverterTest, TrackingImagesAndARefreshMakeNoNameLookup) {
+  ObservedConverter observed(scratch_.path());
+  if (!observed.usable()) GTEST_SKIP() << "neither strace nor unshare -n works here";
+  const std::string eml =
+      "From: Shop <news@shop.example>\r\nTo: you@example.org\r\nSubject: Offers\r\nMIME-Version: 1.0\r\n"
+      "Content-Type: text/html; charset=utf-8\r\n\r\n"
+      "<html><head><meta http-equiv=\"refresh\" content=\"0; url=http://refresh.example.net/\">"
+      "<style>@import \"https://css.example.net/a.css\"; p{background:url(//bg.example.net/b.png)}</style></head>"
+      "<body><p>Offer text stays</p><img src=\"http://tracker.example.com/p.gif\" width=1 height=1>"
+      "<img srcset=\"https://cdn.example.org/x.png 2x\"><a href=\"https://shop.example/\">shop</a>"
+      "<table background=\"ftp://files.example.org/t.png\"><tr><td>cell</td></tr></table></body></html>\r\n";
+  const fs::path emlPath = scratch_.path() / "offers.eml";
+  WriteFileBytes(emlPath, eml);
+  const fs::path pdf = scratch_.path() / "offers.pdf";
+  ASSERT_TRUE(ConvertEmlFileAs(platform::Utf8ToWide(emlPath.string()).c_str(), platform::Utf8ToWide(pdf.string()).c_str(),
+                               0, platform::Utf8ToWide(observed.tool().string()).c_str()))
+      << GetEmlLastError();
+  EXPECT_EQ(observed.Lookups(), "");
+  const std::string text = RunTool("/usr/bin/pdftotext", {pdf.string(), "-"});
+  EXPECT_NE(text.find("Offer text stays"), std::string::npos) << text;
+}
+
+TEST_F(RealConverterTest, JapaneseSubjectIsReadableInThePdf) {
+  if (RunTool("/usr/bin/fc-list", {":lang=ja"}).empty()) GTEST_SKIP() << "no Japanese font installed (scripts/setup.sh)";
+  const std::string eml = "From: a@example.org\r\nSubject: =?UTF-8?B?5pel5pys6Kqe44Gu5Lu25ZCN?=\r\n"
+                          "Content-Type: text/plain; charset=iso-2022-jp\r\n\r\n\x1b$B$3$s$K$A$O\x1b(B\r\n";
+  const fs::path emlPath = scratch_.path() / "ja.eml";
+  WriteFileBytes(emlPath, eml);
+  const fs::path pdf = scratch_.path() / "ja.pdf";
+  ASSERT_TRUE(ConvertEmlFileAs(platform::Utf8ToWide(emlPath.string()).c_str(), platform::Utf8ToWide(pdf.string()).c_str(),
+                               0, L"/usr/bin/wkhtmltopdf"))
+      << GetEmlLastError();
+  const std::string text = RunTool("/usr/bin/pdftotext", {pdf.string(), "-"});
+  // The subject; the first character is left out, as the font maps its glyph back to the
+  // look-alike radical.
+  EXPECT_NE(text.find("\xE6\x9C\xAC\xE8\xAA\x9E\xE3\x81\xAE\xE4\xBB\xB6\xE5\x90\x8D"), std::string::npos) << text;
+  EXPECT_NE(text.find("\xE3\x81\x93\xE3\x82\x93\xE3\x81\xAB\xE3\x81\xA1\xE3\x81\xAF"), std::string::npos)
+      << text;  // the body, read from ISO-2022-JP
 }
 
 }  // namespace

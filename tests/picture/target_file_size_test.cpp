@@ -77,7 +77,9 @@ TEST(FitToTargetFileSize, RealJpegEndsAtOrUnderTheLimit) {
     const bool fitted = FitToTargetFileSize(image, limit, 60, 5);
     std::vector<std::uint8_t> encoded;
     ASSERT_TRUE(image.Encode(encoded, imagekit::kFormatJpeg));
-    if (fitted) EXPECT_LE(encoded.size(), limit) << limit;
+    if (fitted) {
+      EXPECT_LE(encoded.size(), limit) << limit;
+    }
   }
 }
 

@@ -11,6 +11,22 @@
 namespace {
 namespace fs = std::filesystem;
 
+TEST(PathInCallerFolder, ResolvesOnlyRelativePaths) {
+  struct Case {
+    std::wstring typed, folder, expected;
+  };
+  const Case cases[] = {
+      {L"a.pst", L"/home/u", L"/home/u/a.pst"},
+      {L"../mail/./a b.ost", L"/home/u/docs", L"/home/u/mail/a b.ost"},
+      {L"/srv/a.pst", L"/home/u", L"/srv/a.pst"},
+      {L"a.pst", L"", L"a.pst"},
+      {L"", L"/home/u", L""},
+  };
+  for (const Case& c : cases) {
+    EXPECT_EQ(PathInCallerFolder(c.typed, std::filesystem::path(c.folder)), c.expected) << c.typed;
+  }
+}
+
 TEST(QuotedCommandPath, TakesTheTextBetweenTheOuterCharactersOnlyAfterALeadingQuote) {
   EXPECT_EQ(QuotedCommandPath(L"\"/home/u/my mail/a.pst\""), L"/home/u/my mail/a.pst");
   EXPECT_EQ(QuotedCommandPath(L"/home/u/a.pst"), L"");

@@ -90,6 +90,17 @@ TEST_F(PathPipeTest, SuccessiveClientsAreServedInTurnAndOtherFilesAreIgnored) {
   EXPECT_EQ(WaitForPaths(2), (std::vector<std::wstring>{Mailbox("a.pst"), Mailbox("mail folder")}));
 }
 
+TEST_F(PathPipeTest, RelativePathArrivesResolvedInTheCallersFolder) {
+  PathPipeServer server(Options());
+  ASSERT_TRUE(server.Start(Collector()));
+  const fs::path before = fs::current_path();
+  fs::current_path(scratch_.path());
+  const PathHandOver sent = Send(L"../" + scratch_.path().filename().wstring() + L"/box.pst");
+  fs::current_path(before);
+  EXPECT_EQ(sent, PathHandOver::kSent);
+  EXPECT_EQ(WaitForPaths(1), std::vector<std::wstring>{Mailbox("box.pst")});
+}
+
 TEST_F(PathPipeTest, ClientSendsNothingWithoutALeadingQuoteOrWithoutAServer) {
   EXPECT_EQ(HandPathToRunningCopy(L"/x/a.pst", socket_, kQuickClient), PathHandOver::kNothingToSend);
   EXPECT_EQ(HandPathToRunningCopy(L"", socket_, kQuickClient), PathHandOver::kNothingToSend);

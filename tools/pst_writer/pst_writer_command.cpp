@@ -7,6 +7,7 @@
 #include <map>
 #include <optional>
 
+#include "platform/aside_file.h"
 #include "tools/pst_writer/mailbox_generator.h"
 #include "tools/pst_writer/mailbox_writer.h"
 #include "tools/pst_writer/manifest_reader.h"
@@ -154,7 +155,7 @@ int Run(const Options& options, TemporaryOutput& temporary) {
 }  // namespace
 
 fs::path TemporaryOutputName(const fs::path& output) {
-  return output.string() + ".tmp-" + std::to_string(::getpid());
+  return output.parent_path() / platform::AsideName(output.filename().string(), 0);
 }
 
 int RunPstWriter(const std::vector<std::string>& arguments, std::ostream& errors) {

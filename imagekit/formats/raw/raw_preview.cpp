@@ -6,16 +6,11 @@
 #include <memory>
 
 #include "imagekit/formats/raw/abort_guard.h"
+#include "imagekit/formats/raw/raw.h"
 #include "imagekit/image_limits.h"
 
 namespace imagekit {
 namespace {
-
-struct ProcessedImageFree {
-  void operator()(libraw_processed_image_t* image) const { LibRaw::dcraw_clear_mem(image); }
-};
-
-void IgnoreDataError(void*, const char*, int) {}
 
 struct PreviewRead {
   LibRaw* raw = nullptr;

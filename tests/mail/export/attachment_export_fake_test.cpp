@@ -162,11 +162,16 @@ TEST_F(ExportOptionsTest, EachOptionDecidesWhatIsWrittenAndUnderWhichName) {
        {kEx, kSmall, kInline, kEx, "skipped-dup", kEx, kEx},
        {"a.pdf", "", "", "attachment_004.bin", "", "b.PDF", "notes"},
        ""},
-      {"overwrite",
+      {"overwrite keeps both files of one name",
        [](PwxExportOptions& o) { o.overwrite = true; },
-       {kOver, kSmall, kInline, kOver, kOver, kOver, kOver},
-       {"a.pdf", "", "", "attachment_004.bin", "a.pdf", "b.PDF", "notes"},
+       {kOver, kSmall, kInline, kOver, kRe, kOver, kOver},
+       {"a.pdf", "", "", "attachment_004.bin", "a_1.pdf", "b.PDF", "notes"},
        ""},
+      {"overwrite replaces a file that was there before",
+       [](PwxExportOptions& o) { o.overwrite = true; },
+       {kOver, kSmall, kInline, kOver, kRe, kOver, kOver},
+       {"a.pdf", "", "", "attachment_004.bin", "a_1.pdf", "b.PDF", "notes"},
+       "old bytes"},
       {"date naming",
        [](PwxExportOptions& o) { o.dateNaming = true; },
        {kEx, kSmall, kInline, kEx, kEx, kEx, kEx},
@@ -224,7 +229,7 @@ TEST_F(ExportOptionsTest, EachOptionDecidesWhatIsWrittenAndUnderWhichName) {
       }
     }
     EXPECT_EQ(Entries(destination), expectedEntries);
-    if (!c.existingPdf.empty()) {
+    if (!c.existingPdf.empty() && !options_.overwrite) {
       EXPECT_EQ(testsupport::ReadFileBytes(destination / "a.pdf"), c.existingPdf);
     }
   }
@@ -512,7 +517,7 @@ TEST_F(AttachmentExportTest, FailuresAndTheirTexts) {
     std::function<void()> prepare;
     fs::path destination;
     std::vector<PwxFolderSelection> selections;
-    const char* error;
+    std::string error;
   } cases[] = {
       {"empty output folder", {}, "", {{0, {}}}, "Output directory is empty."},
       {"empty selection list", {}, scratch() / "empty-selection", {}, "No messages to export."},
@@ -520,7 +525,8 @@ TEST_F(AttachmentExportTest, FailuresAndTheirTexts) {
        {},
        scratch() / "plain" / "file" / "out",
        {{0, {}}},
-       "No attachments extracted."},
+       "Cannot write to the destination folder " + (scratch() / "plain" / "file" / "out").string() +
+           ": Not a directory."},
       {"nothing passes the rules",
        {},
        scratch() / "no-match",
@@ -539,7 +545,7 @@ TEST_F(AttachmentExportTest, FailuresAndTheirTexts) {
     SCOPED_TRACE(c.name);
     if (c.prepare) c.prepare();
     EXPECT_FALSE(Export(c.destination, c.selections));
-    EXPECT_STREQ(GetLastEngineError(), c.error);
+    EXPECT_EQ(GetLastEngineError(), c.error);
     EXPECT_EQ(written_, 0);
   }
   EXPECT_FALSE(fs::exists(scratch() / "empty-selection")) << "nothing is created before the checks";

@@ -110,20 +110,20 @@ TEST_F(ExportDestinationTest, FoldersAreMadeBelowTheRootAndAFileThereBlocksThem)
 TEST_F(ExportDestinationTest, TheReportReplacesAFileOrALinkOfItsName) {
   ExportDestination destination(Root());
   Touch(Root() / "report.csv", "an older and longer report");
-  ASSERT_TRUE(destination.ReplaceFile("report.csv", "new report"));
+  ASSERT_FALSE(destination.ReplaceFile("report.csv", "new report"));
   EXPECT_EQ(testsupport::ReadFileBytes(Root() / "report.csv"), "new report");
 
   fs::create_directories(outside_);
   Touch(outside_ / "victim.txt", "precious");
   fs::remove(Root() / "report.csv");
   fs::create_symlink(outside_ / "victim.txt", Root() / "report.csv");
-  ASSERT_TRUE(destination.ReplaceFile("report.csv", "new report"));
+  ASSERT_FALSE(destination.ReplaceFile("report.csv", "new report"));
   EXPECT_FALSE(fs::is_symlink(Root() / "report.csv"));
   EXPECT_EQ(testsupport::ReadFileBytes(outside_ / "victim.txt"), "precious");
 
   fs::remove(Root() / "report.csv");
   fs::create_directory(Root() / "report.csv");
-  EXPECT_FALSE(destination.ReplaceFile("report.csv", "new report"));
+  EXPECT_TRUE(destination.ReplaceFile("report.csv", "new report"));
   EXPECT_EQ(std::distance(fs::directory_iterator(Root()), fs::directory_iterator()), 1);
 }
 

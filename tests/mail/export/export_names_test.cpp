@@ -37,7 +37,8 @@ TEST(SanitizeFileName, ReplacesTrimsAndNeutralises) {
       {L"", L""},
       {L"CON", L"CON"},
       {L"name.", L"name."},
-      {L"a\x01\x7f\u00e9b", L"a\x01\x7f\u00e9b"},
+      {L"a\x01\x7f\u00e9b", L"a__\u00e9b"},
+      {L"\t line\r\nbreak\tand\x1b\x85 \t", L"line__break_and__"},
   };
   for (const NameCase& c : cases) {
     EXPECT_EQ(SanitizeFileName(c.input), c.expected) << platform::WideToUtf8(c.input);

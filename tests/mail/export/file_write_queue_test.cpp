@@ -1,10 +1,8 @@
 #include "mail/export/file_write_queue.h"
 
-#include <fcntl.h>
 #include <gtest/gtest.h>
 
 #include <fstream>
-#include <iterator>
 #include <string>
 #include <vector>
 
@@ -15,8 +13,17 @@ namespace fs = std::filesystem;
 
 namespace {
 
-platform::UniqueFd CreateForWriting(const fs::path& path) {
-  return platform::UniqueFd(::open(path.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0600));
+platform::AsideFile CreateForWriting(const fs::path& path) {
+  std::error_code error;
+  platform::AsideFile file = platform::AsideFile::Create(path, platform::Placement::kKeepExisting, error);
+  EXPECT_FALSE(error) << error.message();
+  return file;
+}
+
+std::vector<bool> Succeeded(const std::vector<std::error_code>& outcomes) {
+  std::vector<bool> succeeded;
+  for (const std::error_code& error : outcomes) succeeded.push_back(!error);
+  return succeeded;
 }
 
 TEST(FileWriteQueueTest, OutcomesComeInTheOrderTheFilesWereHandedOver) {
@@ -26,9 +33,9 @@ TEST(FileWriteQueueTest, OutcomesComeInTheOrderTheFilesWereHandedOver) {
   for (int i = 0; i < 300; ++i) {
     const fs::path path = scratch.path() / std::to_string(i);
     if (i % 7 == 3) {
-      // Open for reading only: the write fails.
-      std::ofstream(path) << "";
-      queue.Submit(platform::UniqueFd(::open(path.c_str(), O_RDONLY | O_CLOEXEC)), "lost");
+      // The name is taken: the old file stays and the commit fails.
+      std::ofstream(path) << "old";
+      queue.Submit(CreateForWriting(path), "lost");
       expected.push_back(false);
     } else {
       queue.Submit(CreateForWriting(path), std::string(1000 + i, static_cast<char>('a' + i % 26)));
@@ -36,8 +43,8 @@ TEST(FileWriteQueueTest, OutcomesComeInTheOrderTheFilesWereHandedOver) {
     }
   }
   EXPECT_EQ(queue.Outstanding(), 300u);
-  std::vector<bool> outcomes = queue.TakeFinished(false);
-  const std::vector<bool> rest = queue.TakeFinished(true);
+  std::vector<bool> outcomes = Succeeded(queue.TakeFinished(false));
+  const std::vector<bool> rest = Succeeded(queue.TakeFinished(true));
   outcomes.insert(outcomes.end(), rest.begin(), rest.end());
   EXPECT_EQ(outcomes, expected);
   EXPECT_EQ(queue.Outstanding(), 0u);
@@ -45,11 +52,12 @@ TEST(FileWriteQueueTest, OutcomesComeInTheOrderTheFilesWereHandedOver) {
   for (int i = 0; i < 300; ++i) {
     const std::string bytes = testsupport::ReadFileBytes(scratch.path() / std::to_string(i));
     if (i % 7 == 3) {
-      EXPECT_EQ(bytes, "") << i;
+      EXPECT_EQ(bytes, "old") << i;
     } else {
       EXPECT_EQ(bytes, std::string(1000 + i, static_cast<char>('a' + i % 26))) << i;
     }
   }
+  EXPECT_EQ(std::distance(fs::directory_iterator(scratch.path()), fs::directory_iterator()), 300);
 }
 
 TEST(FileWriteQueueTest, EndingTheQueueFinishesEveryFile) {

@@ -118,6 +118,20 @@ TEST_F(PstToPdfTest, PdfPerMessageThroughTheConverter) {
   }
 }
 
+TEST_F(PstToPdfTest, RelativeDestinationIsTheCallersFolder) {
+  converter_.Behave({0, true});
+  PdfExportOptions options;
+  options.wkhtmltopdfPath = converter_.tool();
+  options.flatOutput = true;
+  const fs::path before = fs::current_path();
+  fs::current_path(runtime_.path());
+  const bool exported = brantic::ExportPstToPdf(mailbox_, "relative out", options);
+  fs::current_path(before);
+  ASSERT_TRUE(exported) << GetLastEngineError();
+  EXPECT_EQ(FilesBelow(runtime_.path() / "relative out"),
+            (std::vector<std::string>{"Hello.pdf", "Hello_2.pdf", "Other.pdf", "email1.pdf"}));
+}
+
 TEST_F(PstToPdfTest, MergedIntoOnePdf) {
   converter_.Behave({0, true});
   std::vector<std::pair<int32_t, int32_t>> progress;

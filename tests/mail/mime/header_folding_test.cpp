@@ -142,8 +142,24 @@ TEST(Utf8PrefixEnd, NeverSplitsOrRunsPastASequence) {
   for (const auto& c : cases) {
     EXPECT_EQ(Utf8PrefixEnd(text, c.start, c.budget), c.end) << c.start << " " << c.budget;
   }
-  EXPECT_EQ(Utf8PrefixEnd("ab\xE2\x82", 0, 10), 2u);          // cut-off sequence is not taken
+  EXPECT_EQ(Utf8PrefixEnd("ab\xE2\x82", 0, 10), 4u);          // cut-off bytes count alone
+  EXPECT_EQ(Utf8PrefixEnd("ab\xE2\x82", 2, 1), 3u);
+  EXPECT_EQ(Utf8PrefixEnd("\xE2" "ab", 0, 2), 2u);             // lead byte without its bytes
   EXPECT_EQ(Utf8PrefixEnd("\x80\xFF\x41", 0, 2), 2u);         // stray bytes count alone
+}
+
+TEST(FormatHeader, LongValueEndingInACutSequenceIsFolded) {
+  // Each value ends in the first bytes of a sequence, once past the line room.
+  for (const std::string tail : {"\xE2\x82", "\xF0", "\xF0\x9F\x98", "\xC3"}) {
+    for (const std::size_t length : {995u, 996u, 997u, 1200u, 2000u}) {
+      const std::string value = std::string(length, 'x') + tail;
+      const std::string header = FormatHeader("Subject", value);
+      ExpectWellFolded(header);
+      std::string unfolded;
+      for (const std::string& line : PhysicalLines(header)) unfolded += unfolded.empty() ? line : line.substr(1);
+      EXPECT_EQ(unfolded, "Subject: " + value) << length;
+    }
+  }
 }
 
 TEST(SplitWords, SeparatorsAndTrailingWhiteSpace) {

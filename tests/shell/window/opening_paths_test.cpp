@@ -4,6 +4,7 @@
 #include <fstream>
 #include <mutex>
 #include <set>
+#include <thread>
 
 #include "shell/window/folder_scanner.h"
 #include "shell/window/mailbox_path.h"
@@ -103,6 +104,24 @@ TEST_F(ScanTest, ScannerThreadsReportAndJoin) {
   }
   EXPECT_EQ(finished.load(), 1);
   EXPECT_LE(found.size(), 2u);
+}
+
+TEST_F(ScanTest, EndedScanThreadsAreJoinedWithoutWaitingForTheScannerToGo) {
+  Touch("a.pst");
+  FolderScanner scanner;
+  std::atomic<int> finished{0};
+  for (int scan = 0; scan < 3; ++scan) {
+    scanner.Start(scratch_.path(), false, [](const fs::path&) {}, [&] { ++finished; });
+  }
+  for (int wait = 0; wait < 3000 && finished.load() < 3; ++wait) {
+    std::this_thread::sleep_for(std::chrono::milliseconds(10));
+  }
+  ASSERT_EQ(finished.load(), 3);
+  for (int wait = 0; wait < 3000 && scanner.threadCount() > 0; ++wait) {
+    scanner.JoinFinished();
+    std::this_thread::sleep_for(std::chrono::milliseconds(1));
+  }
+  EXPECT_EQ(scanner.threadCount(), 0u);
 }
 
 }  // namespace

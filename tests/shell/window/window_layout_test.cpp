@@ -3,6 +3,7 @@
 #include "shell/window/export_options_layout.h"
 #include "shell/window/export_panel_layout.h"
 #include "shell/window/main_window_layout.h"
+#include "shell/window/message_columns.h"
 #include "shell/window/window_ids.h"
 
 namespace {
@@ -179,6 +180,49 @@ TEST(ExportOptionsLayoutTest, TallToolkitControlsPushTheirRowsDown) {
   EXPECT_EQ(tall.skipSmallKb.height, 34);
   EXPECT_GE(tall.dedup.y, tall.skipSmallKb.bottom());
   EXPECT_GT(tall.csv.y, plain.csv.y);
+}
+
+}  // namespace
+
+namespace {
+
+TEST(FitMessageColumns, ColumnsFillTheListWithoutOverflowDownToTheMinimum) {
+  const FixedColumnWidths fixed{130, 80, 90};
+  // From a list beside the tree on a 1280-pixel screen up to a wide one.
+  for (int width : {481, 577, 650, 1000, 1700}) {
+    const auto widths = FitMessageColumns(width, fixed);
+    int sum = 0;
+    for (int column : widths) sum += column;
+    EXPECT_EQ(sum, width) << width;
+    EXPECT_GE(widths[kColSubject], widths[kColFrom]) << width;
+    EXPECT_EQ(widths[kColDate], 130);
+    EXPECT_EQ(widths[kColSize], 80);
+    EXPECT_EQ(widths[kColAttachments], 90);
+  }
+  // Too narrow for every column: the text columns keep their minimum.
+  const auto narrow = FitMessageColumns(200, fixed);
+  for (int column : {kColSubject, kColFrom, kColTo}) EXPECT_EQ(narrow[column], kMinimumTextColumn);
+}
+
+TEST(FitWindowToScreen, TheWindowAndItsSmallestSizeStayWithinTheWorkArea) {
+  using window_layout::FitWindowToScreen;
+  using window_layout::Size;
+  const Size designed{1250, 760};
+  const Size minimum{1200, 520};
+  struct Case {
+    Size workArea, initial, smallest;
+  };
+  const Case cases[] = {
+      {{1920, 1050}, designed, minimum},
+      {{1366, 740}, {1250, 740}, minimum},
+      {{683, 360}, {683, 360}, {683, 360}},  // a small screen at scale 2
+      {{0, 0}, designed, minimum},           // no screen known
+  };
+  for (const Case& c : cases) {
+    const auto sizes = FitWindowToScreen(designed, minimum, c.workArea);
+    EXPECT_EQ(sizes.initial, c.initial) << c.workArea.width;
+    EXPECT_EQ(sizes.minimum, c.smallest) << c.workArea.width;
+  }
 }
 
 }  // namespace

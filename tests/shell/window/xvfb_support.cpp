@@ -47,7 +47,11 @@ void SaveScreenshot(wxWindow& window, const fs::path& file) {
   window.Raise();
   window.Update();
   PumpFor(std::chrono::milliseconds(100));
-  const wxRect rect = window.GetScreenRect();
+  // The X server counts its own pixels: the window's rectangle times the screen's scale.
+  const double scale = window.GetContentScaleFactor();
+  const wxRect logical = window.GetScreenRect();
+  const wxRect rect(wxRound(logical.x * scale), wxRound(logical.y * scale),
+                    wxRound(logical.width * scale), wxRound(logical.height * scale));
   // The X server's own pixels, the web view's process included; the toolkit's copy when
   // ImageMagick is missing.
   platform::ProcessRequest grab;

@@ -1,0 +1,138 @@
+#include "emlconv/address_display.h"
+
+#include <string>
+
+#include "emlconv/byte_text.h"
+
+namespace quillfen {
+namespace {
+
+// Scans one address header at the top level: quotes, comments and angle brackets hide
+// the separators inside them.
+class AddressScanner {
+ public:
+  explicit AddressScanner(std::string_view value) : value_(value) {}
+
+  // The next item up to a top-level ',', ':' or ';' (returned in separator, 0 at the end).
+  bool Next(std::string_view& item, char& separator) {
+    if (pos_ > value_.size()) return false;
+    const std::size_t start = pos_;
+    int commentDepth = 0;
+    bool inQuote = false, inAngle = false;
+    for (; pos_ < value_.size(); ++pos_) {
+      const char c = value_[pos_];
+      if (c == '\\' && (inQuote || commentDepth > 0)) {
+        ++pos_;
+      } else if (inQuote) {
+        inQuote = c != '"';
+      } else if (c == '(') {
+        ++commentDepth;
+      } else if (commentDepth > 0) {
+        if (c == ')') --commentDepth;
+      } else if (c == '"') {
+        inQuote = true;
+      } else if (c == '<') {
+        inAngle = true;
+      } else if (c == '>') {
+        inAngle = false;
+      } else if (!inAngle && (c == ',' || c == ';' || c == ':')) {
+        break;
+      }
+    }
+    const std::size_t end = std::min(pos_, value_.size());
+    item = value_.substr(start, end - start);
+    separator = pos_ < value_.size() ? value_[pos_] : '\0';
+    ++pos_;
+    return true;
+  }
+
+ private:
+  std::string_view value_;
+  std::size_t pos_ = 0;
+};
+
+// The text with comments removed (comments collected in lastComment) and quoted strings
+// unquoted; runs of white space become one blank.
+std::string PlainPhrase(std::string_view text, std::string* lastComment = nullptr) {
+  std::string out;
+  std::string comment;
+  int commentDepth = 0;
+  bool inQuote = false;
+  for (std::size_t i = 0; i < text.size(); ++i) {
+    char c = text[i];
+    if (c == '\\' && i + 1 < text.size() && (inQuote || commentDepth > 0)) {
+      c = text[++i];
+      (commentDepth > 0 ? comment : out) += c;
+      continue;
+    }
+    if (commentDepth > 0) {
+      if (c == '(') ++commentDepth;
+      if (c == ')' && --commentDepth == 0) {
+        if (lastComment != nullptr) *lastComment = TrimSpaces(comment);
+        comment.clear();
+        continue;
+      }
+      comment += c;
+    } else if (c == '"') {
+      inQuote = !inQuote;
+    } else if (c == '(' && !inQuote) {
+      commentDepth = 1;
+    } else if (IsSpaceByte(c)) {
+      if (!out.empty() && out.back() != ' ') out += ' ';
+    } else {
+      out += c;
+    }
+  }
+  return TrimSpaces(out);
+}
+
+Mailbox ReadMailbox(std::string_view item) {
+  Mailbox mailbox;
+  const std::size_t open = item.find('<');
+  const std::size_t close = open == std::string_view::npos ? open : item.find('>', open);
+  if (open != std::string_view::npos && close != std::string_view::npos) {
+    mailbox.name = PlainPhrase(item.substr(0, open));
+    std::string_view route = item.substr(open + 1, close - open - 1);
+    const std::size_t routeEnd = route.starts_with('@') ? route.find(':') : std::string_view::npos;
+    if (routeEnd != std::string_view::npos) route.remove_prefix(routeEnd + 1);
+    mailbox.address = PlainPhrase(route);
+    return mailbox;
+  }
+  std::string comment;
+  mailbox.address = PlainPhrase(item, &comment);
+  mailbox.name = comment;
+  return mailbox;
+}
+
+void AddMailbox(std::vector<Mailbox>& mailboxes, Mailbox mailbox) {
+  if (!mailbox.name.empty() || !mailbox.address.empty()) mailboxes.push_back(std::move(mailbox));
+}
+
+}  // namespace
+
+std::vector<Mailbox> ParseDisplayMailboxes(std::string_view value) {
+  std::vector<Mailbox> mailboxes;
+  AddressScanner scanner(value);
+  std::string_view item;
+  char separator = 0;
+  std::string groupName;
+  bool inGroup = false;
+  std::size_t groupStart = 0;
+  while (scanner.Next(item, separator)) {
+    if (separator == ':' && !inGroup) {
+      groupName = PlainPhrase(item);
+      inGroup = true;
+      groupStart = mailboxes.size();
+      continue;
+    }
+    AddMailbox(mailboxes, ReadMailbox(item));
+    if (separator == ';' && inGroup) {
+      if (mailboxes.size() == groupStart && !groupName.empty()) mailboxes.push_back({groupName, ""});
+      inGroup = false;
+    }
+  }
+  if (inGroup && mailboxes.size() == groupStart && !groupName.empty()) mailboxes.push_back({groupName, ""});
+  return mailboxes;
+}
+
+}  // namespace quillfen

@@ -1,0 +1,19 @@
+// The mailboxes of a raw address header (From, To, Cc) as the page shows them, group
+// members listed.
+#pragma once
+
+#include <string_view>
+#include <vector>
+
+#include "emlconv/mime_message.h"
+
+namespace quillfen {
+
+// Splits the unfolded value at commas outside quotes, comments and angle brackets. A group
+// ("Team: a@x, b@y;") gives its members; an empty group gives its name as a mailbox without
+// an address. A mailbox without angle brackets takes its name from a trailing comment.
+// Names are unquoted, their encoded words left for FormatMailbox. Items with neither name
+// nor address are left out.
+std::vector<Mailbox> ParseDisplayMailboxes(std::string_view value);
+
+}  // namespace quillfen

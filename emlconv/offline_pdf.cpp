@@ -1,0 +1,43 @@
+#include "emlconv/offline_pdf.h"
+
+#include <optional>
+#include <system_error>
+
+#include "emlconv/job_folder.h"
+#include "emlconv/remote_references.h"
+#include "mail/helpers/file_helpers.h"
+#include "mail/helpers/temp_sibling.h"
+
+namespace quillfen {
+
+bool RunOfflineWkhtmltopdf(const std::filesystem::path& tool, const std::filesystem::path& page,
+                           const std::filesystem::path& output, unsigned timeoutSeconds, ProcessRunResult& result,
+                           std::string& error) {
+  std::string html;
+  if (!ReadFileBytes(page, html)) {
+    result = ProcessRunResult{};
+    error = "HTML input not found.";
+    return false;
+  }
+  const std::string offline = RemoveRemoteReferences(html);
+  std::filesystem::path copy = MakeTempSibling(page, ".html");
+  std::optional<JobFolderGuard> ownFolder;
+  if (copy.empty() || !WriteFileBytes(copy, offline)) {
+    std::error_code ignored;
+    if (!copy.empty()) std::filesystem::remove(copy, ignored);
+    const std::filesystem::path jobFolder = MakeJobFolder();
+    if (!jobFolder.empty()) ownFolder.emplace(jobFolder);
+    copy = jobFolder.empty() ? std::filesystem::path() : jobFolder / "page.html";
+    if (copy.empty() || !WriteFileBytes(copy, offline)) {
+      result = ProcessRunResult{};
+      error = "Cannot write the page for wkhtmltopdf.";
+      return false;
+    }
+  }
+  const bool converted = RunWkhtmltopdf(tool, copy, output, timeoutSeconds, result, error);
+  std::error_code ignored;
+  std::filesystem::remove(copy, ignored);
+  return converted;
+}
+
+}  // namespace quillfen

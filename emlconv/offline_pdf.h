@@ -1,0 +1,19 @@
+// PDF output that makes no network access: the converter runs on a copy of the page whose
+// remote references are replaced (remote_references.h).
+#pragma once
+
+#include <filesystem>
+#include <string>
+
+#include "mail/helpers/html_to_pdf_runner.h"
+
+namespace quillfen {
+
+// RunWkhtmltopdf on a copy of the page written beside it (so that its relative links still
+// resolve), or in a job folder of its own when its folder takes no new file. The copy is
+// removed afterwards. An unreadable page: "HTML input not found.".
+bool RunOfflineWkhtmltopdf(const std::filesystem::path& tool, const std::filesystem::path& page,
+                           const std::filesystem::path& output, unsigned timeoutSeconds, ProcessRunResult& result,
+                           std::string& error);
+
+}  // namespace quillfen

@@ -1,0 +1,116 @@
+// The main window's keyboard: the keys the window answers itself and the Tab order.
+#include <utility>
+
+#include <wx/combobox.h>
+#include <wx/textentry.h>
+#include <wx/treectrl.h>
+
+#include "shell/window/export_panel.h"
+#include "shell/window/main_frame.h"
+#include "shell/window/thumbs_list_ctrl.h"
+#include "shell/window/window_ids.h"
+#include "shell/window/window_keys.h"
+#include "shell/window/window_tab_order.h"
+
+namespace ids = window_ids;
+
+namespace {
+
+FocusedControl FocusedControlKind(const wxWindow* focus, const wxWindow& list, const wxWindow& tree) {
+  // The toolkit's list and tree may give the focus to an inner window of their own.
+  for (const wxWindow* window = focus; window != nullptr; window = window->GetParent()) {
+    if (window == &list) return FocusedControl::kMessageList;
+    if (window == &tree) return FocusedControl::kFolderTree;
+    if (window->GetId() == ids::kSearchEdit) return FocusedControl::kSearchField;
+    if (dynamic_cast<const wxTextEntry*>(window) != nullptr) return FocusedControl::kTextField;
+    if (window->IsTopLevel()) break;
+  }
+  return FocusedControl::kOther;
+}
+
+}  // namespace
+
+void CQuorvaleDlg::OnCharHook(wxKeyEvent& event) {
+  const int code = event.GetKeyCode();
+  WindowKey key = WindowKey::kOther;
+  if (code == WXK_ESCAPE) key = WindowKey::kEscape;
+  if (code == WXK_SPACE && !event.HasAnyModifiers()) key = WindowKey::kSpace;
+  if ((code == WXK_RETURN || code == WXK_NUMPAD_ENTER) && !event.HasAnyModifiers()) {
+    key = WindowKey::kEnter;
+  }
+  if (event.GetModifiers() == wxMOD_CONTROL && (code == 'A' || code == 'a')) key = WindowKey::kCtrlA;
+  if (code == WXK_TAB && !event.ControlDown() && !event.AltDown()) {
+    key = event.ShiftDown() ? WindowKey::kShiftTab : WindowKey::kTab;
+  }
+  if (!event.HasAnyModifiers()) {
+    static constexpr std::pair<int, WindowKey> kMoves[] = {
+        {WXK_UP, WindowKey::kUp},          {WXK_DOWN, WindowKey::kDown},
+        {WXK_PAGEUP, WindowKey::kPageUp},  {WXK_PAGEDOWN, WindowKey::kPageDown},
+        {WXK_HOME, WindowKey::kHome},      {WXK_END, WindowKey::kEnd}};
+    for (const auto& [moveCode, moveKey] : kMoves) {
+      if (code == moveCode) key = moveKey;
+    }
+  }
+  switch (DecideWindowKey(key, FocusedControlKind(FindFocus(), *list_, *panel_->tree()))) {
+    case WindowKeyAction::kPassOn:
+      event.Skip();
+      return;
+    case WindowKeyAction::kSwallow:
+      return;
+    case WindowKeyAction::kSelectAllRows:
+      SelectAllRows();
+      return;
+    case WindowKeyAction::kToggleFolderCheck:
+      panel_->ToggleFolderCheck(panel_->tree()->GetSelection());
+      return;
+    case WindowKeyAction::kApplySearch:
+      panel_->ApplyFilters();
+      return;
+    case WindowKeyAction::kMoveInList:
+      MoveInList(key);
+      return;
+    case WindowKeyAction::kLeaveList:
+      list_->Navigate(key == WindowKey::kShiftTab ? wxNavigationKeyEvent::IsBackward
+                                                  : wxNavigationKeyEvent::IsForward);
+      return;
+  }
+}
+
+void CQuorvaleDlg::MoveInList(WindowKey key) {
+  const long row = RowAfterKey(key, list_->GetFocusedItem(), list_->GetItemCount(),
+                               list_->GetCountPerPage());
+  if (row < 0) return;
+  for (long selected = list_->GetFirstSelected(); selected != -1;
+       selected = list_->GetNextSelected(selected)) {
+    if (selected != row) list_->Select(selected, false);
+  }
+  list_->Select(row);
+  list_->Focus(row);
+  list_->EnsureVisible(row);
+}
+
+void CQuorvaleDlg::SelectAllRows() {
+  for (long row = 0; row < list_->GetItemCount(); ++row) {
+    list_->SetItemState(row, wxLIST_STATE_SELECTED, wxLIST_STATE_SELECTED);
+  }
+  if (panel_) {
+    panel_->UpdateExportCount();
+    panel_->PreviewFirstSelected();
+  }
+}
+
+void CQuorvaleDlg::ApplyTabOrder() {
+  wxWindow* previous = nullptr;
+  for (int id : MainWindowTabOrder()) {
+    wxWindow* control = content_->FindWindow(id);
+    if (control == nullptr || control->GetParent() != content_) continue;
+    if (previous != nullptr) {
+      control->MoveAfterInTabOrder(previous);
+    } else if (wxWindow* first = content_->GetChildren().GetFirst()->GetData(); first != control) {
+      control->MoveBeforeInTabOrder(first);
+    }
+    previous = control;
+  }
+  // Lines and labels that only look like controls are never reached by Tab.
+  if (wxWindow* splitter = content_->FindWindow(ids::kSplitter)) splitter->DisableFocusFromKeyboard();
+}

@@ -1,0 +1,18 @@
+#include "shell/window/message_columns.h"
+
+#include <algorithm>
+
+std::array<int, kMessageColumnCount> FitMessageColumns(int width, const FixedColumnWidths& fixed) {
+  const int rest = std::max(0, width - fixed.date - fixed.size - fixed.attachments);
+  const int from = std::max(kMinimumTextColumn, rest / 4);
+  const int to = std::max(kMinimumTextColumn, rest / 4);
+  const int subject = std::max(kMinimumTextColumn, rest - from - to);
+  std::array<int, kMessageColumnCount> widths{};
+  widths[kColSubject] = subject;
+  widths[kColFrom] = from;
+  widths[kColTo] = to;
+  widths[kColDate] = fixed.date;
+  widths[kColSize] = fixed.size;
+  widths[kColAttachments] = fixed.attachments;
+  return widths;
+}

@@ -1,0 +1,66 @@
+#include "shell/window/window_keys.h"
+
+#include <algorithm>
+
+WindowKeyAction DecideWindowKey(WindowKey key, FocusedControl focus) {
+  const bool editsText = focus == FocusedControl::kSearchField || focus == FocusedControl::kTextField;
+  switch (key) {
+    case WindowKey::kEscape:
+      // The window never closes on Escape.
+      return WindowKeyAction::kSwallow;
+    case WindowKey::kCtrlA:
+      // A field keeps Ctrl+A for its own text.
+      return editsText ? WindowKeyAction::kPassOn : WindowKeyAction::kSelectAllRows;
+    case WindowKey::kSpace:
+      return focus == FocusedControl::kFolderTree ? WindowKeyAction::kToggleFolderCheck
+                                                  : WindowKeyAction::kPassOn;
+    case WindowKey::kEnter:
+      return focus == FocusedControl::kSearchField ? WindowKeyAction::kApplySearch
+                                                   : WindowKeyAction::kPassOn;
+    case WindowKey::kTab:
+    case WindowKey::kShiftTab:
+      return focus == FocusedControl::kMessageList ? WindowKeyAction::kLeaveList
+                                                   : WindowKeyAction::kPassOn;
+    case WindowKey::kUp:
+    case WindowKey::kDown:
+    case WindowKey::kPageUp:
+    case WindowKey::kPageDown:
+    case WindowKey::kHome:
+    case WindowKey::kEnd:
+      return focus == FocusedControl::kMessageList ? WindowKeyAction::kMoveInList
+                                                   : WindowKeyAction::kPassOn;
+    case WindowKey::kOther:
+      break;
+  }
+  return WindowKeyAction::kPassOn;
+}
+
+long RowAfterKey(WindowKey key, long current, long count, long perPage) {
+  if (count <= 0) return -1;
+  if (current < 0 || current >= count) return 0;
+  const long page = std::max(1L, perPage - 1);
+  long row = current;
+  switch (key) {
+    case WindowKey::kUp:
+      row = current - 1;
+      break;
+    case WindowKey::kDown:
+      row = current + 1;
+      break;
+    case WindowKey::kPageUp:
+      row = current - page;
+      break;
+    case WindowKey::kPageDown:
+      row = current + page;
+      break;
+    case WindowKey::kHome:
+      row = 0;
+      break;
+    case WindowKey::kEnd:
+      row = count - 1;
+      break;
+    default:
+      break;
+  }
+  return std::clamp(row, 0L, count - 1);
+}

@@ -1,0 +1,33 @@
+// What the main window does with a key before the focused control gets it: the keys that
+// the window itself answers, decided from the key and the kind of control with the focus.
+#pragma once
+
+enum class WindowKey {
+  kEscape, kSpace, kEnter, kCtrlA, kTab, kShiftTab,
+  kUp, kDown, kPageUp, kPageDown, kHome, kEnd,
+  kOther,
+};
+
+enum class FocusedControl {
+  kSearchField,  // the filter row's search text
+  kTextField,    // any other field that edits text, the destination included
+  kMessageList,
+  kFolderTree,
+  kOther,
+};
+
+enum class WindowKeyAction {
+  kPassOn,             // the focused control handles the key as usual
+  kSwallow,            // nothing happens
+  kSelectAllRows,      // every message row is selected; the key goes no further
+  kToggleFolderCheck,  // the selected folder's check box flips
+  kApplySearch,        // the filters are applied, as with Apply
+  kMoveInList,         // the list's selection moves to RowAfterKey
+  kLeaveList,          // the focus goes on to the next (or previous) control
+};
+
+WindowKeyAction DecideWindowKey(WindowKey key, FocusedControl focus);
+
+// The row a moving key leads to from current in a list of count rows showing perPage at a
+// time; -1 for an empty list. Without a current row every key leads to the first row.
+long RowAfterKey(WindowKey key, long current, long count, long perPage);

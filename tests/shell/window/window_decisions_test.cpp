@@ -1,0 +1,158 @@
+// The window's toolkit-free decisions: which messages stay selected over a refill, what the
+// preview shows, the keys the window answers itself, when a handed mailbox waits, and the
+// folder picker's outcomes.
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <fstream>
+
+#include "shell/window/folder_pick.h"
+#include "shell/window/mailbox_path.h"
+#include "shell/window/message_selection.h"
+#include "shell/window/window_keys.h"
+#include "tests/support/scratch_folder.h"
+
+namespace {
+
+TEST(CarrySelection, TheSameMessagesStaySelectedWhereverTheRefillPutsThem) {
+  struct Case {
+    const char* name;
+    std::vector<int32_t> oldRows;
+    std::vector<long> selected;
+    std::vector<int32_t> newRows;
+    std::vector<long> expected;
+  };
+  const Case cases[] = {
+      // A filter drops the rows before the selection: the rows move up, the messages stay.
+      {"filter moves rows", {10, 11, 12, 13, 14}, {3, 4}, {11, 13, 14}, {1, 2}},
+      // A filtered-out message leaves the selection; the position it had is not reused.
+      {"filtered out", {10, 11, 12}, {1}, {10, 12}, {}},
+      {"partly filtered out", {10, 11, 12}, {0, 1}, {12, 11}, {1}},
+      // Clearing the search brings rows back in front of the selection.
+      {"rows come back", {12}, {0}, {10, 11, 12}, {2}},
+      {"nothing selected", {10, 11}, {}, {10, 11}, {}},
+      {"rows past the end ignored", {10}, {-1, 5}, {10}, {}},
+      {"emptied list", {10, 11}, {0}, {}, {}},
+  };
+  for (const Case& c : cases) {
+    EXPECT_EQ(CarrySelection(c.oldRows, c.selected, c.newRows), c.expected) << c.name;
+  }
+}
+
+TEST(PreviewForSelection, ShowsTheFirstSelectedMessageOrNothing) {
+  using Kind = PreviewChange::Kind;
+  struct Case {
+    std::optional<int32_t> previewed, first;
+    Kind kind;
+    int32_t message;
+  };
+  const Case cases[] = {
+      {std::nullopt, 7, Kind::kShow, 7},
+      {7, 7, Kind::kKeep, -1},          // the same message is not written again
+      {7, 9, Kind::kShow, 9},
+      {7, std::nullopt, Kind::kBlank, -1},  // a selection filtered away empties the preview
+      {std::nullopt, std::nullopt, Kind::kKeep, -1},
+  };
+  for (const Case& c : cases) {
+    const PreviewChange change = PreviewForSelection(c.previewed, c.first);
+    EXPECT_EQ(change.kind, c.kind);
+    if (c.kind == Kind::kShow) {
+      EXPECT_EQ(change.message, c.message);
+    }
+  }
+}
+
+TEST(DecideWindowKey, FieldsKeepTheirKeysAndTheWindowAnswersTheRest) {
+  using F = FocusedControl;
+  using A = WindowKeyAction;
+  struct Case {
+    WindowKey key;
+    FocusedControl focus;
+    WindowKeyAction expected;
+  };
+  const Case cases[] = {
+      {WindowKey::kEscape, F::kOther, A::kSwallow},
+      {WindowKey::kEscape, F::kMessageList, A::kSwallow},
+      {WindowKey::kCtrlA, F::kMessageList, A::kSelectAllRows},
+      {WindowKey::kCtrlA, F::kOther, A::kSelectAllRows},
+      {WindowKey::kCtrlA, F::kFolderTree, A::kSelectAllRows},
+      {WindowKey::kCtrlA, F::kSearchField, A::kPassOn},
+      {WindowKey::kCtrlA, F::kTextField, A::kPassOn},
+      {WindowKey::kSpace, F::kFolderTree, A::kToggleFolderCheck},
+      {WindowKey::kSpace, F::kTextField, A::kPassOn},
+      {WindowKey::kSpace, F::kOther, A::kPassOn},  // a button or box presses itself
+      {WindowKey::kEnter, F::kSearchField, A::kApplySearch},
+      {WindowKey::kEnter, F::kTextField, A::kPassOn},
+      {WindowKey::kDown, F::kMessageList, A::kMoveInList},
+      {WindowKey::kEnd, F::kMessageList, A::kMoveInList},
+      {WindowKey::kDown, F::kFolderTree, A::kPassOn},  // the tree moves by itself
+      {WindowKey::kHome, F::kTextField, A::kPassOn},
+      {WindowKey::kTab, F::kMessageList, A::kLeaveList},
+      {WindowKey::kShiftTab, F::kMessageList, A::kLeaveList},
+      {WindowKey::kTab, F::kOther, A::kPassOn},
+      {WindowKey::kOther, F::kMessageList, A::kPassOn},
+  };
+  for (const Case& c : cases) {
+    EXPECT_EQ(DecideWindowKey(c.key, c.focus), c.expected)
+        << static_cast<int>(c.key) << " " << static_cast<int>(c.focus);
+  }
+}
+
+TEST(RowAfterKey, MovesByRowPageAndEndWithinTheList) {
+  struct Case {
+    WindowKey key;
+    long current, expected;
+  };
+  const Case cases[] = {
+      {WindowKey::kDown, 0, 1},      {WindowKey::kDown, 46, 46},   {WindowKey::kUp, 0, 0},
+      {WindowKey::kUp, 5, 4},        {WindowKey::kPageDown, 0, 9}, {WindowKey::kPageDown, 40, 46},
+      {WindowKey::kPageUp, 5, 0},    {WindowKey::kHome, 30, 0},    {WindowKey::kEnd, 3, 46},
+      {WindowKey::kDown, -1, 0},  // no current row: the first
+  };
+  for (const Case& c : cases) {
+    EXPECT_EQ(RowAfterKey(c.key, c.current, 47, 10), c.expected)
+        << static_cast<int>(c.key) << " from " << c.current;
+  }
+  EXPECT_EQ(RowAfterKey(WindowKey::kDown, -1, 0, 10), -1);
+}
+
+TEST(DecideOpenRequest, AMailboxWaitsForTheExportInsteadOfEndingIt) {
+  EXPECT_EQ(DecideOpenRequest(false, false, false), OpenRequestAction::kOpenNow);
+  EXPECT_EQ(DecideOpenRequest(false, true, false), OpenRequestAction::kHoldUntilExportEnds);
+  EXPECT_EQ(DecideOpenRequest(false, false, true), OpenRequestAction::kIgnore);
+  EXPECT_EQ(DecideOpenRequest(true, true, false), OpenRequestAction::kIgnore);
+}
+
+TEST(FolderPick, EachOutcomeShowsItsBoxAndFailuresGiveTheirLogLine) {
+  testsupport::ScratchFolder scratch;
+  const std::filesystem::path file = scratch.path() / "file.txt";
+  std::ofstream(file) << "x";
+  const std::wstring folder = scratch.path().wstring();
+  struct Case {
+    bool shown, accepted;
+    std::wstring path;
+    FolderPickResult result;
+    const wchar_t* box;
+  };
+  const Case cases[] = {
+      {true, true, folder, FolderPickResult::kChosen, nullptr},
+      {true, false, L"", FolderPickResult::kCancelled, nullptr},
+      {false, false, L"", FolderPickResult::kFailed, L"FOLDER_PICK_FAILED"},
+      {true, true, L"", FolderPickResult::kNoPath, L"FOLDER_NO_PATH"},
+      {true, true, L"relative/place", FolderPickResult::kNoPath, L"FOLDER_NO_PATH"},
+      {true, true, file.wstring(), FolderPickResult::kNoPath, L"FOLDER_NO_PATH"},
+  };
+  for (const Case& c : cases) {
+    const FolderPickResult result = ClassifyFolderPick(c.shown, c.accepted, c.path);
+    EXPECT_EQ(result, c.result) << c.path;
+    const wchar_t* box = FolderPickBoxKey(result);
+    EXPECT_EQ(box == nullptr ? std::wstring() : std::wstring(box),
+              c.box == nullptr ? std::wstring() : std::wstring(c.box));
+  }
+  EXPECT_EQ(FolderPickFailText(FolderPickResult::kFailed, false),
+            "result=2 init=0x00000000 create=0x80004005 show=0x80004005 path=0x80004005");
+  EXPECT_EQ(FolderPickFailText(FolderPickResult::kNoPath, true),
+            "result=3 init=0x00000000 create=0x00000000 show=0x00000000 path=0x80004005");
+}
+
+}  // namespace
