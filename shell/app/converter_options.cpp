@@ -46,6 +46,9 @@ ConverterOptions ReadConverterOptions(const CommandLineArgs& commandLine) {
   options.canvasWidth = ReadLeadingInteger(FirstValue(commandLine, L"-cw", L""));
   options.canvasHeight = ReadLeadingInteger(FirstValue(commandLine, L"-ch", L""));
   options.canvasColour = ParseCanvasColour(FirstValue(commandLine, L"-cc", L"#ffffff"));
+  options.autoRotate = commandLine.HasOption(L"-autorotate");
+  options.grayscale = commandLine.HasOption(L"-grayscale");
+  options.autoBalance = commandLine.HasOption(L"-autobalance");
   return options;
 }
 

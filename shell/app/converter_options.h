@@ -24,6 +24,10 @@ struct ConverterOptions {
   std::int32_t canvasWidth = 0;   // "-cw"
   std::int32_t canvasHeight = 0;  // "-ch"
   RgbQuad canvasColour{255, 255, 255, 255};  // "-cc" as "#RRGGBB", else white
+  // Given, these switch the saved effect on for this run; absent, the saved setting holds.
+  bool autoRotate = false;   // "-autorotate": turn upright by the EXIF orientation
+  bool grayscale = false;    // "-grayscale"
+  bool autoBalance = false;  // "-autobalance": stretch the colour histogram
 };
 
 // Reads the first value of each option; missing options take their defaults.

@@ -3,9 +3,12 @@
 #include <exception>
 #include <filesystem>
 #include <system_error>
+#include <utility>
+#include <vector>
 
 #include "imagekit/ops/shrink_on_load.h"
 #include "picture/crop_canvas.h"
+#include "picture/exif/source_exif.h"
 #include "picture/image_effects.h"
 #include "picture/image_type.h"
 #include "picture/load_picture.h"
@@ -76,6 +79,32 @@ void WriteSizeSettings(const ConverterOptions& options, imagekit::PictureSize pi
   settings.canvasColor = colour.r + colour.g * 256u + colour.b * 65536u;
 }
 
+void WriteEffectSettings(const ConverterOptions& options, BatchSettings& settings) {
+  if (options.autoRotate) settings.autoRotate = 1;
+  if (options.grayscale) settings.grayscale = 1;
+  if (options.autoBalance) settings.normalizeColors = 1;
+}
+
+// Whether the pixels about to be written stand upright, so that the EXIF orientation no
+// longer applies: the kit's JPEG decoder keeps the stored pixels and their orientation for
+// the effects to turn, while the program's own loaders (HEIF, camera RAW) hand out pixels
+// already turned.
+bool PixelsUpright(const std::filesystem::path& input, const CxImage& decoded, const BatchSettings& settings) {
+  if (picture::NeedsOwnLoader(ImageTypeOfFile(input)) || decoded.GetType() != imagekit::kFormatJpeg) return true;
+  const std::int32_t orientation = decoded.GetExifOrientation();
+  return settings.autoRotate != 0 && orientation >= 2 && orientation <= 8;
+}
+
+// The source's EXIF block follows it into a JPEG output; a source without one, or a failed
+// rewrite, leaves the output as it was saved.
+void CarryExifOver(const std::filesystem::path& input, const std::filesystem::path& output, bool pixelsUpright,
+                   const BatchSettings& settings) {
+  std::vector<std::uint8_t> exif;
+  if (!picture::exif::ReadSourceExif(input, exif)) return;
+  const std::uint32_t dpi = settings.xDpi != 0 ? settings.xDpi : 72;
+  picture::exif::InjectExif(output, std::move(exif), dpi, pixelsUpright);
+}
+
 void SetOutputOptions(CxImage& image, const BatchSettings& settings) {
   image.SetJpegQuality(settings.jpegQuality);
   image.SetCodecOption(settings.tiffCompression, imagekit::kFormatTiff);
@@ -109,9 +138,13 @@ ConverterOutcome Convert(const ConverterOptions& options, BatchSettings& setting
 
   CxImage image;
   imagekit::PictureSize full;
+  WriteEffectSettings(options, settings);
   if (!Decode(image, input, options, settings, full)) return Failure(input, image.GetLastError());
-  WriteSizeSettings(options, full, settings);
+  const bool pixelsUpright = PixelsUpright(input, image, settings);
   ApplyImageEffects(image, 1.0, 1.0, settings);
+  // Effects that may turn the picture leave it at full scale: its size is the one to fit.
+  if (!EffectsKeepScale(settings)) full = {image.GetWidth(), image.GetHeight()};
+  WriteSizeSettings(options, full, settings);
   settings.widthInPercent = 0;
   settings.heightInPercent = 0;
 
@@ -128,9 +161,9 @@ ConverterOutcome Convert(const ConverterOptions& options, BatchSettings& setting
   SetOutputOptions(image, settings);
 
   std::string saveError;
-  if (!picture::SavePictureFile(image, output, ImageTypeOfFile(output), saveError)) {
-    return Failure(input, saveError);
-  }
+  const ImageFormat outputCode = ImageTypeOfFile(output);
+  if (!picture::SavePictureFile(image, output, outputCode, saveError)) return Failure(input, saveError);
+  if (outputCode == imagekit::kFormatJpeg) CarryExifOver(input, output, pixelsUpright, settings);
   return ConverterOutcome{true, {}};
 }
 

@@ -119,7 +119,7 @@ TEST_F(ConverterProgram, JpegOutputTakesTheThreeLetterExtensionWithSuffix) {
   EXPECT_EQ(written.GetType(), kFormatJpeg);
 }
 
-TEST_F(ConverterProgram, EffectOptionsOnTheCommandLineChangeNothing) {
+TEST_F(ConverterProgram, EffectSwitchesOnTheCommandLineAct) {
   const fs::path input = scratch_.path() / "colour.png";
   CxImage picture = imagekit_test::MakeRgbPicture(20, 10);
   std::string error;
@@ -128,7 +128,15 @@ TEST_F(ConverterProgram, EffectOptionsOnTheCommandLineChangeNothing) {
   EXPECT_EQ(result.exitCode, 0) << result.error.text;
   CxImage written;
   ASSERT_TRUE(written.Load(out_ / "colour.bmp", kFormatBmp));
-  EXPECT_TRUE(imagekit_test::SamePixels(picture, written));
+  // A PNG has no orientation to turn by; the grey conversion shows in every pixel.
+  ASSERT_EQ(written.GetWidth(), 20u);
+  ASSERT_EQ(written.GetHeight(), 10u);
+  for (std::uint32_t y = 0; y < 10; ++y) {
+    for (std::uint32_t x = 0; x < 20; ++x) {
+      const RgbQuad colour = written.GetPixelColor(x, y);
+      EXPECT_TRUE(colour.r == colour.g && colour.g == colour.b) << x << "," << y;
+    }
+  }
 }
 
 TEST_F(ConverterProgram, DamagedInputEndsWithOneErrorLineAndNoFile) {
