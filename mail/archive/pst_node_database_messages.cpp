@@ -22,7 +22,7 @@ std::optional<ndb::MessageBodies> PstArchive::ReadNodeDatabaseBodies(
   const ndb::NodeEntry* node = RowMessageNode(row);
   if (!node) return std::nullopt;
   try {
-    return ndb::MessageObject(*nodeDatabase, *node).Bodies();
+    return ndb::MessageObject(*nodeDatabase, *node).ShownBodies();
   } catch (const ndb::FormatError&) {
   } catch (const ndb::UnsupportedValue&) {
   } catch (const std::bad_alloc&) {

@@ -53,7 +53,7 @@ std::optional<PstMessage> ReadMessage(const ndb::MessageObject& object, const Ps
     message.messageFlags = *flags;
     message.hasMessageFlags = true;
   }
-  ndb::MessageBodies bodies = object.Bodies();
+  ndb::MessageBodies bodies = object.ShownBodies();
   message.htmlBody = std::move(bodies.html);
   message.textBody = std::move(bodies.plainText);
   for (PwxAttachment& attachment : *attachments) {

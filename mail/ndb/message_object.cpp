@@ -104,15 +104,18 @@ MessageBodies MessageObject::Bodies() const {
   } else if (properties_.Find(kPropertyHtml)) {
     throw UnsupportedValue("HTML body stored as a string");
   }
-  if (bodies.html.empty() && bodies.plainText.empty()) {
-    // A message with only an RTF body: the HTML or text that body holds.
-    if (std::optional<std::vector<Bytes>> blocks = properties_.BinaryBlocks(kPropertyRtfCompressed)) {
-      std::string compressed;
-      for (const Bytes& block : *blocks) compressed.append(block.begin(), block.end());
-      brantic::RtfBody rtf = brantic::BodyFromCompressedRtf(compressed);
-      bodies.html = std::move(rtf.html);
-      bodies.plainText = std::move(rtf.text);
-    }
+  return bodies;
+}
+
+MessageBodies MessageObject::ShownBodies() const {
+  MessageBodies bodies = Bodies();
+  if (!bodies.html.empty() || !bodies.plainText.empty()) return bodies;
+  if (std::optional<std::vector<Bytes>> blocks = properties_.BinaryBlocks(kPropertyRtfCompressed)) {
+    std::string compressed;
+    for (const Bytes& block : *blocks) compressed.append(block.begin(), block.end());
+    brantic::RtfBody rtf = brantic::BodyFromCompressedRtf(compressed);
+    bodies.html = std::move(rtf.html);
+    bodies.plainText = std::move(rtf.text);
   }
   return bodies;
 }

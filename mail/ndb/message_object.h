@@ -77,6 +77,8 @@ class MessageObject {
   // Raises UnsupportedValue for an HTML body stored as a string (its code page is left to
   // another reader).
   MessageBodies Bodies() const;
+  // Bodies, or for a message with only an RTF body the HTML or text that body holds.
+  MessageBodies ShownBodies() const;
   // The recipient table's rows in row order; none without a table.
   std::vector<RecipientRow> Recipients() const;
   // The rows of the attachment table; 0 without a table.
