@@ -6,6 +6,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <fstream>
+#include <memory>
 #include <string>
 #include <system_error>
 
@@ -16,6 +17,7 @@
 #include "mail/helpers/work_folder.h"
 #include "mail/log/engine_error.h"
 #include "mail/log/pst_log.h"
+#include "mail/ndb/ndb_file.h"
 #include "mail/pff/guarded_pff_calls.h"
 #include "mail/pff/libpff_loader.h"
 #include "mail/pff/mailbox_file.h"
@@ -25,7 +27,6 @@ namespace fs = std::filesystem;
 namespace brantic {
 namespace {
 
-constexpr std::int32_t kChunkMessages = 2000;
 constexpr const char* kFaultedText =
     "ConvertOstToPst: the PST library faulted on damaged data in this file; the conversion stopped.";
 
@@ -64,6 +65,7 @@ void DumpManifestCopy(const fs::path& manifest) {
 struct Conversion {
   GuardedPffCalls& calls;
   MailboxFile& mailbox;
+  const ndb::NdbFile* nodeDatabase = nullptr;
   LibpffItem* start = nullptr;
   fs::path workFolder;
   fs::path partial;
@@ -74,58 +76,49 @@ struct Conversion {
   const MessageSkipFilter* skipFilter = nullptr;
 };
 
-// Runs every chunk; the partial output holds all converted messages when it returns true.
-bool RunChunks(Conversion& run, std::int32_t& converted, std::string& error) {
-  const fs::path attachmentFolder = run.workFolder / "att";
+// Writes the whole manifest in one walk and runs the writer once; the partial output holds
+// every converted message when it returns true.
+bool RunConversion(Conversion& run, std::int32_t& converted, std::string& error) {
   const fs::path manifest = run.workFolder / "manifest.json";
-  std::int32_t chunkStart = 0;
-  for (int chunk = 0;; ++chunk) {
-    std::int32_t chunkEnd = chunkStart + kChunkMessages;
-    if (run.maximum >= 1 && run.maximum < chunkEnd) chunkEnd = run.maximum;
-    DeleteDirectoryTree(attachmentFolder);
-    EnsureDirectory(attachmentFolder);
-    std::ofstream out(manifest, std::ios::binary | std::ios::trunc);
-    if (!out) {
-      error = "ConvertOstToPst: cannot create manifest.json";
-      return false;
-    }
-    ManifestPass pass{run.calls, run.mailbox.size(), attachmentFolder, run.includeImages, run.maximum,
-                      chunkStart, chunkEnd, run.skipFilter, out};
-    WriteManifest(pass, run.start);
-    out.close();
-    if (!out) {
-      error = "ConvertOstToPst: cannot write manifest.json";
-      return false;
-    }
-    if (run.calls.damaged()) {
-      error = kFaultedText;
-      return false;
-    }
-    if (chunk == 0) {
-      char line[96];
-      std::snprintf(line, sizeof line, "images=%d msgs=%d chunk=%d", run.includeImages ? 1 : 0, pass.numbered,
-                    kChunkMessages);
-      PstLog("ost_manifest", line);
-      DumpManifestCopy(manifest);
-    }
-    if (pass.written > 0) {
-      std::string printed;
-      const fs::path chunkOutput = run.workFolder / "chunk_out.pst";
-      const PstWriterRequest request = chunk == 0 ? PstWriterRequest{manifest, run.seed, run.partial, run.writer}
-                                                  : PstWriterRequest{manifest, run.partial, chunkOutput, run.writer};
-      if (!PstWriterBridge(request, printed, error)) {
-        if (error.empty()) error = "ConvertOstToPst: pst_writer failed";
-        return false;
-      }
-      if (chunk > 0 && !MoveReplacing(chunkOutput, run.partial)) {
-        error = "ConvertOstToPst: cannot finalize output chunk";
-        return false;
-      }
-      converted += pass.written;
-    }
-    if (chunkEnd >= pass.numbered || (run.maximum >= 1 && chunkEnd >= run.maximum)) return true;
-    chunkStart = chunkEnd;
+  std::ofstream out(manifest, std::ios::binary | std::ios::trunc);
+  if (!out) {
+    error = "ConvertOstToPst: cannot create manifest.json";
+    return false;
   }
+  ManifestFiles files(run.workFolder / "att", run.includeImages);
+  ManifestPass pass{run.calls,   run.mailbox.file(), run.nodeDatabase, run.mailbox.size(),
+                    files,       run.maximum,        run.skipFilter,   out};
+  WriteManifest(pass, run.start);
+  out.close();
+  if (!out) {
+    error = "ConvertOstToPst: cannot write manifest.json";
+    return false;
+  }
+  if (run.calls.damaged()) {
+    error = kFaultedText;
+    return false;
+  }
+  char line[96];
+  std::snprintf(line, sizeof line, "images=%d msgs=%d library=%d", run.includeImages ? 1 : 0, pass.written,
+                pass.libraryMessages);
+  PstLog("ost_manifest", line);
+  DumpManifestCopy(manifest);
+  if (pass.written == 0) return true;
+  std::string printed;
+  if (!PstWriterBridge(PstWriterRequest{manifest, run.seed, run.partial, run.writer}, printed, error)) {
+    if (error.empty()) error = "ConvertOstToPst: pst_writer failed";
+    return false;
+  }
+  converted = pass.written;
+  return true;
+}
+
+// The node database of the source; null when the reader refuses the file.
+std::unique_ptr<ndb::NdbFile> OpenNodeDatabase(const fs::path& source) {
+  std::string refusal;
+  std::unique_ptr<ndb::NdbFile> file = ndb::NdbFile::Open(source, refusal);
+  if (!file) PstLog("ost_reader", ("the library reads every message: " + refusal).c_str());
+  return file;
 }
 
 bool Fail(std::string text) {
@@ -174,8 +167,10 @@ bool ConvertOstToPst(const fs::path& source, const fs::path& output, const fs::p
 
   LibpffItem* chosen = nullptr;
   LibpffItem* const start = FindMailRoot(calls, mailbox.root(), &chosen);
+  const std::unique_ptr<ndb::NdbFile> nodeDatabase = OpenNodeDatabase(source);
   Conversion run{calls,
                  mailbox,
+                 nodeDatabase.get(),
                  start,
                  GetWorkTempFolder() / "tarnwell",
                  PartialOutputPath(output),
@@ -192,7 +187,7 @@ bool ConvertOstToPst(const fs::path& source, const fs::path& output, const fs::p
   if (!ok) {
     PstLogW(L"pst_writer_missing", DescribeWriterCandidates().c_str());
   } else {
-    ok = RunChunks(run, converted, error);
+    ok = RunConversion(run, converted, error);
   }
   calls.FreeItem(chosen);
   mailbox.Close();
@@ -205,7 +200,7 @@ bool ConvertOstToPst(const fs::path& source, const fs::path& output, const fs::p
   }
   if (ok && !MoveReplacing(run.partial, output)) {
     ok = false;
-    error = "ConvertOstToPst: cannot finalize output chunk";
+    error = "ConvertOstToPst: cannot finalize the output";
   }
   if (!ok) {
     fs::remove(run.partial, ignored);

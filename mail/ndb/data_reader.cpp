@@ -13,30 +13,44 @@ constexpr uint8_t kBlockTypeSubnode = 0x02;
 
 }  // namespace
 
+size_t NdbFile::BlockFootprint(const BlockEntry& entry) const {
+  size_t trailerSize = header_.format == FileFormat::Unicode ? 16 : 12;
+  return (entry.size + trailerSize + 63) / 64 * 64;
+}
+
+void NdbFile::FinishBlock(const BlockEntry& entry, std::span<uint8_t> stored) const {
+  unsigned width = Width();
+  size_t trailerSize = header_.format == FileFormat::Unicode ? 16 : 12;
+  const uint8_t* trailer = stored.data() + stored.size() - trailerSize;
+  uint64_t storedBid = LoadLe(trailer + (width == 8 ? 8 : 4), width);
+  if (LoadLe(trailer, 2) != entry.size || (storedBid & ~uint64_t{1}) != entry.bid) {
+    throw FormatError("block trailer does not match its entry");
+  }
+  if (!(entry.bid & kInternalBlockBit)) {
+    DecodeBlock(header_.encoding, entry.bid, stored.first(entry.size));
+  }
+}
+
 Bytes NdbFile::ReadBlock(uint64_t bid) const {
   const BlockEntry* entry = FindBlock(bid);
   if (!entry) throw FormatError("missing block");
-  unsigned width = Width();
-  size_t trailerSize = header_.format == FileFormat::Unicode ? 16 : 12;
-  size_t total = (entry->size + trailerSize + 63) / 64 * 64;
+  size_t total = BlockFootprint(*entry);
   if (total > kMaxBlockSize) throw FormatError("block larger than a block may be");
   Bytes bytes(total);
   if (!source_->ReadAt(entry->offset, bytes)) throw FormatError("block outside the file");
-  const uint8_t* trailer = bytes.data() + total - trailerSize;
-  uint64_t storedBid = LoadLe(trailer + (width == 8 ? 8 : 4), width);
-  if (LoadLe(trailer, 2) != entry->size || (storedBid & ~uint64_t{1}) != entry->bid) {
-    throw FormatError("block trailer does not match its entry");
-  }
+  FinishBlock(*entry, bytes);
   bytes.resize(entry->size);
-  if (!(entry->bid & kInternalBlockBit)) DecodeBlock(header_.encoding, entry->bid, bytes);
   return bytes;
 }
 
 std::vector<Bytes> NdbFile::ReadDataBlocks(uint64_t bid) const {
   std::vector<Bytes> blocks;
   if (bid == 0) return blocks;
+  std::vector<const BlockEntry*> leaves;
   uint64_t bytesLeft = source_->Size();
-  CollectDataBlocks(bid, -1, blocks, bytesLeft);
+  CollectDataLeaves(bid, -1, leaves, bytesLeft);
+  blocks.reserve(leaves.size());
+  for (const BlockEntry* leaf : leaves) blocks.push_back(ReadBlock(leaf->bid));
   return blocks;
 }
 
@@ -57,38 +71,6 @@ uint64_t NdbFile::DataSize(uint64_t bid) const {
   uint64_t declared = LoadLe(&block[4], 4);
   if (declared > source_->Size()) throw FormatError("data tree larger than the file");
   return declared;
-}
-
-// `expectedLevel` is -1 at the top of a value, then the level the parent promised. A sound
-// tree's blocks fit in the file once each: `bytesLeft` stops trees that repeat blocks.
-void NdbFile::CollectDataBlocks(uint64_t bid, int expectedLevel, std::vector<Bytes>& out,
-                                uint64_t& bytesLeft) const {
-  Bytes block = ReadBlock(bid);
-  uint64_t footprint = (block.size() + 12 + 63) / 64 * 64;
-  if (footprint > bytesLeft) throw FormatError("data tree repeats its blocks");
-  bytesLeft -= footprint;
-  if (!(bid & kInternalBlockBit)) {
-    if (expectedLevel > 0) throw FormatError("data tree ends early");
-    out.push_back(std::move(block));
-    return;
-  }
-  if (block.size() < 8 || block[0] != kBlockTypeData) throw FormatError("not a data tree block");
-  int level = block[1];
-  size_t count = LoadLe(&block[2], 2);
-  uint64_t declared = LoadLe(&block[4], 4);
-  unsigned width = Width();
-  if (level < 1 || level > 2 || (expectedLevel >= 0 && level != expectedLevel)) {
-    throw FormatError("data tree levels disagree");
-  }
-  if (8 + count * width > block.size()) throw FormatError("data tree entries do not fit");
-  if (declared > source_->Size()) throw FormatError("data tree larger than the file");
-  size_t first = out.size();
-  for (size_t i = 0; i < count; ++i) {
-    CollectDataBlocks(LoadLe(&block[8 + i * width], width), level - 1, out, bytesLeft);
-  }
-  uint64_t total = 0;
-  for (size_t i = first; i < out.size(); ++i) total += out[i].size();
-  if (total != declared) throw FormatError("data tree size disagrees with its blocks");
 }
 
 std::vector<SubnodeEntry> NdbFile::ReadSubnodes(uint64_t bid) const {

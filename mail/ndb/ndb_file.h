@@ -4,7 +4,9 @@
 #pragma once
 
 #include <filesystem>
+#include <functional>
 #include <memory>
+#include <span>
 #include <string>
 #include <vector>
 
@@ -35,6 +37,12 @@ class NdbFile {
   std::vector<Bytes> ReadDataBlocks(uint64_t bid) const;
   // The whole value: the data blocks joined.
   Bytes ReadData(uint64_t bid) const;
+  // Hands a value's decoded bytes to `consume` in order, piece by piece: adjacent blocks of
+  // its data tree are read together, in runs of at most kDataRunBytes, so a large value is
+  // never held whole. Returns the count handed over, which equals DataSize.
+  using DataConsumer = std::function<void(std::span<const uint8_t>)>;
+  static constexpr size_t kDataRunBytes = size_t{1} << 20;
+  uint64_t StreamData(uint64_t bid, const DataConsumer& consume) const;
   // The size a value declares: its block's, or the total its data tree names; 0 for block
   // id 0. Reading the value checks it.
   uint64_t DataSize(uint64_t bid) const;
@@ -47,8 +55,15 @@ class NdbFile {
   template <typename Visit>
   void WalkTree(const PageRef& page, uint8_t pageType, int expectedLevel, unsigned depth,
                 Visit& visit);
-  void CollectDataBlocks(uint64_t bid, int expectedLevel, std::vector<Bytes>& out,
+  // The leaf blocks of a data tree in order. `expectedLevel` is -1 at the top of a value,
+  // then the level the parent promised; a sound tree's blocks fit in the file once each, so
+  // `bytesLeft` stops trees that repeat blocks.
+  void CollectDataLeaves(uint64_t bid, int expectedLevel, std::vector<const BlockEntry*>& out,
                          uint64_t& bytesLeft) const;
+  // Checks a block read whole (data, padding, trailer) against its entry and decodes its data
+  // in place.
+  void FinishBlock(const BlockEntry& entry, std::span<uint8_t> stored) const;
+  size_t BlockFootprint(const BlockEntry& entry) const;
   void CollectSubnodes(uint64_t bid, int expectedLevel, std::vector<SubnodeEntry>& out) const;
   unsigned Width() const { return header_.format == FileFormat::Unicode ? 8 : 4; }
 

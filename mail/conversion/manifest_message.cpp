@@ -1,0 +1,107 @@
+#include "mail/conversion/manifest_message.h"
+
+#include <algorithm>
+#include <cstdio>
+#include <string_view>
+
+#include "mail/conversion/manifest_text.h"
+#include "mail/helpers/filetime.h"
+
+namespace brantic {
+namespace {
+
+void WriteString(std::ostream& out, const char* key, std::string_view value) {
+  out << '"' << key << "\":\"" << JsonEscape(value) << '"';
+}
+
+void WriteRecipients(std::ostream& out, std::string_view displayTo) {
+  out << "\"recipients\":[";
+  bool first = true;
+  std::size_t start = 0;
+  while (start <= displayTo.size()) {
+    const std::size_t end = std::min(displayTo.find(';', start), displayTo.size());
+    std::string_view piece = displayTo.substr(start, end - start);
+    start = end + 1;
+    while (!piece.empty() && (piece.front() == ' ' || piece.front() == '\t')) piece.remove_prefix(1);
+    while (!piece.empty() && (piece.back() == ' ' || piece.back() == '\t')) piece.remove_suffix(1);
+    if (piece.empty()) continue;
+    if (!first) out << ',';
+    first = false;
+    out << '{';
+    WriteString(out, "name", piece);
+    out << ",\"email\":\"\",\"type\":\"to\"}";
+  }
+  out << ']';
+}
+
+void WriteAttachmentJson(std::ostream& out, const ManifestAttachment& attachment) {
+  out << '{';
+  WriteString(out, "name", attachment.name);
+  if (!attachment.contentId.empty()) {
+    out << ',';
+    WriteString(out, "cid", attachment.contentId);
+  }
+  if (!attachment.mimeType.empty()) {
+    out << ',';
+    WriteString(out, "mime", attachment.mimeType);
+  }
+  out << ',';
+  if (attachment.message) {
+    out << "\"message\":";
+    WriteMessageJson(out, *attachment.message);
+  } else {
+    WriteString(out, "path", attachment.dataFile.string());
+  }
+  out << '}';
+}
+
+}  // namespace
+
+std::filesystem::path ManifestFiles::NextDataFile() {
+  char name[32];
+  std::snprintf(name, sizeof name, "a%07llu.bin", static_cast<unsigned long long>(files_++));
+  return folder_ / name;
+}
+
+void ManifestFiles::PrepareHtml(std::string& html) const {
+  if (!includeImages_ && !html.empty()) html = StripImgTags(html);
+}
+
+std::string FallbackAttachmentName(int index) {
+  char name[32];
+  std::snprintf(name, sizeof name, "attachment_%03d.bin", index + 1);
+  return name;
+}
+
+void WriteMessageJson(std::ostream& out, const ManifestMessage& message) {
+  out << '{';
+  WriteString(out, "subject", message.subject);
+  if (!message.bodyHtml.empty()) {
+    out << ',';
+    WriteString(out, "bodyHtml", message.bodyHtml);
+  } else if (!message.bodyPlain.empty()) {
+    out << ',';
+    WriteString(out, "bodyPlain", message.bodyPlain);
+  }
+  out << ",\"from\":{";
+  WriteString(out, "name", message.senderName);
+  out << ',';
+  WriteString(out, "email", message.senderAddress);
+  out << "},";
+  WriteRecipients(out, message.displayTo);
+  const std::string date = FormatIsoUtc(message.deliveryTime);
+  if (!date.empty()) {
+    out << ',';
+    WriteString(out, "date", date);
+  }
+  out << ",\"read\":" << (message.read ? "true" : "false") << ",\"attachments\":[";
+  bool first = true;
+  for (const ManifestAttachment& attachment : message.attachments) {
+    if (!first) out << ',';
+    first = false;
+    WriteAttachmentJson(out, attachment);
+  }
+  out << "]}";
+}
+
+}  // namespace brantic
