@@ -1,6 +1,6 @@
 // libFuzzer target for the node database reader: opens the input as a mailbox, lists its
 // folder tree, reads every node's data and subnodes, and walks every message with its
-// attachments, their data and attached messages.
+// attachments, their data (whole and streamed in runs) and attached messages.
 #include <cstddef>
 #include <cstdint>
 #include <span>
@@ -19,6 +19,7 @@ void WalkMessage(const ndb::MessageObject& message, int depth) {
   for (const ndb::AttachmentSummary& attachment : message.Attachments()) {
     try {
       message.AttachmentData(attachment);
+      message.StreamAttachmentData(attachment, [](std::span<const std::uint8_t>) {});
       if (attachment.IsAttachedMessage() && depth < kWalkDepth) {
         WalkMessage(message.AttachedMessage(attachment), depth + 1);
       }

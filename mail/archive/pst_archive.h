@@ -103,10 +103,13 @@ class PstArchive {
   // callback decides per message, the sink receives the attachments of processed messages.
   // A Stop answer ends the walk, which still succeeds. A library fault ends it with
   // kLibraryFaultedText; what was handed over before the fault stands. A whole folder
-  // (kPassOver) is walked over the node database when the archive has one.
+  // (kPassOver) is walked over the node database when the archive has one; there, data of
+  // more than `streamAbove` bytes reach the sink piece by piece (PwxAttachment::readPieces).
+  static constexpr uint64_t kNoStreaming = UINT64_MAX;
   bool ForEachFolderMessage(int32_t folderIndex, const PstMessageCallback& onMessage,
                             const PstAttachmentSink& onAttachment, std::string& errorText,
-                            ListedNonMail listedNonMail = ListedNonMail::kPassOver);
+                            ListedNonMail listedNonMail = ListedNonMail::kPassOver,
+                            uint64_t streamAbove = kNoStreaming);
   bool ReadMessageAttachments(const brantic::PstMessageInfo& row, const PstAttachmentSink& sink,
                               std::string& errorText);
   // Walks a folder like ForEachFolderMessage, but hands each processed message over fully
@@ -256,8 +259,7 @@ class PstArchive {
   // message it cannot read (or an attached message to export) read through the library.
   // Each message's class is read from the message itself, so no contents table is needed.
   bool WalkNodeDatabaseFolder(int32_t folderIndex, const PstMessageCallback& onMessage,
-                              const PstAttachmentSink& onAttachment,
-                              const ProcessedMessageStep& libraryAttachments,
+                              const PstAttachmentSink& onAttachment, uint64_t streamAbove,
                               std::string& errorText);
   // The messages a walk visits: a virtual folder's cached rows, else every sub-message
   // position (counted now when the folder is not yet counted; the count is not kept).

@@ -71,7 +71,7 @@ class FolderObjects {
 class ManifestWalk {
  public:
   explicit ManifestWalk(ManifestPass& pass) : pass_(pass), objects_(pass.out) {
-    if (pass.nodeDatabase != nullptr) index_.emplace(*pass.nodeDatabase);
+    if (pass.nodeDatabase != nullptr) index_ = &pass.nodeDatabase->MessagesByFolder();
   }
 
   void Run(LibpffItem* start) {
@@ -170,7 +170,7 @@ class ManifestWalk {
 
   ManifestPass& pass_;
   FolderObjects objects_;
-  std::optional<ndb::FolderMessageIndex> index_;
+  const ndb::FolderMessageIndex* index_ = nullptr;
 };
 
 }  // namespace

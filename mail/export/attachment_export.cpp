@@ -26,6 +26,10 @@ using brantic::PwxMsgAction;
 namespace {
 
 constexpr uint32_t kBytesPerKb = 1024;
+// Attachments larger than this are streamed to their file in pieces of kPieceBytes, so an
+// export holds at most this much of one attachment and the write queue's bound.
+constexpr uint64_t kStreamAbove = uint64_t{8} << 20;
+constexpr std::size_t kPieceBytes = std::size_t{4} << 20;
 
 // The first of the inline, extension and size rules that skips the attachment.
 std::optional<AttachmentStatus> FindSkipRule(const PwxAttachment& attachment,
@@ -40,7 +44,7 @@ std::optional<AttachmentStatus> FindSkipRule(const PwxAttachment& attachment,
     }
   }
   const uint32_t threshold = static_cast<uint32_t>(options.skipSmallKb) * kBytesPerKb;
-  if (options.skipSmall && attachment.data.size() < threshold)
+  if (options.skipSmall && attachment.DataSize() < threshold)
     return AttachmentStatus::SkippedSmall;
   return std::nullopt;
 }
@@ -72,7 +76,7 @@ class AttachmentExport {
   int32_t ComputeTotal(const std::vector<PwxFolderSelection>& selections) const;
   void ExportFolder(const PwxFolderSelection& selection);
   PwxMsgAction OnExportMessage(const PstMessageInfo& message);
-  void OnExportAttachment(const PwxAttachment& attachment);
+  void OnExportAttachment(PwxAttachment& attachment);
   // One report row. A row whose file is still being written waits, and the rows after it
   // wait behind it, so the report keeps the order in which attachments were met.
   struct PendingRow {
@@ -87,8 +91,10 @@ class AttachmentExport {
     uint64_t hash = 0;  // of the data, when duplicates are skipped
   };
 
-  void WriteAttachment(const PwxAttachment& attachment, std::wstring_view name, uint64_t hash,
+  void WriteAttachment(PwxAttachment& attachment, std::wstring_view name, uint64_t hash,
                        PendingRow& row);
+  // Hands a streamed attachment's data to the write queue piece by piece.
+  void SubmitPieces(PwxAttachment& attachment, platform::UniqueFd file);
   // Takes the outcomes of finished writes (all of them, waiting, with waitForAll) and
   // moves the rows that no longer wait into the report.
   void CollectWrites(bool waitForAll);
@@ -194,8 +200,8 @@ void AttachmentExport::ExportFolder(const PwxFolderSelection& selection) {
   const bool walked = archive_.ForEachFolderMessage(
       selection.folderIndex,
       [this](const PstMessageInfo& message) { return OnExportMessage(message); },
-      [this](const PwxAttachment& attachment) { OnExportAttachment(attachment); }, error,
-      listedNonMail);
+      [this](PwxAttachment& attachment) { OnExportAttachment(attachment); }, error, listedNonMail,
+      kStreamAbove);
   if (!walked && !error.empty()) {
     lastFolderError_ = error;
     PstLog("pwx_folder_fail", (folderIndexText + " " + error).c_str());
@@ -220,7 +226,15 @@ PwxMsgAction AttachmentExport::OnExportMessage(const PstMessageInfo& message) {
   return PwxMsgAction::Process;
 }
 
-void AttachmentExport::OnExportAttachment(const PwxAttachment& attachment) {
+// The hash of an attachment's data, read piece by piece when they are streamed.
+uint64_t HashData(const PwxAttachment& attachment) {
+  if (!attachment.readPieces) return Fnv1a64(attachment.data);
+  uint64_t hash = kFnv1a64OffsetBasis;
+  attachment.readPieces([&hash](std::string_view piece) { hash = Fnv1a64(piece, hash); });
+  return hash;
+}
+
+void AttachmentExport::OnExportAttachment(PwxAttachment& attachment) {
   if (CancelRequested()) {
     cancelled_ = true;
     return;
@@ -229,7 +243,7 @@ void AttachmentExport::OnExportAttachment(const PwxAttachment& attachment) {
   const std::wstring name = attachment.fileName.empty() ? FormatFallbackName(ordinal_)
                                                         : platform::Utf8ToWide(attachment.fileName);
   const std::string reportName = platform::WideToUtf8(name);
-  const uint64_t size = attachment.data.size();
+  const uint64_t size = attachment.DataSize();
   if (attachment.isAttachedItem) {
     AddReportRow(MakeRow(reportName, size, AttachmentStatus::SkippedEmbedded));
     return;
@@ -239,7 +253,7 @@ void AttachmentExport::OnExportAttachment(const PwxAttachment& attachment) {
     return;
   }
   // A hash counts as met only once its file was written, so a failed write loses nothing.
-  const uint64_t hash = options_.skipDuplicates ? Fnv1a64(attachment.data) : 0;
+  const uint64_t hash = options_.skipDuplicates ? HashData(attachment) : 0;
   if (options_.skipDuplicates && writtenHashes_.count(hash) == 0 && pendingHashes_.count(hash) != 0)
     CollectWrites(true);
   if (options_.skipDuplicates && writtenHashes_.count(hash) != 0) {
@@ -249,22 +263,50 @@ void AttachmentExport::OnExportAttachment(const PwxAttachment& attachment) {
   PendingRow row = MakeRow(reportName, size, AttachmentStatus::Extracted);
   WriteAttachment(attachment, name, hash, row);
   AddReportRow(std::move(row));
-  CollectWrites(false);
+  // Written over, a streamed file is finished before the next file may take its name.
+  CollectWrites(!writeBehind_);
 }
 
-void AttachmentExport::WriteAttachment(const PwxAttachment& attachment, std::wstring_view name,
+void AttachmentExport::SubmitPieces(PwxAttachment& attachment, platform::UniqueFd file) {
+  FileWriteQueue::PiecedFile pieces(std::move(file));
+  std::string piece;
+  piece.reserve(kPieceBytes);
+  const bool whole = attachment.readPieces([&](std::string_view bytes) {
+    while (!bytes.empty()) {
+      const std::size_t take = std::min(kPieceBytes - piece.size(), bytes.size());
+      piece.append(bytes.substr(0, take));
+      bytes.remove_prefix(take);
+      if (piece.size() == kPieceBytes) {
+        writes_.SubmitPiece(pieces, std::move(piece), false);
+        piece = std::string();
+        piece.reserve(kPieceBytes);
+      }
+    }
+  });
+  if (whole) {
+    writes_.SubmitPiece(pieces, std::move(piece), true);
+  } else {
+    writes_.AbandonPieces(pieces);
+  }
+}
+
+void AttachmentExport::WriteAttachment(PwxAttachment& attachment, std::wstring_view name,
                                        uint64_t hash, PendingRow& row) {
   const std::wstring outputName =
       BuildOutputFileName(name, options_.dateNaming, dateText_, sanitizedSubject_, ordinal_);
   const std::string utf8Name = platform::WideToUtf8(outputName);
   fs::path output;
   ExportDestination::WriteResult result;
-  if (writeBehind_) {
+  if (writeBehind_ || attachment.readPieces) {
     ExportDestination::CreatedFile created =
         destination_.CreateFile(messageFolder_, utf8Name, options_.overwrite, output);
     result = created.result;
     if (result != ExportDestination::WriteResult::kFailed) {
-      writes_.Submit(std::move(created.file), attachment.data);
+      if (attachment.readPieces) {
+        SubmitPieces(attachment, std::move(created.file));
+      } else {
+        writes_.Submit(std::move(created.file), std::move(attachment.data));
+      }
       row.awaitingWrite = true;
     }
   } else {

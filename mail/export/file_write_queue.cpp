@@ -22,18 +22,44 @@ FileWriteQueue::~FileWriteQueue() {
   if (writer_.joinable()) writer_.join();
 }
 
-bool FileWriteQueue::WriteAndClose(Job& job) {
+FileWriteQueue::PiecedFile::PiecedFile(platform::UniqueFd file)
+    : state_(std::make_shared<State>(State{std::move(file), false})) {}
+
+std::optional<bool> FileWriteQueue::WriteAndClose(Job& job) {
+  if (job.pieces) {
+    PiecedFile::State& state = *job.pieces;
+    if (job.abandoned) state.failed = true;
+    if (!state.failed && !services::raw::WriteAll(state.file.Get(), job.bytes.data(), job.bytes.size()))
+      state.failed = true;
+    if (!job.last) return std::nullopt;
+    return ::close(state.file.Release()) == 0 && !state.failed;
+  }
   const bool written = services::raw::WriteAll(job.file.Get(), job.bytes.data(), job.bytes.size());
   return ::close(job.file.Release()) == 0 && written;
 }
 
 void FileWriteQueue::Submit(platform::UniqueFd file, std::string bytes) {
   ++outstanding_;
-  Job job{std::move(file), std::move(bytes)};
+  Enqueue(Job{std::move(file), std::move(bytes), nullptr, true, false});
+}
+
+void FileWriteQueue::SubmitPiece(PiecedFile& file, std::string bytes, bool last) {
+  if (!file.started_) ++outstanding_;
+  file.started_ = true;
+  Enqueue(Job{platform::UniqueFd(), std::move(bytes), file.state_, last, false});
+}
+
+void FileWriteQueue::AbandonPieces(PiecedFile& file) {
+  if (!file.started_) ++outstanding_;
+  file.started_ = true;
+  Enqueue(Job{platform::UniqueFd(), std::string(), file.state_, true, true});
+}
+
+void FileWriteQueue::Enqueue(Job job) {
   if (!writer_.joinable()) {
-    const bool written = WriteAndClose(job);
+    const std::optional<bool> written = WriteAndClose(job);
     std::lock_guard<std::mutex> lock(mutex_);
-    finished_.push_back(written);
+    if (written) finished_.push_back(*written);
     return;
   }
   std::unique_lock<std::mutex> lock(mutex_);
@@ -64,10 +90,10 @@ void FileWriteQueue::RunWriter() {
     Job job = std::move(jobs_.front());
     jobs_.pop_front();
     lock.unlock();
-    const bool written = WriteAndClose(job);
+    const std::optional<bool> written = WriteAndClose(job);
     lock.lock();
     queuedBytes_ -= job.bytes.size();
-    finished_.push_back(written);
+    if (written) finished_.push_back(*written);
     changed_.notify_all();
   }
 }

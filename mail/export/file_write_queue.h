@@ -6,6 +6,8 @@
 #include <condition_variable>
 #include <cstddef>
 #include <deque>
+#include <memory>
+#include <optional>
 #include <mutex>
 #include <string>
 #include <thread>
@@ -16,7 +18,22 @@
 class FileWriteQueue {
  public:
   // Bytes queued at most before Submit waits for the writer.
-  static constexpr std::size_t kMaxQueuedBytes = std::size_t{64} << 20;
+  static constexpr std::size_t kMaxQueuedBytes = std::size_t{16} << 20;
+
+  // A file whose bytes are handed over in pieces, so that a large file is never held whole.
+  class PiecedFile {
+   public:
+    explicit PiecedFile(platform::UniqueFd file);
+
+   private:
+    friend class FileWriteQueue;
+    struct State {
+      platform::UniqueFd file;
+      bool failed = false;
+    };
+    std::shared_ptr<State> state_;
+    bool started_ = false;
+  };
 
   // Starts the writer thread; when no thread can be had, Submit writes at once.
   FileWriteQueue();
@@ -27,9 +44,14 @@ class FileWriteQueue {
 
   // Hands over a file open for writing and the bytes it is to hold.
   void Submit(platform::UniqueFd file, std::string bytes);
+  // Hands over the next piece of a pieced file; the file is closed after the piece given with
+  // `last`, and counts as one file, written when every piece was.
+  void SubmitPiece(PiecedFile& file, std::string bytes, bool last);
+  // Ends a pieced file whose bytes could not all be had: it is closed and counts as failed.
+  void AbandonPieces(PiecedFile& file);
   // The outcomes of the files finished since the last call, oldest first: true when every
   // byte was written and the file closed without error. With waitForAll, first waits until
-  // every file handed over is finished.
+  // every file handed over is finished (never while a pieced file has no last piece).
   std::vector<bool> TakeFinished(bool waitForAll);
   // Files handed over whose outcome has not been taken yet.
   std::size_t Outstanding() const { return outstanding_; }
@@ -38,10 +60,15 @@ class FileWriteQueue {
   struct Job {
     platform::UniqueFd file;
     std::string bytes;
+    std::shared_ptr<PiecedFile::State> pieces;  // set for a piece, then `file` is unused
+    bool last = true;
+    bool abandoned = false;
   };
 
+  void Enqueue(Job job);
   void RunWriter();
-  static bool WriteAndClose(Job& job);
+  // The file's outcome once the job ends it; nothing for a piece before the last.
+  static std::optional<bool> WriteAndClose(Job& job);
 
   std::mutex mutex_;
   std::condition_variable changed_;

@@ -28,4 +28,9 @@ std::span<const NodeEntry* const> FolderMessageIndex::MessagesOf(uint32_t folder
   return {first, last};
 }
 
+const FolderMessageIndex& NdbFile::MessagesByFolder() const {
+  std::call_once(messagesByFolderOnce_, [this] { messagesByFolder_ = std::make_unique<FolderMessageIndex>(*this); });
+  return *messagesByFolder_;
+}
+
 }  // namespace ndb

@@ -1,5 +1,6 @@
 // The message nodes of each folder, found through the nodes' parent links once for the whole
-// file, so that a walk of one folder visits that folder's messages alone.
+// file (NdbFile::MessagesByFolder), so that a walk of one folder visits that folder's
+// messages alone.
 #pragma once
 
 #include <cstdint>

@@ -5,6 +5,7 @@
 #include <array>
 
 #include "mail/ndb/file_header.h"
+#include "mail/ndb/folder_messages.h"
 
 namespace ndb {
 namespace {
@@ -27,6 +28,8 @@ PageLayout LayoutFor(FileFormat format) {
 
 NdbFile::NdbFile(std::unique_ptr<ByteSource> source, const FileHeader& header)
     : source_(std::move(source)), header_(header) {}
+
+NdbFile::~NdbFile() = default;
 
 std::unique_ptr<NdbFile> NdbFile::Open(const std::filesystem::path& path, std::string& refusal) {
   std::unique_ptr<ByteSource> source = OpenFileSource(path, refusal);

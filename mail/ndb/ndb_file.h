@@ -6,6 +6,7 @@
 #include <filesystem>
 #include <functional>
 #include <memory>
+#include <mutex>
 #include <span>
 #include <string>
 #include <vector>
@@ -15,12 +16,15 @@
 
 namespace ndb {
 
+class FolderMessageIndex;
+
 class NdbFile {
  public:
   // Null with `refusal` set when the file is not a mailbox this reader supports or its
   // B-trees are damaged; callers then use another reader.
   static std::unique_ptr<NdbFile> Open(const std::filesystem::path& path, std::string& refusal);
   static std::unique_ptr<NdbFile> Open(std::unique_ptr<ByteSource> source, std::string& refusal);
+  ~NdbFile();
 
   const FileHeader& Header() const { return header_; }
   // Every node of the file, ordered by node id.
@@ -28,6 +32,9 @@ class NdbFile {
   // Every block of the file, ordered by block id.
   const std::vector<BlockEntry>& Blocks() const { return blocks_; }
   const NodeEntry* FindNode(uint32_t nid) const;
+  // The message nodes of each folder, found on the first call (which may come from any
+  // thread) and kept with the file.
+  const FolderMessageIndex& MessagesByFolder() const;
   const BlockEntry* FindBlock(uint64_t bid) const;
 
   // The decoded bytes of one block.
@@ -72,6 +79,8 @@ class NdbFile {
   std::vector<NodeEntry> nodes_;
   std::vector<BlockEntry> blocks_;
   uint64_t pagesLeft_ = 0;  // a sound tree reads each page once
+  mutable std::once_flag messagesByFolderOnce_;
+  mutable std::unique_ptr<FolderMessageIndex> messagesByFolder_;
 };
 
 // Internal blocks (trees of blocks) carry this bit in their id; they are never encoded.
