@@ -14,6 +14,13 @@ void WriteString(std::ostream& out, const char* key, std::string_view value) {
   out << '"' << key << "\":\"" << JsonEscape(value) << '"';
 }
 
+// A comma and the member, when the value is not empty.
+void WriteStringIfAny(std::ostream& out, const char* key, std::string_view value) {
+  if (value.empty()) return;
+  out << ',';
+  WriteString(out, key, value);
+}
+
 void WriteRecipients(std::ostream& out, std::string_view displayTo) {
   out << "\"recipients\":[";
   bool first = true;
@@ -37,14 +44,8 @@ void WriteRecipients(std::ostream& out, std::string_view displayTo) {
 void WriteAttachmentJson(std::ostream& out, const ManifestAttachment& attachment) {
   out << '{';
   WriteString(out, "name", attachment.name);
-  if (!attachment.contentId.empty()) {
-    out << ',';
-    WriteString(out, "cid", attachment.contentId);
-  }
-  if (!attachment.mimeType.empty()) {
-    out << ',';
-    WriteString(out, "mime", attachment.mimeType);
-  }
+  WriteStringIfAny(out, "cid", attachment.contentId);
+  WriteStringIfAny(out, "mime", attachment.mimeType);
   out << ',';
   if (attachment.message) {
     out << "\"message\":";
@@ -77,11 +78,9 @@ void WriteMessageJson(std::ostream& out, const ManifestMessage& message) {
   out << '{';
   WriteString(out, "subject", message.subject);
   if (!message.bodyHtml.empty()) {
-    out << ',';
-    WriteString(out, "bodyHtml", message.bodyHtml);
-  } else if (!message.bodyPlain.empty()) {
-    out << ',';
-    WriteString(out, "bodyPlain", message.bodyPlain);
+    WriteStringIfAny(out, "bodyHtml", message.bodyHtml);
+  } else {
+    WriteStringIfAny(out, "bodyPlain", message.bodyPlain);
   }
   out << ",\"from\":{";
   WriteString(out, "name", message.senderName);
@@ -89,11 +88,7 @@ void WriteMessageJson(std::ostream& out, const ManifestMessage& message) {
   WriteString(out, "email", message.senderAddress);
   out << "},";
   WriteRecipients(out, message.displayTo);
-  const std::string date = FormatIsoUtc(message.deliveryTime);
-  if (!date.empty()) {
-    out << ',';
-    WriteString(out, "date", date);
-  }
+  WriteStringIfAny(out, "date", FormatIsoUtc(message.deliveryTime));
   out << ",\"read\":" << (message.read ? "true" : "false") << ",\"attachments\":[";
   bool first = true;
   for (const ManifestAttachment& attachment : message.attachments) {
