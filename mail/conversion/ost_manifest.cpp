@@ -8,7 +8,9 @@
 #include "mail/conversion/library_manifest_message.h"
 #include "mail/conversion/manifest_text.h"
 #include "mail/conversion/ndb_manifest_message.h"
+#include "mail/helpers/wide_text.h"
 #include "mail/ndb/folder_messages.h"
+#include "mail/ndb/folder_tree.h"
 #include "mail/pff/guarded_pff_calls.h"
 #include "mail/pff/pff_item.h"
 
@@ -80,15 +82,70 @@ class ManifestWalk {
     objects_.Leave();
   }
 
+  void Run(const std::vector<ndb::FolderSummary>& tree) {
+    objects_.OpenRoot();
+    if (!tree.empty()) WalkTreeFolder(tree, MailRootIn(tree), std::wstring());
+    objects_.Leave();
+  }
+
  private:
   bool LimitReached() const { return pass_.maximum >= 1 && pass_.written >= pass_.maximum; }
   bool Skipped(const std::wstring& path, std::int32_t position) const {
     return pass_.skipFilter != nullptr && *pass_.skipFilter && (*pass_.skipFilter)(path, position);
   }
 
+  // The entries of `tree` (depth first) that are sub-folders of the one at `at`.
+  static std::vector<std::size_t> ChildrenIn(const std::vector<ndb::FolderSummary>& tree, std::size_t at) {
+    std::vector<std::size_t> children;
+    for (std::size_t i = at + 1; i < tree.size() && tree[i].depth > tree[at].depth; ++i) {
+      if (tree[i].depth == tree[at].depth + 1) children.push_back(i);
+    }
+    return children;
+  }
+
+  // Whether a folder of the subtree at `at` holds e-mail, read up to the first one.
+  bool HasMailBelow(const std::vector<ndb::FolderSummary>& tree, std::size_t at) const {
+    for (std::size_t i = at; i < tree.size() && (i == at || tree[i].depth > tree[at].depth); ++i) {
+      for (const ndb::NodeEntry* node : index_->MessagesOf(tree[i].nid)) {
+        try {
+          const ndb::MessageObject object(*pass_.nodeDatabase, *node);
+          if (ndb::ClassifyMessageClass(object.RowFields().messageClass) != ndb::MessageKind::kOther) return true;
+        } catch (const ndb::FormatError&) {
+        } catch (const ndb::UnsupportedValue&) {
+        }
+      }
+    }
+    return false;
+  }
+
+  // FindMailRoot over the tree: the root when it holds items, else its one sub-folder with
+  // e-mail below when exactly one has.
+  std::size_t MailRootIn(const std::vector<ndb::FolderSummary>& tree) const {
+    if (tree[0].messageCount > 0) return 0;
+    std::optional<std::size_t> candidate;
+    for (std::size_t child : ChildrenIn(tree, 0)) {
+      if (!HasMailBelow(tree, child)) continue;
+      if (candidate) return 0;
+      candidate = child;
+    }
+    return candidate.value_or(0);
+  }
+
+  void WalkTreeFolder(const std::vector<ndb::FolderSummary>& tree, std::size_t at, const std::wstring& path) {
+    WalkNodeDatabaseMessages(tree[at].nid, path);
+    for (std::size_t child : ChildrenIn(tree, at)) {
+      if (LimitReached()) return;
+      const std::string name = tree[child].name.empty() ? std::string("Folder") : tree[child].name;
+      const std::wstring wideName = Utf8ToWide(name);
+      objects_.Enter(name);
+      WalkTreeFolder(tree, child, path.empty() ? wideName : path + L"\\" + wideName);
+      objects_.Leave();
+    }
+  }
+
   void WalkFolder(LibpffItem* folder, const std::wstring& path, int depth) {
     if (index_) {
-      WalkNodeDatabaseMessages(folder, path);
+      WalkNodeDatabaseMessages(pass_.calls.GetIdentifier(folder), path);
     } else {
       WalkLibraryMessages(folder, path);
     }
@@ -141,8 +198,7 @@ class ManifestWalk {
     return ReadNdbManifestMessage(object, pass_.files);
   }
 
-  void WalkNodeDatabaseMessages(LibpffItem* folder, const std::wstring& path) {
-    const std::uint32_t folderNid = pass_.calls.GetIdentifier(folder);
+  void WalkNodeDatabaseMessages(std::uint32_t folderNid, const std::wstring& path) {
     std::int32_t position = -1;
     for (const ndb::NodeEntry* node : index_->MessagesOf(folderNid)) {
       ++position;
@@ -160,8 +216,10 @@ class ManifestWalk {
   }
 
   void WriteMessageById(std::uint32_t nid, const std::wstring& path, std::int32_t position) {
+    LibpffFile* const file = pass_.libraryFile ? pass_.libraryFile() : nullptr;
+    if (file == nullptr) return;
     PffItem item(pass_.calls);
-    if (!pass_.calls.Call(GetLibpffApi().libpff_file_get_item_by_identifier, pass_.file, nid, item.out()) ||
+    if (!pass_.calls.Call(GetLibpffApi().libpff_file_get_item_by_identifier, file, nid, item.out()) ||
         !item || pass_.calls.GetIdentifier(item.get()) != nid) {
       return;
     }
@@ -176,5 +234,9 @@ class ManifestWalk {
 }  // namespace
 
 void WriteManifest(ManifestPass& pass, LibpffItem* startFolder) { ManifestWalk(pass).Run(startFolder); }
+
+void WriteManifestFromNodeDatabase(ManifestPass& pass, const std::vector<ndb::FolderSummary>& tree) {
+  ManifestWalk(pass).Run(tree);
+}
 
 }  // namespace brantic

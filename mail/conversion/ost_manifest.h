@@ -7,6 +7,7 @@
 #include <functional>
 #include <ostream>
 #include <string>
+#include <vector>
 
 #include "mail/conversion/manifest_message.h"
 #include "mail/pff/libpff_api.h"
@@ -14,6 +15,7 @@
 class GuardedPffCalls;
 namespace ndb {
 class NdbFile;
+struct FolderSummary;
 }
 
 namespace brantic {
@@ -24,7 +26,9 @@ using MessageSkipFilter = std::function<bool(const std::wstring& folderPath, std
 
 struct ManifestPass {
   GuardedPffCalls& calls;
-  LibpffFile* file = nullptr;
+  // The library's open file, asked for when a message is read through the library by its
+  // identifier; null when it cannot be had.
+  std::function<LibpffFile*()> libraryFile;
   // Messages are read here when given; the library reads a message it refuses (found by its
   // identifier) and every message without it.
   const ndb::NdbFile* nodeDatabase = nullptr;
@@ -37,8 +41,12 @@ struct ManifestPass {
   std::int32_t libraryMessages = 0;  // of them, read through the library
 };
 
-// The whole document for the start folder; each message is read once. Folders without e-mail
-// below them are left out.
+// The whole document for the start folder of the library's folder tree; each message is read
+// once. Folders without e-mail below them are left out.
 void WriteManifest(ManifestPass& pass, LibpffItem* startFolder);
+// The same over the node database's folder tree (ListFolderTree of pass.nodeDatabase), from
+// the folder FindMailRoot would start at, so the library's file is opened only for a message
+// the node database refuses.
+void WriteManifestFromNodeDatabase(ManifestPass& pass, const std::vector<ndb::FolderSummary>& tree);
 
 }  // namespace brantic

@@ -7,6 +7,8 @@
 #include <cstdlib>
 #include <fstream>
 #include <memory>
+#include <optional>
+#include <vector>
 #include <string>
 #include <system_error>
 
@@ -17,6 +19,7 @@
 #include "mail/helpers/work_folder.h"
 #include "mail/log/engine_error.h"
 #include "mail/log/pst_log.h"
+#include "mail/ndb/folder_tree.h"
 #include "mail/ndb/ndb_file.h"
 #include "mail/pff/guarded_pff_calls.h"
 #include "mail/pff/libpff_loader.h"
@@ -64,8 +67,11 @@ void DumpManifestCopy(const fs::path& manifest) {
 
 struct Conversion {
   GuardedPffCalls& calls;
+  const fs::path& source;
   MailboxFile& mailbox;
   const ndb::NdbFile* nodeDatabase = nullptr;
+  // The node database's folder tree; without it the walk follows the library's, from `start`.
+  const std::vector<ndb::FolderSummary>* tree = nullptr;
   LibpffItem* start = nullptr;
   fs::path workFolder;
   fs::path partial;
@@ -86,9 +92,24 @@ bool RunConversion(Conversion& run, std::int32_t& converted, std::string& error)
     return false;
   }
   ManifestFiles files(run.workFolder / "att", run.includeImages);
-  ManifestPass pass{run.calls,   run.mailbox.file(), run.nodeDatabase, run.mailbox.size(),
-                    files,       run.maximum,        run.skipFilter,   out};
-  WriteManifest(pass, run.start);
+  // Over the node database's tree the library's file is opened only when a message needs it.
+  bool libraryTried = run.tree == nullptr;
+  const auto libraryFile = [&run, &libraryTried]() -> LibpffFile* {
+    if (!libraryTried) {
+      libraryTried = true;
+      run.mailbox.Open(run.source);
+    }
+    return run.mailbox.file() != nullptr && run.mailbox.root() != nullptr ? run.mailbox.file() : nullptr;
+  };
+  std::error_code sizeError;
+  const std::uint64_t fileSize = fs::file_size(run.source, sizeError);
+  ManifestPass pass{run.calls, libraryFile, run.nodeDatabase, sizeError ? 0 : fileSize,
+                    files,     run.maximum, run.skipFilter,   out};
+  if (run.tree != nullptr) {
+    WriteManifestFromNodeDatabase(pass, *run.tree);
+  } else {
+    WriteManifest(pass, run.start);
+  }
   out.close();
   if (!out) {
     error = "ConvertOstToPst: cannot write manifest.json";
@@ -121,6 +142,36 @@ std::unique_ptr<ndb::NdbFile> OpenNodeDatabase(const fs::path& source) {
   return file;
 }
 
+// The node database's folder tree; nullopt when a name is left to the library (its code page)
+// or the tree is damaged.
+std::optional<std::vector<ndb::FolderSummary>> ListFolders(const ndb::NdbFile& file) {
+  try {
+    return ndb::ListFolderTree(file);
+  } catch (const ndb::FormatError& error) {
+    PstLog("ost_reader", (std::string("the library walks the folders: ") + error.what()).c_str());
+  } catch (const ndb::UnsupportedValue& error) {
+    PstLog("ost_reader", (std::string("the library walks the folders: ") + error.what()).c_str());
+  }
+  return std::nullopt;
+}
+
+// Opens the library's file; the failure's text otherwise.
+std::optional<std::string> OpenMailbox(GuardedPffCalls& calls, MailboxFile& mailbox, const fs::path& source) {
+  std::string libraryText;
+  switch (mailbox.Open(source, &libraryText)) {
+    case MailboxFile::OpenResult::kOpened:
+      return std::nullopt;
+    case MailboxFile::OpenResult::kInitializeFailed:
+      return calls.damaged() ? kFaultedText : "ConvertOstToPst: libpff_file_initialize failed.";
+    case MailboxFile::OpenResult::kOpenFailed:
+      if (calls.damaged()) return kFaultedText;
+      return !libraryText.empty() ? libraryText : "ConvertOstToPst: cannot open source (unsupported/encrypted/corrupt).";
+    case MailboxFile::OpenResult::kNoRoot:
+      return calls.damaged() ? kFaultedText : "ConvertOstToPst: no root folder in source.";
+  }
+  return std::nullopt;
+}
+
 bool Fail(std::string text) {
   SetLastEngineError(std::move(text));
   return false;
@@ -150,27 +201,21 @@ bool ConvertOstToPst(const fs::path& source, const fs::path& output, const fs::p
   }
   GuardedPffCalls calls("ost_to_pst");
   if (SignatureRejects(calls, source)) return Fail("ConvertOstToPst: not a valid OST/PST file (bad signature).");
-  MailboxFile mailbox(calls);
-  std::string libraryText;
-  switch (mailbox.Open(source, &libraryText)) {
-    case MailboxFile::OpenResult::kOpened:
-      break;
-    case MailboxFile::OpenResult::kInitializeFailed:
-      return Fail(calls.damaged() ? kFaultedText : "ConvertOstToPst: libpff_file_initialize failed.");
-    case MailboxFile::OpenResult::kOpenFailed:
-      if (calls.damaged()) return Fail(kFaultedText);
-      return Fail(!libraryText.empty() ? libraryText
-                                       : "ConvertOstToPst: cannot open source (unsupported/encrypted/corrupt).");
-    case MailboxFile::OpenResult::kNoRoot:
-      return Fail(calls.damaged() ? kFaultedText : "ConvertOstToPst: no root folder in source.");
-  }
-
-  LibpffItem* chosen = nullptr;
-  LibpffItem* const start = FindMailRoot(calls, mailbox.root(), &chosen);
   const std::unique_ptr<ndb::NdbFile> nodeDatabase = OpenNodeDatabase(source);
+  const std::optional<std::vector<ndb::FolderSummary>> tree =
+      nodeDatabase ? ListFolders(*nodeDatabase) : std::nullopt;
+  MailboxFile mailbox(calls);
+  LibpffItem* chosen = nullptr;
+  LibpffItem* start = nullptr;
+  if (!tree) {
+    if (std::optional<std::string> failure = OpenMailbox(calls, mailbox, source)) return Fail(std::move(*failure));
+    start = FindMailRoot(calls, mailbox.root(), &chosen);
+  }
   Conversion run{calls,
+                 source,
                  mailbox,
                  nodeDatabase.get(),
+                 tree ? &*tree : nullptr,
                  start,
                  GetWorkTempFolder() / "tarnwell",
                  PartialOutputPath(output),

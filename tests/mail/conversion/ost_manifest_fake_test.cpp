@@ -38,7 +38,7 @@ class ManifestFakeTest : public ::testing::Test {
     EXPECT_EQ(file.Open(path_), MailboxFile::OpenResult::kOpened);
     std::ostringstream out;
     brantic::ManifestFiles files(attachments_, includeImages);
-    brantic::ManifestPass pass{calls, file.file(), nullptr, file.size(), files, maximum, filter, out};
+    brantic::ManifestPass pass{calls, [&file] { return file.file(); }, nullptr, file.size(), files, maximum, filter, out};
     brantic::WriteManifest(pass, file.root());
     written_ = pass.written;
     file.Close();

@@ -1,6 +1,6 @@
-// The conversion manifest over real mailboxes: the node database reader and the library write
-// the same document and data files, and attached messages come through the writer as
-// attached messages.
+// The conversion manifest over real mailboxes: the node database reader (its folder tree and
+// messages) and the library write the same document and data files, and attached messages
+// come through the writer as attached messages.
 #include <gtest/gtest.h>
 
 #include <map>
@@ -10,7 +10,7 @@
 #include "mail/conversion/ost_manifest.h"
 #include "mail/conversion/ost_to_pst.h"
 #include "mail/log/engine_error.h"
-#include "mail/ndb/folder_messages.h"
+#include "mail/ndb/folder_tree.h"
 #include "mail/ndb/message_object.h"
 #include "mail/pff/guarded_pff_calls.h"
 #include "mail/pff/libpff_loader.h"
@@ -50,8 +50,12 @@ Road WriteRoad(const fs::path& mailbox, bool nodeDatabase, const fs::path& folde
   LibpffItem* start = FindMailRoot(calls, file.root(), &chosen);
   std::ostringstream out;
   brantic::ManifestFiles files(folder, true);
-  brantic::ManifestPass pass{calls, file.file(), database.get(), file.size(), files, 0, nullptr, out};
-  brantic::WriteManifest(pass, start);
+  brantic::ManifestPass pass{calls, [&file] { return file.file(); }, database.get(), file.size(), files, 0, nullptr, out};
+  if (database) {
+    brantic::WriteManifestFromNodeDatabase(pass, ndb::ListFolderTree(*database));
+  } else {
+    brantic::WriteManifest(pass, start);
+  }
   calls.FreeItem(chosen);
   Road road;
   road.manifest = out.str();
