@@ -17,6 +17,7 @@
 #include "mail/helpers/folder_helpers.h"
 #include "mail/helpers/wkhtmltopdf_lookup.h"
 #include "mail/log/engine_error.h"
+#include "mail/ndb/ndb_file.h"
 #include "platform/process_runner.h"
 #include "tests/support/scratch_folder.h"
 #include "tools/pst_writer/mailbox_generator.h"
@@ -31,6 +32,17 @@ double PeakMebibytes(int who) {
   rusage usage{};
   getrusage(who, &usage);
   return static_cast<double>(usage.ru_maxrss) / 1024.0;
+}
+
+// The message nodes of the output, counted over the node database (the library's open would
+// add its own memory to this process's peak).
+int64_t CountMessages(const fs::path& mailbox) {
+  std::string refusal;
+  const std::unique_ptr<ndb::NdbFile> file = ndb::NdbFile::Open(mailbox, refusal);
+  if (!file) return 0;
+  int64_t count = 0;
+  for (const ndb::NodeEntry& node : file->Nodes()) count += ndb::NodeType(node.nid) == ndb::kNodeTypeNormalMessage;
+  return count;
 }
 
 fs::path SourceMailbox(const testsupport::ScratchFolder& scratch, uint64_t messages) {
@@ -57,10 +69,7 @@ void OstToPst(benchmark::State& state) {
       return;
     }
     state.PauseTiming();
-    PstArchive archive;
-    std::string error;
-    archive.Open(output, error, false);
-    messages += static_cast<int64_t>(archive.messages.size());
+    messages += CountMessages(output);
     fs::remove(output);
     state.ResumeTiming();
   }

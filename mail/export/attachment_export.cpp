@@ -16,6 +16,7 @@
 #include "mail/log/pst_log.h"
 #include "mail/export/export_destination.h"
 #include "mail/export/file_write_queue.h"
+#include "mail/export/pieced_write.h"
 #include "platform/text.h"
 
 namespace fs = std::filesystem;
@@ -26,10 +27,9 @@ using brantic::PwxMsgAction;
 namespace {
 
 constexpr uint32_t kBytesPerKb = 1024;
-// Attachments larger than this are streamed to their file in pieces of kPieceBytes, so an
+// Attachments larger than this are streamed to their file in pieces (SubmitInPieces), so an
 // export holds at most this much of one attachment and the write queue's bound.
 constexpr uint64_t kStreamAbove = uint64_t{8} << 20;
-constexpr std::size_t kPieceBytes = std::size_t{4} << 20;
 
 // The first of the inline, extension and size rules that skips the attachment.
 std::optional<AttachmentStatus> FindSkipRule(const PwxAttachment& attachment,
@@ -93,8 +93,6 @@ class AttachmentExport {
 
   void WriteAttachment(PwxAttachment& attachment, std::wstring_view name, uint64_t hash,
                        PendingRow& row);
-  // Hands a streamed attachment's data to the write queue piece by piece.
-  void SubmitPieces(PwxAttachment& attachment, platform::UniqueFd file);
   // Takes the outcomes of finished writes (all of them, waiting, with waitForAll) and
   // moves the rows that no longer wait into the report.
   void CollectWrites(bool waitForAll);
@@ -267,29 +265,6 @@ void AttachmentExport::OnExportAttachment(PwxAttachment& attachment) {
   CollectWrites(!writeBehind_);
 }
 
-void AttachmentExport::SubmitPieces(PwxAttachment& attachment, platform::UniqueFd file) {
-  FileWriteQueue::PiecedFile pieces(std::move(file));
-  std::string piece;
-  piece.reserve(kPieceBytes);
-  const bool whole = attachment.readPieces([&](std::string_view bytes) {
-    while (!bytes.empty()) {
-      const std::size_t take = std::min(kPieceBytes - piece.size(), bytes.size());
-      piece.append(bytes.substr(0, take));
-      bytes.remove_prefix(take);
-      if (piece.size() == kPieceBytes) {
-        writes_.SubmitPiece(pieces, std::move(piece), false);
-        piece = std::string();
-        piece.reserve(kPieceBytes);
-      }
-    }
-  });
-  if (whole) {
-    writes_.SubmitPiece(pieces, std::move(piece), true);
-  } else {
-    writes_.AbandonPieces(pieces);
-  }
-}
-
 void AttachmentExport::WriteAttachment(PwxAttachment& attachment, std::wstring_view name,
                                        uint64_t hash, PendingRow& row) {
   const std::wstring outputName =
@@ -303,7 +278,7 @@ void AttachmentExport::WriteAttachment(PwxAttachment& attachment, std::wstring_v
     result = created.result;
     if (result != ExportDestination::WriteResult::kFailed) {
       if (attachment.readPieces) {
-        SubmitPieces(attachment, std::move(created.file));
+        SubmitInPieces(writes_, attachment, std::move(created.file));
       } else {
         writes_.Submit(std::move(created.file), std::move(attachment.data));
       }
