@@ -1,6 +1,7 @@
 #include "emlconv/eml_loading.h"
 
 #include "emlconv/eml_rebuild.h"
+#include "emlconv/strictness_gate.h"
 #include "mail/helpers/file_helpers.h"
 
 namespace quillfen {
@@ -15,17 +16,21 @@ bool LoadEmlText(std::string_view text, MimeMessage& message, std::string& error
   road = EmlRoad::kClean;
   if (ParseEml(text, message, error)) return true;
   const std::string firstError = error;
-  std::string rebuilt;
-  std::string ignored;
-  road = EmlRoad::kRepaired;
-  if (RepairEml(text, rebuilt) && ParseEml(rebuilt, message, ignored)) {
-    error.clear();
-    return true;
-  }
-  road = EmlRoad::kStripped;
-  if (StripEml(text, rebuilt) && ParseEml(rebuilt, message, ignored)) {
-    error.clear();
-    return true;
+  // Repair and strip keep every part and level, so a message rejected for its shape would
+  // only be parsed twice more to the same end.
+  if (firstError != kTooDeepOrTooManyPartsText) {
+    std::string rebuilt;
+    std::string ignored;
+    road = EmlRoad::kRepaired;
+    if (RepairEml(text, rebuilt) && ParseEml(rebuilt, message, ignored)) {
+      error.clear();
+      return true;
+    }
+    road = EmlRoad::kStripped;
+    if (StripEml(text, rebuilt) && ParseEml(rebuilt, message, ignored)) {
+      error.clear();
+      return true;
+    }
   }
   message.Reset();
   road = EmlRoad::kTolerant;

@@ -1,6 +1,10 @@
 #include "emlconv/html_output.h"
 
+#include <algorithm>
+#include <set>
+#include <string_view>
 #include <system_error>
+#include <unordered_set>
 
 #include "emlconv/byte_text.h"
 #include "mail/helpers/file_helpers.h"
@@ -51,6 +55,29 @@ bool WriteTextOutput(const std::filesystem::path& htmlPath, const std::filesyste
   return true;
 }
 
+// The page with "assets/" in front of each asset's name replaced by folder, in one pass.
+std::string RelinkAssets(std::string_view page, const std::unordered_set<std::string>& names,
+                         const std::string& folder) {
+  std::set<std::size_t> nameLengths;
+  for (const std::string& name : names) nameLengths.insert(name.size());
+  constexpr std::string_view kAssets = "assets/";
+  std::string relinked;
+  relinked.reserve(page.size());
+  std::size_t done = 0;
+  for (std::size_t at = page.find(kAssets); at != std::string_view::npos; at = page.find(kAssets, at + 1)) {
+    const std::string_view rest = page.substr(at + kAssets.size());
+    const bool linksAnAsset = std::any_of(nameLengths.begin(), nameLengths.end(), [&](std::size_t length) {
+      return length <= rest.size() && names.count(std::string(rest.substr(0, length))) != 0;
+    });
+    if (!linksAnAsset) continue;
+    relinked.append(page.substr(done, at - done));
+    relinked.append(folder);
+    done = at + kAssets.size();
+  }
+  relinked.append(page.substr(done));
+  return relinked;
+}
+
 // Copies the page; its saved assets go to a folder of the output's own.
 bool WriteHtmlOutput(const std::filesystem::path& htmlPath, const std::filesystem::path& outputPath) {
   const std::filesystem::path assets = htmlPath.parent_path() / "assets";
@@ -63,16 +90,13 @@ bool WriteHtmlOutput(const std::filesystem::path& htmlPath, const std::filesyste
   const std::string ownFolder = outputPath.stem().string() + "_files";
   const std::filesystem::path target = outputPath.parent_path() / ownFolder;
   std::filesystem::create_directories(target, ignored);
+  std::unordered_set<std::string> names;
   for (const auto& entry : std::filesystem::directory_iterator(assets, ignored)) {
     const std::string name = entry.path().filename().string();
     if (!CopyFileReplace(entry.path(), target / name)) return false;
-    const std::string oldLink = "assets/" + name;
-    const std::string newLink = ownFolder + "/" + name;
-    for (std::size_t at = page.find(oldLink); at != std::string::npos; at = page.find(oldLink, at + newLink.size())) {
-      page.replace(at, oldLink.size(), newLink);
-    }
+    names.insert(name);
   }
-  return WriteFileBytes(outputPath, page);
+  return WriteFileBytes(outputPath, RelinkAssets(page, names, ownFolder + "/"));
 }
 
 }  // namespace

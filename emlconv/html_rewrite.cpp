@@ -1,6 +1,8 @@
 #include "emlconv/html_rewrite.h"
 
+#include <algorithm>
 #include <cstring>
+#include <vector>
 
 #include "emlconv/byte_text.h"
 
@@ -25,20 +27,38 @@ std::string AssetExtensionForSubtype(std::string_view subtype) {
 }
 
 std::string RewriteCidLinks(std::string_view html, const ContentIdLinks& links) {
-  std::string text(html);
-  for (const auto& [contentId, link] : links) {
-    const std::string needle = "cid:" + contentId;
-    std::size_t at = text.find(needle);
-    while (at != std::string::npos) {
-      const std::size_t end = at + needle.size();
-      if (end < text.size() && ContinuesContentId(text[end])) {
-        at = text.find(needle, at + 1);
-        continue;
-      }
-      text.replace(at, needle.size(), link);
-      at = text.find(needle, at + link.size());
-    }
+  // An id made of id bytes alone is the whole run after "cid:" and is found by one look-up.
+  // Others (rare) are tried in the map's order, which puts a shorter id before a longer one
+  // it starts.
+  std::vector<ContentIdLinks::const_iterator> otherIds;
+  for (auto entry = links.begin(); entry != links.end(); ++entry) {
+    if (!std::all_of(entry->first.begin(), entry->first.end(), ContinuesContentId)) otherIds.push_back(entry);
   }
+  constexpr std::string_view kScheme = "cid:";
+  std::string text;
+  text.reserve(html.size());
+  std::size_t done = 0;
+  for (std::size_t at = html.find(kScheme); at != std::string_view::npos; at = html.find(kScheme, at)) {
+    const std::size_t idStart = at + kScheme.size();
+    std::size_t idEnd = idStart;
+    while (idEnd < html.size() && ContinuesContentId(html[idEnd])) ++idEnd;
+    auto match = links.find(std::string(html.substr(idStart, idEnd - idStart)));
+    for (std::size_t i = 0; match == links.end() && i < otherIds.size(); ++i) {
+      const std::string& id = otherIds[i]->first;
+      const std::size_t end = idStart + id.size();
+      if (html.substr(idStart).starts_with(id) && (end >= html.size() || !ContinuesContentId(html[end]))) {
+        match = otherIds[i];
+      }
+    }
+    if (match == links.end()) {
+      at = idStart;
+      continue;
+    }
+    text.append(html.substr(done, at - done));
+    text.append(match->second);
+    done = at = idStart + match->first.size();
+  }
+  text.append(html.substr(done));
   return text;
 }
 

@@ -109,7 +109,7 @@ std::string CheckStrictness(GMimeMessage* message, const std::vector<ParserWarni
   CheckHeaders(GMIME_OBJECT(message), found);
   WalkTree(g_mime_message_get_mime_part(message), 1, found);
   if (found.tooDeep || FindWarning(warnings, GMIME_CRIT_NESTING_OVERFLOW) != nullptr) {
-    return "The message nests too deep or holds too many parts.";
+    return kTooDeepOrTooManyPartsText;
   }
   if (found.tooManyFields) return "A header block holds too many fields.";
   if (const ParserWarning* w = FindWarning(warnings, GMIME_CRIT_INVALID_HEADER_NAME)) {

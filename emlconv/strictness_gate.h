@@ -21,6 +21,9 @@ constexpr int kMaxMimeDepth = 64;
 constexpr int kMaxMimeParts = 10000;
 constexpr int kMaxHeaderFieldsPerBlock = 1000;
 
+// The rejection of a message's shape, which repair and strip keep as it is.
+inline constexpr char kTooDeepOrTooManyPartsText[] = "The message nests too deep or holds too many parts.";
+
 // Empty when the message passes; otherwise the error text of the first rule it breaks.
 std::string CheckStrictness(GMimeMessage* message, const std::vector<ParserWarning>& warnings);
 

@@ -25,6 +25,25 @@ bool CxImage::Create(std::uint32_t width, std::uint32_t height, unsigned bitsPer
   return true;
 }
 
+bool CxImage::CreateFromRgb(std::uint32_t width, std::uint32_t height, std::vector<std::uint8_t>&& rgb) {
+  std::string error;
+  if (!imagekit::CheckImageSize(width, height, error)) {
+    lastError_ = error;
+    return false;
+  }
+  if (rgb.size() != std::size_t{width} * height * 3) {
+    lastError_ = "the pixels do not fill the picture";
+    return false;
+  }
+  Destroy();
+  width_ = width;
+  height_ = height;
+  bpp_ = 24;
+  rowBytes_ = std::size_t{width} * 3;
+  pixels_ = std::move(rgb);
+  return true;
+}
+
 void CxImage::Destroy() {
   width_ = height_ = 0;
   bpp_ = 0;

@@ -37,6 +37,9 @@ class CxImage {
   // Makes a zeroed picture with a grey (or black and white) palette for 1, 4 and 8 bits
   // per pixel; false with the last error set for other depths or a refused size.
   bool Create(std::uint32_t width, std::uint32_t height, unsigned bitsPerPixel);
+  // Makes a 24-bit picture that takes over `rgb` (width x height x 3 bytes, rows top first)
+  // without copying it; false, leaving `rgb` alone, for a refused size or a wrong length.
+  bool CreateFromRgb(std::uint32_t width, std::uint32_t height, std::vector<std::uint8_t>&& rgb);
   // Drops pixels, palette and alpha; the options and the source path stay.
   void Destroy();
   bool IsValid() const { return !pixels_.empty(); }

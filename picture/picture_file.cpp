@@ -10,6 +10,8 @@
 #include <span>
 #include <vector>
 
+#include "picture/image_type.h"
+#include "picture/webp_codec.h"
 #include "platform/unique_fd.h"
 
 namespace picture {
@@ -60,12 +62,7 @@ bool WriteAll(int fd, std::span<const std::uint8_t> bytes) {
 
 }  // namespace
 
-bool SavePictureFile(CxImage& image, const std::filesystem::path& path, ImageFormat format, std::string& error) {
-  std::vector<std::uint8_t> bytes;
-  if (!image.Encode(bytes, format)) {
-    error = image.GetLastError();
-    return false;
-  }
+bool WriteWholeFile(const std::filesystem::path& path, std::span<const std::uint8_t> bytes, std::string& error) {
   std::filesystem::path temporary;
   platform::UniqueFd fd = CreateTemporaryBeside(path, temporary, error);
   if (!fd.IsOpen()) return false;
@@ -81,6 +78,17 @@ bool SavePictureFile(CxImage& image, const std::filesystem::path& path, ImageFor
   }
   if (!written) ::unlink(temporary.c_str());
   return written;
+}
+
+bool SavePictureFile(CxImage& image, const std::filesystem::path& path, ImageFormat format, std::string& error) {
+  std::vector<std::uint8_t> bytes;
+  if (format == kFormatWebp) {
+    if (!EncodeWebpBytes(image, bytes, error)) return false;
+  } else if (!image.Encode(bytes, format)) {
+    error = image.GetLastError();
+    return false;
+  }
+  return WriteWholeFile(path, bytes, error);
 }
 
 }  // namespace picture

@@ -1,6 +1,7 @@
-// Runs a child program from an argument vector and waits for it: posix_spawn into a process
+// Runs a child program from an argument vector and waits for it: started into a process
 // group of its own, stdin from /dev/null, stdout and stderr read through pipes with poll.
-// A time-out or a cancel kills the whole group; the child is always reaped.
+// A time-out or a cancel kills the whole group; the child is always reaped, and it dies
+// with this process.
 #pragma once
 
 #include <atomic>

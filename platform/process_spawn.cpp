@@ -2,8 +2,11 @@
 
 #include <fcntl.h>
 #include <signal.h>
-#include <spawn.h>
+#include <sys/prctl.h>
+#include <sys/wait.h>
+#include <unistd.h>
 
+#include <cerrno>
 #include <cstring>
 #include <string>
 #include <vector>
@@ -12,69 +15,6 @@ extern char** environ;
 
 namespace platform {
 namespace {
-
-class SpawnFileActions {
- public:
-  SpawnFileActions() {
-    error_ = posix_spawn_file_actions_init(&actions_);
-    initialized_ = error_ == 0;
-  }
-  ~SpawnFileActions() {
-    if (initialized_) posix_spawn_file_actions_destroy(&actions_);
-  }
-  SpawnFileActions(const SpawnFileActions&) = delete;
-  SpawnFileActions& operator=(const SpawnFileActions&) = delete;
-
-  // Records the first failure; later calls do nothing after one.
-  void OpenNull(int target, int flags) {
-    if (error_ == 0) error_ = posix_spawn_file_actions_addopen(&actions_, target, "/dev/null", flags, 0);
-  }
-  void Duplicate(int source, int target) {
-    if (error_ == 0) error_ = posix_spawn_file_actions_adddup2(&actions_, source, target);
-  }
-  void ChangeFolder(const char* folder) {
-    if (error_ == 0) error_ = posix_spawn_file_actions_addchdir_np(&actions_, folder);
-  }
-  int Error() const { return error_; }
-  const posix_spawn_file_actions_t* Get() const { return &actions_; }
-
- private:
-  posix_spawn_file_actions_t actions_;
-  bool initialized_ = false;
-  int error_ = 0;
-};
-
-class SpawnAttributes {
- public:
-  SpawnAttributes() {
-    error_ = posix_spawnattr_init(&attributes_);
-    initialized_ = error_ == 0;
-    if (!initialized_) return;
-    sigset_t none;
-    sigset_t all;
-    sigemptyset(&none);
-    sigfillset(&all);
-    // Own process group (the child leads it), no blocked signals, every handler back to default.
-    error_ = posix_spawnattr_setflags(&attributes_,
-                                      POSIX_SPAWN_SETPGROUP | POSIX_SPAWN_SETSIGMASK | POSIX_SPAWN_SETSIGDEF);
-    if (error_ == 0) error_ = posix_spawnattr_setpgroup(&attributes_, 0);
-    if (error_ == 0) error_ = posix_spawnattr_setsigmask(&attributes_, &none);
-    if (error_ == 0) error_ = posix_spawnattr_setsigdefault(&attributes_, &all);
-  }
-  ~SpawnAttributes() {
-    if (initialized_) posix_spawnattr_destroy(&attributes_);
-  }
-  SpawnAttributes(const SpawnAttributes&) = delete;
-  SpawnAttributes& operator=(const SpawnAttributes&) = delete;
-
-  int Error() const { return error_; }
-  const posix_spawnattr_t* Get() const { return &attributes_; }
-
- private:
-  posix_spawnattr_t attributes_;
-  bool initialized_ = false;
-  int error_ = 0;
-};
 
 bool HasName(const char* entry, const std::string& name) {
   return std::strncmp(entry, name.c_str(), name.size()) == 0 && entry[name.size()] == '=';
@@ -102,29 +42,66 @@ std::vector<char*> PointerArray(const char* first, std::vector<std::string>& tex
   return pointers;
 }
 
+// Everything the child side needs, prepared before the fork: the child may only make
+// system calls.
+struct ChildPlan {
+  pid_t parent;
+  const char* program;
+  char* const* argv;
+  char* const* envp;
+  const char* folder;  // null keeps the caller's
+  int outputFd;        // -1: /dev/null
+  int errorFd;         // -1: /dev/null
+  bool mergeErrorIntoOutput;
+  volatile int* failure;  // the errno of a failed step; shared with the parent until exec
+};
+
+// Opens /dev/null on target; returns false with errno set.
+bool OpenNullOn(int target, int flags) {
+  const int fd = ::open("/dev/null", flags | O_CLOEXEC);
+  if (fd < 0) return false;
+  if (fd == target) return ::fcntl(fd, F_SETFD, 0) == 0;
+  const bool moved = ::dup2(fd, target) == target;
+  ::close(fd);
+  return moved;
+}
+
+bool SetUpStreams(const ChildPlan& plan) {
+  if (!OpenNullOn(STDIN_FILENO, O_RDONLY)) return false;
+  if (plan.outputFd >= 0 ? ::dup2(plan.outputFd, STDOUT_FILENO) < 0 : !OpenNullOn(STDOUT_FILENO, O_WRONLY)) {
+    return false;
+  }
+  if (plan.mergeErrorIntoOutput) return ::dup2(STDOUT_FILENO, STDERR_FILENO) >= 0;
+  return plan.errorFd >= 0 ? ::dup2(plan.errorFd, STDERR_FILENO) >= 0 : OpenNullOn(STDERR_FILENO, O_WRONLY);
+}
+
+// The child between fork and exec, with every signal blocked: default handlers, its own
+// process group, killed when the thread that started it ends, streams and folder, an empty
+// signal mask, then the program. Never returns.
+[[noreturn]] void RunChildSide(const ChildPlan& plan) {
+  struct sigaction defaultAction {};
+  defaultAction.sa_handler = SIG_DFL;
+  for (int signalNumber = 1; signalNumber < NSIG; ++signalNumber) ::sigaction(signalNumber, &defaultAction, nullptr);
+  bool ready = ::setpgid(0, 0) == 0 && ::prctl(PR_SET_PDEATHSIG, SIGKILL) == 0;
+  // The parent may have ended before the death signal was armed.
+  if (ready && ::getppid() != plan.parent) {
+    errno = ESRCH;
+    ready = false;
+  }
+  ready = ready && SetUpStreams(plan) && (plan.folder == nullptr || ::chdir(plan.folder) == 0);
+  if (ready) {
+    sigset_t none;
+    sigemptyset(&none);
+    ::sigprocmask(SIG_SETMASK, &none, nullptr);
+    ::execve(plan.program, plan.argv, plan.envp);
+  }
+  *plan.failure = errno;
+  ::_exit(127);
+}
+
 }  // namespace
 
 int SpawnChild(const ProcessRequest& request, int outputFd, int errorFd, pid_t& pid) {
-  SpawnFileActions actions;
-  actions.OpenNull(STDIN_FILENO, O_RDONLY);
-  if (outputFd >= 0) {
-    actions.Duplicate(outputFd, STDOUT_FILENO);
-  } else {
-    actions.OpenNull(STDOUT_FILENO, O_WRONLY);
-  }
-  if (request.mergeErrorIntoOutput) {
-    actions.Duplicate(STDOUT_FILENO, STDERR_FILENO);
-  } else if (errorFd >= 0) {
-    actions.Duplicate(errorFd, STDERR_FILENO);
-  } else {
-    actions.OpenNull(STDERR_FILENO, O_WRONLY);
-  }
-  if (!request.workingFolder.empty()) actions.ChangeFolder(request.workingFolder.c_str());
-  if (actions.Error() != 0) return actions.Error();
-
-  SpawnAttributes attributes;
-  if (attributes.Error() != 0) return attributes.Error();
-
   std::vector<std::string> arguments = request.arguments;
   std::vector<char*> argv = PointerArray(request.program.c_str(), arguments);
   std::vector<std::string> environment;
@@ -133,8 +110,35 @@ int SpawnChild(const ProcessRequest& request, int outputFd, int errorFd, pid_t& 
     environment = ChildEnvironment(request);
     envp = PointerArray(nullptr, environment);
   }
-  return posix_spawn(&pid, request.program.c_str(), actions.Get(), attributes.Get(), argv.data(),
-                     envp.empty() ? environ : envp.data());
+  volatile int failure = 0;
+  const ChildPlan plan{::getpid(),
+                       request.program.c_str(),
+                       argv.data(),
+                       envp.empty() ? environ : envp.data(),
+                       request.workingFolder.empty() ? nullptr : request.workingFolder.c_str(),
+                       outputFd,
+                       errorFd,
+                       request.mergeErrorIntoOutput,
+                       &failure};
+
+  // No handler of this process may run in the child, which shares its memory until exec.
+  sigset_t all;
+  sigset_t previous;
+  sigfillset(&all);
+  ::pthread_sigmask(SIG_SETMASK, &all, &previous);
+  const pid_t child = ::vfork();
+  if (child == 0) RunChildSide(plan);
+  const int error = child < 0 ? errno : failure;
+  ::pthread_sigmask(SIG_SETMASK, &previous, nullptr);
+  if (child < 0) return error;
+  if (error != 0) {
+    int status = 0;
+    while (::waitpid(child, &status, 0) < 0 && errno == EINTR) {
+    }
+    return error;
+  }
+  pid = child;
+  return 0;
 }
 
 }  // namespace platform

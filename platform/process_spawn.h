@@ -1,4 +1,4 @@
-// Starts the child of a ProcessRequest with posix_spawn; used by the process runner.
+// Starts the child of a ProcessRequest with vfork and exec; used by the process runner.
 #pragma once
 
 #include <sys/types.h>
@@ -10,7 +10,9 @@ namespace platform {
 // Starts request.program in a new process group with stdin from /dev/null, stdout on
 // outputFd and stderr on errorFd (-1 sends a stream to /dev/null; mergeErrorIntoOutput
 // sends stderr to stdout), in the request's folder and environment, with default signal
-// handling and an empty signal mask. Returns 0 and sets pid, or returns the errno.
+// handling and an empty signal mask. The child is killed when the calling thread ends (so
+// also when this process ends, however it ends), and gives up when this process is gone
+// before that is armed. Returns 0 and sets pid, or returns the errno.
 int SpawnChild(const ProcessRequest& request, int outputFd, int errorFd, pid_t& pid);
 
 }  // namespace platform

@@ -9,6 +9,8 @@ set -euo pipefail
 root=$(cd "$(dirname "$0")/.." && pwd)
 build_dir=${TAMBLET_FUZZ_BUILD_DIR:-$root/build-fuzz}
 seconds=${TAMBLET_FUZZ_SECONDS:-10}
+# nproc honours the OpenMP limits, which are set for the targets below.
+processors=$(env -u OMP_NUM_THREADS -u OMP_THREAD_LIMIT nproc)
 
 CC=clang CXX=clang++ cmake -S "$root" -B "$build_dir" -DTAMBLET_FUZZ=ON \
   -DCMAKE_BUILD_TYPE=RelWithDebInfo >/dev/null
@@ -18,7 +20,7 @@ if [ ${#names[@]} -eq 0 ]; then
 fi
 targets=()
 for name in "${names[@]}"; do targets+=(--target "fuzz_$name"); done
-cmake --build "$build_dir" --parallel "${TAMBLET_FUZZ_JOBS:-$(nproc)}" "${targets[@]}"
+cmake --build "$build_dir" --parallel "${TAMBLET_FUZZ_JOBS:-$processors}" "${targets[@]}"
 
 # LibRaw's OpenMP threads spin between the fuzzer's tiny inputs; one thread runs them faster.
 export OMP_NUM_THREADS=1
@@ -47,7 +49,7 @@ run_target() {
 failed=0 running=0
 for name in "${names[@]}"; do
   run_target "$name" &
-  if (( ++running >= $(nproc) )); then
+  if (( ++running >= processors )); then
     wait -n || failed=1
     running=$((running - 1))
   fi

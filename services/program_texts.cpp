@@ -79,6 +79,14 @@ constexpr BuiltinText kRows[] = {
     {L"PST_EXPORT_DONE_FLAT", L"Exported %d message(s).\r\nOutput folder:\r\n%s"},
     {L"PST_MERGE_SINGLE", L"Merge all into one PDF"},
     {L"PST_MERGE_DONE", L"Merged %d message(s) into combined.pdf.\r\nOutput folder:\r\n%s"},
+    // Widget kit and its settings page.
+    {L"UI_SET_TITLE", L"Settings"},
+    {L"UI_SET_GENERAL", L"General"},
+    {L"UI_SET_UPDATES", L"Check for new versions automatically"},
+    {L"UI_SET_RESET", L"Reset to defaults"},
+    {L"UI_SET_APPLY", L"Apply"},
+    {L"XMC_BACK_TO_START", L"Back"},
+    {L"XMC_SETTINGS_BTN", L"Settings"},
     // Application, menus, main window and update dialog.
     {L"APP_LANGUAGE", L"English"},
     {L"STATIC_LANGUAGE", L"Language"},

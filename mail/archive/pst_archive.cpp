@@ -86,7 +86,7 @@ bool PstArchive::Open(const fs::path& filePath, std::string& errorText, bool laz
   ReadOrphanItemCount();
   if (recoverOnOpen || mergeRecoveredItems) SummarizeRecovery();
   if (folders.empty()) {
-    errorText = "Nothing could be read from this file.";
+    errorText = IsLibraryFaulted() ? kLibraryFaultedText : "Nothing could be read from this file.";
     Close();
     return false;
   }

@@ -40,6 +40,9 @@ using PstProgressObserver = std::function<bool(const char* stage, uint64_t done,
 inline constexpr const char* kLibraryFaultedText =
     "The PST library faulted on damaged data in this file; it is no longer read.";
 
+// The error of a preview of a message that has no HTML, plain text or RTF body.
+inline constexpr const char* kNoMessageBodyText = "Message has no HTML or plain text body.";
+
 // "noname_" and the identifier as eight lower-case hexadecimal digits.
 std::wstring MakeUnnamedFolderName(uint32_t identifier);
 
@@ -230,6 +233,9 @@ class PstArchive {
   // A folder whose sub-folders cannot be counted: its subtree is missing. Logged and
   // counted in its failedSubFolders.
   void NoteUnreadableSubFolderCount(int32_t folderIndex);
+  // The root folder's sub-folders as the library's item tree holds them (built from the
+  // index), walked like listed ones; false when the tree does not hold the root folder.
+  bool WalkItemTreeSubFolders(LibpffItem* treeRoot, int32_t rootIndex, WalkState& walk);
   bool ResolveFolderByIdentifier(GuardedPffCalls& calls, int32_t folderIndex,
                                  const std::vector<int32_t>& chain, const char* step, int level,
                                  int ordinal, LibpffItem** item);

@@ -18,6 +18,8 @@ struct CopyableAtomic : std::atomic<T> {
   }
 };
 
+inline constexpr int32_t kOrdinalUnknown = -1;
+
 struct PstFolderInfo {
   int32_t index = -1;        // own position in the folder table
   int32_t parentIndex = -1;  // -1 for the root
@@ -26,7 +28,9 @@ struct PstFolderInfo {
   // -1 until counted. Set once by a worker while the window's thread reads it.
   CopyableAtomic<int32_t> messageCount{-1};
   bool checked = true;
-  int32_t ordinal = 0;     // position among the parent's sub-folders
+  // Position among the parent's sub-folders; kOrdinalUnknown for a folder that the library
+  // does not list there (found again by its identifier).
+  int32_t ordinal = 0;
   bool isVirtual = false;  // made by the recovery path; has no libpff item
   uint32_t identifier = 0;
   int32_t unreadableMessages = 0;

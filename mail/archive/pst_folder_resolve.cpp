@@ -32,7 +32,7 @@ bool PstArchive::OpenFolderItem(int32_t folderIndex, LibpffItem** item) {
   int level = 0;
   for (auto ordinal = chain.rbegin(); ordinal != chain.rend(); ++ordinal, ++level) {
     PffItem subFolder(calls);
-    if (!calls.GetSubFolder(current.get(), *ordinal, subFolder.out())) {
+    if (*ordinal == kOrdinalUnknown || !calls.GetSubFolder(current.get(), *ordinal, subFolder.out())) {
       current.reset();
       return ResolveFolderByIdentifier(calls, folderIndex, chain, "sub_folder", level, *ordinal,
                                        item);

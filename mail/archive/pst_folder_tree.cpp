@@ -5,6 +5,8 @@
 #include <new>
 
 #include "mail/pff/guarded_pff_calls.h"
+#include "mail/pff/libpff_api.h"
+#include "mail/archive/pst_message_info.h"
 #include "mail/archive/pst_archive.h"
 #include "mail/log/pst_log.h"
 #include "mail/helpers/wide_text.h"
@@ -120,6 +122,15 @@ bool PstArchive::WalkFolder(LibpffItem* item, int32_t parentIndex, const std::ws
   int subFolderCount = 0;
   if (!calls.GetNumberOfSubFolders(item, &subFolderCount)) {
     subFolderCount = 0;
+    if (parentIndex < 0 && !calls.damaged()) {
+      LibpffItem* treeRoot = nullptr;
+      const LibpffApi& api = GetLibpffApi();
+      if (api.libpff_file_get_root_item != nullptr && calls.Call(api.libpff_file_get_root_item, file, &treeRoot)) {
+        const bool walked = WalkItemTreeSubFolders(treeRoot, index, walk);
+        calls.FreeItem(treeRoot);
+        if (walked) return true;
+      }
+    }
     if (!calls.damaged()) NoteUnreadableSubFolderCount(index);
   }
   walk.ancestors.push_back(identifier);
@@ -144,6 +155,58 @@ void PstArchive::NoteUnreadableSubFolderCount(int32_t folderIndex) {
                 " - sub-folder count unreadable, the folders below it are missing",
                 folderIndex, folder.identifier);
   PstLog("tree", text);
+}
+
+bool PstArchive::WalkItemTreeSubFolders(LibpffItem* treeRoot, int32_t rootIndex, WalkState& walk) {
+  const LibpffApi& api = GetLibpffApi();
+  if (treeRoot == nullptr || api.libpff_item_get_number_of_sub_items == nullptr ||
+      api.libpff_item_get_sub_item == nullptr || api.libpff_item_get_type == nullptr) {
+    return false;
+  }
+  GuardedPffCalls& calls = walk.calls;
+  const auto subItemCount = [&](LibpffItem* node) {
+    int count = 0;
+    return calls.Call(api.libpff_item_get_number_of_sub_items, node, &count) ? std::max(count, 0) : 0;
+  };
+  // The sub-item at position, when it is a folder; null otherwise.
+  const auto folderAt = [&](LibpffItem* node, int position) {
+    LibpffItem* sub = nullptr;
+    uint8_t type = 0;
+    if (!calls.Call(api.libpff_item_get_sub_item, node, position, &sub) || sub == nullptr) return sub;
+    if (!calls.Call(api.libpff_item_get_type, sub, &type) || type != brantic::kItemTypeFolder) calls.FreeItem(sub);
+    return sub;
+  };
+
+  // The root folder's node hangs from the tree's root.
+  const uint32_t rootIdentifier = folders[rootIndex].identifier;
+  LibpffItem* rootNode = nullptr;
+  for (int i = 0, count = subItemCount(treeRoot); i < count && rootNode == nullptr && !calls.damaged(); ++i) {
+    rootNode = folderAt(treeRoot, i);
+    if (rootNode != nullptr && calls.GetIdentifier(rootNode) != rootIdentifier) calls.FreeItem(rootNode);
+  }
+  if (rootNode == nullptr) return false;
+
+  const std::wstring path = folders[rootIndex].path;
+  int found = 0;
+  walk.ancestors.push_back(rootIdentifier);
+  for (int i = 0, count = subItemCount(rootNode); i < count && !calls.damaged() && !cancelRequested; ++i) {
+    LibpffItem* subFolder = folderAt(rootNode, i);
+    if (subFolder == nullptr) continue;
+    ++found;
+    if (!WalkFolder(subFolder, rootIndex, path, kOrdinalUnknown, walk) && !calls.damaged()) {
+      ++folders[rootIndex].failedSubFolders;
+    }
+    calls.FreeItem(subFolder);
+  }
+  walk.ancestors.pop_back();
+  calls.FreeItem(rootNode);
+  char text[192];
+  std::snprintf(text, sizeof(text),
+                "folder_index=%d nid=0x%08" PRIx32
+                " - sub-folder count unreadable, %d sub-folders taken from the item tree",
+                rootIndex, rootIdentifier, found);
+  PstLog("tree", text);
+  return true;
 }
 
 int32_t PstArchive::CountFolders(LibpffItem* item, WalkState& walk) {

@@ -14,6 +14,8 @@ enum PstSourceKind : uint8_t {
   kSourceUnreached = 3,   // item of libpff's item tree that the folder walk did not reach
 };
 
+// libpff's item type of a folder.
+inline constexpr uint8_t kItemTypeFolder = 14;
 // libpff item types that make message rows: e-mail and S/MIME e-mail.
 inline constexpr uint8_t kItemTypeEmail = 11;
 inline constexpr uint8_t kItemTypeEmailSmime = 12;

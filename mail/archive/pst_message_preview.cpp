@@ -5,7 +5,10 @@
 #include "mail/helpers/file_helpers.h"
 #include "mail/helpers/folder_helpers.h"
 #include "mail/pff/item_properties.h"
+#include "mail/pff/message_property_ids.h"
 #include "mail/pff/pff_item.h"
+#include "mail/pff/record_set_values.h"
+#include "mail/rtf/rtf_body.h"
 #include "mail/archive/preview_html.h"
 #include "mail/archive/pst_archive.h"
 #include "mail/helpers/work_folder.h"
@@ -45,13 +48,18 @@ bool PstArchive::WriteMessagePreview(const brantic::PstMessageInfo& row, fs::pat
       body = ReadSizedValue(calls, message.get(), api.libpff_message_get_plain_text_body_size,
                             api.libpff_message_get_plain_text_body, mailboxFileSize_);
     }
+    if (body.empty()) {
+      brantic::RtfBody rtf = brantic::BodyFromCompressedRtf(
+          ReadRecordSetBinary(calls, message.get(), 0, brantic::kPropertyRtfCompressed, mailboxFileSize_));
+      body = rtf.html.empty() ? std::move(rtf.text) : std::move(rtf.html);
+    }
     if (calls.damaged()) {
       errorText = kLibraryFaultedText;
       return false;
     }
   }
   if (body.empty()) {
-    errorText = "Message has no HTML or plain text body.";
+    errorText = kNoMessageBodyText;
     return false;
   }
   // Without a work folder the page would land in the current folder: refuse instead.

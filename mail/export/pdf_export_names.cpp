@@ -3,8 +3,8 @@
 #include "mail/export/export_layout.h"
 #include "mail/export/export_names.h"
 #include "mail/helpers/folder_helpers.h"
-#include "mail/helpers/wide_text.h"
 #include "mail/export/pdf_export_options.h"
+#include "platform/text.h"
 
 namespace brantic {
 namespace {
@@ -43,7 +43,8 @@ std::filesystem::path BuildPdfOutputPath(const std::string& subject, std::wstrin
   std::filesystem::path folder = destination;
   if (!flatOutput && !folderPath.empty()) folder /= BuildFolderLayoutPath(folderPath);
   EnsureDirectory(folder);
-  return folder / (MakeUniqueMessageName(Utf8ToWide(subject), used) + ExtensionOf(outputFormat));
+  return folder / platform::WideToUtf8(MakeUniqueMessageName(platform::Utf8ToWide(subject), used) +
+                                       ExtensionOf(outputFormat));
 }
 
 bool FolderPathMatches(std::wstring_view folderPath, const std::vector<std::wstring>& entries) {

@@ -15,6 +15,7 @@
 #include "mail/helpers/work_folder.h"
 #include "mail/log/engine_error.h"
 #include "mail/log/pst_log.h"
+#include "platform/text.h"
 
 namespace fs = std::filesystem;
 
@@ -25,6 +26,7 @@ constexpr unsigned kMessageTimeoutSeconds = 120;
 constexpr unsigned kMergedTimeoutSeconds = 300;
 
 thread_local std::int32_t lastConvertedCount = 0;
+thread_local std::vector<MessageWithoutBody> lastMessagesWithoutBody;
 // Numbers the work names of runs and conversions, so that two in one process never meet.
 std::atomic<unsigned> workNameCounter{0};
 
@@ -69,6 +71,14 @@ bool ReadRow(PstArchive& archive, std::int32_t index, MessageRow& row) {
 
 std::string PreviewError(const std::string& text) { return text.empty() ? "Preview HTML failed." : text; }
 
+// Logs a failed page; a message without a body is also recorded by its folder and subject.
+void NotePreviewFailure(const MessageRow& row, const std::string& error) {
+  PstLog("preview_fail", PreviewError(error).c_str());
+  if (error != kNoMessageBodyText) return;
+  lastMessagesWithoutBody.push_back({row.folderPath, row.subject});
+  PstLog("no_body", (platform::WideToUtf8(row.folderPath) + "/" + row.subject).c_str());
+}
+
 bool FailWith(const std::string& text) {
   SetLastEngineError(text);
   return false;
@@ -97,7 +107,7 @@ bool ExportEachMessage(PstArchive& archive, const fs::path& destination, const P
     std::string error;
     if (!archive.WriteMessagePreviewAt(index, page, pageFolder, error)) {
       lastError = PreviewError(error);
-      PstLog("preview_fail", lastError.c_str());
+      NotePreviewFailure(row, error);
       continue;
     }
     const fs::path output =
@@ -144,7 +154,7 @@ bool ExportMerged(PstArchive& archive, const fs::path& destination, const PdfExp
     fs::path pageFolder;
     std::string error;
     if (!archive.WriteMessagePreviewAt(index, page, pageFolder, error)) {
-      PstLog("preview_fail", PreviewError(error).c_str());
+      NotePreviewFailure(row, error);
     } else {
       pageFolders.push_back(pageFolder);
       std::string html;
@@ -201,6 +211,7 @@ bool ConvertPreviewToOutput(const fs::path& page, const fs::path& output, std::i
 bool ExportPstMessagesToPdf(PstArchive& archive, const fs::path& destination, const PdfExportOptions& options) {
   SetLastEngineError({});
   lastConvertedCount = 0;
+  lastMessagesWithoutBody.clear();
   if (!archive.isOpen) return FailWith("PST archive is not open.");
   if (destination.empty()) return FailWith("Output directory is empty.");
   if (!options.selectedMessages || options.selectedMessages->empty()) return FailWith("No messages to export.");
@@ -218,6 +229,7 @@ bool ExportPstMessagesToPdf(PstArchive& archive, const fs::path& destination, co
 
 bool ExportPstToPdf(const fs::path& mailbox, const fs::path& destination, const PdfExportOptions& options) {
   SetLastEngineError({});
+  lastMessagesWithoutBody.clear();
   if (mailbox.empty()) return FailWith("PST path is empty.");
   if (destination.empty()) return FailWith("Output directory is empty.");
   PstArchive archive;
@@ -248,5 +260,7 @@ bool ExportPstToPdf(const fs::path& mailbox, const fs::path& destination, const 
 }
 
 std::int32_t GetLastConvertedCount() { return lastConvertedCount; }
+
+const std::vector<MessageWithoutBody>& GetLastMessagesWithoutBody() { return lastMessagesWithoutBody; }
 
 }  // namespace brantic

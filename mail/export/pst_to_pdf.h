@@ -6,6 +6,7 @@
 #include <cstdint>
 #include <filesystem>
 #include <string>
+#include <vector>
 
 #include "mail/export/pdf_export_options.h"
 
@@ -28,5 +29,14 @@ bool ConvertPreviewToOutput(const std::filesystem::path& page, const std::filesy
 
 // The messages the calling thread's last export converted; 0 before any export.
 std::int32_t GetLastConvertedCount();
+
+// A message the last export left out because it has no body, by its folder and subject.
+struct MessageWithoutBody {
+  std::wstring folderPath;
+  std::string subject;  // UTF-8
+};
+// The messages the calling thread's last export left out for want of a body, in export order;
+// each is also logged as "no_body".
+const std::vector<MessageWithoutBody>& GetLastMessagesWithoutBody();
 
 }  // namespace brantic

@@ -16,7 +16,9 @@ namespace {
 constexpr std::size_t kKeptStderrBytes = 4096;
 // Smaller PDFs are accepted only with exit code 0.
 constexpr std::uintmax_t kUsablePdfBytes = 513;
-// Nothing is meant to listen on port 0: every proxied load fails at once.
+// Nothing is meant to listen on port 0: every proxied load fails at once. Host names are left
+// to the proxy too: looked up here, a remote font or picture would wait on the name server
+// (minutes where it does not answer).
 constexpr const char* kRefusingProxy = "http://127.0.0.1:0";
 
 void RemoveQuietly(const std::filesystem::path& path) {
@@ -65,6 +67,7 @@ platform::ProcessRequest MakeRequest(const std::filesystem::path& tool, const st
                        folder.string(),
                        "--proxy",
                        kRefusingProxy,
+                       "--proxy-hostname-lookup",
                        "--load-error-handling",
                        "ignore",
                        "--load-media-error-handling",

@@ -4,7 +4,6 @@
 
 #include <cerrno>
 #include <charconv>
-#include <memory>
 #include <vector>
 
 #include "mail/mime/byte_text.h"
@@ -57,16 +56,10 @@ std::string IconvName(unsigned codePage) {
   return "CP" + std::to_string(codePage);
 }
 
-struct IconvCloser {
-  void operator()(void* handle) const { iconv_close(static_cast<iconv_t>(handle)); }
-};
-
-// Converts with iconv, putting U+FFFD in place of each byte that starts no character of the
-// code page and of a sequence cut off at the end.
-bool IconvToUtf8(unsigned codePage, std::string_view bytes, std::string& output) {
-  const iconv_t opened = iconv_open("UTF-8", IconvName(codePage).c_str());
-  if (opened == reinterpret_cast<iconv_t>(-1)) return false;
-  const std::unique_ptr<void, IconvCloser> handle(opened);
+// Converts with an open iconv descriptor (from its initial state), putting U+FFFD in place of
+// each byte that starts no character of the code page and of a sequence cut off at the end.
+bool IconvToUtf8(iconv_t opened, std::string_view bytes, std::string& output) {
+  iconv(opened, nullptr, nullptr, nullptr, nullptr);
   std::string converted;
   std::vector<char> chunk(4096);
   char* in = const_cast<char*>(bytes.data());
@@ -129,6 +122,17 @@ unsigned CodePageForCharset(std::string_view charset) {
 }
 
 bool CodePageToUtf8(unsigned codePage, std::string_view bytes, std::string& output) {
+  return CodePageDecoder(codePage).Decode(bytes, output);
+}
+
+CodePageDecoder::CodePageDecoder(unsigned codePage) : codePage_(codePage) {}
+
+CodePageDecoder::~CodePageDecoder() {
+  if (converter_ != nullptr) iconv_close(static_cast<iconv_t>(converter_));
+}
+
+bool CodePageDecoder::Decode(std::string_view bytes, std::string& output) {
+  const unsigned codePage = codePage_;
   if (codePage == 0) return false;
   if (bytes.empty()) {
     output.clear();
@@ -142,7 +146,12 @@ bool CodePageToUtf8(unsigned codePage, std::string_view bytes, std::string& outp
     output = Utf16ToUtf8(bytes, codePage == 1201);
     return true;
   }
-  return IconvToUtf8(codePage, bytes, output);
+  if (converter_ == nullptr && !converterFailed_) {
+    const iconv_t opened = iconv_open("UTF-8", IconvName(codePage).c_str());
+    converterFailed_ = opened == reinterpret_cast<iconv_t>(-1);
+    if (!converterFailed_) converter_ = opened;
+  }
+  return converter_ != nullptr && IconvToUtf8(static_cast<iconv_t>(converter_), bytes, output);
 }
 
 }  // namespace brantic

@@ -18,4 +18,22 @@ unsigned CodePageForCharset(std::string_view charset);
 // written only on success.
 bool CodePageToUtf8(unsigned codePage, std::string_view bytes, std::string& output);
 
+// CodePageToUtf8 for many texts of one code page, opening the converter once.
+class CodePageDecoder {
+ public:
+  explicit CodePageDecoder(unsigned codePage);
+  ~CodePageDecoder();
+  CodePageDecoder(const CodePageDecoder&) = delete;
+  CodePageDecoder& operator=(const CodePageDecoder&) = delete;
+
+  unsigned codePage() const { return codePage_; }
+  // As CodePageToUtf8 with this decoder's code page.
+  bool Decode(std::string_view bytes, std::string& output);
+
+ private:
+  unsigned codePage_;
+  void* converter_ = nullptr;  // the iconv descriptor, opened on first use
+  bool converterFailed_ = false;
+};
+
 }  // namespace brantic

@@ -14,6 +14,11 @@ namespace brantic {
 namespace {
 
 constexpr std::size_t kMaxSevenBitLine = 990;
+// RFC 5322's limit of a line without its CRLF: longer lines make a message part binary.
+constexpr std::size_t kMaxMessageLine = 998;
+// Media types whose parts may only be 7bit, 8bit or binary (RFC 2045 6.4, RFC 2046 5.2.1).
+constexpr std::string_view kMessageTypes[] = {"message/rfc822", "message/delivery-status",
+                                              "message/disposition-notification"};
 constexpr int kBoundaryAttempts = 16;
 constexpr std::string_view kBoundaryPrefix = "----=_NOLK_";
 constexpr std::string_view kPreamble = "This is a multi-part message in MIME format.\r\n";
@@ -30,6 +35,28 @@ bool IsSevenBit(std::string_view text) {
     }
   }
   return true;
+}
+
+// "7bit", "8bit" or "binary" for text with CRLF line ends.
+const char* MessageTransferEncoding(std::string_view text) {
+  bool eightBit = false;
+  std::size_t lineLength = 0;
+  for (const char c : text) {
+    const auto byte = static_cast<unsigned char>(c);
+    if (byte == 0) return "binary";
+    if (byte > 127) eightBit = true;
+    if (c == '\n') {
+      lineLength = 0;
+    } else if (c != '\r' && ++lineLength > kMaxMessageLine) {
+      return "binary";
+    }
+  }
+  return eightBit ? "8bit" : "7bit";
+}
+
+bool IsMessageType(std::string_view type) {
+  const std::string bare = LowerAscii(TrimWhitespace(type.substr(0, type.find(';'))));
+  return std::find(std::begin(kMessageTypes), std::end(kMessageTypes), bare) != std::end(kMessageTypes);
 }
 
 bool OccursInChildren(const std::string& candidate, const std::vector<MimePart>& children) {
@@ -69,9 +96,16 @@ MimePart BuildAttachmentPart(const PwxAttachment& attachment, std::size_t index)
 
   MimePart part;
   part.contentType = type + "; " + FormatMimeParameter("name", name);
-  part.transferEncoding = "base64";
   part.disposition = (attachment.isInline ? "inline; " : "attachment; ") +
                      FormatMimeParameter("filename", name);
+  if (IsMessageType(type)) {
+    // A message stays readable as a message: never base64.
+    part.body = NormalizeLineEnds(attachment.data);
+    part.transferEncoding = MessageTransferEncoding(part.body);
+    if (!part.body.empty()) EnsureTrailingCrLf(part.body);
+    return part;
+  }
+  part.transferEncoding = "base64";
   EncodeBase64Lines(attachment.data, part.body);
   return part;
 }

@@ -1,6 +1,6 @@
-// MIME entities under construction: text parts (7bit or base64), attachment parts,
-// multipart containers with boundaries that never occur in their children, and the text of
-// a part.
+// MIME entities under construction: text parts (7bit or base64), attachment parts (base64,
+// or 7bit, 8bit or binary for attached messages and delivery reports), multipart containers
+// with boundaries that never occur in their children, and the text of a part.
 #pragma once
 
 #include <cstddef>
@@ -16,7 +16,7 @@ namespace brantic {
 // One MIME entity; an empty field's header is not written.
 struct MimePart {
   std::string contentType;       // with its parameters
-  std::string transferEncoding;  // "7bit" or "base64"; empty for a multipart
+  std::string transferEncoding;  // "7bit", "8bit", "binary" or "base64"; empty for a multipart
   std::string disposition;       // attachments only
   std::string contentId;         // without angle brackets
   std::string body;              // everything after the blank line, already encoded
@@ -26,7 +26,9 @@ struct MimePart {
 // when every byte is TAB..CR or 32..127 and no line passes 990 bytes, else base64.
 MimePart BuildTextPart(std::string_view text, std::string_view mediaType);
 // An attachment as a base64 part; a blank name becomes "attachment<index + 1>.bin", a blank
-// type comes from the name's extension.
+// type comes from the name's extension. A message/rfc822, message/delivery-status or
+// message/disposition-notification part keeps its text with CRLF line ends, marked 7bit, 8bit,
+// or binary when it holds a NUL or a line longer than 998 bytes.
 MimePart BuildAttachmentPart(const PwxAttachment& attachment, std::size_t index);
 // A multipart/<subtype> of the children, with a "type" parameter when `type` is not empty.
 MimePart BuildMultipart(std::string_view subtype, const std::vector<MimePart>& children,

@@ -44,14 +44,15 @@ void CutTrailingNuls(std::string& value) {
 
 std::string ReadBoundedValue(std::uint64_t mailboxFileSize,
                              const std::function<bool(std::size_t* size)>& readSize,
-                             const std::function<bool(std::uint8_t* bytes, std::size_t size)>& readBytes) {
+                             const std::function<bool(std::uint8_t* bytes, std::size_t size)>& readBytes,
+                             bool keepTrailingNuls) {
   std::size_t size = 0;
   std::string value;
   if (!readSize(&size) || !MakeValueBuffer(size, mailboxFileSize, value) ||
       !readBytes(reinterpret_cast<std::uint8_t*>(value.data()), value.size())) {
     return {};
   }
-  CutTrailingNuls(value);
+  if (!keepTrailingNuls) CutTrailingNuls(value);
   return value;
 }
 

@@ -55,11 +55,12 @@ std::string ReadSizedValue(GuardedPffCalls& calls, LibpffItem* item, LibpffValue
 
 // The bytes of a value read in two steps: readSize gives the size the file declares, then
 // readBytes fills a zeroed buffer of that size; each answers false when its call fails. The
-// bytes come without trailing NULs, bounded by mailboxFileSize like ReadMessageString; empty
-// when a step fails.
+// bytes come without trailing NULs (unless keepTrailingNuls), bounded by mailboxFileSize like
+// ReadMessageString; empty when a step fails.
 std::string ReadBoundedValue(std::uint64_t mailboxFileSize,
                              const std::function<bool(std::size_t* size)>& readSize,
-                             const std::function<bool(std::uint8_t* bytes, std::size_t size)>& readBytes);
+                             const std::function<bool(std::uint8_t* bytes, std::size_t size)>& readBytes,
+                             bool keepTrailingNuls = false);
 
 // Removes the store's subject-prefix marker: when the subject is longer than one byte and
 // starts with 0x01, its first two bytes go.

@@ -10,7 +10,7 @@ constexpr uint8_t kNoEntryFlags = 0;
 template <typename SizeEntry, typename ReadEntry>
 std::string ReadRecordSetValue(GuardedPffCalls& calls, SizeEntry sizeEntry, ReadEntry readEntry,
                                LibpffItem* item, int recordSet, uint32_t entryType,
-                               std::size_t smallestSize, uint64_t mailboxFileSize) {
+                               std::size_t smallestSize, uint64_t mailboxFileSize, bool keepTrailingNuls) {
   if (sizeEntry == nullptr || readEntry == nullptr) return {};
   std::string value = ReadBoundedValue(
       mailboxFileSize,
@@ -20,7 +20,8 @@ std::string ReadRecordSetValue(GuardedPffCalls& calls, SizeEntry sizeEntry, Read
       },
       [&](std::uint8_t* bytes, std::size_t size) {
         return calls.Call(readEntry, item, recordSet, entryType, bytes, size, kNoEntryFlags);
-      });
+      },
+      keepTrailingNuls);
   return calls.damaged() ? std::string() : value;
 }
 
@@ -32,7 +33,7 @@ std::string ReadRecordSetString(GuardedPffCalls& calls, LibpffItem* item, int re
   constexpr std::size_t kSmallestString = 2;  // one character and its NUL
   return ReadRecordSetValue(calls, api.libpff_item_get_entry_value_utf8_string_size,
                             api.libpff_item_get_entry_value_utf8_string, item, recordSet,
-                            entryType, kSmallestString, mailboxFileSize);
+                            entryType, kSmallestString, mailboxFileSize, false);
 }
 
 std::string ReadRecordSetBinary(GuardedPffCalls& calls, LibpffItem* item, int recordSet,
@@ -41,7 +42,7 @@ std::string ReadRecordSetBinary(GuardedPffCalls& calls, LibpffItem* item, int re
   constexpr std::size_t kSmallestBinary = 1;
   return ReadRecordSetValue(calls, api.libpff_item_get_entry_value_binary_data_size,
                             api.libpff_item_get_entry_value_binary_data, item, recordSet,
-                            entryType, kSmallestBinary, mailboxFileSize);
+                            entryType, kSmallestBinary, mailboxFileSize, true);
 }
 
 bool ReadRecordSetInteger(GuardedPffCalls& calls, LibpffItem* item, int recordSet,

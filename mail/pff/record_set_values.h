@@ -13,7 +13,7 @@
 std::string ReadRecordSetString(GuardedPffCalls& calls, LibpffItem* item, int recordSet,
                                 uint32_t entryType, uint64_t mailboxFileSize);
 
-// The raw bytes of a binary entry, bounded likewise.
+// The raw bytes of a binary entry, trailing NULs included, bounded likewise.
 std::string ReadRecordSetBinary(GuardedPffCalls& calls, LibpffItem* item, int recordSet,
                                 uint32_t entryType, uint64_t mailboxFileSize);
 

@@ -20,7 +20,6 @@ namespace {
 
 using Clock = std::chrono::steady_clock;
 
-constexpr uint8_t kItemTypeFolder = 14;
 const wchar_t kRecoveredItemsName[] = L"Recovered Items";
 
 // Message classes of mail and of the reports and receipts about it; no class at all passes
@@ -103,7 +102,7 @@ void PstArchive::RecordOutOfTreeFolders(uint8_t sourceKind, int32_t count) {
     PffItem item(calls);
     uint8_t itemType = 0;
     if (getItem(number, item) && calls.Call(api.libpff_item_get_type, item.get(), &itemType) &&
-        itemType == kItemTypeFolder) {
+        itemType == brantic::kItemTypeFolder) {
       const uint32_t identifier = GetItemIdentifier(calls, item.get());
       if (identifier != 0) {
         parentByIdentifier[identifier] =

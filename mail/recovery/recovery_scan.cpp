@@ -10,6 +10,7 @@
 
 #include "mail/archive/pst_archive.h"
 #include "mail/log/pst_log.h"
+#include "services/crash_capture.h"
 
 namespace {
 
@@ -45,10 +46,10 @@ struct ScanProgress {
 };
 
 // Hands the scan's progress to the observer while it runs; after a cancel, asks libpff to
-// abort the scan.
-void RecoveryProgressThread(PstArchive& archive, ScanProgress& progress) {
+// abort the scan. `calls` share the file's fault flag, so no call follows a fault of the scan.
+void RecoveryProgressThread(PstArchive& archive, GuardedPffCalls& calls, ScanProgress& progress) {
+  InstallThreadTerminateHandler();
   const LibpffApi& api = GetLibpffApi();
-  GuardedPffCalls calls("recover_progress");
   bool abortAsked = false;
   do {
     uint64_t scanned = 0;
@@ -83,9 +84,12 @@ bool PstArchive::RunRecoveryScan() {
   }
   const Clock::time_point start = Clock::now();
   ScanProgress progress;
+  GuardedPffCalls progressCalls = Calls("recover_progress");
   std::thread progressThread;
-  if (observer && api.libpff_file_get_recovery_scan_progress != nullptr)
-    progressThread = std::thread([this, &progress] { RecoveryProgressThread(*this, progress); });
+  if (observer && api.libpff_file_get_recovery_scan_progress != nullptr) {
+    progressThread = std::thread(
+        [this, &progressCalls, &progress] { RecoveryProgressThread(*this, progressCalls, progress); });
+  }
 
   GuardedPffCalls calls = Calls("recover_scan");
   ScanOutcome outcome;

@@ -8,7 +8,6 @@
 
 namespace {
 
-constexpr uint8_t kItemTypeFolder = 14;
 // Deeper item tree nodes are not entered; a real mailbox nests a few levels.
 constexpr std::size_t kMaxItemTreeDepth = 512;
 
@@ -75,7 +74,7 @@ void PstArchive::CollectUnreachedItems() {
     uint8_t itemType = 0;
     calls.Call(api.libpff_item_get_type, item, &itemType);
     const uint32_t identifier = GetItemIdentifier(calls, item);
-    if (itemType == kItemTypeFolder && identifier != 0 &&
+    if (itemType == brantic::kItemTypeFolder && identifier != 0 &&
         visitedFolders.insert(identifier).second) {
       const bool reached = folderByIdentifier.contains(identifier);
       if (!reached) note(identifier, parent);

@@ -81,11 +81,25 @@ bool SendAll(int socket, std::string_view bytes) {
   return true;
 }
 
+ReadProgress ReadAvailable(int socket, std::size_t maxBytes, std::string& bytes) {
+  char buffer[4096];
+  for (;;) {
+    const ssize_t count = ::recv(socket, buffer, sizeof(buffer), MSG_DONTWAIT);
+    if (count < 0 && errno == EINTR) continue;
+    if (count < 0) return errno == EAGAIN || errno == EWOULDBLOCK ? ReadProgress::kMore : ReadProgress::kFailed;
+    if (count == 0) return ReadProgress::kClosed;
+    if (bytes.size() + static_cast<std::size_t>(count) > maxBytes) {
+      bytes.clear();
+      return ReadProgress::kTooLong;
+    }
+    bytes.append(buffer, static_cast<std::size_t>(count));
+  }
+}
+
 Received ReceiveUntilClosed(int socket, std::size_t maxBytes, std::chrono::milliseconds timeout,
                             int wakeFd) {
   Received received;
   const Clock::time_point deadline = Clock::now() + timeout;
-  char buffer[4096];
   for (;;) {
     const auto left = std::chrono::duration_cast<std::chrono::milliseconds>(deadline - Clock::now());
     if (left.count() <= 0) {
@@ -101,19 +115,12 @@ Received ReceiveUntilClosed(int socket, std::size_t maxBytes, std::chrono::milli
       return received;
     }
     if (watched[0].revents == 0) continue;
-    const ssize_t count = ::recv(socket, buffer, sizeof(buffer), 0);
-    if (count < 0 && errno == EINTR) continue;
-    if (count < 0) return received;
-    if (count == 0) {
-      received.end = ReceiveEnd::kClosed;
-      return received;
+    switch (ReadAvailable(socket, maxBytes, received.bytes)) {
+      case ReadProgress::kMore: continue;
+      case ReadProgress::kClosed: received.end = ReceiveEnd::kClosed; return received;
+      case ReadProgress::kTooLong: received.end = ReceiveEnd::kTooLong; return received;
+      case ReadProgress::kFailed: return received;
     }
-    if (received.bytes.size() + static_cast<std::size_t>(count) > maxBytes) {
-      received.end = ReceiveEnd::kTooLong;
-      received.bytes.clear();
-      return received;
-    }
-    received.bytes.append(buffer, static_cast<std::size_t>(count));
   }
 }
 

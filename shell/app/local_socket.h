@@ -1,5 +1,5 @@
 // Unix-domain stream sockets for the path pipe: listen, connect, the peer's user, and whole
-// sends and bounded, time-limited receives that retry after EINTR.
+// sends and bounded receives (at once or time-limited) that retry after EINTR.
 #pragma once
 
 #include <sys/types.h>
@@ -31,6 +31,13 @@ struct Received {
   ReceiveEnd end = ReceiveEnd::kFailed;
   std::string bytes;
 };
+
+enum class ReadProgress { kMore, kClosed, kTooLong, kFailed };
+
+// Appends what the socket holds now to bytes without waiting for more: kMore when the peer
+// may still send, kClosed once it has closed its end, kTooLong when more than maxBytes came
+// (bytes is then cleared), kFailed on an error.
+ReadProgress ReadAvailable(int socket, std::size_t maxBytes, std::string& bytes);
 
 // Reads until the peer closes its end. Stops early when more than maxBytes arrive, when the
 // time-out passes, or when wakeFd (if not -1) becomes readable.

@@ -5,7 +5,9 @@
 #include <sys/socket.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cerrno>
+#include <vector>
 
 #include "services/crash_capture.h"
 #include "services/diagnostic_log.h"
@@ -15,12 +17,18 @@
 
 namespace {
 
-const char* DropReason(localsocket::ReceiveEnd end) {
-  switch (end) {
-    case localsocket::ReceiveEnd::kTooLong: return "size";
-    case localsocket::ReceiveEnd::kTimedOut: return "timeout";
-    default: return "error";
-  }
+using namespace std::chrono_literals;
+
+// How long the listener rests when the process has no descriptor left for a client.
+constexpr std::chrono::milliseconds kAcceptPause = 100ms;
+
+const char* DropReason(localsocket::ReadProgress progress) {
+  return progress == localsocket::ReadProgress::kTooLong ? "size" : "error";
+}
+
+int PollWait(std::chrono::steady_clock::time_point now, std::chrono::steady_clock::time_point until) {
+  const auto left = std::chrono::ceil<std::chrono::milliseconds>(until - now);
+  return static_cast<int>(std::max<std::chrono::milliseconds::rep>(left.count(), 0));
 }
 
 }  // namespace
@@ -41,6 +49,7 @@ bool PathPipeServer::Start(PathHandler handler) {
   wakeRead_.Reset(wake[0]);
   wakeWrite_.Reset(wake[1]);
   listener_ = localsocket::Listen(options_.socketPath);
+  if (listener_.IsOpen() && ::fcntl(listener_.Get(), F_SETFL, O_NONBLOCK) != 0) listener_.Reset();
   if (!listener_.IsOpen()) {
     LogEvent("pipe.error", "listen errno=%d", errno);
     return false;
@@ -63,30 +72,73 @@ void PathPipeServer::Stop() {
 
 void PathPipeServer::Serve() {
   InstallThreadTerminateHandler();
+  Clock::time_point acceptResumes = Clock::now();
+  std::vector<pollfd> watched;
   while (!stopping_) {
-    pollfd watched[2] = {{listener_.Get(), POLLIN, 0}, {wakeRead_.Get(), POLLIN, 0}};
-    const int ready = ::poll(watched, 2, -1);
+    const Clock::time_point now = Clock::now();
+    DropExpired(now);
+    const bool listening = now >= acceptResumes;
+    watched.assign({{wakeRead_.Get(), POLLIN, 0}, {listening ? listener_.Get() : -1, POLLIN, 0}});
+    for (const Connection& client : clients_) watched.push_back({client.socket.Get(), POLLIN, 0});
+    Clock::time_point wakeAt = listening ? Clock::time_point::max() : acceptResumes;
+    if (!clients_.empty()) wakeAt = std::min(wakeAt, clients_.front().deadline);
+    const int ready = ::poll(watched.data(), watched.size(),
+                             wakeAt == Clock::time_point::max() ? -1 : PollWait(now, wakeAt));
     if (ready < 0 && errno == EINTR) continue;
-    if (ready < 0 || watched[1].revents != 0) return;
-    platform::UniqueFd client(::accept4(listener_.Get(), nullptr, nullptr, SOCK_CLOEXEC));
-    if (client.IsOpen()) ServeClient(client.Get());
+    if (ready < 0 || watched[0].revents != 0) break;
+    std::size_t index = 2;  // the clients' entries follow the wake pipe's and the listener's
+    for (auto client = clients_.begin(); client != clients_.end(); ++index) {
+      const bool done = watched[index].revents != 0 && ReadFrom(*client);
+      client = done ? clients_.erase(client) : std::next(client);
+    }
+    if (watched[1].revents != 0 && !AcceptWaiting()) acceptResumes = Clock::now() + kAcceptPause;
+  }
+  clients_.clear();
+}
+
+bool PathPipeServer::AcceptWaiting() {
+  for (;;) {
+    platform::UniqueFd socket(::accept4(listener_.Get(), nullptr, nullptr, SOCK_CLOEXEC | SOCK_NONBLOCK));
+    if (!socket.IsOpen()) {
+      if (errno == EINTR || errno == ECONNABORTED) continue;
+      if (errno != EMFILE && errno != ENFILE && errno != ENOBUFS && errno != ENOMEM) return true;
+      if (clients_.empty()) return false;
+      LogEvent("pipe.dropped", "reason=%s", "busy");
+      clients_.pop_front();
+      continue;
+    }
+    const std::optional<uid_t> peer = localsocket::PeerUid(socket.Get());
+    if (!peer || *peer != options_.allowedUid) {
+      LogEvent("pipe.refused", "uid=%ld", peer ? static_cast<long>(*peer) : -1L);
+      continue;
+    }
+    Connection client{std::move(socket), Clock::now() + options_.clientTimeout, {}};
+    // A second start has usually sent its whole message by now.
+    if (ReadFrom(client)) continue;
+    if (clients_.size() >= std::max<std::size_t>(options_.maxClients, 1)) {
+      LogEvent("pipe.dropped", "reason=%s", "busy");
+      clients_.pop_front();
+    }
+    clients_.push_back(std::move(client));
   }
 }
 
-void PathPipeServer::ServeClient(int client) {
-  const std::optional<uid_t> peer = localsocket::PeerUid(client);
-  if (!peer || *peer != options_.allowedUid) {
-    LogEvent("pipe.refused", "uid=%ld", peer ? static_cast<long>(*peer) : -1L);
-    return;
+bool PathPipeServer::ReadFrom(Connection& client) {
+  const localsocket::ReadProgress progress =
+      localsocket::ReadAvailable(client.socket.Get(), kMaxPathMessageBytes, client.bytes);
+  if (progress == localsocket::ReadProgress::kMore) return false;
+  if (progress != localsocket::ReadProgress::kClosed) {
+    LogEvent("pipe.dropped", "reason=%s", DropReason(progress));
+    return true;
   }
-  const localsocket::Received message = localsocket::ReceiveUntilClosed(
-      client, kMaxPathMessageBytes, options_.clientTimeout, wakeRead_.Get());
-  if (message.end != localsocket::ReceiveEnd::kClosed) {
-    if (message.end != localsocket::ReceiveEnd::kWoken) {
-      LogEvent("pipe.dropped", "reason=%s", DropReason(message.end));
-    }
-    return;
-  }
-  const std::wstring path = DecodePathMessage(message.bytes);
+  const std::wstring path = DecodePathMessage(client.bytes);
   if (ClassifyReceivedPath(path) != ReceivedPathKind::kIgnored) handler_(path);
+  return true;
+}
+
+void PathPipeServer::DropExpired(Clock::time_point now) {
+  while (!clients_.empty() && clients_.front().deadline <= now) {
+    LogEvent("pipe.dropped", "reason=%s", "timeout");
+    clients_.pop_front();
+  }
 }

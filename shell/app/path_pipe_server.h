@@ -6,12 +6,19 @@
 // the server's thread, once for each accepted path: a folder, or a file whose extension is
 // ".pst" or ".ost" in any case. It must not touch the window itself; it hands the path to the
 // window's thread (wxTheApp->CallAfter), which takes the same road as a command-line path.
+//
+// Clients are served side by side in one poll loop, each until its own deadline, and at
+// most maxClients connections stay open: a newcomer that has not yet sent its whole message
+// pushes the oldest unfinished one out. So no number of slow or idle clients holds up
+// another's path for longer than that path's own time-out.
 #pragma once
 
 #include <sys/types.h>
 
 #include <atomic>
 #include <chrono>
+#include <cstddef>
+#include <deque>
 #include <filesystem>
 #include <functional>
 #include <string>
@@ -33,6 +40,8 @@ class PathPipeServer {
     uid_t allowedUid = static_cast<uid_t>(-1);
     // A client that has not finished its message by then is dropped.
     std::chrono::milliseconds clientTimeout{2000};
+    // The most connections held open at once.
+    std::size_t maxClients = 64;
   };
 
   PathPipeServer();
@@ -52,8 +61,22 @@ class PathPipeServer {
   const std::filesystem::path& socketPath() const { return options_.socketPath; }
 
  private:
+  using Clock = std::chrono::steady_clock;
+  // An accepted client whose message has not ended yet.
+  struct Connection {
+    platform::UniqueFd socket;
+    Clock::time_point deadline;
+    std::string bytes;
+  };
+
   void Serve();
-  void ServeClient(int client);
+  // Accepts every waiting client; false when no descriptor is left for one.
+  bool AcceptWaiting();
+  // Reads what the client has sent; true when it is done with (served or dropped).
+  bool ReadFrom(Connection& client);
+  void DropExpired(Clock::time_point now);
+
+  std::deque<Connection> clients_;  // oldest first; the server thread's own
 
   Options options_;
   PathHandler handler_;

@@ -8,6 +8,7 @@
 #include "picture/crop_canvas.h"
 #include "picture/image_effects.h"
 #include "picture/image_type.h"
+#include "picture/load_picture.h"
 #include "picture/picture_file.h"
 #include "picture/picture_resize.h"
 #include "platform/text.h"
@@ -42,16 +43,23 @@ bool WillResample(const ConverterNewSize& size, imagekit::PictureSize picture, b
 }
 
 // Decodes with the code the name stands for; a JPEG that is about to shrink is decoded
-// at a reduced scale when the effects do not depend on the picture's size in pixels.
+// at a reduced scale when the effects do not depend on the picture's size in pixels. Formats
+// the kit does not read go through the program's own loaders at full size.
 bool Decode(CxImage& image, const std::filesystem::path& input, const ConverterOptions& options,
             const BatchSettings& settings, imagekit::PictureSize& fullSize) {
+  const ImageFormat code = ImageTypeOfFile(input);
+  if (picture::NeedsOwnLoader(code)) {
+    if (!picture::LoadPictureFile(input, code, image, false)) return false;
+    fullSize = {image.GetWidth(), image.GetHeight()};
+    return true;
+  }
   const bool mayShrink = EffectsKeepScale(settings);
   const auto target = [&](imagekit::PictureSize full) {
     const ConverterNewSize size = NewSizeFor(options, full);
     if (!mayShrink || !WillResample(size, full, options.notSmaller)) return full;
     return imagekit::PictureSize{static_cast<std::uint32_t>(size.width), static_cast<std::uint32_t>(size.height)};
   };
-  return imagekit::LoadForResample(image, input, ImageTypeOfFile(input), target, &fullSize) && image.IsValid();
+  return imagekit::LoadForResample(image, input, code, target, &fullSize) && image.IsValid();
 }
 
 void WriteSizeSettings(const ConverterOptions& options, imagekit::PictureSize picture, BatchSettings& settings) {

@@ -4,6 +4,7 @@
 #include <string_view>
 #include <vector>
 
+#include "mail/helpers/work_folder.h"
 #include "mail/log/eml_log.h"
 #include "mail/log/pst_log.h"
 #include "platform/command_text.h"
@@ -12,6 +13,7 @@
 #include "services/app_settings.h"
 #include "services/crash_capture.h"
 #include "services/diagnostic_log.h"
+#include "services/locale_manager.h"
 #include "shell/app/exception_logger.h"
 #include "shell/app/help_file.h"
 #include "shell/app/log_sinks.h"
@@ -20,6 +22,8 @@
 #include "shell/app/picture_converter.h"
 #include "shell/app/start_dispatch.h"
 #include "shell/app/usage_text.h"
+#include "shell/links/help_links.h"
+#include "shell/update/background_update_check.h"
 #include "shell/window/main_window_entry.h"
 
 CQuorvaleApp theApp;
@@ -84,6 +88,7 @@ void CQuorvaleApp::InitInstance(int argc, char** argv) {
     return;
   }
   // Without a usable lock file the start runs as the first copy.
+  RemoveWorkFoldersOfEndedProcesses();
   StartUpdateCheck();
   MainWindowStart start;
   start.pathToOpen = QuotedCommandPath(commandText);
@@ -91,7 +96,10 @@ void CQuorvaleApp::InitInstance(int argc, char** argv) {
   exitCode_ = RunMainWindow(argc, argv, start);
 }
 
-void CQuorvaleApp::ExitInstance() { theSettings.Save(); }
+void CQuorvaleApp::ExitInstance() {
+  if (updateThread_) updateThread_->Stop();
+  theSettings.Save();
+}
 
 void CQuorvaleApp::RunCommandLineConverter() {
   BatchSettings settings = theSettings.Snapshot();
@@ -109,8 +117,9 @@ std::wstring CQuorvaleApp::BuildConverterOutputPath(const std::wstring& input) c
 void CQuorvaleApp::StartUpdateCheck() {
   const bool disabled = theSettings.Read([](const BatchSettings& s) { return s.disableUpdates != 0; });
   if (disabled) return;
-  // The update-check thread starts here, its id in updateThreadId_; it is not built yet.
-  updateThreadId_ = 0;
+  const std::wstring url = help_links::WebAddressOr(
+      LocaleManager::Instance().GetText(L"APP_UPDATE_URL"), update_check::kBuiltinUpdateUrl);
+  updateThread_ = update_check::StartBackgroundUpdateCheck(platform::WideToUtf8(url));
 }
 
 void CQuorvaleApp::WinHelp() { OpenHelpFile(); }

@@ -4,11 +4,13 @@
 #pragma once
 
 #include <cstdint>
+#include <memory>
 #include <optional>
 #include <string>
 
 #include "services/command_line_args.h"
 #include "shell/app/instance_lock.h"
+#include "shell/update/update_check.h"
 
 class CQuorvaleApp {
  public:
@@ -36,7 +38,7 @@ class CQuorvaleApp {
 
   std::optional<InstanceLock> instanceMutex_;
   CommandLineArgs commandLine_;
-  std::uint32_t updateThreadId_ = 0;
+  std::unique_ptr<update_check::UpdateCheckThread> updateThread_;
   int exitCode_ = 0;
 };
 

@@ -26,7 +26,7 @@ bool AttachmentExportRunner::Launch(AttachmentExportJob job) {
   job.options.progress = &AttachmentExportRunner::ReportProgress;
   job.options.progressUser = this;
   const std::string selectionCount = std::to_string(job.selections.size());
-  PstLogW(L"pwx_ui_start", job.outputFolder.wstring().c_str());
+  PstLogW(L"pwx_ui_start", platform::Utf8ToWide(job.outputFolder.string()).c_str());
   PstLog("pwx_ui_folders", selectionCount.c_str());
   exporting_ = true;
   try {

@@ -5,6 +5,7 @@
 #include <wx/msgdlg.h>
 
 #include "mail/log/engine_error.h"
+#include "platform/text.h"
 #include "services/locale_manager.h"
 #include "services/safe_format.h"
 #include "shell/window/export_panel.h"
@@ -99,7 +100,7 @@ void AttachmentExportPanel::OnExportDone(wxThreadEvent& event) {
   EnableControls(true);
   if (busyDisplay_) busyDisplay_(false, wxString());
   ResumeFolderCounting();  // counts stopped for the export are finished
-  const std::wstring folder = result.outputFolder.wstring();
+  const std::wstring folder = platform::Utf8ToWide(result.outputFolder.string());
   if (result.cancelled) {
     InfoBox(services::SafeFormat(Text(L"PWX_EXPORT_CANCELLED"), {result.written, folder}));
   } else if (result.ok) {

@@ -33,6 +33,7 @@ wxString Text(const wchar_t* key) { return LocaleManager::Instance().GetText(key
 
 CQuorvaleDlg::CQuorvaleDlg(MainFrameOptions options)
     : wxFrame(nullptr, wxID_ANY, Text(L"APP_NAME")), options_(std::move(options)) {
+  helpCommands_ = std::make_unique<HelpMenuCommands>(*this, options_.helpEndpoints);
   content_ = new wxPanel(this, wxID_ANY);
   CreateControls();
   CreateMenu();
@@ -60,7 +61,7 @@ CQuorvaleDlg::CQuorvaleDlg(MainFrameOptions options)
   if (options_.startPipeServer) StartPipeServer();
   // The web view is made once the window is shown.
   CallAfter([this] { EnsureHtmlPreview(); });
-  // The crash report offer (WM_CRASH_REPORT_OFFER) joins here with its own part.
+  helpCommands_->OfferCrashReportIfDumps();
 }
 
 CQuorvaleDlg::~CQuorvaleDlg() { StopWorkers(); }
@@ -113,19 +114,14 @@ void CQuorvaleDlg::CreateMenu() {
   help->Append(ids::MenuItemId(ids::kHelpContents), Text(L"MENU_HELP_CONTACTS"));
   help->Append(ids::MenuItemId(ids::kSendFeedback), Text(L"MENU_HELP_FEEDBACK"));
   help->Append(ids::MenuItemId(ids::kSendLog), Text(L"MENU_HELP_SENDLOG"));
-  help->Append(ids::MenuItemId(ids::kCheckUpdates), Text(L"CHECK_NEW_VER"));
   help->AppendSeparator();
   help->Append(ids::MenuItemId(ids::kHelpAbout), Text(L"MENU_HELP_ABOUT"));
-  // Feedback, the log and the update check are commands of their own parts; until they
-  // exist their items stay disabled.
-  for (int id : {ids::kSendFeedback, ids::kSendLog, ids::kCheckUpdates}) {
-    help->Enable(ids::MenuItemId(id), false);
-  }
   auto* bar = new wxMenuBar;
   bar->Append(file, Text(L"MENU_FILE"));
   bar->Append(view, Text(L"MENU_VIEW"));
   bar->Append(help, Text(L"MENU_HELP"));
   SetMenuBar(bar);
+  helpCommands_->LocalizeHelpMenu(*bar, true);
 }
 
 void CQuorvaleDlg::BindCommands() {
@@ -140,6 +136,7 @@ void CQuorvaleDlg::BindCommands() {
   onCommand(ids::kExit, [this] { Close(); });
   onCommand(ids::kHelpAbout, [this] { OnAbout(); });
   onCommand(ids::kHelpContents, [this] { OnHelpContents(); });
+  helpCommands_->BindCommands();
   for (int id : {ids::kViewThumbnails, ids::kViewIcons, ids::kViewSmallIcons, ids::kViewList,
                  ids::kViewDetails}) {
     onCommand(id, [this, id] { OnViewMode(id); });

@@ -15,6 +15,7 @@
 #include "shell/window/archive_opener.h"
 #include "shell/window/dialog_settings.h"
 #include "shell/window/folder_scanner.h"
+#include "shell/window/help_menu_commands.h"
 #include "shell/window/html_preview_host.h"
 #include "shell/window/message_preview_requests.h"
 
@@ -28,6 +29,8 @@ struct MainFrameOptions {
   std::wstring pathToOpen;
   // Hear second starts on the path pipe.
   bool startPipeServer = true;
+  // The report server and the update endpoint.
+  HelpEndpoints helpEndpoints;
 };
 
 class CQuorvaleDlg : public wxFrame {
@@ -57,6 +60,7 @@ class CQuorvaleDlg : public wxFrame {
   void MovePreviewHost(const wxRect& rect);
   HtmlPreviewHost& previewHost() { return *previewHost_; }
   const MessagePreviewRequests& previewRequests() const { return *previewRequests_; }
+  HelpMenuCommands& helpCommands() { return *helpCommands_; }
 
   // Texts and saved values.
   void ApplyLanguage();
@@ -99,6 +103,7 @@ class CQuorvaleDlg : public wxFrame {
   void LocalizeControls();
 
   MainFrameOptions options_;
+  std::unique_ptr<HelpMenuCommands> helpCommands_;
   wxPanel* content_ = nullptr;
   CThumbsListCtrl* list_ = nullptr;
   wxGauge* progress_ = nullptr;

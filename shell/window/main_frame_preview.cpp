@@ -3,6 +3,7 @@
 #include <wx/msgdlg.h>
 
 #include "emlconv/temp_folder.h"
+#include "platform/text.h"
 #include "shell/window/export_panel.h"
 #include "shell/window/main_frame.h"
 #include "shell/window/window_ids.h"
@@ -34,7 +35,7 @@ void CQuorvaleDlg::CreatePreview() {
         return true;
       },
       [](const std::filesystem::path& folder) {
-        quillfen::DeleteTempFolder(folder.wstring().c_str());
+        quillfen::DeleteTempFolder(platform::Utf8ToWide(folder.string()).c_str());
       });
   Bind(wxEVT_THREAD, &CQuorvaleDlg::OnMessagePreviewReady, this, ids::WM_MESSAGE_PREVIEW_READY);
   AttachmentExportPanel::PreviewHooks hooks;

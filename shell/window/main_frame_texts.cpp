@@ -61,6 +61,7 @@ void CQuorvaleDlg::LocalizeMenu() {
       bar->SetLabel(ids::MenuItemId(item.command), Text(item.key));
     }
   }
+  helpCommands_->LocalizeHelpMenu(*bar, true);
   bar->Refresh();
 }
 

@@ -7,6 +7,7 @@
 #include "services/diagnostic_log.h"
 #include "services/locale_manager.h"
 #include "shell/app/exception_logger.h"
+#include "shell/theme/wx_theme_setup.h"
 #include "shell/window/main_frame.h"
 #include "shell/window/wx_ui_probe.h"
 
@@ -22,6 +23,7 @@ class TambletApp : public wxApp {
                             LocaleManager::Instance().GetText(L"APP_NAME"), wxOK);
       usage.ShowModal();
     }
+    theme::InstallStartupTheme();
     WxUiProbeSource probe;
     LogUiProbe(probe);
     const std::wstring language =

@@ -70,6 +70,9 @@ constexpr int kHelpAbout = 32778;
 constexpr int kSendFeedback = 32787;
 constexpr int kCheckUpdates = 32791;
 constexpr int kSendLog = 32995;
+constexpr int kNewsletter = 32820;
+constexpr int kProducts = 32821;
+constexpr int kSupport = 32822;
 
 // The toolkit's menu item id of a command: commands above 0x7FFE, which the toolkit does
 // not take as ids, are moved down by 0x4000, below every other id in use.

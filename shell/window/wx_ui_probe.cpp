@@ -7,6 +7,8 @@
 #include <wx/intl.h>
 #include <wx/settings.h>
 
+#include "shell/theme/installed_theme.h"
+
 namespace {
 
 constexpr int kBoldWeight = 700;
@@ -43,6 +45,8 @@ std::optional<UiSystemFontsProbe> WxUiProbeSource::SystemFonts() {
 }
 
 std::optional<UiThemeFontProbe> WxUiProbeSource::ThemeFont() {
+  // Every theme draws with the desktop's GUI font; before one is installed there is none.
+  if (theme::InstalledTheme() == nullptr) return std::nullopt;
   const wxFont font = wxSystemSettings::GetFont(wxSYS_DEFAULT_GUI_FONT);
   if (!font.IsOk()) return std::nullopt;
   wxScreenDC dc;

@@ -67,6 +67,12 @@ TEST(LetterPages, ContentIdLinksMatchWholeIdsOnly) {
   EXPECT_EQ(RewriteCidLinks("<img src=\"cid:a@x.big\"><img src='cid:a@x'>cid:a@x", links),
             "<img src=\"assets/asset_2.png\"><img src='assets/asset_1.png'>assets/asset_1.png");
   EXPECT_EQ(RewriteCidLinks("cid:A@x cid:a@xy", links), "cid:A@x cid:a@xy");
+  // An id with a byte that ids do not hold (a quoted local part) is matched whole too; the
+  // shorter id it starts with comes first.
+  const ContentIdLinks quoted = {{"\"a b\"@x", "assets/asset_3.png"}, {"\"a", "assets/asset_4.png"}};
+  EXPECT_EQ(RewriteCidLinks("cid:\"a b\"@x.cid:\"a b\"@xz cid:\"a b\"@x", quoted),
+            "assets/asset_4.png b\"@x.assets/asset_4.png b\"@xz assets/asset_4.png b\"@x");
+  EXPECT_EQ(RewriteCidLinks("<img src=cid:\"a b\"@x>", {{"\"a b\"@x", "L"}}), "<img src=L>");
 }
 
 TEST(LetterPages, ImgTagsAreStrippedInAnyCase) {

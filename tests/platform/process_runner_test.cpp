@@ -178,6 +178,28 @@ TEST(ProcessRunner, CancelKillsTheWholeProcessGroup) {
   ::prctl(PR_SET_CHILD_SUBREAPER, 0);
 }
 
+TEST(ProcessRunner, TheChildDiesWithAProcessKilledWhileItWaits) {
+  testsupport::ScratchFolder scratch;
+  const fs::path pidFile = scratch.path() / "child";
+  // The orphaned child comes to this process, so that its end can be checked.
+  ASSERT_EQ(::prctl(PR_SET_CHILD_SUBREAPER, 1), 0);
+  const pid_t runner = ::fork();
+  if (runner == 0) {
+    RunProcess(Shell("echo \"$$;\" > '" + pidFile.string() + "'; exec sleep 60"));
+    ::_exit(0);
+  }
+  ASSERT_GT(runner, 0);
+  const std::atomic<bool> never{false};
+  const pid_t child = WaitForPidIn(pidFile, never);
+  ASSERT_EQ(::kill(runner, SIGKILL), 0);
+  int status = 0;
+  ASSERT_EQ(::waitpid(runner, &status, 0), runner);
+  EXPECT_EQ(::waitpid(child, &status, 0), child);
+  EXPECT_TRUE(WIFSIGNALED(status) && WTERMSIG(status) == SIGKILL) << "the child outlived its parent";
+  ExpectNoChildLeft();
+  ::prctl(PR_SET_CHILD_SUBREAPER, 0);
+}
+
 TEST(ProcessRunner, ADescendantHoldingThePipesDoesNotKeepTheRunnerWaiting) {
   ProcessRequest request = Shell("sleep 100 & echo $!; echo done");
   request.timeout = 5s;

@@ -8,6 +8,8 @@
 #include "imagekit/file_bytes.h"
 #include "platform/process_runner.h"
 #include "tests/imagekit/test_pictures.h"
+#include "tests/picture/converter_fixtures.h"
+#include "tests/picture/psd_test_file.h"
 #include "tests/support/scratch_folder.h"
 
 namespace {
@@ -39,6 +41,7 @@ class ConverterProgram : public ::testing::Test {
                                 {"XDG_DATA_HOME", (home / "data").string()},
                                 {"XDG_STATE_HOME", (home / "state").string()},
                                 {"XDG_RUNTIME_DIR", (home / "run").string()}};
+    request.extraEnvironment.insert(request.extraEnvironment.end(), environment_.begin(), environment_.end());
     request.timeout = 30s;
     return platform::RunProcess(request);
   }
@@ -50,6 +53,7 @@ class ConverterProgram : public ::testing::Test {
   }
 
   testsupport::ScratchFolder scratch_;
+  std::vector<std::pair<std::string, std::string>> environment_;
   const fs::path out_ = scratch_.path() / "out folder";
   const fs::path runtime_ = scratch_.path() / "run" / "kestrelvan";
 };
@@ -140,6 +144,79 @@ TEST_F(ConverterProgram, DamagedInputEndsWithOneErrorLineAndNoFile) {
   EXPECT_EQ(result.output.text, "");
   EXPECT_EQ(result.error.text.rfind("Cannot convert " + input.string() + ": ", 0), 0u) << result.error.text;
   EXPECT_EQ(std::count(result.error.text.begin(), result.error.text.end(), '\n'), 1);
+  EXPECT_TRUE(OutputFiles().empty());
+}
+
+// Pictures the kit does not read go through the program's own loaders, at full size.
+TEST_F(ConverterProgram, ReadsPsdHeicWebpAndAvifAtFullSize) {
+  for (const char* tool : {"heif-enc", "avifenc", "cwebp", "dwebp", "avifdec"}) {
+    if (!picture_test::HaveTool(tool)) GTEST_SKIP() << tool << " is not installed (scripts/setup.sh)";
+  }
+  const fs::path png = scratch_.path() / "halves.png";
+  picture_test::WritePng(picture_test::TwoHalves(64, 48), png);
+  picture_test::PsdTestFile psd;
+  psd.width = 64;
+  psd.height = 48;
+  psd.compression = 1;
+  CxImage halves = picture_test::TwoHalves(64, 48);
+  psd.planes.resize(64 * 48 * 3);
+  for (std::uint32_t i = 0; i < 64 * 48; ++i) {
+    const RgbQuad colour = halves.GetPixelColor(i % 64, i / 64);
+    psd.planes[i] = colour.r;
+    psd.planes[64 * 48 + i] = colour.g;
+    psd.planes[2 * 64 * 48 + i] = colour.b;
+  }
+  psd.Write(scratch_.path() / "p.psd");
+  const std::pair<const char*, std::vector<std::string>> inputs[] = {
+      {"p.psd", {}},
+      {"t.heic", {"heif-enc", "-t", "16", png.string(), "-o"}},
+      {"w.webp", {"cwebp", "-quiet", png.string(), "-o"}},
+      {"a.avif", {"avifenc", "-d", "10", png.string()}},
+  };
+  for (const auto& [name, encoder] : inputs) {
+    SCOPED_TRACE(name);
+    const fs::path input = scratch_.path() / name;
+    if (!encoder.empty()) {
+      std::vector<std::string> arguments(encoder.begin() + 1, encoder.end());
+      arguments.push_back(input.string());
+      std::string log;
+      ASSERT_TRUE(picture_test::RunEncoder(encoder.front(), arguments, input, log)) << log;
+    }
+    const platform::ProcessResult result = Run(input, {"-outformat", "png"});
+    EXPECT_EQ(result.exitCode, 0) << result.error.text;
+    CxImage written;
+    ASSERT_TRUE(written.Load(out_ / (input.stem().string() + ".png"), kFormatPng));
+    EXPECT_EQ(written.GetWidth(), 64u);
+    EXPECT_EQ(written.GetHeight(), 48u);
+    EXPECT_TRUE(picture_test::Near(written.GetPixelColor(8, 24), {255, 0, 0, 255}, 24));
+    EXPECT_TRUE(picture_test::Near(written.GetPixelColor(56, 24), {0, 0, 255, 255}, 24));
+  }
+  for (const auto& entry : fs::directory_iterator(runtime_)) {
+    EXPECT_EQ(entry.path().filename().string().rfind("pictures-", 0), std::string::npos) << entry.path();
+  }
+}
+
+TEST_F(ConverterProgram, WebpOutputIsReadByTheDecoderAndAMissingConverterIsOneLine) {
+  if (!picture_test::HaveTool("dwebp")) GTEST_SKIP() << "dwebp is not installed (scripts/setup.sh)";
+  const fs::path input = scratch_.path() / "halves.png";
+  picture_test::WritePng(picture_test::TwoHalves(40, 30), input);
+  platform::ProcessResult result = Run(input, {"-outformat", "webp", "-w", "20", "-aspect"});
+  EXPECT_EQ(result.exitCode, 0) << result.error.text;
+  const fs::path webp = out_ / "halves.webp";
+  std::string log;
+  ASSERT_TRUE(picture_test::RunEncoder("dwebp", {webp.string(), "-o", (scratch_.path() / "back.png").string()},
+                                       scratch_.path() / "back.png", log))
+      << log;
+  CxImage back;
+  ASSERT_TRUE(back.Load(scratch_.path() / "back.png", kFormatPng));
+  EXPECT_EQ(back.GetWidth(), 20u);
+  EXPECT_EQ(back.GetHeight(), 15u);
+
+  fs::remove(webp);
+  environment_ = {{"PATH", scratch_.path().string()}};
+  result = Run(input, {"-outformat", "webp"});
+  EXPECT_EQ(result.exitCode, 1);
+  EXPECT_EQ(result.error.text, "Cannot convert " + input.string() + ": cwebp not found: install the Debian package webp\n");
   EXPECT_TRUE(OutputFiles().empty());
 }
 

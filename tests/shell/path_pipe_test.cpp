@@ -1,11 +1,13 @@
 // The path pipe end to end inside one process: the server on a scratch socket and the
 // second start's client, plus raw clients that misbehave.
+#include <sys/resource.h>
 #include <sys/socket.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
 #include <chrono>
+#include <iterator>
 #include <condition_variable>
 #include <mutex>
 #include <thread>
@@ -117,9 +119,58 @@ TEST_F(PathPipeTest, SilentAndOversizedClientsAreDroppedAndTheNextClientIsServed
   EXPECT_EQ(Send(Mailbox("after.ost")), PathHandOver::kSent);
   EXPECT_EQ(WaitForPaths(1), std::vector<std::wstring>{Mailbox("after.ost")});
   writer.join();
-  // The server closed the silent connection after its time-out.
-  const localsocket::Received rest = localsocket::ReceiveUntilClosed(silent.Get(), 16, 100ms, -1);
+  // The server closes the silent connection once its time-out has passed.
+  const localsocket::Received rest = localsocket::ReceiveUntilClosed(silent.Get(), 16, 10s, -1);
   EXPECT_EQ(rest.end, localsocket::ReceiveEnd::kClosed);
+}
+
+// The descriptors this process holds open.
+std::size_t OpenDescriptors() {
+  return static_cast<std::size_t>(std::distance(fs::directory_iterator("/proc/self/fd"), fs::directory_iterator()));
+}
+
+TEST_F(PathPipeTest, SlowAndIdleClientsDoNotHoldUpAnotherPath) {
+  // Served one after another with the usual time-out, 40 slow clients would hold the path up
+  // for 80 s, and 3,000 idle ones for ever.
+  struct Crowd {
+    const char* name;
+    int slowClients;  // send one byte, then nothing
+    int idleClients;  // send nothing
+  };
+  const Crowd crowds[] = {{"slow", 40, 0}, {"idle", 0, 3000}, {"both", 40, 3000}};
+  rlimit limit{};
+  ASSERT_EQ(::getrlimit(RLIMIT_NOFILE, &limit), 0);
+  if (limit.rlim_cur < 4096 && limit.rlim_max >= 4096) {
+    limit.rlim_cur = 4096;
+    ASSERT_EQ(::setrlimit(RLIMIT_NOFILE, &limit), 0);
+  }
+  if (limit.rlim_cur < 4096) GTEST_SKIP() << "needs 4096 open files, the limit is " << limit.rlim_cur;
+
+  for (const Crowd& crowd : crowds) {
+    SCOPED_TRACE(crowd.name);
+    PathPipeServer::Options options = Options();
+    options.clientTimeout = 2s;
+    options.maxClients = 16;
+    PathPipeServer server(options);
+    ASSERT_TRUE(server.Start(Collector()));
+    const std::size_t before = OpenDescriptors();
+    std::vector<platform::UniqueFd> crowdSockets;
+    for (int i = 0; i < crowd.slowClients + crowd.idleClients; ++i) {
+      crowdSockets.push_back(localsocket::Connect(socket_));
+      ASSERT_TRUE(crowdSockets.back().IsOpen()) << i;
+      if (i < crowd.slowClients) localsocket::SendAll(crowdSockets.back().Get(), "x");
+    }
+    const std::wstring path = Mailbox(std::string(crowd.name) + ".pst");
+    const auto sent = std::chrono::steady_clock::now();
+    EXPECT_EQ(Send(path), PathHandOver::kSent);
+    EXPECT_EQ(WaitForPaths(1, 60s), std::vector<std::wstring>{path});
+    // Generous for a loaded machine, far below one client's time-out times the crowd.
+    EXPECT_LT(std::chrono::steady_clock::now() - sent, 5s);
+    EXPECT_LE(OpenDescriptors(), before + crowdSockets.size() + options.maxClients + 1);
+    server.Stop();
+    std::lock_guard lock(mutex_);
+    received_.clear();
+  }
 }
 
 TEST_F(PathPipeTest, ClientOfAnotherUserIsRefused) {

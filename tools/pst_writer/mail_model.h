@@ -37,6 +37,7 @@ struct MailMessage {
   std::vector<MailRecipient> recipients;
   std::string bodyPlain;  // UTF-8
   std::string bodyHtml;   // stored as bytes, unchanged
+  std::string bodyRtfCompressed;  // the compressed RTF property, stored as bytes, unchanged
   uint64_t deliveryTime = 0;  // FILETIME, 0 when unknown
   uint64_t submitTime = 0;
   bool read = false;

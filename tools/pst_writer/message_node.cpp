@@ -71,6 +71,9 @@ std::vector<Property> MessageProperties(const MailMessage& message, uint64_t siz
   properties.push_back(Int32Property(0x0E08, static_cast<uint32_t>(std::min<uint64_t>(size, 0x7FFFFFFF))));
   properties.push_back(BooleanProperty(0x0E1B, !message.attachments.empty()));
   AddString(properties, 0x1000, message.bodyPlain);
+  if (!message.bodyRtfCompressed.empty()) {
+    properties.push_back(BinaryProperty(0x1009, ViewOf(message.bodyRtfCompressed)));
+  }
   if (!message.bodyHtml.empty()) {
     properties.push_back(BinaryProperty(0x1013, ViewOf(message.bodyHtml)));
     properties.push_back(Int32Property(0x3FDE, kCodePageUtf8));
@@ -149,7 +152,8 @@ TableRow RecipientRow(const MailRecipient& recipient, uint32_t rowId) {
 }
 
 uint64_t ContentSize(const MailMessage& message) {
-  uint64_t size = message.subject.size() + message.bodyPlain.size() * 2 + message.bodyHtml.size();
+  uint64_t size = message.subject.size() + message.bodyPlain.size() * 2 + message.bodyHtml.size() +
+                  message.bodyRtfCompressed.size();
   for (const MailAttachment& attachment : message.attachments) {
     size += attachment.data.size();
     for (const MailMessage& inner : attachment.embedded) size += ContentSize(inner);

@@ -1,5 +1,6 @@
-// A fault inside libpff on any road through an open mailbox: the process goes on, the library
-// is not called again for that file, and every later road fails fast with its text.
+// A fault inside libpff on any road through an open mailbox, the recovery scan and filing
+// included: the process goes on, the library is not called again for that file, and every
+// later road fails fast with its text.
 #include <gtest/gtest.h>
 
 #include <fstream>
@@ -18,6 +19,7 @@
 namespace fs = std::filesystem;
 using brantic::PstMessageInfo;
 using testsupport::AddFolder;
+using testsupport::FakeFolder;
 using testsupport::FakeMailbox;
 using testsupport::FakeMessage;
 using testsupport::MakeAttachment;
@@ -62,6 +64,22 @@ const char* const kEntries[] = {
     "libpff_attachment_data_read_buffer",
     "libpff_error_free",
     "libpff_get_access_flags_read",
+    "libpff_error_sprint",
+    "libpff_attachment_get_item",
+    "libpff_item_get_entry_value_binary_data_size",
+    "libpff_item_get_entry_value_binary_data",
+    "libpff_message_get_recipients",
+    "libpff_item_get_number_of_record_sets",
+    "libpff_file_get_orphan_item_by_index",
+    "libpff_file_recover_items",
+    "libpff_file_get_number_of_recovered_items",
+    "libpff_file_get_recovered_item_by_index",
+    "libpff_file_get_recovery_scan_progress",
+    "libpff_file_signal_abort",
+    "libpff_file_get_number_of_zero_filled_blocks",
+    "libpff_file_get_root_item",
+    "libpff_item_get_number_of_sub_items",
+    "libpff_item_get_sub_item",
 };
 
 // Root > Inbox > Archive, two mails with a body and an attachment in Inbox, one in Archive.
@@ -77,6 +95,21 @@ FakeMailbox MakeMailbox() {
     mailbox.folders[inbox].messages.push_back(mail);
   }
   mailbox.folders[archive].messages = {MakeMail("third", 1, {MakeAttachment("b.pdf", "b")})};
+  // What the recovery finds: a lost mail of Inbox and an orphan, held by a folder no folder
+  // lists; the item tree is walked since Archive's sub-folders cannot be counted.
+  FakeFolder storage;
+  storage.identifier = 0x7FE2;
+  for (const uint32_t parent : {0x8022u, 0u}) {
+    FakeMessage lost = MakeMail(parent != 0 ? "lost" : "orphan", 1, {MakeAttachment("c.pdf", "c")});
+    lost.parentIdentifier = parent;
+    lost.strings[brantic::kPropertyMessageClass] = "IPM.Note";
+    storage.messages.push_back(lost);
+  }
+  mailbox.folders.push_back(storage);
+  const int stored = static_cast<int>(mailbox.folders.size()) - 1;
+  mailbox.recovered = {{stored, 0}};
+  mailbox.orphans = {{stored, 1}};
+  mailbox.folders[archive].subFolderCountFails = true;
   return mailbox;
 }
 
@@ -92,9 +125,25 @@ class FaultRoadsTest : public ::testing::Test {
     bool lazy;
     // Runs the road; false when it reported a failure.
     std::function<bool(FaultRoadsTest&)> run;
+    // Opens with the recovery scan and filing, with an observer of its progress.
+    bool recovering = false;
   };
 
-  bool OpenArchive(bool lazy) { return archive_.Open(scratch_.path() / "mailbox.pst", error_, lazy); }
+  bool OpenArchive(const Road& road) {
+    archive_.recoverOnOpen = road.recovering;
+    archive_.observer = nullptr;
+    if (road.recovering) archive_.observer = [](const char*, uint64_t, uint64_t) { return true; };
+    return archive_.Open(scratch_.path() / "mailbox.pst", error_, road.lazy);
+  }
+
+  // The export of every folder, the recovery's virtual ones included.
+  bool ExportEveryFolder() {
+    std::vector<PwxFolderSelection> selections;
+    for (const PstFolderInfo& folder : archive_.folders) selections.push_back({folder.index, {}});
+    PwxExportOptions options;
+    options.skipSmall = false;
+    return ExtractPstAttachments(archive_, scratch_.path() / "out", options, selections);
+  }
 
   bool Export(std::vector<int32_t> messages, int32_t folder = kInbox) {
     PwxExportOptions options;
@@ -154,6 +203,9 @@ TEST_F(FaultRoadsTest, AFaultOnAnyRoadStopsTheLibraryForThatFile) {
        [](FaultRoadsTest& t) { return t.archive_.ReadMessageAttachments(t.row_, {}, t.error_); }},
       {"whole-folder export", false, true, [](FaultRoadsTest& t) { return t.Export({}); }},
       {"selected export", false, true, [](FaultRoadsTest& t) { return t.Export({1}); }},
+      {"recovering open and export", true, false, [](FaultRoadsTest& t) { return t.ExportEveryFolder(); }, true},
+      {"export after a recovering open", false, false, [](FaultRoadsTest& t) { return t.ExportEveryFolder(); },
+       true},
   };
   std::map<std::string, int> faultsPerRoad;
   for (const Road& road : roads) {
@@ -163,7 +215,7 @@ TEST_F(FaultRoadsTest, AFaultOnAnyRoadStopsTheLibraryForThatFile) {
       testsupport::FakeLibpff fake(mailbox);
       const uint32_t faultsBefore = GetGuardedFaultCount();
       if (road.armBeforeOpen) fake.FaultOnCall(entry);
-      const bool opened = OpenArchive(road.lazy);
+      const bool opened = OpenArchive(road);
       if (!road.armBeforeOpen) {
         ASSERT_TRUE(opened) << error_;
         std::vector<PstMessageInfo> page;

@@ -6,6 +6,7 @@
 #include "mail/helpers/file_helpers.h"
 #include "mail/pff/message_property_ids.h"
 #include "mail/archive/preview_html.h"
+#include "tests/mail/rtf/compressed_rtf_builder.h"
 #include "tests/mail/support/fake_archive_session.h"
 
 namespace {
@@ -63,6 +64,48 @@ TEST_F(MessagePreviewBodies, EachKindOfBodyGivesItsPageAndNoBodyFails) {
     EXPECT_EQ(bytes.rfind(c.pageStart, 0), 0u) << bytes;
     EXPECT_NE(bytes.find("<b>Subject:</b> " + std::string(c.what)), std::string::npos) << bytes;
     EXPECT_NE(bytes.find(c.bodyShown), std::string::npos) << bytes;
+  }
+}
+
+TEST_F(MessagePreviewBodies, AMessageWithOnlyAnRtfBodyShowsWhatItHolds) {
+  struct Case {
+    const char* what;
+    std::string rtfProperty;
+    const char* body;  // empty: the message has no body
+  };
+  // The compressed contents end with a NUL byte, which belongs to them.
+  const std::string endsWithNul = testsupport::LiteralCompressedRtfProperty(
+      "{\\rtf1\\ansi\\fromhtml1 {\\*\\htmltag <p>}caf\\'e9{\\*\\htmltag </p>}}xx");
+  ASSERT_EQ(endsWithNul.back(), '\0');
+  const Case cases[] = {
+      {"encapsulated html", endsWithNul, "<p>caf\xc3\xa9</p>xx"},
+      {"encapsulated text", testsupport::StoredRtfProperty("{\\rtf1\\ansi\\fromtext Hi\\par}"), "Hi\r\n"},
+      {"rtf document", testsupport::StoredRtfProperty("{\\rtf1\\ansi{\\fonttbl{\\f0 Arial;}}Dear Bob\\par}"),
+       "Dear Bob"},
+      {"damaged rtf", "{\\rtf1 not compressed}", ""},
+  };
+  for (const Case& c : cases) {
+    FakeMessage mail = MakeMail(c.what);
+    mail.binaries[brantic::kPropertyRtfCompressed] = c.rtfProperty;
+    mailbox_.folders[0].messages.push_back(mail);
+  }
+  ASSERT_TRUE(Open()) << error_;
+  ASSERT_TRUE(archive_.LoadAllFolderMessages(0, error_)) << error_;
+  ASSERT_EQ(archive_.messages.size(), std::size(cases));
+  for (std::size_t i = 0; i < std::size(cases); ++i) {
+    SCOPED_TRACE(cases[i].what);
+    std::filesystem::path page;
+    std::filesystem::path folder;
+    const bool written = archive_.WriteMessagePreview(archive_.messages[i], page, folder, error_);
+    if (std::string(cases[i].body).empty()) {
+      EXPECT_FALSE(written);
+      EXPECT_EQ(error_, "Message has no HTML or plain text body.");
+      continue;
+    }
+    ASSERT_TRUE(written) << error_;
+    std::string bytes;
+    ASSERT_TRUE(ReadFileBytes(page, bytes));
+    EXPECT_EQ(bytes, BuildPreviewHtml(archive_.messages[i], cases[i].body));
   }
 }
 

@@ -94,6 +94,8 @@ TEST_F(HtmlToPdfRunnerTest, ConverterRunsLockedDown) {
   const auto proxy = std::find(argv.begin(), argv.end(), "--proxy");
   ASSERT_NE(proxy, argv.end());
   EXPECT_EQ((proxy + 1)->rfind("http://127.0.0.1:", 0), 0u);
+  // No name server is asked either: names go to the refusing proxy.
+  EXPECT_TRUE(has("--proxy-hostname-lookup"));
   EXPECT_EQ(argv.back(), "QT_QPA_PLATFORM=offscreen");
   EXPECT_EQ(argv[argv.size() - 3], page().string());
   // The converter writes a work file beside the target, never the target itself.

@@ -1,5 +1,6 @@
 #include "mail/helpers/work_folder.h"
 
+#include <sys/wait.h>
 #include <unistd.h>
 
 #include <fstream>
@@ -8,6 +9,7 @@
 #include <gtest/gtest.h>
 
 #include "platform/user_folders.h"
+#include "tests/mail/support/scratch_runtime_folder.h"
 #include "tests/support/scoped_environment.h"
 #include "tests/support/scratch_folder.h"
 
@@ -40,6 +42,41 @@ TEST(WorkFolder, EmptyWhenThePrivateFolderIsRefused) {
   { std::ofstream(blocker) << "x"; }
   EXPECT_TRUE(GetWorkTempFolder().empty());
   EXPECT_TRUE(fs::is_regular_file(blocker));
+}
+
+// A process id that no process has: a child that has ended and been reaped.
+pid_t EndedProcessId() {
+  const pid_t child = ::fork();
+  if (child == 0) ::_exit(0);
+  ::waitpid(child, nullptr, 0);
+  return child;
+}
+
+TEST(WorkFolder, WorkFoldersOfEndedProcessesGoOthersStay) {
+  testsupport::ScratchRuntimeFolder runtime;
+  const fs::path own = GetWorkTempFolder();
+  ASSERT_FALSE(own.empty());
+  const fs::path root = own.parent_path().parent_path();
+  const fs::path ended = root / std::to_string(EndedProcessId());
+  fs::create_directories(ended / "job_1" / "assets");
+  std::ofstream(ended / "job_1" / "page.html") << "x";
+  const fs::path outside = runtime.path() / "outside";
+  fs::create_directories(outside);
+  fs::create_symlink(outside, ended / "job_1" / "link");
+  const fs::path running = root / std::to_string(::getppid());
+  const fs::path notAProcess = root / "12ab";
+  const fs::path linkNamedByAnEndedProcess = root / std::to_string(EndedProcessId());
+  fs::create_directories(running);
+  fs::create_directories(notAProcess);
+  fs::create_directory_symlink(outside, linkNamedByAnEndedProcess);
+
+  EXPECT_EQ(RemoveWorkFoldersOfEndedProcesses(), 1u);
+  EXPECT_FALSE(fs::exists(ended));
+  EXPECT_TRUE(fs::is_directory(own));
+  EXPECT_TRUE(fs::is_directory(running));
+  EXPECT_TRUE(fs::is_directory(notAProcess));
+  EXPECT_TRUE(fs::is_symlink(linkNamedByAnEndedProcess));
+  EXPECT_TRUE(fs::is_directory(outside));
 }
 
 TEST(WorkFolder, ModuleFolderHoldsThisTest) {

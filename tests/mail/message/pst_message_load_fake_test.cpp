@@ -10,6 +10,7 @@
 #include "mail/message/recovery_notice.h"
 #include "mail/pff/message_property_ids.h"
 #include "mail/pff/pff_item.h"
+#include "tests/mail/rtf/compressed_rtf_builder.h"
 #include "tests/mail/support/fake_archive_session.h"
 #include "tests/mail/support/pst_log_capture.h"
 
@@ -120,6 +121,34 @@ TEST_F(MessageLoadTest, EveryFieldFromItsEntry) {
   EXPECT_FALSE(bare.hasMessageFlags);
   EXPECT_TRUE(bare.recipients.empty());
   EXPECT_EQ(bare.messageIndex, 1);
+}
+
+TEST_F(MessageLoadTest, AnRtfBodyFillsOnlyAMessageWithoutOtherBodies) {
+  const struct {
+    const char* what;
+    std::string html;
+    std::string rtf;
+    const char* expectedHtml;
+    const char* expectedText;
+  } cases[] = {
+      {"html inside", "", "{\\rtf1\\ansi\\fromhtml1 {\\*\\htmltag <p>}Hi{\\*\\htmltag </p>}}", "<p>Hi</p>", ""},
+      {"text inside", "", "{\\rtf1\\ansi\\fromtext Hi\\par}", "", "Hi\r\n"},
+      {"own document", "", "{\\rtf1\\ansi \\'c0 bient\\'f4t\\par}", "", "\xc3\x80 bient\xc3\xb4t"},
+      {"html body wins", "<b>html</b>", "{\\rtf1\\ansi other}", "<b>html</b>", ""},
+  };
+  for (const auto& c : cases) {
+    FakeMessage mail = MakeMail(c.what);
+    mail.htmlBody = c.html;
+    mail.binaries[brantic::kPropertyRtfCompressed] = testsupport::LiteralCompressedRtfProperty(c.rtf);
+    messages().push_back(mail);
+  }
+  ASSERT_TRUE(Open()) << error_;
+  for (std::size_t i = 0; i < std::size(cases); ++i) {
+    const PstMessage full = Load(static_cast<int32_t>(i));
+    EXPECT_EQ(full.htmlBody, cases[i].expectedHtml) << cases[i].what;
+    EXPECT_EQ(full.textBody, cases[i].expectedText) << cases[i].what;
+    EXPECT_EQ(full.recoveryFlags & brantic::kDamageBodyLost, 0u) << cases[i].what;
+  }
 }
 
 TEST_F(MessageLoadTest, RecipientRowsKeptDroppedAndTyped) {

@@ -267,16 +267,17 @@ TEST_F(RecoveryTest, MailBelowAnUnreadableSubFolderListIsFiledFromTheItemTree) {
   FakeMessage second = MakeMail("second");
   second.identifier = 0x200044;
   mailbox_.folders[inbox_].messages = {first, second};
-  mailbox_.folders[0].subFolderCountFails = true;
+  const int top = 1;
+  mailbox_.folders[top].subFolderCountFails = true;
   mailbox_.recovered = {{inbox_, 1}};  // found by the scan as well
   ASSERT_TRUE(OpenRecovering()) << error_;
 
-  EXPECT_EQ(archive_.folders[0].failedSubFolders, 1);
+  EXPECT_EQ(archive_.folders[top].failedSubFolders, 1);
   EXPECT_EQ(Subjects(L"Recovered Items\\Top of Personal Folders\\Inbox"),
             (std::vector<std::string>{"second", "first"}));
   EXPECT_EQ(log_.SinkTextsTagged("out_of_tree"),
             (std::vector<std::string>{"recovered: items=1 mail=1 in_tree=0",
-                                      "unreached: items=4 mail=1 in_tree=1"}));
+                                      "unreached: items=3 mail=1 in_tree=1"}));
   const PstFolderInfo* inbox = Folder(L"Recovered Items\\Top of Personal Folders\\Inbox");
   ASSERT_NE(inbox, nullptr);
   for (const int32_t index : inbox->cacheIndices) {

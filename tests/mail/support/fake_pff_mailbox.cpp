@@ -286,9 +286,18 @@ const std::string* RecordKey(LibpffItem* item, int row, uint32_t property) {
   return &rows[row].recordKey;
 }
 
+// A binary entry: a record key of a recipient row, or an entry of the message itself.
+const std::string* BinaryEntry(LibpffItem* item, int row, uint32_t property) {
+  const FakeItem& fake = ItemOf(item);
+  if (fake.recipientTable) return RecordKey(item, row, property);
+  if (fake.message < 0 || fake.attachment >= 0 || fake.contentsTable || row != 0) return nullptr;
+  const auto found = MessageOf(item).binaries.find(property);
+  return found == MessageOf(item).binaries.end() ? nullptr : &found->second;
+}
+
 int BinarySize(LibpffItem* item, int row, uint32_t property, std::size_t* size, uint8_t,
                LibpffError**) {
-  const std::string* key = RecordKey(item, row, property);
+  const std::string* key = BinaryEntry(item, row, property);
   if (key == nullptr) return 0;
   *size = key->size();
   return 1;
@@ -296,7 +305,7 @@ int BinarySize(LibpffItem* item, int row, uint32_t property, std::size_t* size, 
 
 int Binary(LibpffItem* item, int row, uint32_t property, uint8_t* data, std::size_t size, uint8_t,
            LibpffError**) {
-  const std::string* key = RecordKey(item, row, property);
+  const std::string* key = BinaryEntry(item, row, property);
   if (key == nullptr || size < key->size()) return -1;
   std::memcpy(data, key->data(), key->size());
   return 1;

@@ -49,6 +49,7 @@ struct FakeMessage {
   std::map<uint32_t, std::string> strings;  // by property identifier
   std::map<uint32_t, uint32_t> integers;
   std::map<uint32_t, uint64_t> times;
+  std::map<uint32_t, std::string> binaries;  // binary entries by property identifier
   std::string htmlBody;   // empty: the message has none
   std::string plainBody;  // empty: the message has none
   int attachments = 0;  // the count the library gives when attachmentItems is empty

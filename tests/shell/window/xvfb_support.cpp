@@ -117,9 +117,10 @@ std::vector<wxString> ColumnTexts(CThumbsListCtrl& list, int column) {
   return texts;
 }
 
-CQuorvaleDlg* MainWindowTest::MakeWindow(const std::wstring& pathToOpen) {
+CQuorvaleDlg* MainWindowTest::MakeWindow(const std::wstring& pathToOpen, HelpEndpoints endpoints) {
   MainFrameOptions options;
   options.pathToOpen = pathToOpen;
+  options.helpEndpoints = std::move(endpoints);
   options.startPipeServer = false;
   frame_ = new CQuorvaleDlg(options);
   frame_->Show();

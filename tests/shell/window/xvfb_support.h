@@ -56,7 +56,7 @@ std::vector<wxString> ColumnTexts(CThumbsListCtrl& list, int column);
 
 class MainWindowTest : public ::testing::Test {
  protected:
-  CQuorvaleDlg* MakeWindow(const std::wstring& pathToOpen = {});
+  CQuorvaleDlg* MakeWindow(const std::wstring& pathToOpen = {}, HelpEndpoints endpoints = {});
   // Counting has ended when every folder shows its count.
   bool TreeCounted(size_t folders);
   wxString Label(int id);

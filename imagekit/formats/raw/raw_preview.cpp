@@ -1,0 +1,75 @@
+#include "imagekit/raw_preview.h"
+
+#include <libraw/libraw.h>
+
+#include <cstring>
+#include <memory>
+
+#include "imagekit/formats/raw/abort_guard.h"
+#include "imagekit/image_limits.h"
+
+namespace imagekit {
+namespace {
+
+struct ProcessedImageFree {
+  void operator()(libraw_processed_image_t* image) const { LibRaw::dcraw_clear_mem(image); }
+};
+
+void IgnoreDataError(void*, const char*, int) {}
+
+struct PreviewRead {
+  LibRaw* raw = nullptr;
+  ByteSpan data;
+  int code = LIBRAW_SUCCESS;
+  libraw_processed_image_t* preview = nullptr;
+};
+
+void ReadPreview(void* argument) {
+  PreviewRead& read = *static_cast<PreviewRead*>(argument);
+  read.code = read.raw->open_buffer(const_cast<std::uint8_t*>(read.data.data()), read.data.size());
+  if (read.code == LIBRAW_SUCCESS) read.code = read.raw->unpack_thumb();
+  if (read.code == LIBRAW_SUCCESS) read.preview = read.raw->dcraw_make_mem_thumb(&read.code);
+}
+
+bool CopyRgbBitmap(const libraw_processed_image_t& bitmap, CxImage& image, std::string& error) {
+  const std::uint64_t rowBytes = std::uint64_t{bitmap.width} * 3;
+  if (bitmap.colors != 3 || bitmap.bits != 8 || std::uint64_t{bitmap.data_size} < rowBytes * bitmap.height) {
+    error = "RAW: the preview is not an 8-bit RGB bitmap";
+    return false;
+  }
+  if (!CheckImageSize(bitmap.width, bitmap.height, error) || !image.Create(bitmap.width, bitmap.height, 24)) {
+    if (error.empty()) error = image.GetLastError();
+    return false;
+  }
+  for (std::uint32_t y = 0; y < bitmap.height; ++y) std::memcpy(image.GetRow(y), bitmap.data + y * rowBytes, rowBytes);
+  return true;
+}
+
+}  // namespace
+
+bool DecodeRawPreview(ByteSpan data, CxImage& image, std::string& error) {
+  auto raw = std::make_unique<LibRaw>(0);
+  raw->set_dataerror_handler(IgnoreDataError, nullptr);
+  PreviewRead read;
+  read.raw = raw.get();
+  read.data = data;
+  if (!RunCatchingAbort(ReadPreview, &read)) {
+    error = "RAW: the decoder stopped on damaged data";
+    return false;
+  }
+  std::unique_ptr<libraw_processed_image_t, ProcessedImageFree> preview(read.preview);
+  if (read.code != LIBRAW_SUCCESS || !preview) {
+    error = std::string("RAW: no preview: ") + libraw_strerror(read.code);
+    return false;
+  }
+  if (preview->type == LIBRAW_IMAGE_JPEG) {
+    if (image.Decode({preview->data, preview->data_size}, kFormatJpeg)) return true;
+    error = image.GetLastError();
+    return false;
+  }
+  if (preview->type == LIBRAW_IMAGE_BITMAP) return CopyRgbBitmap(*preview, image, error);
+  error = "RAW: the preview is of an unknown kind";
+  return false;
+}
+
+}  // namespace imagekit

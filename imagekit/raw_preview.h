@@ -1,0 +1,15 @@
+// The preview picture a camera RAW file carries, read without developing the RAW data.
+#pragma once
+
+#include <string>
+
+#include "imagekit/byte_reader.h"
+#include "imagekit/image.h"
+
+namespace imagekit {
+
+// Decodes the file's embedded preview (a JPEG, or an 8-bit RGB bitmap); false with a
+// message in `error` when the file has none that can be used.
+bool DecodeRawPreview(ByteSpan data, CxImage& image, std::string& error);
+
+}  // namespace imagekit

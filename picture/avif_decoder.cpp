@@ -1,0 +1,33 @@
+#include "picture/avif_decoder.h"
+
+#include "picture/converted_picture.h"
+#include "picture/run_command.h"
+
+namespace {
+
+constexpr char kInput[] = "avi.avif";
+constexpr char kOutput[] = "avo.tmp.png";
+
+}  // namespace
+
+std::filesystem::path DecodeAvif(const std::filesystem::path& source, const picture::PictureWorkFolder& work,
+                                 std::string& error, const std::atomic<bool>* cancel) {
+  if (!work.Ok()) {
+    error = work.Error();
+    return {};
+  }
+  if (!work.CopyIn(source, kInput, error)) return {};
+  const std::filesystem::path exe = picture::FindPictureTool(picture::kAvifDecoder, error);
+  if (exe.empty()) return {};
+  const platform::ProcessResult result = picture::RunCommand(exe, {"--depth", "8", kInput, kOutput}, work.Path(), cancel);
+  if (result.Succeeded() && work.HasOutput(kOutput)) return work.File(kOutput);
+  error = picture::DescribeToolFailure(picture::kAvifDecoder, result);
+  return {};
+}
+
+bool LoadAvifImage(const std::filesystem::path& source, CxImage& image, bool) {
+  const picture::PictureWorkFolder work;
+  std::string error;
+  const std::filesystem::path png = DecodeAvif(source, work, error);
+  return picture::LoadConvertedPicture(png, imagekit::kFormatPng, error, image);
+}

@@ -1,0 +1,16 @@
+// Loads what an outside converter wrote into the caller's image.
+#pragma once
+
+#include <filesystem>
+#include <string>
+
+#include "imagekit/image.h"
+
+namespace picture {
+
+// Loads `file` (written by a converter) with the kit. An empty path, or a file the kit cannot
+// read, empties the image and sets its last error ("error" when the converter gave one).
+bool LoadConvertedPicture(const std::filesystem::path& file, ImageFormat format, const std::string& error,
+                          CxImage& image);
+
+}  // namespace picture

@@ -1,0 +1,76 @@
+#include "picture/load_icon_image.h"
+
+#include <cstdlib>
+#include <vector>
+
+#include "imagekit/byte_reader.h"
+#include "imagekit/file_bytes.h"
+#include "picture/picture_resize.h"
+
+namespace {
+
+constexpr std::int64_t kIconSide = 512;
+
+bool Fail(CxImage& image, std::string reason) {
+  image.Destroy();
+  image.SetLastError(std::move(reason));
+  return false;
+}
+
+}  // namespace
+
+int BestIconEntry(std::span<const std::uint8_t> bytes) {
+  imagekit::ByteReader reader(bytes);
+  const std::uint16_t reserved = reader.U16Le(), type = reader.U16Le(), count = reader.U16Le();
+  if (!reader.Ok() || reserved != 0 || (type != 1 && type != 2)) return -1;
+  int best = -1;
+  std::int64_t bestDistance = 0;
+  unsigned bestBits = 0;
+  for (int i = 0; i < count; ++i) {
+    const std::uint8_t widthByte = reader.U8(), heightByte = reader.U8(), colours = reader.U8();
+    reader.Skip(3);  // reserved, planes (a cursor's hot spot x)
+    const std::uint16_t bitField = reader.U16Le();
+    reader.Skip(8);  // size, offset
+    if (!reader.Ok()) break;
+    // A size byte of 0 stands for 256 pixels. Cursors keep a hot spot where icons keep the
+    // depth; there, and in icons that leave it 0, the colour count tells the depth.
+    const std::int64_t width = widthByte == 0 ? 256 : widthByte;
+    const std::int64_t height = heightByte == 0 ? 256 : heightByte;
+    const unsigned bits = type == 1 && bitField != 0 ? bitField
+                          : colours == 0                ? 8u
+                          : colours <= 2                ? 1u
+                          : colours <= 16               ? 4u
+                                                        : 8u;
+    const std::int64_t distance = std::llabs(width - kIconSide) + std::llabs(height - kIconSide);
+    if (best < 0 || distance < bestDistance || (distance == bestDistance && bits > bestBits)) {
+      best = i;
+      bestDistance = distance;
+      bestBits = bits;
+    }
+  }
+  return best;
+}
+
+bool DecodeIconPicture(std::span<const std::uint8_t> bytes, CxImage& image) {
+  const int entry = BestIconEntry(bytes);
+  if (entry < 0) return Fail(image, "ICO: not an icon file");
+  image.Destroy();
+  image.SetFrame(entry);
+  const bool decoded = image.Decode(bytes, imagekit::kFormatIco) && image.IsValid();
+  image.SetFrame(0);
+  if (!decoded) return Fail(image, image.GetLastError());
+  if ((image.GetWidth() != kIconSide || image.GetHeight() != kIconSide) &&
+      !picture::ResamplePicture(image, kIconSide, kIconSide, picture::kDefaultInterpolation)) {
+    return Fail(image, image.GetLastError());
+  }
+  return true;
+}
+
+bool LoadIconImage(const std::filesystem::path& path, CxImage& image) {
+  std::vector<std::uint8_t> bytes;
+  std::string error;
+  if (!imagekit::ReadFileBytes(path, bytes, error)) return Fail(image, error);
+  if (!DecodeIconPicture(bytes, image)) return false;
+  image.SetSourcePath(path);
+  return true;
+}

@@ -1,0 +1,64 @@
+#include "picture/load_picture.h"
+
+#include "picture/avif_decoder.h"
+#include "picture/converted_picture.h"
+#include "picture/heif_loader.h"
+#include "picture/image_type.h"
+#include "picture/load_icon_image.h"
+#include "picture/load_psd_image.h"
+#include "picture/raw_picture.h"
+#include "picture/webp_codec.h"
+
+namespace picture {
+namespace {
+
+bool LoadWebp(const std::filesystem::path& path, CxImage& image, bool thumbnail) {
+  const PictureWorkFolder work;
+  std::string error;
+  const std::filesystem::path png = DecodeWebp(path, work, thumbnail, error);
+  return LoadConvertedPicture(png, imagekit::kFormatPng, error, image);
+}
+
+bool LoadWithKit(const std::filesystem::path& path, ImageFormat code, CxImage& image) {
+  if (image.Load(path, code) && image.IsValid()) return true;
+  image.Destroy();
+  return false;
+}
+
+}  // namespace
+
+bool NeedsOwnLoader(ImageFormat code) {
+  return code == kFormatHeif || code == kFormatWebp || code == kFormatPsd || code == kFormatAvif;
+}
+
+bool LoadPictureFile(const std::filesystem::path& path, ImageFormat code, CxImage& image, bool quick) {
+  bool loaded = false;
+  switch (code) {
+    case kFormatHeif:
+      loaded = heif2image(path, image, quick);
+      break;
+    case kFormatAvif:
+      loaded = LoadAvifImage(path, image, quick);
+      break;
+    case imagekit::kFormatIco:
+      loaded = LoadIconImage(path, image);
+      break;
+    case kFormatPsd:
+      loaded = LoadPsdImage(path, image);
+      break;
+    case imagekit::kFormatRaw:
+      loaded = raw2image(path, image, quick);
+      break;
+    case kFormatWebp:
+      loaded = LoadWebp(path, image, quick);
+      break;
+    default:
+      loaded = LoadWithKit(path, code, image);
+      break;
+  }
+  if (loaded && image.IsValid() && image.GetWidth() != 0) return true;
+  if (image.IsValid()) image.Destroy();
+  return false;
+}
+
+}  // namespace picture

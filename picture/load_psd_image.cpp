@@ -1,0 +1,58 @@
+#include "picture/load_psd_image.h"
+
+#include <string>
+
+#include "picture/image_type.h"
+#include "picture/psd/psd_reader.h"
+
+namespace {
+
+std::string ReasonOf(int code) {
+  switch (code) {
+    case picture::kPsdConversionFailed:
+      return "PSD: the colour conversion failed";
+    case picture::kPsdFormatError:
+      return "PSD: the file is damaged or uses an unknown compression";
+    default:
+      return "PSD: the file cannot be read or its picture is too large";
+  }
+}
+
+bool Fail(CxImage& image, std::string reason) {
+  image.Destroy();
+  image.SetLastError(std::move(reason));
+  return false;
+}
+
+// Copies a converted reader's pixels; a reader that did not finish its conversion gives none.
+bool CopyPicture(picture::PsdReader& reader, CxImage& image) {
+  if (!reader.IsConverted()) return Fail(image, ReasonOf(reader.GetOpenResult()));
+  image.Destroy();
+  if (!image.CreateFromRgb(reader.GetWidth(), reader.GetHeight(), reader.TakeData())) {
+    return Fail(image, image.GetLastError());
+  }
+  image.SetType(picture::kFormatPsd);
+  return true;
+}
+
+template <typename Input>
+bool Load(const Input& input, CxImage& image, const std::atomic<bool>* abortFlag) {
+  try {
+    picture::PsdReader reader(input, abortFlag);
+    return CopyPicture(reader, image);
+  } catch (...) {
+    // The file cannot be opened, or memory ran out: the image stays as it was.
+    image.SetLastError("PSD: the file cannot be opened");
+    return false;
+  }
+}
+
+}  // namespace
+
+bool LoadPsdImage(const std::filesystem::path& path, CxImage& image, const std::atomic<bool>* abortFlag) {
+  return Load(path, image, abortFlag);
+}
+
+bool LoadPsdImage(std::span<const std::uint8_t> bytes, CxImage& image, const std::atomic<bool>* abortFlag) {
+  return Load(bytes, image, abortFlag);
+}

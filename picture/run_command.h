@@ -1,0 +1,44 @@
+// Runs an outside picture converter and finds it, with an error that names its package.
+#pragma once
+
+#include <atomic>
+#include <chrono>
+#include <filesystem>
+#include <string>
+#include <vector>
+
+#include "platform/process_runner.h"
+
+namespace picture {
+
+// The longest a converter may run before its process group is killed.
+inline constexpr std::chrono::milliseconds kToolTimeLimit{900000};
+
+// A converter program and what brings it.
+struct PictureTool {
+  const char* name;
+  const char* remedy;
+};
+inline constexpr PictureTool kAvifDecoder{"avifdec", "install the Debian package libavif-bin"};
+inline constexpr PictureTool kWebpDecoder{"dwebp", "install the Debian package webp"};
+inline constexpr PictureTool kWebpEncoder{"cwebp", "install the Debian package webp"};
+inline constexpr PictureTool kWebpMuxer{"webpmux", "install the Debian package webp"};
+inline constexpr PictureTool kHeifDecoder{"heif",
+                                          "it is built with the program into its tools/ folder on the Debian "
+                                          "package libheif1"};
+
+// The tool's path (program folder's tools/, program folder, PATH); empty with a one-line
+// error naming the tool and its package when there is none.
+std::filesystem::path FindPictureTool(const PictureTool& tool, std::string& error);
+
+// Runs exe with the arguments in workDir and waits: no shell, stdin, stdout and stderr on
+// /dev/null. Past `limit`, or once *cancel is set, the tool's process group is killed; the
+// tool is always reaped. A failed start is logged.
+platform::ProcessResult RunCommand(const std::filesystem::path& exe, const std::vector<std::string>& args,
+                                   const std::filesystem::path& workDir, const std::atomic<bool>* cancel = nullptr,
+                                   std::chrono::milliseconds limit = kToolTimeLimit);
+
+// One line on why a run gave no output: start failure, time-out, cancel or exit code.
+std::string DescribeToolFailure(const PictureTool& tool, const platform::ProcessResult& result);
+
+}  // namespace picture

@@ -1,0 +1,24 @@
+// WebP pictures through Debian's outside converters: dwebp to read, cwebp to write.
+#pragma once
+
+#include <atomic>
+#include <cstdint>
+#include <filesystem>
+#include <string>
+#include <vector>
+
+#include "imagekit/image.h"
+#include "picture/picture_work_folder.h"
+
+// Decodes a WebP file (the first frame of an animation) to a PNG in `work`, 200 pixels wide
+// in thumbnail mode; returns its path, or an empty path with a message in `error`.
+std::filesystem::path DecodeWebp(const std::filesystem::path& source, const picture::PictureWorkFolder& work,
+                                 bool thumbnail, std::string& error, const std::atomic<bool>* cancel = nullptr);
+
+// Encodes a PNG file as WebP at the encoder's default quality and writes it whole over
+// destination; false with a message in `error`, leaving destination as it was.
+bool EncodeWebp(const std::filesystem::path& png, const std::filesystem::path& destination, std::string& error,
+                const std::atomic<bool>* cancel = nullptr);
+
+// The picture encoded as WebP (through a PNG of the kit) into `webp`.
+bool EncodeWebpBytes(CxImage& image, std::vector<std::uint8_t>& webp, std::string& error);

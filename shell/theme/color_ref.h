@@ -1,0 +1,24 @@
+// Colour values of the themes: 0x00BBGGRR, red in the lowest byte.
+#pragma once
+
+#include <cstdint>
+
+namespace theme {
+
+using ColorRef = std::uint32_t;
+
+constexpr ColorRef MakeColorRef(int red, int green, int blue) {
+  return static_cast<ColorRef>((red & 0xFF) | ((green & 0xFF) << 8) | ((blue & 0xFF) << 16));
+}
+constexpr int RedOf(ColorRef color) { return static_cast<int>(color & 0xFF); }
+constexpr int GreenOf(ColorRef color) { return static_cast<int>((color >> 8) & 0xFF); }
+constexpr int BlueOf(ColorRef color) { return static_cast<int>((color >> 16) & 0xFF); }
+
+// The themes' own colours.
+inline constexpr ColorRef kPaleBlue = 0xFBF1E5;   // 229, 241, 251
+inline constexpr ColorRef kBrandBlue = 0xD97A00;  // 0, 122, 217
+inline constexpr ColorRef kDeepBlue = 0xB66400;   // 0, 100, 182
+inline constexpr ColorRef kDarkGrey = 0x484848;   // 72, 72, 72
+inline constexpr ColorRef kWhite = 0xFFFFFF;
+
+}  // namespace theme

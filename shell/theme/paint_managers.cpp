@@ -1,0 +1,139 @@
+#include "shell/theme/paint_managers.h"
+
+#include <array>
+#include <utility>
+
+#include "shell/theme/hls_color.h"
+
+namespace theme {
+namespace {
+
+constexpr std::string_view kClassPrefix = "CExtPaintManager";
+constexpr std::string_view kKestrelvanClass = "CExtPaintManagerKestrelvan";
+constexpr std::string_view kKestrelvanNewClass = "CExtPaintManagerKestrelvanNew";
+constexpr int kCaptionText = 9;
+constexpr int kInactiveCaptionText = 19;
+constexpr int kButtonFace = 15;
+constexpr int kTableScheme = 3;
+
+// What a colour number is mapped to by one theme.
+enum class Source { kUnset, kFixed, kCurrent1004, kLight };
+struct Entry {
+  Source source = Source::kUnset;
+  ColorRef color = 0;
+};
+constexpr Entry Fixed(ColorRef color) { return {Source::kFixed, color}; }
+constexpr Entry kCurrent{Source::kCurrent1004, 0};
+constexpr Entry kLight{Source::kLight, 0};
+constexpr Entry kUnset{};
+
+struct TableRow {
+  int first;
+  int last;
+  Entry kestrelvan;
+  Entry kestrelvanNew;
+};
+
+constexpr std::array kColorTable{
+    TableRow{1000, 1000, kCurrent, kCurrent},
+    TableRow{1001, 1001, Fixed(kPaleBlue), Fixed(kBrandBlue)},
+    TableRow{2003, 2003, Fixed(kPaleBlue), Fixed(kBrandBlue)},
+    TableRow{3000, 3000, Fixed(kWhite), Fixed(kDeepBlue)},
+    TableRow{3001, 3001, Fixed(kWhite), Fixed(kBrandBlue)},
+    TableRow{3004, 3005, kCurrent, Fixed(kDeepBlue)},
+    TableRow{3006, 3009, Fixed(kPaleBlue), Fixed(kPaleBlue)},
+    TableRow{3015, 3020, kUnset, Fixed(kBrandBlue)},
+    TableRow{3021, 3023, Fixed(kPaleBlue), Fixed(kPaleBlue)},
+    TableRow{3024, 3024, Fixed(kPaleBlue), Fixed(kBrandBlue)},
+    TableRow{3025, 3026, Fixed(kPaleBlue), Fixed(kPaleBlue)},
+    TableRow{3039, 3041, kLight, Fixed(kBrandBlue)},
+    TableRow{3042, 3042, kUnset, Fixed(kDarkGrey)},
+};
+
+}  // namespace
+
+PaintManager::PaintManager(BaseColorQuery base) : base_(std::move(base)) {}
+PaintManager::~PaintManager() = default;
+
+std::string_view PaintManager::ClassName() const { return "native"; }
+void PaintManager::ColorTableSetup(const ThemeEnvironment&) { table_.clear(); }
+
+ColorRef PaintManager::KitColor(int number) const {
+  const auto mapped = table_.find(number);
+  if (mapped != table_.end()) return mapped->second;
+  return base_ ? base_(number) : 0;
+}
+
+int PaintManager::BarCaptionMetric(int) const { return -1; }
+std::optional<FrameInsets> PaintManager::FrameMetrics(bool, int) const { return std::nullopt; }
+bool PaintManager::GradientSupport() const { return false; }
+
+bool CExtPaintManagerKestrelvan::TablesApply(const ThemeEnvironment& environment) {
+  return environment.bitsPerPixel > 8 && environment.visualStyles &&
+         environment.colorScheme != kTableScheme;
+}
+
+std::string_view CExtPaintManagerKestrelvan::ClassName() const { return kKestrelvanClass; }
+
+void CExtPaintManagerKestrelvan::ColorTableSetup(const ThemeEnvironment& environment) {
+  PaintManager::ColorTableSetup(environment);
+  if (!TablesApply(environment)) return;
+  const ColorRef light = LightColorFromGradient(environment.gradientFirst);
+  for (const TableRow& row : kColorTable) {
+    for (int number = row.first; number <= row.last; ++number) {
+      switch (row.kestrelvan.source) {
+        case Source::kUnset: break;
+        case Source::kFixed: MapColor(number, row.kestrelvan.color); break;
+        case Source::kCurrent1004: MapColor(number, KitColor(1004)); break;
+        case Source::kLight: MapColor(number, light); break;
+      }
+    }
+  }
+  MapColor(kButtonFace, environment.buttonFace);
+}
+
+int CExtPaintManagerKestrelvan::BarCaptionMetric(int smallCaptionHeight) const {
+  return 2 * smallCaptionHeight;
+}
+
+ColorRef CExtPaintManagerKestrelvan::ThemeColor(int number) const {
+  if (number == kCaptionText || number == kInactiveCaptionText) return kPaleBlue;
+  return KitColor(number);
+}
+
+std::string_view CExtPaintManagerKestrelvanNew::ClassName() const { return kKestrelvanNewClass; }
+
+void CExtPaintManagerKestrelvanNew::ColorTableSetup(const ThemeEnvironment& environment) {
+  CExtPaintManagerKestrelvan::ColorTableSetup(environment);
+  if (!TablesApply(environment)) return;
+  for (const TableRow& row : kColorTable) {
+    for (int number = row.first; number <= row.last; ++number) {
+      switch (row.kestrelvanNew.source) {
+        case Source::kUnset:
+        case Source::kLight: break;
+        case Source::kFixed: MapColor(number, row.kestrelvanNew.color); break;
+        case Source::kCurrent1004: MapColor(number, KitColor(1004)); break;
+      }
+    }
+  }
+}
+
+std::optional<FrameInsets> CExtPaintManagerKestrelvanNew::FrameMetrics(bool skinned,
+                                                                      int captionHeight) const {
+  if (!skinned) return FrameInsets{};
+  constexpr int kBorder = 2;
+  return FrameInsets{kBorder, kBorder + captionHeight, kBorder, kBorder};
+}
+
+bool CExtPaintManagerKestrelvanNew::GradientSupport() const { return true; }
+
+std::unique_ptr<PaintManager> CreatePaintManager(std::string_view name, BaseColorQuery base) {
+  if (name.starts_with(kClassPrefix)) name.remove_prefix(kClassPrefix.size());
+  if (name == "Kestrelvan") return std::make_unique<CExtPaintManagerKestrelvan>(std::move(base));
+  if (name == "KestrelvanNew") {
+    return std::make_unique<CExtPaintManagerKestrelvanNew>(std::move(base));
+  }
+  return nullptr;
+}
+
+}  // namespace theme

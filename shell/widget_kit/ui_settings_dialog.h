@@ -1,0 +1,95 @@
+// The widget kit's settings dialog: a scrolling page of rows (the language and the update
+// check) above a white band with a reset link, Cancel and Apply.
+#pragma once
+
+#include <memory>
+#include <vector>
+
+#include <wx/dialog.h>
+
+#include "shell/widget_kit/ui_settings_choices.h"
+#include "shell/widget_kit/ui_settings_layout.h"
+#include "shell/widget_kit/ui_text_registry.h"
+
+class wxCheckBox;
+class wxChoice;
+class wxPanel;
+class wxScrollBar;
+
+namespace widget_kit {
+
+class CUiAccentButton;
+class UiLinkButton;
+
+class CUiSettingsDlg : public wxDialog {
+ public:
+  static constexpr int kLanguageListId = 1730;
+  static constexpr int kUpdatesBoxId = 1731;
+  static constexpr int kResetLinkId = 1732;
+
+  // languages and currentLocale fill the language list; disableUpdates the update box. The
+  // rows are built when the dialog is first shown.
+  CUiSettingsDlg(wxWindow* parent, SettingsApplyTarget& target,
+                 const LocaleManagerBase::LanguageList& languages, std::wstring currentLocale,
+                 bool disableUpdates);
+  ~CUiSettingsDlg() override;
+
+  wxChoice* LanguageList() const { return languageCombo_; }
+  wxCheckBox* UpdatesBox() const { return updatesBox_; }
+  const SettingsScroll& Scroll() const { return *scroll_; }
+  int VisibleHeight() const { return page_.visibleHeight; }
+  // Moves the rows to a scroll position (clamped).
+  void ScrollTo(int position);
+  // What Apply and the reset link do.
+  void Apply();
+  void Reset();
+
+ protected:
+  // For derived dialogs: rows before the built-in ones, and their part of Apply and Reset.
+  virtual void OnBuildExtraRows() {}
+  virtual void OnApplyExtra() {}
+  virtual void OnResetExtra() {}
+
+  // Row builders: each places its windows at the next row and moves the rows' cursor down.
+  void AddSeparatorRow();
+  void AddSectionTitleRow(const std::wstring& key);
+  wxChoice* AddComboRow(wxWindowID id, const std::wstring& labelKey, int labelWidth);
+  wxCheckBox* AddCheckBoxRow(wxWindowID id, const std::wstring& key);
+  void AddSpacingRow(int amount);
+
+ private:
+  void OnInitDialog(wxInitDialogEvent& event);
+  void BuildRows();
+  void BuildButtons();
+  void UpdateScrollBar();
+  // Moves the rows by the offset a scroll step gave.
+  void MoveRows(int moved);
+  // Ends the dialog with code, also when it was shown without a modal loop.
+  void Finish(int code);
+  void OnScroll(wxScrollEvent& event);
+  void OnPaintPage(wxPaintEvent& event);
+  void OnPaintBand(wxPaintEvent& event);
+  void OnCharHook(wxKeyEvent& event);
+
+  SettingsApplyTarget& target_;
+  LocaleManagerBase::LanguageList languageList_;
+  std::wstring currentLocale_;
+  bool disableUpdates_;
+  bool built_ = false;
+  UiTextRegistry textRegistry_;
+  SettingsPageGeometry page_;
+  std::unique_ptr<SettingsRowStack> rows_;
+  std::unique_ptr<SettingsScroll> scroll_;
+  std::vector<int> separatorLines_;
+  std::vector<wxWindow*> rowWindows_;
+  LanguageChoices languages_;
+  wxPanel* pagePanel_ = nullptr;
+  wxScrollBar* scrollBar_ = nullptr;
+  wxChoice* languageCombo_ = nullptr;
+  wxCheckBox* updatesBox_ = nullptr;
+  UiLinkButton* resetLink_ = nullptr;
+  CUiAccentButton* cancelAccentButton_ = nullptr;
+  CUiAccentButton* applyAccentButton_ = nullptr;
+};
+
+}  // namespace widget_kit

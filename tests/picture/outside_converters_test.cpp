@@ -1,0 +1,173 @@
+// HEIC, WebP and AVIF through the outside converters, made by the Debian encoders; WebP
+// written back; a missing converter named with its package; no work file left behind.
+#include <gtest/gtest.h>
+
+#include <functional>
+
+#include "imagekit/file_bytes.h"
+#include "picture/image_type.h"
+#include "picture/load_picture.h"
+#include "picture/picture_file.h"
+#include "tests/picture/converter_fixtures.h"
+#include "tests/support/scoped_environment.h"
+#include "tests/support/scratch_folder.h"
+
+namespace {
+
+namespace fs = std::filesystem;
+using namespace picture_test;
+
+// Each test runs with its own private temporary folder and the program's tools in PATH.
+class OutsideConverters : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    for (const char* tool : {"heif-enc", "avifenc", "cwebp", "img2webp", "dwebp", "avifdec", "webpmux"}) {
+      if (!HaveTool(tool)) GTEST_SKIP() << tool << " is not installed (scripts/setup.sh)";
+    }
+    fs::create_directories(scratch_.path() / "run");
+    fs::permissions(scratch_.path() / "run", fs::perms::owner_all);
+    environment_.Set("XDG_RUNTIME_DIR", (scratch_.path() / "run").string());
+    environment_.Set("PATH", std::string(TAMBLET_TOOLS_DIR) + ":/usr/bin:/bin");
+    WritePng(TwoHalves(64, 48), In("halves.png"));
+    WritePng(TwoHalves(64, 48, true), In("alpha.png"));
+    WritePng(TwoHalves(64, 48, false, {0, 255, 0, 255}), In("green.png"));
+  }
+
+  fs::path In(const std::string& name) const { return scratch_.path() / name; }
+
+  // Whatever the loads left in the private temporary folder: every work folder must be gone.
+  std::vector<fs::path> WorkFilesLeft() const {
+    std::vector<fs::path> left;
+    const fs::path root = scratch_.path() / "run" / "kestrelvan";
+    if (fs::exists(root)) {
+      for (const auto& entry : fs::recursive_directory_iterator(root)) left.push_back(entry.path());
+    }
+    return left;
+  }
+
+  testsupport::ScratchFolder scratch_;
+  testsupport::ScopedEnvironment environment_;
+};
+
+struct MadePicture {
+  const char* name;
+  const char* encoder;
+  std::vector<std::string> arguments;  // "{in}" dir-relative names are completed below
+  const char* file;
+  bool quick;
+  std::uint32_t width, height;
+  RgbQuad left;
+  int tolerance;
+  bool alpha;
+};
+
+TEST_F(OutsideConverters, EachFormatLoadsAtItsSizeWithItsColours) {
+  const RgbQuad red{255, 0, 0, 255}, green{0, 255, 0, 255};
+  const MadePicture cases[] = {
+      {"HEIC", "heif-enc", {"-q", "90", "halves.png", "-o", "one.heic"}, "one.heic", false, 64, 48, red, 24, false},
+      {"HEIC with several pictures: the primary", "heif-enc", {"green.png", "halves.png", "-o", "two.heic"}, "two.heic",
+       false, 64, 48, green, 24, false},
+      {"HEIC thumbnail in quick mode", "heif-enc", {"-t", "16", "halves.png", "-o", "thumb.heic"}, "thumb.heic", true,
+       16, 12, red, 40, false},
+      {"HEIC with a thumbnail at full size", "heif-enc", {"-t", "16", "halves.png", "-o", "thumb2.heic"}, "thumb2.heic",
+       false, 64, 48, red, 24, false},
+      {"HEIC without a thumbnail in quick mode", "heif-enc", {"halves.png", "-o", "nothumb.heic"}, "nothumb.heic", true,
+       64, 48, red, 24, false},
+      {"WebP lossy", "cwebp", {"-quiet", "-q", "90", "halves.png", "-o", "lossy.webp"}, "lossy.webp", false, 64, 48, red,
+       24, false},
+      {"WebP lossless", "cwebp", {"-quiet", "-lossless", "halves.png", "-o", "lossless.webp"}, "lossless.webp", false, 64,
+       48, red, 0, false},
+      {"WebP quick is 200 wide", "cwebp", {"-quiet", "-lossless", "halves.png", "-o", "small.webp"}, "small.webp", true,
+       200, 150, red, 8, false},
+      {"WebP with alpha", "cwebp", {"-quiet", "-lossless", "-exact", "alpha.png", "-o", "alpha.webp"}, "alpha.webp",
+       false, 64, 48, red, 0, true},
+      {"WebP animation: its first frame", "img2webp", {"-lossless", "halves.png", "-d", "100", "green.png", "-o",
+       "anim.webp"}, "anim.webp", false, 64, 48, red, 0, false},
+      {"AVIF 8-bit", "avifenc", {"-d", "8", "halves.png", "a8.avif"}, "a8.avif", false, 64, 48, red, 24, false},
+      {"AVIF 10-bit", "avifenc", {"-d", "10", "halves.png", "a10.avif"}, "a10.avif", true, 64, 48, red, 24, false},
+      {"AVIF 12-bit", "avifenc", {"-d", "12", "halves.png", "a12.avif"}, "a12.avif", false, 64, 48, red, 24, false},
+      {"AVIF with alpha", "avifenc", {"alpha.png", "alpha.avif"}, "alpha.avif", false, 64, 48, red, 24, true},
+  };
+  for (const MadePicture& c : cases) {
+    SCOPED_TRACE(c.name);
+    std::vector<std::string> arguments;
+    for (const std::string& argument : c.arguments) {
+      arguments.push_back(argument.find('.') != std::string::npos ? In(argument).string() : argument);
+    }
+    std::string log;
+    ASSERT_TRUE(RunEncoder(c.encoder, arguments, In(c.file), log)) << log;
+    CxImage image;
+    ASSERT_TRUE(picture::LoadPictureFile(In(c.file), ImageTypeOfFile(In(c.file)), image, c.quick))
+        << image.GetLastError();
+    EXPECT_EQ(image.GetWidth(), c.width);
+    EXPECT_EQ(image.GetHeight(), c.height);
+    const std::uint32_t y = c.height / 2;
+    EXPECT_TRUE(Near(image.GetPixelColor(c.width / 8, y), c.left, c.tolerance));
+    EXPECT_TRUE(Near(image.GetPixelColor(c.width * 7 / 8, y), {0, 0, 255, 255}, c.tolerance));
+    ASSERT_EQ(image.AlphaIsValid(), c.alpha);
+    if (c.alpha) {
+      EXPECT_EQ(image.GetAlphaRow(y)[c.width / 8], 255);
+      EXPECT_NEAR(image.GetAlphaRow(y)[c.width * 7 / 8], 128, 2);
+    }
+    EXPECT_EQ(WorkFilesLeft(), std::vector<fs::path>());
+  }
+}
+
+TEST_F(OutsideConverters, WritesWebpThatTheDecoderReadsAndKeepsTheTargetWhenTheEncoderIsMissing) {
+  CxImage image = TwoHalves(40, 30);
+  std::string error;
+  ASSERT_TRUE(picture::SavePictureFile(image, In("out.webp"), picture::kFormatWebp, error)) << error;
+  std::string log;
+  EXPECT_TRUE(RunEncoder("dwebp", {In("out.webp").string(), "-o", In("check.png").string()}, In("check.png"), log))
+      << log;
+  CxImage back;
+  ASSERT_TRUE(back.Load(In("check.png"), imagekit::kFormatPng));
+  EXPECT_EQ(back.GetWidth(), 40u);
+  EXPECT_TRUE(Near(back.GetPixelColor(2, 2), {255, 0, 0, 255}, 24));
+
+  std::vector<std::uint8_t> before;
+  ASSERT_TRUE(imagekit::ReadFileBytes(In("out.webp"), before, error));
+  environment_.Set("PATH", scratch_.path().string());
+  EXPECT_FALSE(picture::SavePictureFile(image, In("out.webp"), picture::kFormatWebp, error));
+  EXPECT_EQ(error, "cwebp not found: install the Debian package webp");
+  std::vector<std::uint8_t> after;
+  ASSERT_TRUE(imagekit::ReadFileBytes(In("out.webp"), after, error));
+  EXPECT_EQ(after, before);
+  EXPECT_EQ(WorkFilesLeft(), std::vector<fs::path>());
+}
+
+TEST_F(OutsideConverters, AMissingConverterIsNamedWithWhatBringsIt) {
+  std::string log;
+  ASSERT_TRUE(RunEncoder("cwebp", {"-quiet", In("halves.png").string(), "-o", In("a.webp").string()}, In("a.webp"), log));
+  ASSERT_TRUE(RunEncoder("avifenc", {In("halves.png").string(), In("a.avif").string()}, In("a.avif"), log));
+  ASSERT_TRUE(RunEncoder("heif-enc", {In("halves.png").string(), "-o", In("a.heic").string()}, In("a.heic"), log));
+  environment_.Set("PATH", scratch_.path().string());
+  const std::pair<const char*, const char*> cases[] = {
+      {"a.webp", "dwebp not found: install the Debian package webp"},
+      {"a.avif", "avifdec not found: install the Debian package libavif-bin"},
+      {"a.heic", "heif not found: it is built with the program into its tools/ folder on the Debian package libheif1"},
+  };
+  for (const auto& [file, message] : cases) {
+    SCOPED_TRACE(file);
+    CxImage image = TwoHalves(4, 4);
+    EXPECT_FALSE(picture::LoadPictureFile(In(file), ImageTypeOfFile(In(file)), image, false));
+    EXPECT_FALSE(image.IsValid());
+    EXPECT_EQ(image.GetLastError(), message);
+  }
+  EXPECT_EQ(WorkFilesLeft(), std::vector<fs::path>());
+}
+
+TEST_F(OutsideConverters, DamagedInputGivesNoPictureAndLeavesNoWorkFile) {
+  std::string error;
+  const std::vector<std::uint8_t> junk = {'R', 'I', 'F', 'F', 1, 2, 3, 4, 'W', 'E', 'B', 'P'};
+  for (const char* name : {"junk.webp", "junk.avif", "junk.heic"}) {
+    SCOPED_TRACE(name);
+    ASSERT_TRUE(imagekit::WriteFileBytes(In(name), junk, error));
+    CxImage image;
+    EXPECT_FALSE(picture::LoadPictureFile(In(name), ImageTypeOfFile(In(name)), image, false));
+    EXPECT_FALSE(image.GetLastError().empty());
+  }
+  EXPECT_EQ(WorkFilesLeft(), std::vector<fs::path>());
+}
+
+}  // namespace

@@ -1,0 +1,117 @@
+// The program's own loaders: icons and cursors at 512 x 512 from their best entry, camera
+// RAW files, and LoadAnyImage's choice of loader.
+#include <gtest/gtest.h>
+
+#include "imagekit/file_bytes.h"
+#include "picture/load_any_image.h"
+#include "picture/load_icon_image.h"
+#include "picture/raw_picture.h"
+#include "tests/picture/converter_fixtures.h"
+#include "tests/picture/psd_test_file.h"
+#include "tests/support/scratch_folder.h"
+
+namespace {
+
+namespace fs = std::filesystem;
+using namespace picture_test;
+using Bytes = std::vector<std::uint8_t>;
+
+// An icon directory of (width byte, height byte, colour count, bit count) entries.
+Bytes Directory(std::uint16_t type, const std::vector<std::array<int, 4>>& entries) {
+  Bytes bytes = {0, 0, static_cast<std::uint8_t>(type), 0, static_cast<std::uint8_t>(entries.size()), 0};
+  for (const auto& [width, height, colours, bits] : entries) {
+    bytes.insert(bytes.end(), {static_cast<std::uint8_t>(width), static_cast<std::uint8_t>(height),
+                               static_cast<std::uint8_t>(colours), 0, 1, 0, static_cast<std::uint8_t>(bits), 0});
+    bytes.insert(bytes.end(), 8, 0);
+  }
+  return bytes;
+}
+
+TEST(LoadIconImage, ChoosesTheEntryNearest512ThenTheDeepest) {
+  struct Case {
+    const char* name;
+    Bytes bytes;
+    int entry;
+  };
+  const Case cases[] = {
+      {"the largest of small entries", Directory(1, {{16, 16, 0, 32}, {48, 48, 0, 32}, {32, 32, 0, 32}}), 1},
+      {"a size byte of 0 is 256", Directory(1, {{48, 48, 0, 32}, {0, 0, 0, 32}}), 1},
+      {"equal sizes: the most bits", Directory(1, {{32, 32, 16, 4}, {32, 32, 0, 32}, {32, 32, 0, 8}}), 1},
+      {"cursor: depth from the colour count", Directory(2, {{32, 32, 2, 7}, {32, 32, 16, 7}}), 1},
+      {"not an icon", Directory(3, {{32, 32, 0, 32}}), -1},
+      {"no bytes", Bytes{}, -1},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    EXPECT_EQ(BestIconEntry(c.bytes), c.entry);
+  }
+}
+
+TEST(LoadIconImage, ScalesTheBestEntryOfAnIconOrCursorTo512) {
+  if (!HaveTool("convert")) GTEST_SKIP() << "ImageMagick is not installed";
+  testsupport::ScratchFolder scratch;
+  WritePng(TwoHalves(64, 48), scratch.path() / "halves.png");
+  std::string log;
+  const fs::path ico = scratch.path() / "a.ico";
+  ASSERT_TRUE(RunEncoder("convert",
+                         {(scratch.path() / "halves.png").string(), "-define", "icon:auto-resize=16,48", ico.string()},
+                         ico, log))
+      << log;
+  Bytes bytes;
+  std::string error;
+  ASSERT_TRUE(imagekit::ReadFileBytes(ico, bytes, error));
+  Bytes cursor = bytes;
+  cursor[2] = 2;
+  ASSERT_TRUE(imagekit::WriteFileBytes(scratch.path() / "a.cur.ico", cursor, error));
+  for (const fs::path& file : {ico, scratch.path() / "a.cur.ico"}) {
+    SCOPED_TRACE(file.filename().string());
+    CxImage image;
+    ASSERT_TRUE(LoadAnyImage(file, image)) << image.GetLastError();
+    EXPECT_EQ(image.GetWidth(), 512u);
+    EXPECT_EQ(image.GetHeight(), 512u);
+    EXPECT_TRUE(Near(image.GetPixelColor(40, 256), {255, 0, 0, 255}, 8));
+    EXPECT_TRUE(Near(image.GetPixelColor(470, 256), {0, 0, 255, 255}, 8));
+  }
+  CxImage image = TwoHalves(4, 4);
+  EXPECT_FALSE(LoadIconImage(scratch.path() / "halves.png", image));
+  EXPECT_FALSE(image.IsValid());
+}
+
+TEST(Raw2Image, DevelopsACameraFileAndFallsBackWithoutAPreview) {
+  const fs::path dng = fs::path(TAMBLET_IMAGEKIT_FIXTURES) / "cfa_32x32.dng";
+  for (const bool thumbnail : {false, true}) {
+    SCOPED_TRACE(thumbnail ? "thumbnail" : "full");
+    CxImage image;
+    ASSERT_TRUE(raw2image(dng, image, thumbnail)) << image.GetLastError();
+    EXPECT_EQ(image.GetWidth(), 32u);
+    EXPECT_EQ(image.GetHeight(), 32u);
+    EXPECT_EQ(image.GetBpp(), 24u);
+  }
+  testsupport::ScratchFolder scratch;
+  std::string error;
+  ASSERT_TRUE(imagekit::WriteFileBytes(scratch.path() / "x.nef", Bytes(64, 7), error));
+  CxImage image = TwoHalves(4, 4);
+  EXPECT_FALSE(raw2image(scratch.path() / "x.nef", image, true));
+  EXPECT_FALSE(image.IsValid());
+  EXPECT_EQ(image.GetLastError().rfind("RAW: ", 0), 0u) << image.GetLastError();
+}
+
+TEST(LoadAnyImage, ReadsPsdFilesAndLeavesUnknownNamesAlone) {
+  testsupport::ScratchFolder scratch;
+  PsdTestFile psd;
+  psd.width = 2;
+  psd.compression = 1;
+  psd.planes = {255, 0, 0, 0, 0, 9};
+  psd.Write(scratch.path() / "a.psd");
+  CxImage image;
+  ASSERT_TRUE(LoadAnyImage(scratch.path() / "a.psd", image)) << image.GetLastError();
+  EXPECT_EQ(image.GetPixelColor(0, 0), (RgbQuad{255, 0, 0, 255}));
+  EXPECT_EQ(image.GetPixelColor(1, 0), (RgbQuad{0, 0, 9, 255}));
+
+  EXPECT_FALSE(LoadAnyImage(scratch.path() / "a.unknown", image));
+  EXPECT_EQ(image.GetWidth(), 2u) << "an unknown name leaves the image as it was";
+  EXPECT_FALSE(LoadAnyImage(scratch.path() / "missing.psd", image));
+  EXPECT_FALSE(image.IsValid());
+}
+
+}  // namespace

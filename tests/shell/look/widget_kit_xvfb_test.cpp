@@ -1,0 +1,218 @@
+// The widget kit's controls and its settings dialog on an X server: their pixels, their
+// keyboard handling, and a screenshot of each kept in the build folder.
+#include <gtest/gtest.h>
+
+#include <wx/checkbox.h>
+#include <wx/choice.h>
+#include <wx/dcmemory.h>
+#include <wx/frame.h>
+#include <wx/panel.h>
+#include <wx/uiaction.h>
+
+#include "shell/widget_kit/ui_accent_button.h"
+#include "shell/widget_kit/ui_colors.h"
+#include "shell/widget_kit/ui_draw.h"
+#include "shell/widget_kit/ui_header_band.h"
+#include "shell/widget_kit/ui_settings_dialog.h"
+#include "shell/widget_kit/ui_status_bar.h"
+#include "shell/widget_kit/ui_theme.h"
+#include "shell/widget_kit/ui_tool_button.h"
+#include "shell/widget_kit/ui_tool_strip.h"
+#include "tests/shell/window/xvfb_support.h"
+
+namespace widget_kit {
+namespace {
+
+using namespace std::chrono_literals;
+
+UiColor PixelAt(const wxImage& image, int x, int y) {
+  return {image.GetRed(x, y), image.GetGreen(x, y), image.GetBlue(x, y)};
+}
+
+class WidgetKitTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    frame_ = new wxFrame(nullptr, wxID_ANY, "kit", wxPoint(50, 50), wxSize(640, 400));
+    parent_ = new wxPanel(frame_);
+    frame_->Show();
+    xvfbtest::PumpFor(100ms);
+  }
+  void TearDown() override {
+    frame_->Destroy();
+    xvfbtest::PumpFor(50ms);
+  }
+  // The screen's pixels of a window, through a screenshot.
+  wxImage Grab(wxWindow& window, const std::string& name) {
+    xvfbtest::PumpFor(150ms);
+    const auto file = xvfbtest::ScreenshotPath(name);
+    xvfbtest::SaveScreenshot(window, file);
+    wxImage image;
+    EXPECT_TRUE(image.LoadFile(file.string(), wxBITMAP_TYPE_PNG)) << file;
+    return image;
+  }
+
+  wxFrame* frame_ = nullptr;
+  wxPanel* parent_ = nullptr;  // the widgets' parent: a frame would stretch a lone child
+};
+
+TEST_F(WidgetKitTest, HeaderBandGradientBottomLineAndTitle) {
+  auto* band = new CUiHeaderBand(parent_, wxID_ANY, 101, 102);
+  band->SetSize(0, 0, 600, 60);
+  band->SetTitleKey(L"UI_SET_TITLE");
+  xvfbtest::PumpFor(100ms);
+  const wxImage image = Grab(*band, "widget-kit-header-band.png");
+  ASSERT_TRUE(image.IsOk());
+  // The top row is the accent colour, the bottom row the header line.
+  EXPECT_EQ(PixelAt(image, 300, 0), colors::kAccent);
+  EXPECT_EQ(PixelAt(image, 300, image.GetHeight() - 1), colors::kHeaderLine);
+  // Darker toward the bottom.
+  EXPECT_LT(PixelAt(image, 300, image.GetHeight() - 3).blue, colors::kAccent.blue);
+  // The back and settings buttons sit at the edges, 12 pixels in.
+  EXPECT_EQ(band->BackButton()->GetPosition().x, 12);
+  EXPECT_EQ(band->SettingsButton()->GetRect().GetRight() + 1, 600 - 12);
+  band->ShowBackButton(false);
+  EXPECT_FALSE(band->BackButton()->IsShown());
+}
+
+TEST_F(WidgetKitTest, ToolStripPlacesButtonsAndSendsTheirCommands) {
+  auto* strip = new CUiToolStrip(parent_, wxID_ANY);
+  strip->SetSize(0, 0, 600, 48);
+  CUiToolButton* add = strip->AddButton(201, 1, L"UI_SET_APPLY");
+  strip->AddSeparator();
+  CUiToolButton* remove = strip->AddButton(202, 3, L"IDCANCEL", colors::kAccent, L"UI_SET_RESET");
+  strip->AddRightGroup();
+  CUiToolButton* settings = strip->AddButton(203, 8, L"");
+  strip->LayoutItems();
+  xvfbtest::PumpFor(100ms);
+  EXPECT_EQ(add->GetPosition().x, 12);
+  EXPECT_EQ(settings->GetRect().GetRight() + 1, 600 - 12 - 8);
+  EXPECT_EQ(settings->GetSize().GetWidth(), CUiTheme::Instance().ButtonHeight());
+  EXPECT_EQ(remove->TooltipKey(), L"UI_SET_RESET");
+  std::vector<int> clicked;
+  frame_->Bind(wxEVT_BUTTON, [&clicked](wxCommandEvent& event) { clicked.push_back(event.GetId()); });
+  add->SetFocus();
+  wxUIActionSimulator input;
+  input.Char(WXK_SPACE);
+  xvfbtest::PumpUntil([&clicked] { return !clicked.empty(); }, 5s);
+  xvfbtest::ClickAt(*remove, wxPoint(5, 5));
+  xvfbtest::PumpUntil([&clicked] { return clicked.size() >= 2; }, 5s);
+  EXPECT_EQ(clicked, (std::vector<int>{201, 202}));
+  const wxImage image = Grab(*strip, "widget-kit-tool-strip.png");
+  ASSERT_TRUE(image.IsOk());
+  // White strip with a separator-coloured bottom line.
+  EXPECT_EQ(PixelAt(image, 590, 2), colors::kWhite);
+  EXPECT_EQ(PixelAt(image, 590, image.GetHeight() - 1), colors::kSeparator);
+}
+
+TEST_F(WidgetKitTest, AccentButtonsAndStatusBar) {
+  UiTextRegistry texts;
+  auto* apply = new CUiAccentButton(parent_, 301, L"UI_SET_APPLY", texts, true);
+  auto* cancel = new CUiAccentButton(parent_, 302, L"IDCANCEL", texts, false);
+  apply->SetSize(20, 20, apply->MeasureWidth(72), 30);
+  cancel->SetSize(200, 20, cancel->MeasureWidth(64), 30);
+  EXPECT_GE(apply->MeasureWidth(72), 72);
+  auto* status = new CUiStatusBar(parent_, 303, L"");
+  status->SetSize(0, 100, 600, 26);
+  status->SetCount(42);
+  status->SetDetail(L"detail");
+  status->SetHint(L"a hint");
+  const wxImage buttons = Grab(*parent_, "widget-kit-buttons.png");
+  ASSERT_TRUE(buttons.IsOk());
+  const wxPoint applyAt = apply->GetPosition();
+  const wxPoint cancelAt = cancel->GetPosition();
+  EXPECT_EQ(PixelAt(buttons, applyAt.x + 3, applyAt.y + 3), colors::kAccent);
+  EXPECT_EQ(PixelAt(buttons, cancelAt.x + 3, cancelAt.y + 3), colors::kButtonFace);
+  EXPECT_EQ(PixelAt(buttons, 590, 100), colors::kStatusTopLine);
+  EXPECT_EQ(PixelAt(buttons, 590, 110), colors::kStatusBackground);
+}
+
+class FakeTarget : public SettingsApplyTarget {
+ public:
+  void SetDisableUpdates(std::uint8_t disable) override { disableUpdates = disable; }
+  void SelectLanguage(const std::wstring& name) override { language = name; }
+  void RelocalizeMainWindow() override { ++relocalized; }
+  void SaveSettings() override { ++saved; }
+  int disableUpdates = -1;
+  std::wstring language;
+  int relocalized = 0;
+  int saved = 0;
+};
+
+LocaleManagerBase::LanguageList ManyLanguages() {
+  return {{L"de", L"Deutsch"}, {L"en", L"English"}, {L"fr", L"Fran\u00E7ais"}};
+}
+
+TEST_F(WidgetKitTest, SettingsDialogAppliesResetsAndCancels) {
+  FakeTarget target;
+  auto* dialog = new CUiSettingsDlg(frame_, target, ManyLanguages(), L"English", true);
+  dialog->Show();
+  xvfbtest::PumpFor(200ms);
+  ASSERT_NE(dialog->LanguageList(), nullptr);
+  EXPECT_EQ(dialog->LanguageList()->GetSelection(), 1);
+  EXPECT_FALSE(dialog->UpdatesBox()->GetValue());  // updates are disabled
+  EXPECT_TRUE(dialog->LanguageList()->HasFocus());
+  Grab(*dialog, "widget-kit-settings.png");
+
+  // The reset link ticks the update box and leaves the language.
+  dialog->LanguageList()->SetSelection(2);
+  dialog->Reset();
+  EXPECT_TRUE(dialog->UpdatesBox()->GetValue());
+  EXPECT_EQ(dialog->LanguageList()->GetSelection(), 2);
+
+  // Enter in the list applies.
+  dialog->LanguageList()->SetFocus();
+  wxUIActionSimulator input;
+  input.Char(WXK_RETURN);
+  xvfbtest::PumpUntil([&target] { return target.saved > 0; }, 5s);
+  EXPECT_EQ(target.disableUpdates, 0);
+  EXPECT_EQ(target.language, L"Fran\u00E7ais");
+  EXPECT_EQ(target.relocalized, 1);
+  EXPECT_EQ(dialog->GetReturnCode(), wxID_OK);
+  dialog->Destroy();
+
+  // Escape cancels and changes nothing.
+  FakeTarget untouched;
+  auto* second = new CUiSettingsDlg(frame_, untouched, ManyLanguages(), L"English", false);
+  second->Show();
+  xvfbtest::PumpFor(200ms);
+  second->LanguageList()->SetFocus();
+  input.Char(WXK_ESCAPE);
+  xvfbtest::PumpUntil([second] { return !second->IsShown(); }, 5s);
+  EXPECT_EQ(second->GetReturnCode(), wxID_CANCEL);
+  EXPECT_EQ(untouched.saved, 0);
+  second->Destroy();
+}
+
+// A settings page with many rows of its own before the built-in ones.
+class TallSettingsDlg : public CUiSettingsDlg {
+ public:
+  using CUiSettingsDlg::CUiSettingsDlg;
+
+ protected:
+  void OnBuildExtraRows() override {
+    AddSectionTitleRow(L"UI_SET_TITLE");
+    for (int row = 0; row < 30; ++row) AddCheckBoxRow(wxID_ANY, L"UI_SET_UPDATES");
+  }
+};
+
+TEST_F(WidgetKitTest, TallSettingsPageScrolls) {
+  FakeTarget target;
+  auto* dialog = new TallSettingsDlg(frame_, target, ManyLanguages(), L"English", false);
+  dialog->Show();
+  xvfbtest::PumpFor(200ms);
+  ASSERT_TRUE(dialog->Scroll().BarShown());
+  const int listTop = dialog->LanguageList()->GetPosition().y;
+  dialog->ScrollTo(100000);
+  const int end = dialog->Scroll().Position();
+  EXPECT_GT(end, 0);
+  EXPECT_EQ(dialog->LanguageList()->GetPosition().y, listTop - end);
+  // Stopped at the end: the list is inside the visible area.
+  EXPECT_LT(dialog->LanguageList()->GetPosition().y, dialog->VisibleHeight());
+  Grab(*dialog, "widget-kit-settings-scrolled.png");
+  dialog->ScrollTo(-5);
+  EXPECT_EQ(dialog->LanguageList()->GetPosition().y, listTop);
+  dialog->Destroy();
+}
+
+}  // namespace
+}  // namespace widget_kit
