@@ -19,6 +19,7 @@
 #include <mutex>
 #include <string>
 
+#include "bench/largest_folder.h"
 #include "mail/archive/pst_archive.h"
 #include "shell/window/message_page_loader.h"
 #include "shell/window/message_paging.h"
@@ -68,15 +69,8 @@ class ReportQueue {
 bool OpenLargestFolder(PstArchive& archive, int32_t& folder) {
   std::string errorText;
   if (!archive.Open(BenchMailbox(), errorText, true)) return false;
-  folder = -1;
   int32_t most = -1;
-  for (int32_t i = 0; i < static_cast<int32_t>(archive.folders.size()); ++i) {
-    const int32_t count = archive.GetFolderMessageCount(i);
-    if (count > most) {
-      most = count;
-      folder = i;
-    }
-  }
+  folder = CountFoldersForLargest(archive, most);
   return folder >= 0;
 }
 

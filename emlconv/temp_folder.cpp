@@ -3,12 +3,13 @@
 #include <filesystem>
 
 #include "mail/helpers/folder_helpers.h"
+#include "platform/text.h"
 
 namespace quillfen {
 
 void DeleteTempFolder(const wchar_t* folder) {
   if (folder == nullptr || *folder == L'\0') return;
-  DeleteDirectoryTree(std::filesystem::path(folder));
+  DeleteDirectoryTree(std::filesystem::path(platform::WideToUtf8(folder)));
 }
 
 }  // namespace quillfen

@@ -1,6 +1,7 @@
 // libFuzzer target for the node database reader: opens the input as a mailbox, lists its
 // folder tree, reads every node's data and subnodes, and walks every message with its
-// attachments, their data (whole and streamed in runs) and attached messages.
+// bodies, recipients, attachments, their data (whole and streamed in runs) and attached
+// messages. The seeds hold both page layouts.
 #include <cstddef>
 #include <cstdint>
 #include <span>
@@ -16,6 +17,9 @@ constexpr int kWalkDepth = 2;
 
 void WalkMessage(const ndb::MessageObject& message, int depth) {
   message.RowFields();
+  message.Bodies();
+  message.Recipients();
+  message.AttachmentCount();
   for (const ndb::AttachmentSummary& attachment : message.Attachments()) {
     try {
       message.AttachmentData(attachment);

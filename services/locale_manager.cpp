@@ -79,7 +79,7 @@ void LocaleManagerBase::LoadLanguageFile() {
 fs::path LocaleManagerBase::LanguageFilePath() const {
   fs::path file = services::FindLanguageFile(programFolder_, currentCode_);
   if (file.empty() && !programFolder_.empty() && !currentCode_.empty()) {
-    file = programFolder_ / (currentCode_ + L".lan");
+    file = programFolder_ / platform::WideToUtf8(currentCode_ + L".lan");
   }
   return file;
 }

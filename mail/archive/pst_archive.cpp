@@ -13,6 +13,7 @@
 #include "mail/pff/pff_item.h"
 #include "mail/log/pst_log.h"
 #include "mail/archive/pst_open_timings.h"
+#include "mail/ndb/folder_messages.h"
 #include "mail/ndb/ndb_file.h"
 
 namespace fs = std::filesystem;

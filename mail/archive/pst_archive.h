@@ -24,6 +24,8 @@ class PffItem;
 struct PstOpenTimings;
 namespace ndb {
 class NdbFile;
+struct NodeEntry;
+struct MessageBodies;
 }
 namespace brantic {
 struct PstMessage;
@@ -277,10 +279,33 @@ class PstArchive {
   // "Folder item unavailable." or "Message not found in folder.".
   bool OpenRowMessage(GuardedPffCalls& calls, const brantic::PstMessageInfo& row,
                       PffItem& folderItem, PffItem& message, std::string& errorText);
-  // Reads the row of one sub-message position of a folder.
+  // The message a row or selection names: the item at its position when it carries the
+  // identifier (or none is named), else the item of that identifier.
+  bool OpenNamedMessage(GuardedPffCalls& calls, LibpffItem* folderItem, uint8_t sourceKind,
+                        int32_t position, uint32_t identifier, PffItem& message);
+  // Reads the row of one sub-message position of a folder; a non-zero identifier names the
+  // message that position must hold.
   enum class RowRead { kUnopenable, kNotMail, kRow };
   RowRead ReadMessageRow(GuardedPffCalls& calls, LibpffItem* folderItem, int32_t folderIndex,
-                         int32_t position, brantic::PstMessageInfo& row);
+                         int32_t position, brantic::PstMessageInfo& row, uint32_t identifier = 0);
+  // A page of rows over the node database, with the mutex held: a message it cannot read is
+  // read through the library by its position and identifier.
+  bool LoadNodeDatabasePage(GuardedPffCalls& calls, int32_t folderIndex, int32_t start,
+                            int32_t maximum, int32_t& next,
+                            std::vector<brantic::PstMessageInfo>& page, std::string& errorText);
+  // The row of one message node; kUnopenable when the node database cannot read it.
+  RowRead ReadNodeDatabaseRow(const ndb::NodeEntry& node, int32_t folderIndex, int32_t position,
+                              brantic::PstMessageInfo& row) const;
+  // The message node a row names (by identifier, in the row's folder); null without a node
+  // database or when the node is not there.
+  const ndb::NodeEntry* RowMessageNode(const brantic::PstMessageInfo& row) const;
+  // The bodies of a row's message read from the node database; nullopt when it cannot.
+  std::optional<ndb::MessageBodies> ReadNodeDatabaseBodies(const brantic::PstMessageInfo& row) const;
+  // The full record of a row's message from the node database, the record's preset fields
+  // kept; false, with the record untouched, when it cannot be read there.
+  bool LoadNodeDatabaseMessage(const brantic::PstMessageInfo& row, brantic::PstMessage& message);
+  // Makes room in the cache for a page of rows and, for a counted folder, the rest of it.
+  void ReserveFolderRows(PstFolderInfo& folder, size_t pageRows);
   // Appends a row to the cache and its cache index to the folder; false when memory ran out.
   bool AppendRow(int32_t folderIndex, const brantic::PstMessageInfo& row);
   bool IsValidFolderIndex(int32_t folderIndex) const;

@@ -79,6 +79,9 @@ bool PstArchive::LoadMessagePage(int32_t folderIndex, int32_t start, int32_t max
   std::unique_lock<std::mutex> lock = LockAfterBusyWork();
   if (!RequireUnfaulted(errorText)) return false;
   GuardedPffCalls calls = Calls("message_page");
+  if (nodeDatabase) {
+    return LoadNodeDatabasePage(calls, folderIndex, start, maximum, next, page, errorText);
+  }
   PffItem pageOnlyItem(calls);
   LibpffItem* folderItem = nullptr;
   if (keepOpen) {
@@ -112,6 +115,22 @@ bool PstArchive::LoadMessagePage(int32_t folderIndex, int32_t start, int32_t max
   }
   next = std::max(position, start);
   return true;
+}
+
+void PstArchive::ReserveFolderRows(PstFolderInfo& folder, size_t pageRows) {
+  // Room for the rest of a counted folder at once, so that a large folder's rows are not
+  // moved each time the cache grows.
+  const size_t left = folder.messageCount > folder.loadedCount
+                          ? static_cast<size_t>(folder.messageCount - folder.loadedCount)
+                          : 0;
+  const size_t wanted = std::max(left, pageRows);
+  try {
+    if (messages.capacity() - messages.size() < pageRows) messages.reserve(messages.size() + wanted);
+    if (folder.cacheIndices.capacity() - folder.cacheIndices.size() < pageRows)
+      folder.cacheIndices.reserve(folder.cacheIndices.size() + wanted);
+  } catch (const std::bad_alloc&) {
+    // Rows are then added one by one.
+  }
 }
 
 bool PstArchive::AppendRow(int32_t folderIndex, const PstMessageInfo& row) {
@@ -158,8 +177,9 @@ int32_t PstArchive::AppendMessagePageLocked(int32_t folderIndex,
                                             int32_t next) {
   const auto firstIndex = static_cast<int32_t>(messages.size());
   if (!IsValidFolderIndex(folderIndex)) return firstIndex;
-  for (const PstMessageInfo& row : page) AppendRow(folderIndex, row);
   PstFolderInfo& folder = folders[folderIndex];
+  ReserveFolderRows(folder, page.size());
+  for (const PstMessageInfo& row : page) AppendRow(folderIndex, row);
   folder.loadedCount = next;
   const int32_t count = folder.messageCount;
   if (count >= 0 && next >= count) folder.complete = true;

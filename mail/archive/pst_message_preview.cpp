@@ -12,6 +12,7 @@
 #include "mail/archive/preview_html.h"
 #include "mail/archive/pst_archive.h"
 #include "mail/helpers/work_folder.h"
+#include "mail/ndb/message_object.h"
 
 namespace fs = std::filesystem;
 
@@ -35,29 +36,35 @@ bool PstArchive::WriteMessagePreview(const brantic::PstMessageInfo& row, fs::pat
   if (!RequireOpen(errorText)) return false;
   const PriorityLock lock(*this);
   if (!RequireUnfaulted(errorText)) return false;
-  std::string body;
-  {
+  std::string html;
+  std::string plainText;
+  if (std::optional<ndb::MessageBodies> bodies = ReadNodeDatabaseBodies(row)) {
+    html = std::move(bodies->html);
+    plainText = std::move(bodies->plainText);
+  } else {
     GuardedPffCalls calls = Calls("message_preview");
     PffItem folderItem(calls);
     PffItem message(calls);
     if (!OpenRowMessage(calls, row, folderItem, message, errorText)) return false;
     const LibpffApi& api = GetLibpffApi();
-    body = ReadSizedValue(calls, message.get(), api.libpff_message_get_html_body_size,
+    html = ReadSizedValue(calls, message.get(), api.libpff_message_get_html_body_size,
                           api.libpff_message_get_html_body, mailboxFileSize_);
-    if (body.empty()) {
-      body = ReadSizedValue(calls, message.get(), api.libpff_message_get_plain_text_body_size,
-                            api.libpff_message_get_plain_text_body, mailboxFileSize_);
+    if (html.empty()) {
+      plainText = ReadSizedValue(calls, message.get(), api.libpff_message_get_plain_text_body_size,
+                                 api.libpff_message_get_plain_text_body, mailboxFileSize_);
     }
-    if (body.empty()) {
+    if (html.empty() && plainText.empty()) {
       brantic::RtfBody rtf = brantic::BodyFromCompressedRtf(
           ReadRecordSetBinary(calls, message.get(), 0, brantic::kPropertyRtfCompressed, mailboxFileSize_));
-      body = rtf.html.empty() ? std::move(rtf.text) : std::move(rtf.html);
+      html = std::move(rtf.html);
+      plainText = std::move(rtf.text);
     }
     if (calls.damaged()) {
       errorText = kLibraryFaultedText;
       return false;
     }
   }
+  const std::string& body = html.empty() ? plainText : html;
   if (body.empty()) {
     errorText = kNoMessageBodyText;
     return false;

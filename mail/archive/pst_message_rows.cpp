@@ -99,10 +99,24 @@ bool PstArchive::OpenFolderItemOrFail(int32_t folderIndex, PffItem& folderItem,
   return false;
 }
 
+bool PstArchive::OpenNamedMessage(GuardedPffCalls& calls, LibpffItem* folderItem,
+                                  uint8_t sourceKind, int32_t position, uint32_t identifier,
+                                  PffItem& message) {
+  const bool atPosition = GetMessageItem(calls, folderItem, sourceKind, position, message.out());
+  if (identifier == 0 || sourceKind != brantic::kSourceSubMessage) return atPosition;
+  if (atPosition && GetItemIdentifier(calls, message.get()) == identifier) return true;
+  message.reset();
+  if (calls.damaged()) return false;
+  return calls.Call(GetLibpffApi().libpff_file_get_item_by_identifier, file, identifier,
+                    message.out()) &&
+         message;
+}
+
 bool PstArchive::OpenRowMessage(GuardedPffCalls& calls, const brantic::PstMessageInfo& row,
                                 PffItem& folderItem, PffItem& message, std::string& errorText) {
   if (!OpenFolderItemOrFail(row.folderIndex, folderItem, errorText)) return false;
-  if (GetMessageItem(calls, folderItem.get(), row.sourceKind, row.messageIndex, message.out()))
+  if (OpenNamedMessage(calls, folderItem.get(), row.sourceKind, row.messageIndex, row.identifier,
+                       message))
     return true;
   errorText = calls.damaged() ? kLibraryFaultedText : "Message not found in folder.";
   return false;
@@ -110,9 +124,11 @@ bool PstArchive::OpenRowMessage(GuardedPffCalls& calls, const brantic::PstMessag
 
 PstArchive::RowRead PstArchive::ReadMessageRow(GuardedPffCalls& calls, LibpffItem* folderItem,
                                                int32_t folderIndex, int32_t position,
-                                               brantic::PstMessageInfo& row) {
+                                               brantic::PstMessageInfo& row,
+                                               uint32_t identifier) {
   PffItem message(calls);
-  if (!GetMessageItem(calls, folderItem, brantic::kSourceSubMessage, position, message.out()))
+  if (!OpenNamedMessage(calls, folderItem, brantic::kSourceSubMessage, position, identifier,
+                        message))
     return RowRead::kUnopenable;
   uint8_t itemType = 0;
   if (!calls.Call(GetLibpffApi().libpff_item_get_type, message.get(), &itemType) ||

@@ -1,15 +1,21 @@
 #include "mail/collection/collect_pst_messages.h"
 
+#include <memory>
+#include <new>
+
+#include "mail/collection/collect_ndb_messages.h"
 #include "mail/collection/identity_text.h"
 #include "mail/collection/mail_tree.h"
 #include "mail/collection/message_keys.h"
 #include "mail/helpers/filetime.h"
 #include "mail/log/engine_error.h"
+#include "mail/log/pst_log.h"
 #include "mail/pff/guarded_pff_calls.h"
 #include "mail/pff/item_properties.h"
 #include "mail/pff/libpff_loader.h"
 #include "mail/pff/mailbox_file.h"
 #include "mail/pff/message_property_ids.h"
+#include "mail/ndb/ndb_file.h"
 #include "mail/pff/pff_item.h"
 
 namespace brantic {
@@ -90,10 +96,37 @@ CollectedMessage BuildCollectedMessage(GuardedPffCalls& calls, LibpffItem* messa
   return record;
 }
 
-bool CollectPstMessages(const std::filesystem::path& path, std::vector<CollectedMessage>& records) {
+namespace {
+
+// The records over the node database; false, with none kept, when its reader refuses the
+// file or cannot read part of it.
+bool CollectOverNodeDatabase(const std::filesystem::path& path, std::vector<CollectedMessage>& records) {
+  std::string refusal;
+  try {
+    if (std::unique_ptr<ndb::NdbFile> file = ndb::NdbFile::Open(path, refusal)) {
+      CollectNodeDatabaseMessages(*file, records);
+      return true;
+    }
+  } catch (const ndb::FormatError& error) {
+    refusal = error.what();
+  } catch (const ndb::UnsupportedValue& error) {
+    refusal = error.what();
+  } catch (const std::bad_alloc&) {
+    refusal = "out of memory";
+  }
+  PstLog("collect_messages", ("node database not used: " + refusal).c_str());
+  records.clear();
+  return false;
+}
+
+}  // namespace
+
+bool CollectPstMessages(const std::filesystem::path& path, std::vector<CollectedMessage>& records,
+                        CollectionReader reader) {
   SetLastEngineError({});
   records.clear();
   if (path.empty()) return Fail(records, "CollectPstMessages: null path argument");
+  if (reader == CollectionReader::kNodeDatabaseFirst && CollectOverNodeDatabase(path, records)) return true;
   std::filesystem::path libraryPath;
   std::string loadError;
   if (!LoadLibpff(libraryPath, loadError)) {

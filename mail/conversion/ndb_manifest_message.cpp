@@ -46,8 +46,14 @@ ManifestMessage ReadMessage(const ndb::MessageObject& object, ManifestFiles& fil
   message.deliveryTime = fields.deliveryTime;
   message.read = !fields.flags || (*fields.flags & kMessageFlagRead) != 0;
   message.bodyHtml = HtmlBody(properties);
-  files.PrepareHtml(message.bodyHtml);
   if (message.bodyHtml.empty()) message.bodyPlain = properties.String(kPropertyBodyPlain).value_or(std::string());
+  if (message.bodyHtml.empty() && message.bodyPlain.empty()) {
+    // A message with only an RTF body keeps the HTML or text that body holds.
+    ndb::MessageBodies rtf = object.Bodies();
+    message.bodyHtml = std::move(rtf.html);
+    if (message.bodyHtml.empty()) message.bodyPlain = std::move(rtf.plainText);
+  }
+  files.PrepareHtml(message.bodyHtml);
   const std::vector<ndb::AttachmentSummary> attachments = object.Attachments();
   for (std::size_t index = 0; index < attachments.size(); ++index) {
     const ndb::AttachmentSummary& summary = attachments[index];

@@ -6,6 +6,7 @@
 #include "mail/archive/damage_flags.h"
 #include "mail/archive/pst_archive.h"
 #include "mail/log/pst_log.h"
+#include "mail/message/message_load_steps.h"
 #include "mail/message/pst_message.h"
 #include "mail/message/recipient_reader.h"
 #include "mail/message/recovery_notice.h"
@@ -19,42 +20,8 @@ using namespace brantic;
 
 namespace {
 
-// A message without bodies whose attachments fall this far short of its stored size has
-// lost its text.
-constexpr uint64_t kBodySlackBytes = 4096;
-// Loads of a process that write their summary line.
-constexpr int kSummaryLineLoads = 20;
-
-// Process-wide: the once-only note on a library without attachment reading, and the count
-// of loads that asked to write a summary line.
+// Process-wide: the once-only note on a library without attachment reading.
 std::atomic<bool> attachmentNoteWritten{false};
-std::atomic<int> summaryLinesAsked{0};
-
-struct StringEntry {
-  std::string PstMessage::*field;
-  uint32_t property;
-};
-
-constexpr StringEntry kStringEntries[] = {
-    {&PstMessage::transportHeaders, kPropertyTransportHeaders},
-    {&PstMessage::subject, kPropertySubject},
-    {&PstMessage::messageClass, kPropertyMessageClass},
-    {&PstMessage::senderName, kPropertySenderName},
-    {&PstMessage::senderAddressType, kPropertySenderAddressType},
-    {&PstMessage::senderEmailAddress, kPropertySenderAddress},
-    {&PstMessage::senderSmtpAddress, kPropertySenderSmtpAddress},
-    {&PstMessage::sentRepresentingName, kPropertySentRepresentingName},
-    {&PstMessage::sentRepresentingAddressType, kPropertySentRepresentingAddressType},
-    {&PstMessage::sentRepresentingEmailAddress, kPropertySentRepresentingEmailAddress},
-    {&PstMessage::sentRepresentingSmtpAddress, kPropertySentRepresentingSmtpAddress},
-    {&PstMessage::displayTo, kPropertyDisplayTo},
-    {&PstMessage::displayCc, kPropertyDisplayCc},
-    {&PstMessage::displayBcc, kPropertyDisplayBcc},
-    {&PstMessage::internetMessageId, kPropertyInternetMessageId},
-    {&PstMessage::inReplyTo, kPropertyInReplyTo},
-    {&PstMessage::references, kPropertyInternetReferences},
-    {&PstMessage::conversationTopic, kPropertyConversationTopic},
-};
 
 // A 32-bit entry of record set 0; false when it is missing or unreadable.
 bool ReadMessageInteger(GuardedPffCalls& calls, LibpffItem* item, uint32_t propertyId,
@@ -68,20 +35,6 @@ bool HasAttachmentReaders(const LibpffApi& api) {
          api.libpff_message_get_attachment != nullptr &&
          api.libpff_attachment_get_data_size != nullptr &&
          api.libpff_attachment_data_read_buffer != nullptr;
-}
-
-void WriteLoadSummary(const PstMessage& message, int32_t recipientRows) {
-  if (summaryLinesAsked.fetch_add(1) >= kSummaryLineLoads) return;
-  char text[320];
-  std::snprintf(text, sizeof(text),
-                "folder=%d msg=%d hdr=%zu subj=%zu html=%zu text=%zu recip_rows=%d "
-                "recip_kept=%zu att=%zu flags=%s dates=%d%d%d",
-                message.folderIndex, message.messageIndex, message.transportHeaders.size(),
-                message.subject.size(), message.htmlBody.size(), message.textBody.size(),
-                recipientRows, message.recipients.size(), message.attachments.size(),
-                message.hasMessageFlags ? "y" : "n", message.submitTime != 0 ? 1 : 0,
-                message.deliveryTime != 0 ? 1 : 0, message.creationTime != 0 ? 1 : 0);
-  PstLog("nolk_source", text);
 }
 
 }  // namespace
@@ -105,7 +58,7 @@ bool PstArchive::LoadMessage(GuardedPffCalls& calls, LibpffItem* item, PstMessag
     zeroFilledBefore = 0;
   }
 
-  for (const StringEntry& entry : kStringEntries)
+  for (const MessageStringField& entry : MessageStringFields())
     message.*entry.field = ReadMessageString(calls, item, entry.property, mailboxFileSize_);
   message.subject = StripSubjectMarker(std::move(message.subject));
   message.submitTime = ReadMessageFiletime(calls, item, kPropertyClientSubmitTime);
@@ -148,13 +101,9 @@ bool PstArchive::LoadMessage(GuardedPffCalls& calls, LibpffItem* item, PstMessag
   }
 
   if (message.htmlBody.empty() && message.textBody.empty()) {
-    uint64_t attachmentBytes = 0;
-    for (const PwxAttachment& attachment : message.attachments)
-      attachmentBytes += attachment.data.size();
     uint32_t storedSize = 0;
     if (!ReadMessageInteger(calls, item, kPropertyMessageSize, &storedSize)) storedSize = 0;
-    if (message.fromVirtualFolder || attachmentBytes + kBodySlackBytes < storedSize)
-      message.recoveryFlags |= kDamageBodyLost;
+    MarkLostBody(message, storedSize);
   }
 
   uint64_t zeroFilledAfter = zeroFilledBefore;
@@ -181,6 +130,7 @@ bool PstArchive::LoadMessageForRow(const PstMessageInfo& row, PstMessage& messag
   if (!RequireOpen(errorText)) return false;
   const PriorityLock lock(*this);
   if (!RequireUnfaulted(errorText)) return false;
+  if (LoadNodeDatabaseMessage(row, message)) return true;
   GuardedPffCalls calls = Calls("message_load");
   PffItem folderItem(calls);
   PffItem item(calls);

@@ -2,43 +2,56 @@
 #include <algorithm>
 
 #include "mail/ndb/block_encoding.h"
+#include "mail/ndb/block_inflate.h"
 #include "mail/ndb/ndb_file.h"
 
 namespace ndb {
 namespace {
 
-constexpr size_t kMaxBlockSize = 8192;
 constexpr uint8_t kBlockTypeData = 0x01;
 constexpr uint8_t kBlockTypeSubnode = 0x02;
 
 }  // namespace
 
-size_t NdbFile::BlockFootprint(const BlockEntry& entry) const {
-  size_t trailerSize = header_.format == FileFormat::Unicode ? 16 : 12;
-  return (entry.size + trailerSize + 63) / 64 * 64;
+bool NdbFile::IsDeflated(const BlockEntry& entry) const {
+  return LayoutOf(header_.format).deflatedBlocks && entry.inflatedSize != entry.size;
 }
 
-void NdbFile::FinishBlock(const BlockEntry& entry, std::span<uint8_t> stored) const {
-  unsigned width = Width();
-  size_t trailerSize = header_.format == FileFormat::Unicode ? 16 : 12;
-  const uint8_t* trailer = stored.data() + stored.size() - trailerSize;
+uint64_t NdbFile::DataBytesOf(const BlockEntry& entry) const {
+  return IsDeflated(entry) ? entry.inflatedSize : entry.size;
+}
+
+uint64_t NdbFile::Footprint(const BlockEntry& entry) const {
+  return BlockFootprint(LayoutOf(header_.format), entry.size);
+}
+
+std::span<const uint8_t> NdbFile::FinishBlock(const BlockEntry& entry, std::span<uint8_t> stored,
+                                              Bytes& inflated) const {
+  const FormatLayout& layout = LayoutOf(header_.format);
+  unsigned width = layout.width;
+  const uint8_t* trailer = stored.data() + stored.size() - layout.blockTrailerSize;
   uint64_t storedBid = LoadLe(trailer + (width == 8 ? 8 : 4), width);
-  if (LoadLe(trailer, 2) != entry.size || (storedBid & ~uint64_t{1}) != entry.bid) {
+  if (LoadLe(trailer, 2) != entry.size || (storedBid & ~uint64_t{1}) != entry.bid ||
+      (layout.deflatedBlocks && LoadLe(trailer + 18, 2) != entry.inflatedSize)) {
     throw FormatError("block trailer does not match its entry");
   }
-  if (!(entry.bid & kInternalBlockBit)) {
-    DecodeBlock(header_.encoding, entry.bid, stored.first(entry.size));
-  }
+  std::span<uint8_t> data = stored.first(entry.size);
+  if (!(entry.bid & kInternalBlockBit)) DecodeBlock(header_.encoding, entry.bid, data);
+  if (!IsDeflated(entry)) return data;
+  inflated = InflateBlock(data, entry.inflatedSize);
+  return inflated;
 }
 
 Bytes NdbFile::ReadBlock(uint64_t bid) const {
   const BlockEntry* entry = FindBlock(bid);
   if (!entry) throw FormatError("missing block");
-  size_t total = BlockFootprint(*entry);
-  if (total > kMaxBlockSize) throw FormatError("block larger than a block may be");
+  uint64_t total = Footprint(*entry);
+  if (total > LayoutOf(header_.format).maxBlockSize) throw FormatError("block larger than a block may be");
   Bytes bytes(total);
   if (!source_->ReadAt(entry->offset, bytes)) throw FormatError("block outside the file");
-  FinishBlock(*entry, bytes);
+  Bytes inflated;
+  FinishBlock(*entry, bytes, inflated);
+  if (IsDeflated(*entry)) return inflated;
   bytes.resize(entry->size);
   return bytes;
 }
@@ -69,8 +82,13 @@ uint64_t NdbFile::DataSize(uint64_t bid) const {
   if (!(bid & kInternalBlockBit)) return block.size();
   if (block.size() < 8 || block[0] != kBlockTypeData) throw FormatError("not a data tree block");
   uint64_t declared = LoadLe(&block[4], 4);
-  if (declared > source_->Size()) throw FormatError("data tree larger than the file");
+  if (declared > MaxValueSize()) throw FormatError("data tree larger than the file");
   return declared;
+}
+
+uint64_t NdbFile::MaxValueSize() const {
+  uint64_t size = source_->Size();
+  return LayoutOf(header_.format).deflatedBlocks ? size * kLargestInflation : size;
 }
 
 std::vector<SubnodeEntry> NdbFile::ReadSubnodes(uint64_t bid) const {

@@ -6,18 +6,17 @@
 namespace ndb {
 namespace {
 
-constexpr size_t kMaxBlockSize = 8192;
 constexpr uint8_t kBlockTypeData = 0x01;
 
 }  // namespace
 
-// Like CollectDataBlocks, but only the tree's inner blocks are read; the leaves' sizes come
-// from their entries and are checked again when the leaves are read.
+// Only the tree's inner blocks are read; the leaves' sizes come from their entries and are
+// checked again when the leaves are read.
 void NdbFile::CollectDataLeaves(uint64_t bid, int expectedLevel, std::vector<const BlockEntry*>& out,
                                 uint64_t& bytesLeft) const {
   const BlockEntry* entry = FindBlock(bid);
   if (!entry) throw FormatError("missing block");
-  uint64_t footprint = BlockFootprint(*entry);
+  uint64_t footprint = Footprint(*entry);
   if (footprint > bytesLeft) throw FormatError("data tree repeats its blocks");
   bytesLeft -= footprint;
   if (!(bid & kInternalBlockBit)) {
@@ -35,13 +34,13 @@ void NdbFile::CollectDataLeaves(uint64_t bid, int expectedLevel, std::vector<con
     throw FormatError("data tree levels disagree");
   }
   if (8 + count * width > block.size()) throw FormatError("data tree entries do not fit");
-  if (declared > source_->Size()) throw FormatError("data tree larger than the file");
+  if (declared > MaxValueSize()) throw FormatError("data tree larger than the file");
   size_t first = out.size();
   for (size_t i = 0; i < count; ++i) {
     CollectDataLeaves(LoadLe(&block[8 + i * width], width), level - 1, out, bytesLeft);
   }
   uint64_t total = 0;
-  for (size_t i = first; i < out.size(); ++i) total += out[i]->size;
+  for (size_t i = first; i < out.size(); ++i) total += DataBytesOf(*out[i]);
   if (total != declared) throw FormatError("data tree size disagrees with its blocks");
 }
 
@@ -50,7 +49,9 @@ uint64_t NdbFile::StreamData(uint64_t bid, const DataConsumer& consume) const {
   std::vector<const BlockEntry*> leaves;
   uint64_t bytesLeft = source_->Size();
   CollectDataLeaves(bid, -1, leaves, bytesLeft);
+  uint64_t maxBlockSize = LayoutOf(header_.format).maxBlockSize;
   Bytes run;
+  Bytes inflated;
   uint64_t handed = 0;
   size_t next = 0;
   while (next < leaves.size()) {
@@ -59,9 +60,9 @@ uint64_t NdbFile::StreamData(uint64_t bid, const DataConsumer& consume) const {
     uint64_t runBytes = 0;
     while (end < leaves.size()) {
       const BlockEntry& leaf = *leaves[end];
-      size_t footprint = BlockFootprint(leaf);
-      if (footprint > kMaxBlockSize) throw FormatError("block larger than a block may be");
-      bool adjacent = end == next || leaf.offset == leaves[end - 1]->offset + BlockFootprint(*leaves[end - 1]);
+      uint64_t footprint = Footprint(leaf);
+      if (footprint > maxBlockSize) throw FormatError("block larger than a block may be");
+      bool adjacent = end == next || leaf.offset == leaves[end - 1]->offset + Footprint(*leaves[end - 1]);
       if (!adjacent || (end > next && runBytes + footprint > kDataRunBytes)) break;
       runBytes += footprint;
       ++end;
@@ -71,10 +72,10 @@ uint64_t NdbFile::StreamData(uint64_t bid, const DataConsumer& consume) const {
     size_t at = 0;
     for (size_t i = next; i < end; ++i) {
       const BlockEntry& leaf = *leaves[i];
-      std::span<uint8_t> stored(run.data() + at, BlockFootprint(leaf));
-      FinishBlock(leaf, stored);
-      consume(stored.first(leaf.size));
-      handed += leaf.size;
+      std::span<uint8_t> stored(run.data() + at, Footprint(leaf));
+      std::span<const uint8_t> data = FinishBlock(leaf, stored, inflated);
+      consume(data);
+      handed += data.size();
       at += stored.size();
     }
     next = end;

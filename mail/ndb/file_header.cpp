@@ -18,15 +18,13 @@ struct HeaderLayout {
 
 constexpr HeaderLayout kAnsi{FileFormat::Ansi, 512, 168, 184, 192, 461, 4};
 constexpr HeaderLayout kUnicode{FileFormat::Unicode, 564, 184, 216, 232, 513, 8};
+constexpr HeaderLayout kUnicode4k{FileFormat::Unicode4k, 564, 184, 216, 232, 513, 8};
 
 const HeaderLayout* LayoutOf(uint16_t version, std::string& refusal) {
   if (version == 14 || version == 15) return &kAnsi;
   if (version == 23) return &kUnicode;
-  if (version == 36) {
-    refusal = "offline store with 4 KiB pages is not supported";
-  } else {
-    refusal = "unsupported file version " + std::to_string(version);
-  }
+  if (version == 36) return &kUnicode4k;
+  refusal = "unsupported file version " + std::to_string(version);
   return nullptr;
 }
 

@@ -13,8 +13,8 @@ namespace ndb {
 constexpr size_t kHeaderBytes = 564;
 
 // The header of a supported file, or nullopt with `refusal` saying why the file is not one:
-// not a mailbox, a version this reader does not handle (e.g. 4 KiB-page offline stores), an
-// unknown encoding, or roots outside the file.
+// not a mailbox, a version this reader does not handle, an unknown encoding, or roots outside
+// the file.
 std::optional<FileHeader> ParseFileHeader(std::span<const uint8_t> bytes, uint64_t fileSize,
                                           std::string& refusal);
 

@@ -1,3 +1,4 @@
+// Grouping message nodes by their parent folder.
 #include "mail/ndb/folder_messages.h"
 
 #include <algorithm>

@@ -1,6 +1,5 @@
-// The message nodes of each folder, found through the nodes' parent links once for the whole
-// file (NdbFile::MessagesByFolder), so that a walk of one folder visits that folder's
-// messages alone.
+// The message nodes of every folder, grouped once per file (NdbFile::MessagesByFolder) from
+// the nodes' parent links, so that a folder's list or walk visits its own messages alone.
 #pragma once
 
 #include <cstdint>
@@ -14,7 +13,8 @@ namespace ndb {
 class FolderMessageIndex {
  public:
   explicit FolderMessageIndex(const NdbFile& file);
-  // The folder's normal message nodes in node id order (the positions a folder lists).
+  // The folder's normal message nodes in node-id order (the positions its list shows); empty
+  // for a folder without messages. The entries live as long as the file.
   std::span<const NodeEntry* const> MessagesOf(uint32_t folderNid) const;
 
  private:

@@ -5,12 +5,14 @@
 
 #include "mail/ndb/node_values.h"
 #include "mail/ndb/table_context.h"
+#include "mail/rtf/rtf_body.h"
 #include "platform/text.h"
 
 namespace ndb {
 namespace {
 
 constexpr uint32_t kAttachmentTableNid = 0x671;
+constexpr uint32_t kRecipientTableNid = 0x692;
 
 constexpr uint16_t kPropertyMessageClass = 0x001A;
 constexpr uint16_t kPropertySubject = 0x0037;
@@ -21,6 +23,15 @@ constexpr uint16_t kPropertyDisplayTo = 0x0E04;
 constexpr uint16_t kPropertyDeliveryTime = 0x0E06;
 constexpr uint16_t kPropertyMessageFlags = 0x0E07;
 constexpr uint16_t kPropertyMessageSize = 0x0E08;
+constexpr uint16_t kPropertyBody = 0x1000;
+constexpr uint16_t kPropertyHtml = 0x1013;
+constexpr uint16_t kPropertyRtfCompressed = 0x1009;
+
+constexpr uint16_t kPropertyRecipientType = 0x0C15;
+constexpr uint16_t kPropertyDisplayName = 0x3001;
+constexpr uint16_t kPropertyAddressType = 0x3002;
+constexpr uint16_t kPropertyEmailAddress = 0x3003;
+constexpr uint16_t kPropertySmtpAddress = 0x39FE;
 
 constexpr uint16_t kPropertyAttachSize = 0x0E20;
 constexpr uint16_t kPropertyAttachDataObject = 0x3701;
@@ -84,8 +95,54 @@ MessageRowFields MessageObject::RowFields() const {
   return fields;
 }
 
+MessageBodies MessageObject::Bodies() const {
+  MessageBodies bodies;
+  bodies.plainText = properties_.String(kPropertyBody).value_or(std::string());
+  if (std::optional<std::vector<Bytes>> blocks = properties_.BinaryBlocks(kPropertyHtml)) {
+    for (const Bytes& block : *blocks) bodies.html.append(block.begin(), block.end());
+    bodies.html.erase(bodies.html.find_last_not_of('\0') + 1);
+  } else if (properties_.Find(kPropertyHtml)) {
+    throw UnsupportedValue("HTML body stored as a string");
+  }
+  if (bodies.html.empty() && bodies.plainText.empty()) {
+    // A message with only an RTF body: the HTML or text that body holds.
+    if (std::optional<std::vector<Bytes>> blocks = properties_.BinaryBlocks(kPropertyRtfCompressed)) {
+      std::string compressed;
+      for (const Bytes& block : *blocks) compressed.append(block.begin(), block.end());
+      brantic::RtfBody rtf = brantic::BodyFromCompressedRtf(compressed);
+      bodies.html = std::move(rtf.html);
+      bodies.plainText = std::move(rtf.text);
+    }
+  }
+  return bodies;
+}
+
 PropertyContext MessageObject::AttachmentProperties(uint32_t nid) const {
   return PropertyContext(file_, RequireSubnode(properties_.Subnodes(), nid));
+}
+
+std::vector<RecipientRow> MessageObject::Recipients() const {
+  std::vector<RecipientRow> rows;
+  const SubnodeEntry* tableNode = properties_.Subnodes().Find(kRecipientTableNid);
+  if (!tableNode) return rows;
+  TableContext table(file_, tableNode->dataBid, tableNode->subnodeBid);
+  rows.reserve(table.RowCount());
+  for (size_t row = 0; row < table.RowCount(); ++row) {
+    RecipientRow recipient;
+    recipient.name = table.String(row, kPropertyDisplayName).value_or(std::string());
+    recipient.addressType = table.String(row, kPropertyAddressType).value_or(std::string());
+    recipient.emailAddress = table.String(row, kPropertyEmailAddress).value_or(std::string());
+    recipient.smtpAddress = table.String(row, kPropertySmtpAddress).value_or(std::string());
+    recipient.type = table.Integer32(row, kPropertyRecipientType);
+    rows.push_back(std::move(recipient));
+  }
+  return rows;
+}
+
+size_t MessageObject::AttachmentCount() const {
+  const SubnodeEntry* tableNode = properties_.Subnodes().Find(kAttachmentTableNid);
+  if (!tableNode) return 0;
+  return TableContext(file_, tableNode->dataBid, tableNode->subnodeBid).RowCount();
 }
 
 std::vector<AttachmentSummary> MessageObject::Attachments() const {

@@ -31,6 +31,21 @@ struct MessageRowFields {
   uint64_t deliveryTime = 0;  // FILETIME of delivery, else (0) of submission
 };
 
+// A message's bodies as stored, without trailing NULs; empty when absent.
+struct MessageBodies {
+  std::string html;       // the HTML body's bytes, in whatever charset they declare
+  std::string plainText;  // UTF-8
+};
+
+// One row of a message's recipient table; absent strings are empty.
+struct RecipientRow {
+  std::string name;
+  std::string addressType;
+  std::string emailAddress;
+  std::string smtpAddress;
+  std::optional<uint32_t> type;
+};
+
 enum class AttachmentContent { kNone, kBinary, kObject };
 
 // One row of a message's attachment table with the attachment's own properties.
@@ -59,6 +74,13 @@ class MessageObject {
 
   const PropertyContext& Properties() const { return properties_; }
   MessageRowFields RowFields() const;
+  // Raises UnsupportedValue for an HTML body stored as a string (its code page is left to
+  // another reader).
+  MessageBodies Bodies() const;
+  // The recipient table's rows in row order; none without a table.
+  std::vector<RecipientRow> Recipients() const;
+  // The rows of the attachment table; 0 without a table.
+  size_t AttachmentCount() const;
   // The attachments in the order of the attachment table; none without a table.
   std::vector<AttachmentSummary> Attachments() const;
   // The data of an attachment in the blocks they are stored in (no single copy of a large

@@ -1,6 +1,6 @@
-// A read-only node database over a mailbox file: its node and block B-trees held in memory,
-// decoded data blocks, data trees and subnode trees. Every structure read is checked
-// against the file; a contradiction raises FormatError.
+// A read-only node database over a mailbox file: its node B-tree held in memory, its block
+// B-tree read as blocks are asked for, decoded data blocks, data trees and subnode trees.
+// Every structure read is checked against the file; a contradiction raises FormatError.
 #pragma once
 
 #include <filesystem>
@@ -11,7 +11,9 @@
 #include <string>
 #include <vector>
 
+#include "mail/ndb/block_index.h"
 #include "mail/ndb/byte_source.h"
+#include "mail/ndb/format_layout.h"
 #include "mail/ndb/ndb_types.h"
 
 namespace ndb {
@@ -29,12 +31,15 @@ class NdbFile {
   const FileHeader& Header() const { return header_; }
   // Every node of the file, ordered by node id.
   const std::vector<NodeEntry>& Nodes() const { return nodes_; }
-  // Every block of the file, ordered by block id.
-  const std::vector<BlockEntry>& Blocks() const { return blocks_; }
+  // Every block of the file, ordered by block id: the whole block B-tree, read on the first
+  // call.
+  const std::vector<BlockEntry>& Blocks() const;
   const NodeEntry* FindNode(uint32_t nid) const;
   // The message nodes of each folder, found on the first call (which may come from any
   // thread) and kept with the file.
   const FolderMessageIndex& MessagesByFolder() const;
+  // Reads the pages of the block B-tree on the way to the block the first time they are
+  // needed; raises FormatError on a damaged page.
   const BlockEntry* FindBlock(uint64_t bid) const;
 
   // The decoded bytes of one block.
@@ -68,16 +73,23 @@ class NdbFile {
   void CollectDataLeaves(uint64_t bid, int expectedLevel, std::vector<const BlockEntry*>& out,
                          uint64_t& bytesLeft) const;
   // Checks a block read whole (data, padding, trailer) against its entry and decodes its data
-  // in place.
-  void FinishBlock(const BlockEntry& entry, std::span<uint8_t> stored) const;
-  size_t BlockFootprint(const BlockEntry& entry) const;
+  // in place; returns the data, inflated into `inflated` when the block is stored deflated.
+  std::span<const uint8_t> FinishBlock(const BlockEntry& entry, std::span<uint8_t> stored,
+                                       Bytes& inflated) const;
+  bool IsDeflated(const BlockEntry& entry) const;
+  // The bytes of data a block holds once decoded and inflated.
+  uint64_t DataBytesOf(const BlockEntry& entry) const;
+  // The bytes the block takes in the file, trailer and padding included.
+  uint64_t Footprint(const BlockEntry& entry) const;
   void CollectSubnodes(uint64_t bid, int expectedLevel, std::vector<SubnodeEntry>& out) const;
-  unsigned Width() const { return header_.format == FileFormat::Unicode ? 8 : 4; }
+  unsigned Width() const { return LayoutOf(header_.format).width; }
+  // The largest value the file can hold: its size, or what its deflated blocks may inflate to.
+  uint64_t MaxValueSize() const;
 
   std::unique_ptr<ByteSource> source_;
   FileHeader header_;
   std::vector<NodeEntry> nodes_;
-  std::vector<BlockEntry> blocks_;
+  std::unique_ptr<BlockIndex> blocks_;
   uint64_t pagesLeft_ = 0;  // a sound tree reads each page once
   mutable std::once_flag messagesByFolderOnce_;
   mutable std::unique_ptr<FolderMessageIndex> messagesByFolder_;

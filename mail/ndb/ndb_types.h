@@ -1,7 +1,9 @@
 // Plain records of the mailbox file's node database: header facts, node and block entries.
 #pragma once
 
+#include <bit>
 #include <cstdint>
+#include <cstring>
 #include <stdexcept>
 #include <string>
 #include <vector>
@@ -23,7 +25,8 @@ class UnsupportedValue : public std::runtime_error {
   using std::runtime_error::runtime_error;
 };
 
-enum class FileFormat { Ansi, Unicode };
+// Unicode4k: the Unicode layout with 4 KiB pages, larger blocks and deflated block data.
+enum class FileFormat { Ansi, Unicode, Unicode4k };
 enum class BlockEncoding : uint8_t { None = 0, Permute = 1, Cyclic = 2 };
 
 struct PageRef {
@@ -49,7 +52,8 @@ struct NodeEntry {
 struct BlockEntry {
   uint64_t bid = 0;
   uint64_t offset = 0;
-  uint16_t size = 0;
+  uint16_t size = 0;          // stored
+  uint16_t inflatedSize = 0;  // of deflated data; 0 when the block is stored as it reads
 };
 
 struct SubnodeEntry {
@@ -65,6 +69,18 @@ constexpr uint32_t kNodeTypeNormalMessage = 0x04;
 
 // Little-endian field of `width` bytes.
 inline uint64_t LoadLe(const uint8_t* at, unsigned width) {
+  if constexpr (std::endian::native == std::endian::little) {
+    if (width == 8) {
+      uint64_t value;
+      std::memcpy(&value, at, 8);
+      return value;
+    }
+    if (width == 4) {
+      uint32_t value;
+      std::memcpy(&value, at, 4);
+      return value;
+    }
+  }
   uint64_t value = 0;
   for (unsigned i = 0; i < width; ++i) value |= static_cast<uint64_t>(at[i]) << (8 * i);
   return value;

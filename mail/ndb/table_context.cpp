@@ -48,7 +48,7 @@ TableContext::TableContext(const NdbFile& file, uint64_t dataBid, uint64_t subno
 }
 
 void TableContext::LoadRows(uint32_t rowsHnid, uint32_t rowIndexHid) {
-  size_t indexDataSize = file_.Header().format == FileFormat::Unicode ? 4 : 2;
+  size_t indexDataSize = file_.Header().format == FileFormat::Ansi ? 2 : 4;
   std::vector<std::pair<uint32_t, uint32_t>> byPosition;  // matrix position, row id
   if (rowIndexHid != 0) {
     for (std::span<const uint8_t> record : ReadHeapBTree(heap_, rowIndexHid, 4, indexDataSize)) {
@@ -67,8 +67,7 @@ void TableContext::LoadRows(uint32_t rowsHnid, uint32_t rowIndexHid) {
   rowCount_ = rowIds_.size();
   if (rowCount_ == 0) return;
   rowBlocks_ = ReadHnidBlocks(file_, heap_, subnodes_, rowsHnid);
-  size_t blockCapacity = file_.Header().format == FileFormat::Unicode ? 8176 : 8180;
-  rowsPerBlock_ = IsHeapId(rowsHnid) ? SIZE_MAX : blockCapacity / rowSize_;
+  rowsPerBlock_ = IsHeapId(rowsHnid) ? SIZE_MAX : RowBlockCapacity() / rowSize_;
   if (rowsPerBlock_ == 0) throw FormatError("table row larger than a block");
   size_t lastRow = rowCount_ - 1;
   size_t lastBlock = lastRow / rowsPerBlock_;
@@ -81,6 +80,17 @@ void TableContext::LoadRows(uint32_t rowsHnid, uint32_t rowIndexHid) {
       throw FormatError("table row matrix block too short");
     }
   }
+}
+
+size_t TableContext::RowBlockCapacity() const {
+  switch (file_.Header().format) {
+    case FileFormat::Ansi: return 8180;
+    case FileFormat::Unicode: return 8176;
+    case FileFormat::Unicode4k: break;
+  }
+  // Blocks of this format have no fixed size: a row matrix of several blocks fills its
+  // first one.
+  return rowBlocks_.size() > 1 ? rowBlocks_.front().size() : SIZE_MAX;
 }
 
 std::span<const uint8_t> TableContext::Row(size_t row) const {

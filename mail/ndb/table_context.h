@@ -44,6 +44,8 @@ class TableContext {
   const TableColumn* FindColumn(uint16_t propertyId) const;
   std::span<const uint8_t> Row(size_t row) const;
   void LoadRows(uint32_t rowsHnid, uint32_t rowIndexHid);
+  // The bytes of rows one block of the row matrix holds.
+  size_t RowBlockCapacity() const;
 
   const NdbFile& file_;
   HeapOnNode heap_;

@@ -41,6 +41,7 @@ class PsdReader {
   explicit PsdReader(const std::filesystem::path& path, const std::atomic<bool>* abortFlag = nullptr);
   // The same over bytes in memory, which must outlive the reader.
   explicit PsdReader(std::span<const std::uint8_t> bytes, const std::atomic<bool>* abortFlag = nullptr);
+  PsdReader(std::vector<std::uint8_t>&&, const std::atomic<bool>* = nullptr) = delete;
   PsdReader(const PsdReader&) = delete;
   PsdReader& operator=(const PsdReader&) = delete;
   ~PsdReader();

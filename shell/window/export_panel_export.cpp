@@ -45,7 +45,8 @@ bool AttachmentExportPanel::IsExporting() const { return exportRunner_->exportin
 fs::path AttachmentExportPanel::GetOutputFolder() const {
   const auto* combo = dynamic_cast<const wxComboBox*>(Control(ids::kDestination));
   const std::wstring text = combo != nullptr ? combo->GetValue().ToStdWstring() : std::wstring();
-  fs::path folder = text == Text(L"OVERWRITE_DIR") ? archive_.path.parent_path() : fs::path(text);
+  fs::path folder =
+      text == Text(L"OVERWRITE_DIR") ? archive_.path.parent_path() : fs::path(platform::WideToUtf8(text));
   if (folder.empty()) return folder;
   std::error_code error;
   const fs::path full = fs::absolute(folder, error);

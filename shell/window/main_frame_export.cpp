@@ -3,6 +3,7 @@
 #include <wx/dirdlg.h>
 #include <wx/msgdlg.h>
 
+#include "platform/text.h"
 #include "services/locale_manager.h"
 #include "shell/window/export_panel.h"
 #include "shell/window/main_frame.h"
@@ -31,7 +32,7 @@ void CQuorvaleDlg::OnStart() {
   const std::wstring text = destination != nullptr ? destination->GetValue().ToStdWstring() : L"";
   std::error_code error;
   if (text.empty() ||
-      (text != Text(L"OVERWRITE_DIR") && !std::filesystem::exists(text, error))) {
+      (text != Text(L"OVERWRITE_DIR") && !std::filesystem::exists(platform::WideToUtf8(text), error))) {
     WarnBox(L"ERR_NODEST");
     return;
   }

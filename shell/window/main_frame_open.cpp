@@ -5,6 +5,7 @@
 #include <wx/menu.h>
 #include <wx/msgdlg.h>
 
+#include "platform/text.h"
 #include "services/diagnostic_log.h"
 #include "services/locale_manager.h"
 #include "shell/window/export_panel.h"
@@ -118,7 +119,7 @@ void CQuorvaleDlg::OnArchiveOpened(wxThreadEvent& event) {
 }
 
 void CQuorvaleDlg::OpenCommandLinePath() {
-  if (!options_.pathToOpen.empty()) RoutePath(fs::path(options_.pathToOpen));
+  if (!options_.pathToOpen.empty()) RoutePath(fs::path(platform::WideToUtf8(options_.pathToOpen)));
 }
 
 void CQuorvaleDlg::RoutePath(const fs::path& path) {
@@ -165,7 +166,7 @@ void CQuorvaleDlg::FinishFolderScan() {
 
 void CQuorvaleDlg::StartPipeServer() {
   const bool started = pipeServer_.Start([this](const std::wstring& path) {
-    CallAfter([this, path] { RoutePath(fs::path(path)); });
+    CallAfter([this, path] { RoutePath(fs::path(platform::WideToUtf8(path))); });
   });
   if (!started) {
     CallAfter([this] {

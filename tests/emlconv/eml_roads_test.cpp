@@ -8,6 +8,7 @@
 #include "emlconv/eml_reading.h"
 #include "emlconv/header_texts.h"
 #include "emlconv/temp_folder.h"
+#include "platform/text.h"
 #include "tests/support/scratch_folder.h"
 
 namespace {
@@ -145,6 +146,11 @@ TEST_F(EmlFiles, DeleteTempFolderRemovesTheTreeAndIgnoresNothingToDo) {
   DeleteTempFolder(job.wstring().c_str());
   EXPECT_FALSE(fs::exists(job));
   EXPECT_TRUE(fs::exists(scratch_.path()));
+  // A name outside ASCII (a user's work folder, a preview folder).
+  const fs::path named = scratch_.path() / "\xe4\xbd\x9c\xe4\xb8\x9a \xc3\xa9";
+  fs::create_directories(named / "assets");
+  DeleteTempFolder(platform::Utf8ToWide(named.string()).c_str());
+  EXPECT_FALSE(fs::exists(named));
 }
 
 }  // namespace

@@ -155,21 +155,25 @@ Bytes PackBitsFile(std::uint32_t width, std::uint32_t rows, const Bytes& rowCoun
 
 TEST(PsdReader, PackBitsRunsStayInsideTheirRowAndThePicture) {
   // Header 128 repeats the next byte 129 times.
-  PsdReader repeat(PackBitsFile(129, 1, {0, 2}, {128, 42}));
+  const Bytes repeatBytes = PackBitsFile(129, 1, {0, 2}, {128, 42});
+  PsdReader repeat(repeatBytes);
   EXPECT_EQ(Rgb(repeat), Bytes(129 * 3, 42));
 
   // A literal of 4 bytes in a row of 3 stored bytes takes nothing from the next row.
-  PsdReader literal(PackBitsFile(2, 2, {0, 3, 0, 3}, {3, 5, 6, 1, 7, 8}));
+  const Bytes literalBytes = PackBitsFile(2, 2, {0, 3, 0, 3}, {3, 5, 6, 1, 7, 8});
+  PsdReader literal(literalBytes);
   EXPECT_EQ(literal.GetOpenResult(), 0);
   EXPECT_EQ(Rgb(literal), (Bytes{7, 7, 7, 8, 8, 8, 0, 0, 0, 0, 0, 0}));
 
   // A run longer than the picture stops at its end.
-  PsdReader overlong(PackBitsFile(2, 1, {0, 2}, {0x81, 3}));
+  const Bytes overlongBytes = PackBitsFile(2, 1, {0, 2}, {0x81, 3});
+  PsdReader overlong(overlongBytes);
   EXPECT_EQ(overlong.GetOpenResult(), 0);
   EXPECT_EQ(Rgb(overlong), (Bytes{0, 0, 0, 0, 0, 0}));
 
   // A row table longer than the file gives a zero picture.
-  PsdReader noTable(PackBitsFile(2, 1, {0}, {}));
+  const Bytes noTableBytes = PackBitsFile(2, 1, {0}, {});
+  PsdReader noTable(noTableBytes);
   EXPECT_EQ(noTable.GetOpenResult(), 0);
   EXPECT_EQ(Rgb(noTable), Bytes(6, 0));
 }
@@ -178,11 +182,13 @@ TEST(PsdReader, IndexReadsStayInsideTheColourData) {
   PsdTestFile file = Psd(1, 3, 1, 8, 2);
   file.colourData = {1, 2, 3, 4, 5, 6};  // two colours: (1,3,5) and (2,4,6)
   file.planes = {0, 1, 200};
-  PsdReader reader(file.Bytes());
+  const Bytes readerBytes = file.Bytes();
+  PsdReader reader(readerBytes);
   EXPECT_EQ(Rgb(reader), (Bytes{1, 3, 5, 2, 4, 6, 0, 0, 0}));
 
   file.colourData.clear();
-  PsdReader noPalette(file.Bytes());
+  const Bytes noPaletteBytes = file.Bytes();
+  PsdReader noPalette(noPaletteBytes);
   EXPECT_EQ(Rgb(noPalette), Bytes(9, 0));
 }
 
@@ -216,7 +222,8 @@ TEST(PsdReader, ReadsLayersAndALayersOwnPixels) {
   PsdTestFile file = Psd(1, 1, 1, 8, 1);
   file.planes = {50};
   file.layerSection = LayerSection({{0, 0, 1, 2}, {0, 0, 2, 1}});
-  PsdReader reader(file.Bytes());
+  const Bytes readerBytes = file.Bytes();
+  PsdReader reader(readerBytes);
   EXPECT_EQ(Rgb(reader), (Bytes{50, 50, 50}));
   EXPECT_EQ(reader.GetLayerCount(), 2) << "a negative count stands for its absolute value";
 
@@ -248,7 +255,8 @@ TEST(PsdReader, DamagedLayerSectionsLeaveTheCompositeReadable) {
     PsdTestFile file = Psd(1, 1, 1, 8, 1);
     file.planes = {61};
     file.layerSection = c.section;
-    PsdReader reader(file.Bytes());
+    const Bytes readerBytes = file.Bytes();
+    PsdReader reader(readerBytes);
     EXPECT_EQ(reader.GetOpenResult(), 0);
     EXPECT_EQ(reader.GetLayerCount(), c.layers);
     EXPECT_EQ(Rgb(reader), (Bytes{61, 61, 61}));
@@ -259,7 +267,8 @@ TEST(PsdReader, RefusesAnInvertedLayerRectangle) {
   PsdTestFile file = Psd(1, 1, 1, 8, 1);
   file.planes = {1};
   file.layerSection = LayerSection({{0, 5, 1, 2}});
-  PsdReader reader(file.Bytes());
+  const Bytes readerBytes = file.Bytes();
+  PsdReader reader(readerBytes);
   ASSERT_EQ(reader.GetLayerCount(), 1);
   EXPECT_EQ(reader.ReadLayerImage(0), 0);
   EXPECT_FALSE(reader.IsConverted());

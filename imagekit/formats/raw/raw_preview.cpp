@@ -6,16 +6,11 @@
 #include <memory>
 
 #include "imagekit/formats/raw/abort_guard.h"
+#include "imagekit/formats/raw/raw.h"
 #include "imagekit/image_limits.h"
 
 namespace imagekit {
 namespace {
-
-struct ProcessedImageFree {
-  void operator()(libraw_processed_image_t* image) const { LibRaw::dcraw_clear_mem(image); }
-};
-
-void IgnoreDataError(void*, const char*, int) {}
 
 struct PreviewRead {
   LibRaw* raw = nullptr;
@@ -47,7 +42,12 @@ bool CopyRgbBitmap(const libraw_processed_image_t& bitmap, CxImage& image, std::
 
 }  // namespace
 
-bool DecodeRawPreview(ByteSpan data, CxImage& image, std::string& error) {
+namespace {
+
+using PreviewPtr = std::unique_ptr<libraw_processed_image_t, ProcessedImageFree>;
+
+// The file's embedded preview as LibRaw hands it out; empty with error set when there is none.
+PreviewPtr OpenPreview(ByteSpan data, std::string& error) {
   auto raw = std::make_unique<LibRaw>(0);
   raw->set_dataerror_handler(IgnoreDataError, nullptr);
   PreviewRead read;
@@ -55,13 +55,33 @@ bool DecodeRawPreview(ByteSpan data, CxImage& image, std::string& error) {
   read.data = data;
   if (!RunCatchingAbort(ReadPreview, &read)) {
     error = "RAW: the decoder stopped on damaged data";
-    return false;
+    return nullptr;
   }
-  std::unique_ptr<libraw_processed_image_t, ProcessedImageFree> preview(read.preview);
+  PreviewPtr preview(read.preview);
   if (read.code != LIBRAW_SUCCESS || !preview) {
     error = std::string("RAW: no preview: ") + libraw_strerror(read.code);
+    return nullptr;
+  }
+  return preview;
+}
+
+}  // namespace
+
+bool ReadRawJpegPreview(ByteSpan data, std::vector<std::uint8_t>& jpeg, std::string& error) {
+  jpeg.clear();
+  const PreviewPtr preview = OpenPreview(data, error);
+  if (!preview) return false;
+  if (preview->type != LIBRAW_IMAGE_JPEG) {
+    error = "RAW: the preview is no JPEG";
     return false;
   }
+  jpeg.assign(preview->data, preview->data + preview->data_size);
+  return true;
+}
+
+bool DecodeRawPreview(ByteSpan data, CxImage& image, std::string& error) {
+  const PreviewPtr preview = OpenPreview(data, error);
+  if (!preview) return false;
   if (preview->type == LIBRAW_IMAGE_JPEG) {
     if (image.Decode({preview->data, preview->data_size}, kFormatJpeg)) return true;
     error = image.GetLastError();

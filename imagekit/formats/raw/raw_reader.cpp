@@ -11,10 +11,6 @@ namespace {
 
 constexpr unsigned kMaxRawMemoryMb = 1024;
 
-struct ProcessedImageFree {
-  void operator()(libraw_processed_image_t* image) const { LibRaw::dcraw_clear_mem(image); }
-};
-
 bool CopyBitmap(const libraw_processed_image_t& bitmap, CxImage& image, std::string& error) {
   const unsigned bytes = bitmap.bits == 16 ? 2 : 1;
   const std::uint64_t needed = std::uint64_t{bitmap.width} * bitmap.height * bitmap.colors * bytes;
@@ -37,9 +33,6 @@ bool CopyBitmap(const libraw_processed_image_t& bitmap, CxImage& image, std::str
   }
   return true;
 }
-
-// LibRaw reports damaged data on standard error by default; the decode's result says it.
-void IgnoreDataError(void*, const char*, int) {}
 
 // LibRaw's work for one picture: open, check the size, unpack and develop.
 struct Development {

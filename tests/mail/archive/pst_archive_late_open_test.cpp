@@ -93,7 +93,7 @@ TEST_F(LateLibraryOpenTest, CloseWaitsForALateOpenOrNeedsNone) {
   EXPECT_EQ(archive_.nodeDatabase, nullptr);
   ASSERT_TRUE(archive_.Open(mailbox_, error_, true)) << error_;
   ASSERT_TRUE(archive_.LoadAllFolderMessages(folder, error_)) << error_;
-  EXPECT_NE(archive_.file, nullptr);
+  EXPECT_EQ(archive_.file, nullptr);  // rows come from the node database
   EXPECT_EQ(archive_.GetFolderMessageIndices(folder).size(),
             static_cast<std::size_t>(archive_.folders[folder].messageCount));
 }

@@ -29,15 +29,14 @@ struct Mailbox {
   // otherwise against the To recipients' names (the OST files keep the two the same; the
   // Enron set does not: "lokay  michelle" against "Lokay  Michelle").
   bool dumpValues;
-  // Whether a lazy open reads the folder table from the node database (the offline stores
-  // use 4 KiB pages, which its reader refuses: they take the library's walk).
+  // Whether a lazy open reads the folder table from the node database.
   bool nodeDatabase;
 };
 
 const Mailbox kMailboxes[] = {
     {"EnronPst", "enron.pst", 11, 71, true, true},
-    {"TestOst", "pstextractortest@outlook.com.ost", 57, 8, false, false},
-    {"TestPdfOst", "pstextractortestpdf@outlook.com.ost", 53, 2, false, false},
+    {"TestOst", "pstextractortest@outlook.com.ost", 57, 8, false, true},
+    {"TestPdfOst", "pstextractortestpdf@outlook.com.ost", 53, 2, false, true},
     {"Generated", nullptr, 10, 135, false, true},
 };
 

@@ -29,25 +29,33 @@ FakeAttachment AttachedMessage(FakeItemRef ref) {
   return attachment;
 }
 
-// The decoded data of the first base64 attachment part of an EML text; empty when none.
-std::string FirstAttachedData(const std::string& eml) {
-  const std::size_t disposition = eml.find("Content-Disposition: attachment;");
-  if (disposition == std::string::npos) return {};
-  const std::size_t start = eml.find("\r\n\r\n", disposition) + 4;
-  const std::size_t end = eml.find("\r\n--", start);
-  std::string encoded = eml.substr(start, end - start);
-  std::erase(encoded, '\r');
-  std::erase(encoded, '\n');
-  std::string data;
-  EXPECT_TRUE(brantic::Base64Decode(encoded, data));
-  return data;
-}
-
 std::string HeaderOf(const std::string& eml, const std::string& name) {
   for (const brantic::HeaderLine& line : brantic::ParseHeaderBlock(eml.substr(0, eml.find("\r\n\r\n")))) {
     if (line.name == name) return line.text;
   }
   return {};
+}
+
+// The data of the first attachment part of an EML text, decoded when it is base64; empty
+// when there is none. The part ends at the top-level boundary, not at a nested message's.
+std::string FirstAttachedData(const std::string& eml) {
+  const std::size_t disposition = eml.find("Content-Disposition: attachment;");
+  if (disposition == std::string::npos) return {};
+  const std::string type = HeaderOf(eml, "content-type");
+  const std::size_t boundaryAt = type.find("boundary=\"") + 10;
+  const std::string boundary = type.substr(boundaryAt, type.find('"', boundaryAt) - boundaryAt);
+  const std::size_t headerStart = eml.rfind("\r\n--" + boundary, disposition);
+  const std::size_t start = eml.find("\r\n\r\n", disposition) + 4;
+  const std::size_t end = eml.find("\r\n--" + boundary, start);
+  std::string body = eml.substr(start, end - start);
+  if (eml.substr(headerStart, start - headerStart).find("Content-Transfer-Encoding: base64") == std::string::npos) {
+    return body;
+  }
+  std::erase(body, '\r');
+  std::erase(body, '\n');
+  std::string data;
+  EXPECT_TRUE(brantic::Base64Decode(body, data));
+  return data;
 }
 
 class FullMessageTest : public testsupport::FakeArchiveFixture {

@@ -94,6 +94,7 @@ TEST_F(MessagePreview, FailuresSayWhyAndWriteNothing) {
   badFolder.folderIndex = static_cast<int32_t>(archive_.folders.size());
   PstMessageInfo badMessage = archive_.messages[0];
   badMessage.messageIndex = 100000;
+  badMessage.identifier = 0x7FFFFFE4;  // a message id the file does not hold
   const struct {
     PstMessageInfo row;
     const char* error;

@@ -20,6 +20,8 @@ namespace {
 struct Mailbox {
   const char* name;
   const char* file;  // null for a generated mailbox
+  size_t leastMessages;     // the e-mail the message comparison at least meets
+  size_t leastAttachments;
 };
 
 // The engine's library turns characters beyond the basic plane (surrogate pairs) into other
@@ -172,13 +174,15 @@ TEST_P(EngineAgreement, MessageRowsAndAttachmentsMatchTheEngine) {
     }
     EXPECT_EQ(mailSeen, engine.size()) << folder.identifier;
   }
-  EXPECT_GT(messagesCompared, 50u);
-  EXPECT_GT(attachmentsCompared, 20u);
+  EXPECT_GE(messagesCompared, GetParam().leastMessages);
+  EXPECT_GE(attachmentsCompared, GetParam().leastAttachments);
 }
 
 INSTANTIATE_TEST_SUITE_P(Mailboxes, EngineAgreement,
-                         ::testing::Values(Mailbox{"EnronPst", "enron.pst"},
-                                           Mailbox{"Generated", nullptr}),
+                         ::testing::Values(Mailbox{"EnronPst", "enron.pst", 50, 20},
+                                           Mailbox{"TestOst", "pstextractortest@outlook.com.ost", 8, 3},
+                                           Mailbox{"TestPdfOst", "pstextractortestpdf@outlook.com.ost", 2, 1},
+                                           Mailbox{"Generated", nullptr, 50, 20}),
                          [](const auto& info) { return std::string(info.param.name); });
 
 // The archive's folder table opened from the node database beside the one the engine's own
@@ -229,8 +233,8 @@ TEST_P(ArchiveRoads, NodeDatabaseTableEqualsTheEngineWalk) {
 INSTANTIATE_TEST_SUITE_P(
     Mailboxes, ArchiveRoads,
     ::testing::Values(TableCase{"EnronPst", "enron.pst", true},
-                      TableCase{"TestOst", "pstextractortest@outlook.com.ost", false},
-                      TableCase{"TestPdfOst", "pstextractortestpdf@outlook.com.ost", false},
+                      TableCase{"TestOst", "pstextractortest@outlook.com.ost", true},
+                      TableCase{"TestPdfOst", "pstextractortestpdf@outlook.com.ost", true},
                       TableCase{"Generated", nullptr, true}),
     [](const auto& info) { return std::string(info.param.name); });
 

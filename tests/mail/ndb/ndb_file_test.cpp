@@ -150,7 +150,7 @@ TEST_F(WrittenFile, RefusesDamagedHeadersAndTrees) {
       {"cut to the header", [](Bytes& b) { b.resize(300); }, "cut short"},
       {"empty", [](Bytes& b) { b.clear(); }, "not a mailbox"},
       {"wrong magic", [](Bytes& b) { b[0] = 'X'; }, "not a mailbox"},
-      {"4 KiB pages", [](Bytes& b) { PutLe(b, 10, 36, 2); }, "4 KiB"},
+      {"4 KiB pages named, 512-byte pages stored", [](Bytes& b) { PutLe(b, 10, 36, 2); }, "B-tree"},
       {"unknown version", [](Bytes& b) { PutLe(b, 10, 99, 2); }, "version 99"},
       {"unknown encoding", [](Bytes& b) { b[513] = 7; }, "encoding"},
       {"root past the end", [](Bytes& b) { PutLe(b, 224, b.size() + 512, 8); }, "outside"},
@@ -311,10 +311,25 @@ TEST(NdbFixture, ReadsEveryNodeOfTheRealMailbox) {
   EXPECT_EQ(store[3], 0xBC);
 }
 
-TEST(NdbFixture, RefusesOfflineStoresWithLargePages) {
+// Offline stores with 4 KiB pages: larger pages and blocks, wider block entries and
+// trailers, and blocks stored deflated.
+TEST(NdbFixture, ReadsOfflineStoresWithLargePages) {
   std::string refusal;
-  EXPECT_EQ(ndb::NdbFile::Open(kFixtures / "pstextractortest@outlook.com.ost", refusal), nullptr);
-  EXPECT_NE(refusal.find("4 KiB"), std::string::npos) << refusal;
+  auto file = ndb::NdbFile::Open(kFixtures / "pstextractortest@outlook.com.ost", refusal);
+  ASSERT_TRUE(file) << refusal;
+  EXPECT_EQ(file->Header().format, ndb::FileFormat::Unicode4k);
+  ASSERT_NE(file->FindNode(0x122), nullptr);
+  Bytes store = file->ReadData(file->FindNode(0x21)->dataBid);
+  ASSERT_GE(store.size(), 4u);
+  EXPECT_EQ(store[2], 0xEC);
+  EXPECT_EQ(store[3], 0xBC);
+  size_t deflated = 0;
+  for (const ndb::BlockEntry& block : file->Blocks()) {
+    if (block.inflatedSize == block.size) continue;
+    ++deflated;
+    EXPECT_EQ(file->ReadBlock(block.bid).size(), block.inflatedSize) << std::hex << block.bid;
+  }
+  EXPECT_GT(deflated, 0u);
   EXPECT_EQ(ndb::NdbFile::Open(kFixtures / "no-such.pst", refusal), nullptr);
 }
 

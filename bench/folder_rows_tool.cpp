@@ -1,0 +1,79 @@
+// One whole-process run of the window's reads on a mailbox, for timing beside a sequential
+// read of the file (`/usr/bin/time -v`, or two commands paired run by run):
+//   folder_rows_tool tree FILE   open to the folder tree with every folder counted
+//   folder_rows_tool first FILE  then the first page of the largest folder
+//   folder_rows_tool all FILE    then every row of the largest folder
+//   folder_rows_tool each FILE   then the first page of every folder
+// It prints the seconds from the end of the open to the first page (the slowest first page
+// for `each`) and the rows read.
+#include <chrono>
+#include <cstdio>
+#include <cstring>
+#include <string>
+#include <vector>
+
+#include "bench/largest_folder.h"
+#include "mail/archive/pst_archive.h"
+
+namespace {
+
+using Clock = std::chrono::steady_clock;
+
+constexpr int32_t kPageRows = 100;  // as the window's page loader asks
+
+double SecondsSince(Clock::time_point start) {
+  return std::chrono::duration<double>(Clock::now() - start).count();
+}
+
+// Reads pages of the folder into the archive's cache until `pages` pages were read (0: all).
+bool ReadPages(PstArchive& archive, int32_t folder, int pages, int64_t& rows) {
+  std::string errorText;
+  for (int page = 0; (pages == 0 || page < pages) && !archive.IsFolderFullyLoaded(folder); ++page) {
+    const int32_t start = archive.GetLoadedMessageCount(folder);
+    int32_t next = start;
+    std::vector<brantic::PstMessageInfo> read;
+    if (!archive.LoadMessagePage(folder, start, kPageRows, next, read, errorText, true)) {
+      std::fprintf(stderr, "page failed: %s\n", errorText.c_str());
+      return false;
+    }
+    rows += static_cast<int64_t>(read.size());
+    archive.AppendMessagePage(folder, read, next);
+    if (next <= start && read.empty()) break;
+  }
+  return true;
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  if (argc != 3) {
+    std::fprintf(stderr, "usage: %s tree|first|all|each FILE\n", argv[0]);
+    return 2;
+  }
+  const std::string mode = argv[1];
+  PstArchive archive;
+  std::string errorText;
+  if (!archive.Open(argv[2], errorText, true)) {
+    std::fprintf(stderr, "open failed: %s\n", errorText.c_str());
+    return 1;
+  }
+  int32_t most = -1;
+  const int32_t largest = CountFoldersForLargest(archive, most);
+  if (mode == "tree") return 0;
+  int64_t rows = 0;
+  double slowest = 0;
+  if (mode == "each") {
+    for (int32_t i = 0; i < static_cast<int32_t>(archive.folders.size()); ++i) {
+      const Clock::time_point start = Clock::now();
+      if (!ReadPages(archive, i, 1, rows)) return 1;
+      slowest = std::max(slowest, SecondsSince(start));
+    }
+  } else {
+    const Clock::time_point start = Clock::now();
+    if (!ReadPages(archive, largest, mode == "all" ? 0 : 1, rows)) return 1;
+    slowest = SecondsSince(start);
+  }
+  std::printf("%s largest folder %d messages, %lld rows, %.4f s after the open\n", mode.c_str(),
+              most, static_cast<long long>(rows), slowest);
+  return 0;
+}

@@ -1,0 +1,90 @@
+// Pages of message rows read over the node database: each position's message node read
+// directly, with the library only for a message the node database cannot read.
+#include <algorithm>
+#include <new>
+#include <optional>
+
+#include "mail/archive/ndb_message_road.h"
+#include "mail/archive/pst_archive.h"
+#include "mail/ndb/folder_messages.h"
+#include "mail/ndb/message_object.h"
+#include "mail/pff/pff_item.h"
+
+using brantic::PstMessageInfo;
+
+PstArchive::RowRead PstArchive::ReadNodeDatabaseRow(const ndb::NodeEntry& node,
+                                                    int32_t folderIndex, int32_t position,
+                                                    PstMessageInfo& row) const {
+  try {
+    const ndb::MessageObject message(*nodeDatabase, node);
+    const ndb::MessageRowFields fields = message.RowFields();
+    row.itemType = NdbMailItemType(fields);
+    if (!brantic::IsMailItemType(row.itemType)) return RowRead::kNotMail;
+    row.folderIndex = folderIndex;
+    row.messageIndex = position;
+    row.sourceKind = brantic::kSourceSubMessage;
+    row.flags = rowFlags;
+    row.identifier = node.nid;
+    row.parentIdentifier = node.parentNid;
+    FillRowFromNdb(fields, row);
+    if (countAttachments) {
+      row.attachmentCount =
+          row.hasAttachments ? static_cast<int32_t>(std::min<size_t>(message.AttachmentCount(), INT32_MAX))
+                             : 0;
+    }
+    row.fromVirtualFolder = false;
+    return RowRead::kRow;
+  } catch (const ndb::FormatError&) {
+  } catch (const ndb::UnsupportedValue&) {
+  } catch (const std::bad_alloc&) {
+  }
+  return RowRead::kUnopenable;
+}
+
+bool PstArchive::LoadNodeDatabasePage(GuardedPffCalls& calls, int32_t folderIndex, int32_t start,
+                                      int32_t maximum, int32_t& next,
+                                      std::vector<PstMessageInfo>& page, std::string& errorText) {
+  std::span<const ndb::NodeEntry* const> nodes;
+  try {
+    nodes = nodeDatabase->MessagesByFolder().MessagesOf(folders[folderIndex].identifier);
+  } catch (const std::bad_alloc&) {
+    errorText = "Out of memory.";
+    return false;
+  }
+  // The folder item is opened only for the first message read through the library.
+  PffItem folderItem(calls);
+  bool folderItemTried = false;
+  const auto count = static_cast<int32_t>(std::min<size_t>(nodes.size(), INT32_MAX));
+  // The positions are the node database's.
+  folders[folderIndex].messageCount = count;
+  int32_t position = std::max(start, 0);
+  for (int32_t visited = 0; position < count && visited < maximum && !calls.damaged(); ++visited) {
+    const int32_t current = position++;
+    const ndb::NodeEntry& node = *nodes[static_cast<size_t>(current)];
+    PstMessageInfo row;
+    RowRead read = ReadNodeDatabaseRow(node, folderIndex, current, row);
+    if (read == RowRead::kUnopenable) {
+      if (!folderItemTried) {
+        folderItemTried = true;
+        OpenFolderItem(folderIndex, folderItem.out());
+      }
+      if (!folderItem) {
+        // As on the library's road: the page fails with why the folder cannot be read.
+        next = current;
+        errorText = FolderItemFailureText();
+        return false;
+      }
+      row = PstMessageInfo{};
+      read = ReadMessageRow(calls, folderItem.get(), folderIndex, current, row, node.nid);
+    }
+    if (read != RowRead::kRow) continue;
+    try {
+      page.push_back(std::move(row));
+    } catch (const std::bad_alloc&) {
+      // The row is skipped; the page goes on.
+    }
+    if (cancelRequested) break;
+  }
+  next = std::max(position, start);
+  return true;
+}

@@ -1,0 +1,90 @@
+// Loading the full record of one message from the node database, in the form the library's
+// load gives it.
+#include <cstdint>
+#include <new>
+#include <optional>
+
+#include "mail/archive/damage_flags.h"
+#include "mail/archive/ndb_message_road.h"
+#include "mail/archive/pst_archive.h"
+#include "mail/message/message_load_steps.h"
+#include "mail/message/pst_message.h"
+#include "mail/ndb/message_object.h"
+#include "mail/pff/item_properties.h"
+#include "mail/pff/message_property_ids.h"
+
+using namespace brantic;
+
+namespace {
+
+void ReadRecipientRows(const ndb::MessageObject& object, PstMessage& message) {
+  const std::vector<ndb::RecipientRow> rows = object.Recipients();
+  for (const ndb::RecipientRow& row : rows) {
+    if (row.name.empty() && row.emailAddress.empty() && row.smtpAddress.empty()) continue;
+    PstRecipient recipient;
+    recipient.name = row.name;
+    recipient.addressType = row.addressType;
+    recipient.emailAddress = row.emailAddress;
+    recipient.smtpAddress = row.smtpAddress;
+    if (row.type) recipient.recipientType = static_cast<int32_t>(*row.type);
+    message.recipients.push_back(std::move(recipient));
+  }
+  if (!rows.empty() && message.recipients.empty())
+    message.recoveryFlags |= kDamageRecipientsLost | kDamageTableRowsLost;
+  WriteLoadSummary(message, static_cast<int32_t>(rows.size()));
+}
+
+// Raises ndb::FormatError or ndb::UnsupportedValue where the node database cannot read the
+// message; nullopt for an attached message the library exports.
+std::optional<PstMessage> ReadMessage(const ndb::MessageObject& object, const PstMessage& start,
+                                      bool embeddedAsItems) {
+  // A full record holds its attachments' bytes, so none is streamed.
+  std::vector<PwxAttachment> attachments;
+  std::size_t handedOver = 0;
+  const auto keep = [&attachments](PwxAttachment& attachment) {
+    if (!attachment.isAttachedItem) attachments.push_back(std::move(attachment));
+  };
+  if (!HandOverNdbAttachments(object, embeddedAsItems, UINT64_MAX, keep, handedOver)) return std::nullopt;
+  PstMessage message = start;
+  const ndb::PropertyContext& properties = object.Properties();
+  for (const MessageStringField& entry : MessageStringFields()) {
+    message.*entry.field =
+        properties.String(static_cast<uint16_t>(entry.property)).value_or(std::string());
+  }
+  message.subject = StripSubjectMarker(std::move(message.subject));
+  message.submitTime = properties.Integer64(kPropertyClientSubmitTime).value_or(0);
+  message.deliveryTime = properties.Integer64(kPropertyDeliveryTime).value_or(0);
+  message.creationTime = properties.Integer64(kPropertyCreationTime).value_or(0);
+  if (std::optional<uint32_t> flags = properties.Integer32(kPropertyMessageFlags)) {
+    message.messageFlags = *flags;
+    message.hasMessageFlags = true;
+  }
+  ndb::MessageBodies bodies = object.Bodies();
+  message.htmlBody = std::move(bodies.html);
+  message.textBody = std::move(bodies.plainText);
+  for (PwxAttachment& attachment : attachments) message.attachments.push_back(std::move(attachment));
+  if (message.htmlBody.empty() && message.textBody.empty())
+    MarkLostBody(message, properties.Integer32(kPropertyMessageSize).value_or(0));
+  ReadRecipientRows(object, message);
+  return message;
+}
+
+}  // namespace
+
+bool PstArchive::LoadNodeDatabaseMessage(const PstMessageInfo& row, PstMessage& message) {
+  // Tolerant loads drop duplicate recipients by their record keys and mark recovered
+  // messages: the library's road does both.
+  const ndb::NodeEntry* node = tolerantMessages ? nullptr : RowMessageNode(row);
+  if (!node) return false;
+  try {
+    const ndb::MessageObject object(*nodeDatabase, *node);
+    if (std::optional<PstMessage> loaded = ReadMessage(object, message, !exportEmbeddedMessages)) {
+      message = std::move(*loaded);
+      return true;
+    }
+  } catch (const ndb::FormatError&) {
+  } catch (const ndb::UnsupportedValue&) {
+  } catch (const std::bad_alloc&) {
+  }
+  return false;
+}

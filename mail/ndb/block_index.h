@@ -1,0 +1,42 @@
+// The block B-tree looked up on demand: each page read once when a look-up first passes it
+// and kept decoded, so an open reads none of it and a reader only the pages of the blocks it
+// asks for. Safe to use from several threads.
+#pragma once
+
+#include <memory>
+#include <mutex>
+#include <unordered_map>
+#include <vector>
+
+#include "mail/ndb/byte_source.h"
+#include "mail/ndb/format_layout.h"
+
+namespace ndb {
+
+class BlockIndex {
+ public:
+  BlockIndex(const ByteSource& source, FileFormat format, const PageRef& root);
+  ~BlockIndex();
+
+  // The entry of a block id (its lowest bit ignored), null when the tree holds none; the
+  // entry lives as long as the index. Raises FormatError on a damaged page.
+  const BlockEntry* Find(uint64_t bid);
+  // Every entry ordered by block id, read in one walk of the whole tree.
+  const std::vector<BlockEntry>& All();
+
+ private:
+  struct Page;
+  const Page& PageAt(const PageRef& ref, int expectedLevel);
+  BlockEntry DecodeEntry(const uint8_t* entry) const;
+  static const BlockEntry* FindInLeaf(const Page& leaf, uint64_t bid);
+
+  const ByteSource& source_;
+  const FormatLayout& layout_;
+  PageRef root_;
+  std::mutex mutex_;
+  std::unordered_map<uint64_t, std::unique_ptr<Page>> pages_;  // by file offset
+  const Page* lastLeaf_ = nullptr;
+  std::unique_ptr<std::vector<BlockEntry>> all_;
+};
+
+}  // namespace ndb

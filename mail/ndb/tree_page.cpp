@@ -1,0 +1,30 @@
+// Reading and checking one B-tree page.
+#include "mail/ndb/tree_page.h"
+
+namespace ndb {
+
+void ReadTreePage(const ByteSource& source, const FormatLayout& layout, const PageRef& ref,
+                  uint8_t pageType, int expectedLevel, TreePage& page) {
+  std::span<uint8_t> bytes(page.bytes.data(), layout.pageSize);
+  if (ref.offset % layout.blockAlignment != 0 || !source.ReadAt(ref.offset, bytes)) {
+    throw FormatError("B-tree page outside the file");
+  }
+  if (bytes[layout.pageTrailerAt] != pageType || bytes[layout.pageTrailerAt + 1] != pageType) {
+    throw FormatError("B-tree page of the wrong type");
+  }
+  const uint8_t* meta = &bytes[layout.pageMetaAt];
+  page.count = static_cast<unsigned>(LoadLe(meta, layout.pageCountWidth));
+  page.entrySize = meta[2 * layout.pageCountWidth];
+  page.level = meta[2 * layout.pageCountWidth + 1];
+  if (expectedLevel >= 0 && page.level != expectedLevel) throw FormatError("B-tree levels disagree");
+  if (page.level > static_cast<int>(kMaxTreeDepth)) throw FormatError("B-tree too deep");
+  unsigned width = layout.width;
+  unsigned wanted = page.level > 0 ? 3 * width
+                                   : (pageType == kPageTypeNodeTree ? 4 * width
+                                                                    : static_cast<unsigned>(layout.blockEntrySize));
+  if (page.entrySize != wanted || page.count * page.entrySize > layout.pageMetaAt) {
+    throw FormatError("B-tree page entries do not fit");
+  }
+}
+
+}  // namespace ndb

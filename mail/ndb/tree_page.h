@@ -1,0 +1,29 @@
+// One page of the node or block B-tree, read and checked: its type, level and entries.
+#pragma once
+
+#include <array>
+#include <cstdint>
+
+#include "mail/ndb/byte_source.h"
+#include "mail/ndb/format_layout.h"
+
+namespace ndb {
+
+constexpr uint8_t kPageTypeBlockTree = 0x80;
+constexpr uint8_t kPageTypeNodeTree = 0x81;
+constexpr unsigned kMaxTreeDepth = 16;
+
+struct TreePage {
+  int level = 0;
+  unsigned count = 0;
+  unsigned entrySize = 0;
+  std::array<uint8_t, 4096> bytes{};
+  const uint8_t* Entry(unsigned index) const { return bytes.data() + static_cast<size_t>(index) * entrySize; }
+};
+
+// Reads the page at `ref` into `page`; raises FormatError when it lies outside the file, is
+// not of `pageType`, is not at `expectedLevel` (-1: any) or its entries do not fit.
+void ReadTreePage(const ByteSource& source, const FormatLayout& layout, const PageRef& ref,
+                  uint8_t pageType, int expectedLevel, TreePage& page);
+
+}  // namespace ndb

@@ -1,0 +1,207 @@
+#include "picture/exif/heif_exif.h"
+
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <array>
+#include <cstring>
+#include <optional>
+#include <string_view>
+
+#include "picture/exif/exif_bytes.h"
+#include "picture/raw_log.h"
+#include "platform/unique_fd.h"
+
+namespace picture::exif {
+namespace {
+
+constexpr std::uint64_t kMaxMetaBytes = 0x2000000;
+constexpr std::uint64_t kMaxItemBytes = 0x4000000;
+
+// A box's type, where its payload starts and where it ends.
+struct Box {
+  std::array<char, 4> type{};
+  std::uint64_t payload = 0;
+  std::uint64_t end = 0;
+  bool Is(std::string_view name) const { return std::string_view(type.data(), 4) == name; }
+};
+
+// The box at offset inside [offset, rangeEnd), read through fetch.
+template <typename Fetch>
+std::optional<Box> BoxAt(std::uint64_t offset, std::uint64_t rangeEnd, Fetch&& fetch) {
+  std::uint8_t header[16];
+  if (rangeEnd < offset || rangeEnd - offset < 8 || !fetch(offset, 8, header)) return std::nullopt;
+  const Bytes head(header, 16);
+  std::uint64_t size = *ReadBigEndian32(head, 0);
+  std::uint64_t headerBytes = 8;
+  if (size == 1) {
+    if (rangeEnd - offset < 16 || !fetch(offset + 8, 8, header + 8)) return std::nullopt;
+    size = *ReadBigEndianN(head, 8, 8);
+    headerBytes = 16;
+  } else if (size == 0) {
+    size = rangeEnd - offset;
+  }
+  if (size < headerBytes || size > rangeEnd - offset) return std::nullopt;
+  Box box;
+  std::memcpy(box.type.data(), header + 4, 4);
+  box.payload = offset + headerBytes;
+  box.end = offset + size;
+  return box;
+}
+
+// Reads the n-byte big-endian field at cursor and advances; false past the end.
+bool Field(Bytes data, std::size_t& cursor, std::size_t bytes, std::uint64_t& value) {
+  const auto read = ReadBigEndianN(data, cursor, bytes);
+  if (!read) return false;
+  value = *read;
+  cursor += bytes;
+  return true;
+}
+
+std::optional<std::uint32_t> ExifItemId(Bytes iinf) {
+  const std::uint8_t version = iinf[0];
+  std::size_t cursor = 4;
+  std::uint64_t count = 0;
+  if (!Field(iinf, cursor, version == 0 ? 2 : 4, count)) return std::nullopt;
+  const auto fetch = [iinf](std::uint64_t offset, std::size_t n, std::uint8_t* out) {
+    if (!Fits(iinf.size(), offset, n)) return false;
+    std::memcpy(out, iinf.data() + offset, n);
+    return true;
+  };
+  for (std::uint64_t i = 0; i < count; ++i) {
+    const auto box = BoxAt(cursor, iinf.size(), fetch);
+    if (!box) return std::nullopt;
+    cursor = box->end;
+    if (!box->Is("infe") || !Fits(iinf.size(), box->payload, 4)) continue;
+    const std::uint8_t entryVersion = iinf[box->payload];
+    const std::size_t idBytes = entryVersion == 2 ? 2 : entryVersion == 3 ? 4 : 0;
+    if (idBytes == 0) continue;
+    std::size_t at = box->payload + 4;
+    std::uint64_t id = 0;
+    if (!Field(iinf, at, idBytes, id) || !Fits(box->end, at + 2, 4)) continue;
+    if (std::memcmp(iinf.data() + at + 2, "Exif", 4) == 0) return static_cast<std::uint32_t>(id);
+  }
+  return std::nullopt;
+}
+
+// The file range of the item's first extent stored in the file (construction method 0).
+std::optional<std::pair<std::uint64_t, std::uint64_t>> ItemExtent(Bytes iloc, std::uint32_t item) {
+  const std::uint8_t version = iloc[0];
+  const std::size_t offsetSize = iloc[4] >> 4;
+  const std::size_t lengthSize = iloc[4] & 0xF;
+  const std::size_t baseSize = iloc[5] >> 4;
+  const std::size_t indexSize = version == 1 || version == 2 ? iloc[5] & 0xF : 0;
+  std::size_t cursor = 6;
+  std::uint64_t count = 0;
+  if (!Field(iloc, cursor, version < 2 ? 2 : 4, count)) return std::nullopt;
+  for (std::uint64_t i = 0; i < count; ++i) {
+    std::uint64_t id = 0, method = 0, reference = 0, base = 0, extents = 0;
+    if (!Field(iloc, cursor, version < 2 ? 2 : 4, id)) return std::nullopt;
+    if (version == 1 || version == 2) {
+      if (!Field(iloc, cursor, 2, method)) return std::nullopt;
+      method &= 0xF;
+    }
+    if (!Field(iloc, cursor, 2, reference) || !Field(iloc, cursor, baseSize, base) ||
+        !Field(iloc, cursor, 2, extents)) {
+      return std::nullopt;
+    }
+    for (std::uint64_t e = 0; e < extents; ++e) {
+      std::uint64_t index = 0, offset = 0, length = 0;
+      if (!Field(iloc, cursor, indexSize, index) || !Field(iloc, cursor, offsetSize, offset) ||
+          !Field(iloc, cursor, lengthSize, length)) {
+        return std::nullopt;
+      }
+      if (id == item && method == 0 && e == 0) {
+        if (base > UINT64_MAX - offset) return std::nullopt;
+        return std::make_pair(base + offset, length);
+      }
+    }
+  }
+  return std::nullopt;
+}
+
+}  // namespace
+
+bool ExtractHeifExif(const RandomAccessBytes& file, std::vector<std::uint8_t>& exif,
+                     std::uint32_t* itemId) {
+  exif.clear();
+  if (file.size <= 15) return false;
+  const auto fetch = [&file](std::uint64_t offset, std::size_t n, std::uint8_t* out) {
+    return Fits(file.size, offset, n) && file.read(offset, n, out);
+  };
+  std::optional<Box> meta;
+  for (std::uint64_t offset = 0; offset < file.size;) {
+    const auto box = BoxAt(offset, file.size, fetch);
+    if (!box) return false;
+    if (box->Is("meta")) {
+      meta = box;
+      break;
+    }
+    offset = box->end;
+  }
+  if (!meta || meta->end - meta->payload < 4) return false;
+  const std::uint64_t metaStart = meta->payload + 4;
+  const std::uint64_t metaBytes = meta->end - metaStart;
+  if (metaBytes <= 8 || metaBytes > kMaxMetaBytes) return false;
+  std::vector<std::uint8_t> payload(metaBytes);
+  if (!fetch(metaStart, payload.size(), payload.data())) return false;
+  const Bytes metaData(payload);
+  const auto inMeta = [&metaData](std::uint64_t offset, std::size_t n, std::uint8_t* out) {
+    if (!Fits(metaData.size(), offset, n)) return false;
+    std::memcpy(out, metaData.data() + offset, n);
+    return true;
+  };
+  Bytes iinf, iloc;
+  for (std::uint64_t offset = 0; offset < metaData.size();) {
+    const auto box = BoxAt(offset, metaData.size(), inMeta);
+    if (!box) break;
+    const Bytes content = metaData.subspan(box->payload, box->end - box->payload);
+    if (box->Is("iinf")) iinf = content;
+    if (box->Is("iloc")) iloc = content;
+    offset = box->end;
+  }
+  if (iinf.size() < 6 || iloc.size() < 8) return false;
+  const auto item = ExifItemId(iinf);
+  if (!item) return false;
+  const auto extent = ItemExtent(iloc, *item);
+  if (!extent) return false;
+  const auto [start, length] = *extent;
+  if (length < 12 || length > kMaxItemBytes || !Fits(file.size, start, length)) return false;
+  std::vector<std::uint8_t> data(length);
+  if (!fetch(start, data.size(), data.data())) return false;
+  const std::uint64_t tiff = std::uint64_t{*ReadBigEndian32(data, 0)} + 4;
+  if (!Fits(data.size(), tiff, 8)) return false;
+  static constexpr std::uint8_t kLittle[] = {0x49, 0x49, 0x2A, 0x00};
+  static constexpr std::uint8_t kBig[] = {0x4D, 0x4D, 0x00, 0x2A};
+  const std::uint8_t* header = data.data() + tiff;
+  if (std::memcmp(header, kLittle, 4) != 0 && std::memcmp(header, kBig, 4) != 0) return false;
+  exif = {'E', 'x', 'i', 'f', 0, 0};
+  exif.insert(exif.end(), data.begin() + static_cast<std::ptrdiff_t>(tiff), data.end());
+  if (itemId != nullptr) *itemId = *item;
+  return true;
+}
+
+bool ReadHeifExif(const std::filesystem::path& path, std::vector<std::uint8_t>& exif) {
+  exif.clear();
+  const platform::UniqueFd file(::open(path.c_str(), O_RDONLY | O_CLOEXEC));
+  struct stat status {};
+  if (!file.IsOpen() || ::fstat(file.Get(), &status) != 0 || !S_ISREG(status.st_mode)) return false;
+  RandomAccessBytes bytes;
+  bytes.size = static_cast<std::uint64_t>(status.st_size);
+  bytes.read = [fd = file.Get()](std::uint64_t offset, std::size_t count, std::uint8_t* out) {
+    std::size_t done = 0;
+    while (done < count) {
+      const ssize_t got = ::pread(fd, out + done, count - done, static_cast<off_t>(offset + done));
+      if (got <= 0) return false;
+      done += static_cast<std::size_t>(got);
+    }
+    return true;
+  };
+  std::uint32_t item = 0;
+  if (!ExtractHeifExif(bytes, exif, &item)) return false;
+  WriteRawLog("heic exif '%s': item=%u app1=%zu", path.c_str(), item, exif.size());
+  return true;
+}
+
+}  // namespace picture::exif

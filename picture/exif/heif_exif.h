@@ -1,0 +1,23 @@
+// The EXIF block of a HEIF picture: the "Exif" item that the "meta" box's item information and
+// item locations point to.
+#pragma once
+
+#include <cstdint>
+#include <filesystem>
+#include <functional>
+#include <vector>
+
+namespace picture::exif {
+
+// Reads count bytes at offset into out; false when they are not all there.
+struct RandomAccessBytes {
+  std::uint64_t size = 0;
+  std::function<bool(std::uint64_t offset, std::size_t count, std::uint8_t* out)> read;
+};
+
+// "Exif" 0 0 and the item's TIFF data; false on anything that does not parse.
+bool ExtractHeifExif(const RandomAccessBytes& file, std::vector<std::uint8_t>& exif,
+                     std::uint32_t* itemId = nullptr);
+bool ReadHeifExif(const std::filesystem::path& path, std::vector<std::uint8_t>& exif);
+
+}  // namespace picture::exif

@@ -1,0 +1,94 @@
+#include "picture/exif/jpeg_exif.h"
+
+#include <string>
+
+#include "imagekit/file_bytes.h"
+#include "picture/picture_file.h"
+
+namespace picture::exif {
+namespace {
+
+constexpr std::uint8_t kMarker = 0xFF;
+constexpr std::uint8_t kApp0 = 0xE0;
+constexpr std::uint8_t kApp1 = 0xE1;
+constexpr std::uint8_t kEndOfImage = 0xD9;
+constexpr std::uint8_t kStartOfScan = 0xDA;
+constexpr std::uint8_t kExifHeader[] = {'E', 'x', 'i', 'f', 0, 0};
+
+bool IsJpeg(Bytes data) { return data.size() > 3 && data[0] == kMarker && data[1] == 0xD8; }
+
+bool StartsWithExifHeader(Bytes payload) {
+  return payload.size() > 5 && std::equal(std::begin(kExifHeader), std::end(kExifHeader), payload.begin());
+}
+
+// One marker segment: its marker byte, where it starts (at FF) and its whole length.
+struct Segment {
+  std::uint8_t marker = 0;
+  std::size_t start = 0;
+  std::size_t length = 0;  // FF, marker, the 2 length bytes and the payload
+};
+
+// The segment at offset after any fill bytes; empty at the picture data, the end, or damage.
+std::optional<Segment> SegmentAt(Bytes data, std::size_t& offset) {
+  while (offset < data.size() && data[offset] == kMarker && offset + 1 < data.size() &&
+         data[offset + 1] == kMarker) {
+    ++offset;
+  }
+  if (!Fits(data.size(), offset, 4) || data[offset] != kMarker) return std::nullopt;
+  const std::uint8_t marker = data[offset + 1];
+  if (marker == kEndOfImage || marker == kStartOfScan) return std::nullopt;
+  const std::uint32_t length = *ReadBigEndian16(data, offset + 2);
+  if (length < 2 || !Fits(data.size(), offset + 2, length)) return std::nullopt;
+  return Segment{marker, offset, std::size_t{length} + 2};
+}
+
+}  // namespace
+
+bool ExtractJpegExif(Bytes jpeg, std::vector<std::uint8_t>& exif) {
+  exif.clear();
+  if (!IsJpeg(jpeg)) return false;
+  std::size_t offset = 2;
+  while (const auto segment = SegmentAt(jpeg, offset)) {
+    const Bytes payload = jpeg.subspan(segment->start + 4, segment->length - 4);
+    if (segment->marker == kApp1 && StartsWithExifHeader(payload)) {
+      exif.assign(payload.begin(), payload.end());
+      return true;
+    }
+    offset = segment->start + segment->length;
+  }
+  return false;
+}
+
+std::vector<std::uint8_t> JpegWithExif(Bytes jpeg, Bytes exif) {
+  if (exif.empty() || exif.size() + 2 > 0xFFFF || !IsJpeg(jpeg)) return {};
+  std::size_t insertAt = 2;
+  std::optional<Segment> replaced;
+  std::size_t offset = 2;
+  while (const auto segment = SegmentAt(jpeg, offset)) {
+    if (segment->marker != kApp0) {
+      const Bytes payload = jpeg.subspan(segment->start + 4, segment->length - 4);
+      if (segment->marker == kApp1 && StartsWithExifHeader(payload)) replaced = segment;
+      break;
+    }
+    offset = segment->start + segment->length;
+    insertAt = offset;
+  }
+  std::vector<std::uint8_t> out(jpeg.begin(), jpeg.begin() + static_cast<std::ptrdiff_t>(insertAt));
+  const std::size_t length = exif.size() + 2;
+  out.insert(out.end(), {kMarker, kApp1, static_cast<std::uint8_t>(length >> 8),
+                         static_cast<std::uint8_t>(length & 0xFF)});
+  out.insert(out.end(), exif.begin(), exif.end());
+  const std::size_t rest = replaced ? replaced->start + replaced->length : insertAt;
+  out.insert(out.end(), jpeg.begin() + static_cast<std::ptrdiff_t>(rest), jpeg.end());
+  return out;
+}
+
+bool WriteExifSegment(const std::filesystem::path& path, Bytes exif) {
+  std::vector<std::uint8_t> jpeg;
+  std::string error;
+  if (!imagekit::ReadFileBytes(path, jpeg, error)) return false;
+  const std::vector<std::uint8_t> rebuilt = JpegWithExif(jpeg, exif);
+  return !rebuilt.empty() && WriteWholeFile(path, rebuilt, error);
+}
+
+}  // namespace picture::exif

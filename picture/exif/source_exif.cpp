@@ -1,0 +1,48 @@
+#include "picture/exif/source_exif.h"
+
+#include <fcntl.h>
+#include <sys/stat.h>
+
+#include <string>
+
+#include "imagekit/file_bytes.h"
+#include "imagekit/raw_preview.h"
+#include "picture/exif/exif_patch.h"
+#include "picture/exif/heif_exif.h"
+#include "picture/exif/jpeg_exif.h"
+#include "picture/image_type.h"
+#include "picture/raw_log.h"
+
+namespace picture::exif {
+
+bool ReadSourceExif(const std::filesystem::path& source, std::vector<std::uint8_t>& exif) {
+  exif.clear();
+  const ImageFormat format = ImageTypeOfFile(source);
+  if (format == kFormatHeif) return ReadHeifExif(source, exif);
+  std::vector<std::uint8_t> bytes;
+  std::string error;
+  if (!imagekit::ReadFileBytes(source, bytes, error) || bytes.size() < 5) return false;
+  if (format == imagekit::kFormatRaw) {
+    std::vector<std::uint8_t> preview;
+    return imagekit::ReadRawJpegPreview(bytes, preview, error) && ExtractJpegExif(preview, exif);
+  }
+  return ExtractJpegExif(bytes, exif);
+}
+
+bool InjectExif(const std::filesystem::path& jpeg, std::vector<std::uint8_t> exif, std::uint32_t dpi,
+                bool pixelsTurned) {
+  if (exif.empty()) return false;
+  PatchExifForOutput(exif, dpi, pixelsTurned);
+  const bool written = WriteExifSegment(jpeg, exif);
+  WriteRawLog("exif inject -> '%s': len=%zu ok=%d", jpeg.c_str(), exif.size(), written ? 1 : 0);
+  return written;
+}
+
+bool CopyFileTimes(const std::filesystem::path& source, const std::filesystem::path& destination) {
+  struct stat status {};
+  if (::stat(source.c_str(), &status) != 0) return false;
+  const timespec times[2] = {status.st_atim, status.st_mtim};
+  return ::utimensat(AT_FDCWD, destination.c_str(), times, 0) == 0;
+}
+
+}  // namespace picture::exif

@@ -1,0 +1,171 @@
+// The window's and the outputs' reads over the node database beside the library's own road,
+// on the real mailboxes (PST and offline stores with 4 KiB pages) and a generated one: the
+// same pages of rows, preview pages and full messages, with the library's file never opened
+// on the node database's side; and a row whose position went stale still finds its message
+// by its identifier on both roads.
+#include <gtest/gtest.h>
+
+#include "mail/archive/pst_archive.h"
+#include "mail/helpers/file_helpers.h"
+#include "mail/message/pst_message.h"
+#include "tests/mail/support/mailbox_under_test.h"
+#include "tests/mail/support/scratch_runtime_folder.h"
+
+namespace {
+
+using brantic::PstMessage;
+using brantic::PstMessageInfo;
+
+struct RoadCase {
+  const char* name;
+  const char* file;  // null for the generated mailbox
+};
+
+void PrintTo(const RoadCase& road, std::ostream* out) { *out << road.name; }
+
+void ExpectSameRow(const PstMessageInfo& ours, const PstMessageInfo& theirs) {
+  EXPECT_EQ(ours.messageIndex, theirs.messageIndex);
+  EXPECT_EQ(ours.identifier, theirs.identifier);
+  // The library names no parent for a folder's own messages; the node database does.
+  EXPECT_TRUE(theirs.parentIdentifier == 0 || ours.parentIdentifier == theirs.parentIdentifier);
+  EXPECT_EQ(ours.itemType, theirs.itemType);
+  EXPECT_EQ(ours.subject, theirs.subject);
+  EXPECT_EQ(ours.senderName, theirs.senderName);
+  EXPECT_EQ(ours.senderAddress, theirs.senderAddress);
+  EXPECT_EQ(ours.displayTo, theirs.displayTo);
+  EXPECT_EQ(ours.size, theirs.size);
+  EXPECT_EQ(ours.deliveryTime, theirs.deliveryTime);
+  EXPECT_EQ(ours.hasAttachments, theirs.hasAttachments);
+  EXPECT_EQ(ours.attachmentCount, theirs.attachmentCount);
+  EXPECT_EQ(ours.flags, theirs.flags);
+}
+
+void ExpectSameMessage(const PstMessage& ours, const PstMessage& theirs) {
+  EXPECT_EQ(ours.transportHeaders, theirs.transportHeaders);
+  EXPECT_EQ(ours.subject, theirs.subject);
+  EXPECT_EQ(ours.messageClass, theirs.messageClass);
+  EXPECT_EQ(ours.senderName, theirs.senderName);
+  EXPECT_EQ(ours.senderEmailAddress, theirs.senderEmailAddress);
+  EXPECT_EQ(ours.senderSmtpAddress, theirs.senderSmtpAddress);
+  EXPECT_EQ(ours.sentRepresentingName, theirs.sentRepresentingName);
+  EXPECT_EQ(ours.displayTo, theirs.displayTo);
+  EXPECT_EQ(ours.displayCc, theirs.displayCc);
+  EXPECT_EQ(ours.internetMessageId, theirs.internetMessageId);
+  EXPECT_EQ(ours.conversationTopic, theirs.conversationTopic);
+  EXPECT_EQ(ours.submitTime, theirs.submitTime);
+  EXPECT_EQ(ours.deliveryTime, theirs.deliveryTime);
+  EXPECT_EQ(ours.creationTime, theirs.creationTime);
+  EXPECT_EQ(ours.messageFlags, theirs.messageFlags);
+  EXPECT_EQ(ours.hasMessageFlags, theirs.hasMessageFlags);
+  EXPECT_TRUE(ours.htmlBody == theirs.htmlBody) << ours.htmlBody.size() << " " << theirs.htmlBody.size();
+  EXPECT_TRUE(ours.textBody == theirs.textBody) << ours.textBody.size() << " " << theirs.textBody.size();
+  ASSERT_EQ(ours.recipients.size(), theirs.recipients.size());
+  for (size_t i = 0; i < ours.recipients.size(); ++i) {
+    EXPECT_EQ(ours.recipients[i].name, theirs.recipients[i].name) << i;
+    EXPECT_EQ(ours.recipients[i].addressType, theirs.recipients[i].addressType) << i;
+    EXPECT_EQ(ours.recipients[i].emailAddress, theirs.recipients[i].emailAddress) << i;
+    EXPECT_EQ(ours.recipients[i].smtpAddress, theirs.recipients[i].smtpAddress) << i;
+    EXPECT_EQ(ours.recipients[i].recipientType, theirs.recipients[i].recipientType) << i;
+  }
+  ASSERT_EQ(ours.attachments.size(), theirs.attachments.size());
+  for (size_t i = 0; i < ours.attachments.size(); ++i) {
+    EXPECT_EQ(ours.attachments[i].fileName, theirs.attachments[i].fileName) << i;
+    EXPECT_EQ(ours.attachments[i].mimeType, theirs.attachments[i].mimeType) << i;
+    EXPECT_TRUE(ours.attachments[i].data == theirs.attachments[i].data) << i;
+  }
+  EXPECT_EQ(ours.recoveryFlags, theirs.recoveryFlags);
+}
+
+std::string PreviewPage(PstArchive& archive, const PstMessageInfo& row) {
+  std::filesystem::path page;
+  std::filesystem::path folder;
+  std::string error;
+  if (!archive.WriteMessagePreview(row, page, folder, error)) return "failed: " + error;
+  std::string bytes;
+  EXPECT_TRUE(ReadFileBytes(page, bytes));
+  std::filesystem::remove_all(folder);
+  return bytes;
+}
+
+class MessageRoads : public ::testing::TestWithParam<RoadCase> {};
+
+TEST_P(MessageRoads, NodeDatabaseReadsEqualTheLibrarysRoad) {
+  testsupport::ScratchRuntimeFolder runtime;
+  // Nested folders, several attachments, attached messages.
+  const pstwriter::GeneratorRecipe recipe{7, 4, 60, 3, 3000, true, true};
+  const std::filesystem::path path =
+      testsupport::MailboxUnderTest(TAMBLET_FIXTURE_DIR, GetParam().file, recipe, runtime.path());
+  PstArchive fast;
+  PstArchive engine;
+  engine.treeFromNodeDatabase = false;
+  fast.countAttachments = engine.countAttachments = true;
+  std::string error;
+  ASSERT_TRUE(fast.Open(path, error, true)) << error;
+  ASSERT_TRUE(engine.Open(path, error, true)) << error;
+  ASSERT_NE(fast.nodeDatabase, nullptr);
+  ASSERT_EQ(fast.folders.size(), engine.folders.size());
+
+  size_t compared = 0;
+  for (int32_t folder = 0; folder < static_cast<int32_t>(engine.folders.size()); ++folder) {
+    ASSERT_TRUE(fast.LoadAllFolderMessages(folder, error)) << error;
+    ASSERT_TRUE(engine.LoadAllFolderMessages(folder, error)) << error;
+    const std::vector<int32_t> ours = fast.GetFolderMessageIndices(folder);
+    const std::vector<int32_t> theirs = engine.GetFolderMessageIndices(folder);
+    ASSERT_EQ(ours.size(), theirs.size()) << folder;
+    for (size_t i = 0; i < ours.size(); ++i) {
+      const PstMessageInfo& ourRow = fast.messages[static_cast<size_t>(ours[i])];
+      const PstMessageInfo& theirRow = engine.messages[static_cast<size_t>(theirs[i])];
+      SCOPED_TRACE(std::to_string(folder) + "/" + std::to_string(theirRow.messageIndex));
+      ExpectSameRow(ourRow, theirRow);
+      EXPECT_EQ(PreviewPage(fast, ourRow), PreviewPage(engine, theirRow));
+      PstMessage ourMessage;
+      PstMessage theirMessage;
+      ASSERT_TRUE(fast.LoadMessageForRow(ourRow, ourMessage, error)) << error;
+      ASSERT_TRUE(engine.LoadMessageForRow(theirRow, theirMessage, error)) << error;
+      ExpectSameMessage(ourMessage, theirMessage);
+      ++compared;
+    }
+  }
+  EXPECT_GT(compared, 1u);
+  // Everything above was read without the library.
+  EXPECT_EQ(fast.file, nullptr);
+}
+
+TEST_P(MessageRoads, StalePositionFindsTheMessageByItsIdentifier) {
+  testsupport::ScratchRuntimeFolder runtime;
+  const pstwriter::GeneratorRecipe recipe{7, 2, 20, 1, 500, false, false};
+  const std::filesystem::path path =
+      testsupport::MailboxUnderTest(TAMBLET_FIXTURE_DIR, GetParam().file, recipe, runtime.path());
+  for (const bool fromNodeDatabase : {true, false}) {
+    SCOPED_TRACE(fromNodeDatabase ? "node database" : "library");
+    PstArchive archive;
+    archive.treeFromNodeDatabase = fromNodeDatabase;
+    std::string error;
+    ASSERT_TRUE(archive.Open(path, error, true)) << error;
+    std::vector<PstMessageInfo> rows;
+    for (int32_t folder = 0; folder < static_cast<int32_t>(archive.folders.size()); ++folder) {
+      ASSERT_TRUE(archive.LoadAllFolderMessages(folder, error)) << error;
+    }
+    ASSERT_GE(archive.messages.size(), 2u);
+    PstMessageInfo stale = archive.messages.back();
+    const PstMessageInfo& other = archive.messages.front();
+    PstMessage expected;
+    ASSERT_TRUE(archive.LoadMessageForRow(stale, expected, error)) << error;
+    stale.messageIndex = stale.folderIndex == other.folderIndex ? other.messageIndex : 0;
+    PstMessage found;
+    ASSERT_TRUE(archive.LoadMessageForRow(stale, found, error)) << error;
+    EXPECT_EQ(found.subject, expected.subject);
+    EXPECT_EQ(found.internetMessageId, expected.internetMessageId);
+    EXPECT_TRUE(found.textBody == expected.textBody);
+  }
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Mailboxes, MessageRoads,
+    ::testing::Values(RoadCase{"EnronPst", "enron.pst"},
+                      RoadCase{"TestOst", "pstextractortest@outlook.com.ost"},
+                      RoadCase{"TestPdfOst", "pstextractortestpdf@outlook.com.ost"},
+                      RoadCase{"Generated", nullptr}),
+    [](const auto& info) { return std::string(info.param.name); });
+
+}  // namespace
