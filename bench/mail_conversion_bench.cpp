@@ -1,7 +1,7 @@
-// OST to PST of a large mailbox (messages per second, peak memory of this process and of the
+// OST to PST of large mailboxes (messages per second, peak memory of this process and of the
 // writer tool), and PST to PDF per message beside the converter alone on the same pages.
-// TAMBLET_BENCH_MAILBOX names the mailbox to convert; without it a generated one of
-// TAMBLET_BENCH_MESSAGES messages (10000 when unset) is written first.
+// TAMBLET_BENCH_MAILBOX names the mailbox to convert; without it generated ones of 5000,
+// 10000 and 20000 messages are written first, so the times show how the conversion grows.
 #include <benchmark/benchmark.h>
 
 #include <sys/resource.h>
@@ -17,6 +17,7 @@
 #include "mail/helpers/folder_helpers.h"
 #include "mail/helpers/wkhtmltopdf_lookup.h"
 #include "mail/log/engine_error.h"
+#include "mail/ndb/ndb_file.h"
 #include "platform/process_runner.h"
 #include "tests/support/scratch_folder.h"
 #include "tools/pst_writer/mailbox_generator.h"
@@ -33,13 +34,23 @@ double PeakMebibytes(int who) {
   return static_cast<double>(usage.ru_maxrss) / 1024.0;
 }
 
-fs::path SourceMailbox(const testsupport::ScratchFolder& scratch) {
+// The message nodes of the output, counted over the node database (the library's open would
+// add its own memory to this process's peak).
+int64_t CountMessages(const fs::path& mailbox) {
+  std::string refusal;
+  const std::unique_ptr<ndb::NdbFile> file = ndb::NdbFile::Open(mailbox, refusal);
+  if (!file) return 0;
+  int64_t count = 0;
+  for (const ndb::NodeEntry& node : file->Nodes()) count += ndb::NodeType(node.nid) == ndb::kNodeTypeNormalMessage;
+  return count;
+}
+
+fs::path SourceMailbox(const testsupport::ScratchFolder& scratch, uint64_t messages) {
   if (const char* named = std::getenv("TAMBLET_BENCH_MAILBOX"); named != nullptr && named[0] != '\0') return named;
-  const char* count = std::getenv("TAMBLET_BENCH_MESSAGES");
   pstwriter::GeneratorRecipe recipe;
   recipe.seed = 7;
   recipe.folderCount = 8;
-  recipe.messageCount = count != nullptr ? std::strtoull(count, nullptr, 10) : 10000;
+  recipe.messageCount = messages;
   recipe.attachmentBytes = 16384;
   const fs::path written = scratch.path() / "source.pst";
   pstwriter::WriteGeneratedMailbox(written, recipe);
@@ -48,7 +59,7 @@ fs::path SourceMailbox(const testsupport::ScratchFolder& scratch) {
 
 void OstToPst(benchmark::State& state) {
   testsupport::ScratchFolder scratch;
-  const fs::path source = SourceMailbox(scratch);
+  const fs::path source = SourceMailbox(scratch, static_cast<uint64_t>(state.range(0)));
   const fs::path writer = PST_WRITER_TOOL;
   int64_t messages = 0;
   for (auto _ : state) {
@@ -58,10 +69,7 @@ void OstToPst(benchmark::State& state) {
       return;
     }
     state.PauseTiming();
-    PstArchive archive;
-    std::string error;
-    archive.Open(output, error, false);
-    messages += static_cast<int64_t>(archive.messages.size());
+    messages += CountMessages(output);
     fs::remove(output);
     state.ResumeTiming();
   }
@@ -70,7 +78,7 @@ void OstToPst(benchmark::State& state) {
   state.counters["peak MiB"] = PeakMebibytes(RUSAGE_SELF);
   state.counters["writer peak MiB"] = PeakMebibytes(RUSAGE_CHILDREN);
 }
-BENCHMARK(OstToPst)->Unit(benchmark::kSecond)->Iterations(1)->UseRealTime();
+BENCHMARK(OstToPst)->Arg(5000)->Arg(10000)->Arg(20000)->Unit(benchmark::kSecond)->Iterations(1)->UseRealTime();
 
 void PstToPdfPerMessage(benchmark::State& state) {
   testsupport::ScratchFolder scratch;

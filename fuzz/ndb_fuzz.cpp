@@ -1,7 +1,7 @@
 // libFuzzer target for the node database reader: opens the input as a mailbox, lists its
 // folder tree, reads every node's data and subnodes, and walks every message with its
-// bodies, recipients, attachments, their data and attached messages. The seeds hold both
-// page layouts.
+// bodies, recipients, attachments, their data (whole and streamed in runs) and attached
+// messages. The seeds hold both page layouts.
 #include <cstddef>
 #include <cstdint>
 #include <span>
@@ -23,6 +23,7 @@ void WalkMessage(const ndb::MessageObject& message, int depth) {
   for (const ndb::AttachmentSummary& attachment : message.Attachments()) {
     try {
       message.AttachmentData(attachment);
+      message.StreamAttachmentData(attachment, [](std::span<const std::uint8_t>) {});
       if (attachment.IsAttachedMessage() && depth < kWalkDepth) {
         WalkMessage(message.AttachedMessage(attachment), depth + 1);
       }

@@ -1,6 +1,9 @@
 // Rows and attachments from the node database.
 #include "mail/archive/ndb_message_road.h"
 
+#include <functional>
+#include <string_view>
+
 #include "mail/archive/damage_flags.h"
 #include "mail/pff/item_properties.h"
 #include "mail/pff/message_property_ids.h"
@@ -30,30 +33,68 @@ void FillRowFromNdb(const ndb::MessageRowFields& fields, brantic::PstMessageInfo
   }
 }
 
-std::optional<std::vector<brantic::PwxAttachment>> ReadNdbAttachments(
-    const ndb::MessageObject& message, bool embeddedAsItems) {
-  std::vector<brantic::PwxAttachment> records;
-  for (const ndb::AttachmentSummary& attachment : message.Attachments()) {
+namespace {
+
+void ReadWhole(const ndb::MessageObject& message, const ndb::AttachmentSummary& attachment, std::string& data) {
+  data.reserve(static_cast<std::size_t>(attachment.dataSize));
+  message.StreamAttachmentData(attachment, [&data, &attachment](std::span<const uint8_t> piece) {
+    if (data.size() + piece.size() > attachment.dataSize) {
+      throw ndb::FormatError("attachment data disagree with their size");
+    }
+    data.append(reinterpret_cast<const char*>(piece.data()), piece.size());
+  });
+  if (data.size() != attachment.dataSize) throw ndb::FormatError("attachment data disagree with their size");
+}
+
+// Streams the data to `piece`; false when they cannot be read or disagree with their size.
+bool ReadPieces(const ndb::MessageObject& message, const ndb::AttachmentSummary& attachment,
+                const std::function<void(std::string_view)>& piece) {
+  try {
+    uint64_t handed = 0;
+    message.StreamAttachmentData(attachment, [&](std::span<const uint8_t> bytes) {
+      handed += bytes.size();
+      if (handed > attachment.dataSize) throw ndb::FormatError("attachment data disagree with their size");
+      piece(std::string_view(reinterpret_cast<const char*>(bytes.data()), bytes.size()));
+    });
+    return handed == attachment.dataSize;
+  } catch (const ndb::FormatError&) {
+  } catch (const ndb::UnsupportedValue&) {
+  }
+  return false;
+}
+
+}  // namespace
+
+bool HandOverNdbAttachments(const ndb::MessageObject& message, bool embeddedAsItems, uint64_t streamAbove,
+                            const PstAttachmentSink& sink, std::size_t& handedOver) {
+  handedOver = 0;
+  const std::vector<ndb::AttachmentSummary> attachments = message.Attachments();
+  if (!embeddedAsItems) {
+    for (const ndb::AttachmentSummary& attachment : attachments) {
+      if (attachment.IsAttachedMessage()) return false;
+    }
+  }
+  for (const ndb::AttachmentSummary& attachment : attachments) {
     brantic::PwxAttachment record;
     record.fileName = attachment.longFileName;
     if (attachment.IsAttachedMessage()) {
-      if (!embeddedAsItems) return std::nullopt;
       record.isAttachedItem = true;
-      records.push_back(std::move(record));
-      continue;
+    } else {
+      if (attachment.dataSize == 0) continue;
+      record.mimeType = attachment.mimeType;
+      record.contentId = attachment.contentId;
+      record.isInline = !record.contentId.empty();
+      if (attachment.dataSize > streamAbove) {
+        record.streamedSize = attachment.dataSize;
+        record.readPieces = [&message, &attachment](const std::function<void(std::string_view)>& piece) {
+          return ReadPieces(message, attachment, piece);
+        };
+      } else {
+        ReadWhole(message, attachment, record.data);
+      }
     }
-    if (attachment.dataSize == 0) continue;
-    record.mimeType = attachment.mimeType;
-    record.contentId = attachment.contentId;
-    record.isInline = !record.contentId.empty();
-    record.data.reserve(attachment.dataSize);
-    for (const ndb::Bytes& block : message.AttachmentData(attachment)) {
-      record.data.append(reinterpret_cast<const char*>(block.data()), block.size());
-    }
-    if (record.data.size() != attachment.dataSize) {
-      throw ndb::FormatError("attachment data disagree with their size");
-    }
-    records.push_back(std::move(record));
+    if (sink) sink(record);
+    ++handedOver;
   }
-  return records;
+  return true;
 }

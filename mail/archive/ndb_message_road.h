@@ -2,8 +2,8 @@
 // libpff road gives them, so either road yields the same export.
 #pragma once
 
-#include <optional>
-#include <vector>
+#include <cstddef>
+#include <cstdint>
 
 #include "mail/archive/pst_message_info.h"
 #include "mail/export/pwx_attachment.h"
@@ -16,10 +16,12 @@ uint8_t NdbMailItemType(const ndb::MessageRowFields& fields);
 // identifiers or the attachment count).
 void FillRowFromNdb(const ndb::MessageRowFields& fields, brantic::PstMessageInfo& row);
 
-// The attachments ReadAttachments would hand to its sink, read in full before any is handed
-// over: data attachments with bytes (those without bytes left out) and a passed-over record
-// for each attached message. Nullopt when an attached message is met and `embeddedAsItems`
-// is false (the libpff road then exports it). Raises ndb::FormatError or
-// ndb::UnsupportedValue when the message cannot be read here.
-std::optional<std::vector<brantic::PwxAttachment>> ReadNdbAttachments(
-    const ndb::MessageObject& message, bool embeddedAsItems);
+// Hands the sink the attachments ReadAttachments would, one at a time as each is read: data
+// attachments with bytes (those without bytes left out; data above `streamAbove` bytes
+// handed over piece by piece through `readPieces`) and a passed-over record for each attached
+// message. False, with nothing handed over, when an attached message is met and
+// `embeddedAsItems` is false (the libpff road then exports it). Raises ndb::FormatError or
+// ndb::UnsupportedValue when the message cannot be read here; `handedOver` then counts the
+// records the sink already had.
+bool HandOverNdbAttachments(const ndb::MessageObject& message, bool embeddedAsItems, uint64_t streamAbove,
+                            const PstAttachmentSink& sink, std::size_t& handedOver);

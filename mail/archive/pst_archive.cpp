@@ -153,7 +153,6 @@ void PstArchive::Close() {
   // After a fault the library's file object is given up: closing it could fault again or
   // free what the fault left half-built.
   file = nullptr;
-  folderMessages_.reset();
   nodeDatabase.reset();
   libraryOpenError_.clear();
   folders.clear();

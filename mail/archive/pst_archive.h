@@ -24,7 +24,6 @@ class PffItem;
 struct PstOpenTimings;
 namespace ndb {
 class NdbFile;
-class FolderMessageIndex;
 struct NodeEntry;
 struct MessageBodies;
 }
@@ -109,10 +108,13 @@ class PstArchive {
   // callback decides per message, the sink receives the attachments of processed messages.
   // A Stop answer ends the walk, which still succeeds. A library fault ends it with
   // kLibraryFaultedText; what was handed over before the fault stands. A whole folder
-  // (kPassOver) is walked over the node database when the archive has one.
+  // (kPassOver) is walked over the node database when the archive has one; there, data of
+  // more than `streamAbove` bytes reach the sink piece by piece (PwxAttachment::readPieces).
+  static constexpr uint64_t kNoStreaming = UINT64_MAX;
   bool ForEachFolderMessage(int32_t folderIndex, const PstMessageCallback& onMessage,
                             const PstAttachmentSink& onAttachment, std::string& errorText,
-                            ListedNonMail listedNonMail = ListedNonMail::kPassOver);
+                            ListedNonMail listedNonMail = ListedNonMail::kPassOver,
+                            uint64_t streamAbove = kNoStreaming);
   bool ReadMessageAttachments(const brantic::PstMessageInfo& row, const PstAttachmentSink& sink,
                               std::string& errorText);
   // Walks a folder like ForEachFolderMessage, but hands each processed message over fully
@@ -265,8 +267,7 @@ class PstArchive {
   // message it cannot read (or an attached message to export) read through the library.
   // Each message's class is read from the message itself, so no contents table is needed.
   bool WalkNodeDatabaseFolder(int32_t folderIndex, const PstMessageCallback& onMessage,
-                              const PstAttachmentSink& onAttachment,
-                              const ProcessedMessageStep& libraryAttachments,
+                              const PstAttachmentSink& onAttachment, uint64_t streamAbove,
                               std::string& errorText);
   // The messages a walk visits: a virtual folder's cached rows, else every sub-message
   // position (counted now when the folder is not yet counted; the count is not kept).
@@ -303,8 +304,6 @@ class PstArchive {
   // The full record of a row's message from the node database, the record's preset fields
   // kept; false, with the record untouched, when it cannot be read there.
   bool LoadNodeDatabaseMessage(const brantic::PstMessageInfo& row, brantic::PstMessage& message);
-  // Each folder's message nodes; built on first use, with the mutex held.
-  const ndb::FolderMessageIndex& FolderMessages();
   // Makes room in the cache for a page of rows and, for a counted folder, the rest of it.
   void ReserveFolderRows(PstFolderInfo& folder, size_t pageRows);
   // Appends a row to the cache and its cache index to the folder; false when memory ran out.
@@ -335,7 +334,6 @@ class PstArchive {
   GuardedPffCalls Calls(const char* stepName) { return GuardedPffCalls(stepName, &libraryFaulted_); }
 
   uint64_t mailboxFileSize_ = 0;  // bounds the sizes of values the file declares
-  std::unique_ptr<ndb::FolderMessageIndex> folderMessages_;  // over nodeDatabase
   std::string libraryOpenError_;  // set when the library's late open failed
   std::atomic<bool> libraryFaulted_{false};
 

@@ -154,20 +154,20 @@ std::vector<PstArchive::WalkPosition> PstArchive::BuildWalkList(GuardedPffCalls&
 
 bool PstArchive::ForEachFolderMessage(int32_t folderIndex, const PstMessageCallback& onMessage,
                                       const PstAttachmentSink& onAttachment, std::string& errorText,
-                                      ListedNonMail listedNonMail) {
+                                      ListedNonMail listedNonMail, uint64_t streamAbove) {
   errorText.clear();
   if (!isOpen || !IsValidFolderIndex(folderIndex)) {
     errorText = "Invalid folder index.";
     return false;
   }
   if (!CheckAttachmentReaders(errorText)) return false;
+  // Chosen messages are named by the library's positions: their walk stays with the library.
+  if (nodeDatabase && !folders[folderIndex].isVirtual && listedNonMail == ListedNonMail::kPassOver)
+    return WalkNodeDatabaseFolder(folderIndex, onMessage, onAttachment, streamAbove, errorText);
   const auto readAttachments = [this, &onAttachment](GuardedPffCalls& calls, LibpffItem* message,
                                                      const PstMessageInfo&) {
     return ReadAttachments(calls, message, onAttachment, nullptr);
   };
-  // Chosen messages are named by the library's positions: their walk stays with the library.
-  if (nodeDatabase && !folders[folderIndex].isVirtual && listedNonMail == ListedNonMail::kPassOver)
-    return WalkNodeDatabaseFolder(folderIndex, onMessage, onAttachment, readAttachments, errorText);
   return WalkFolderMessages(folderIndex, onMessage, readAttachments, errorText, listedNonMail);
 }
 

@@ -12,11 +12,6 @@
 
 using brantic::PstMessageInfo;
 
-const ndb::FolderMessageIndex& PstArchive::FolderMessages() {
-  if (!folderMessages_) folderMessages_ = std::make_unique<ndb::FolderMessageIndex>(*nodeDatabase);
-  return *folderMessages_;
-}
-
 PstArchive::RowRead PstArchive::ReadNodeDatabaseRow(const ndb::NodeEntry& node,
                                                     int32_t folderIndex, int32_t position,
                                                     PstMessageInfo& row) const {
@@ -51,7 +46,7 @@ bool PstArchive::LoadNodeDatabasePage(GuardedPffCalls& calls, int32_t folderInde
                                       std::vector<PstMessageInfo>& page, std::string& errorText) {
   std::span<const ndb::NodeEntry* const> nodes;
   try {
-    nodes = FolderMessages().MessagesOf(folders[folderIndex].identifier);
+    nodes = nodeDatabase->MessagesByFolder().MessagesOf(folders[folderIndex].identifier);
   } catch (const std::bad_alloc&) {
     errorText = "Out of memory.";
     return false;

@@ -1,14 +1,14 @@
 // The export's walk of one folder over the node database. Rows and attachments are read
-// there; a message it cannot read, or one whose attached message is to be exported, is read
-// through the library at the same position, so the walk hands over what the library's walk
-// would.
+// there, one attachment at a time; a message it cannot read, or one whose attached message is
+// to be exported, is read through the library at the same position, so the walk hands over
+// what the library's walk would.
 #include <new>
 #include <optional>
-#include <vector>
 
 #include "mail/archive/ndb_message_road.h"
 #include "mail/archive/pst_archive.h"
 #include "mail/log/pst_log.h"
+#include "mail/ndb/folder_messages.h"
 #include "mail/ndb/ndb_file.h"
 #include "mail/pff/item_properties.h"
 #include "mail/pff/pff_item.h"
@@ -30,22 +30,23 @@ std::optional<ndb::MessageRowFields> ReadRowFields(const ndb::MessageObject& mes
   return std::nullopt;
 }
 
-std::optional<std::vector<PwxAttachment>> ReadAttachmentsHere(const ndb::MessageObject& message,
-                                                              bool embeddedAsItems) {
+// Hands the attachments over from here; false when the library must read the message, whose
+// first `handedOver` records the sink already had.
+bool HandOverHere(const ndb::MessageObject& message, bool embeddedAsItems, uint64_t streamAbove,
+                  const PstAttachmentSink& sink, std::size_t& handedOver) {
   try {
-    return ReadNdbAttachments(message, embeddedAsItems);
+    return HandOverNdbAttachments(message, embeddedAsItems, streamAbove, sink, handedOver);
   } catch (const ndb::FormatError&) {
   } catch (const ndb::UnsupportedValue&) {
   } catch (const std::bad_alloc&) {
   }
-  return std::nullopt;
+  return false;
 }
 
 }  // namespace
 
 bool PstArchive::WalkNodeDatabaseFolder(int32_t folderIndex, const PstMessageCallback& onMessage,
-                                        const PstAttachmentSink& onAttachment,
-                                        const ProcessedMessageStep& libraryAttachments,
+                                        const PstAttachmentSink& onAttachment, uint64_t streamAbove,
                                         std::string& errorText) {
   const PriorityLock lock(*this);
   if (!RequireUnfaulted(errorText)) return false;
@@ -61,28 +62,29 @@ bool PstArchive::WalkNodeDatabaseFolder(int32_t folderIndex, const PstMessageCal
     }
     return static_cast<bool>(folderItem);
   };
+  const auto libraryAttachments = [this, &onAttachment](GuardedPffCalls& libraryCalls, LibpffItem* message,
+                                                        const PstMessageInfo&) {
+    return ReadAttachments(libraryCalls, message, onAttachment, nullptr);
+  };
   int32_t ndbMessages = 0;
   int32_t libraryMessages = 0;
-  const uint32_t folderIdentifier = folders[folderIndex].identifier;
   int32_t position = -1;
   bool walkedAll = true;
-  for (const ndb::NodeEntry& node : nodeDatabase->Nodes()) {
-    if (ndb::NodeType(node.nid) != ndb::kNodeTypeNormalMessage || node.parentNid != folderIdentifier)
-      continue;
+  for (const ndb::NodeEntry* node : nodeDatabase->MessagesByFolder().MessagesOf(folders[folderIndex].identifier)) {
     if (calls.damaged()) break;
     ++position;
     const WalkPosition at{brantic::kSourceSubMessage, position};
     std::optional<ndb::MessageObject> message;
     std::optional<ndb::MessageRowFields> fields;
     try {
-      message.emplace(*nodeDatabase, node);
+      message.emplace(*nodeDatabase, *node);
       fields = ReadRowFields(*message);
     } catch (const ndb::FormatError&) {
     } catch (const std::bad_alloc&) {
     }
     if (!fields) {
       ++libraryMessages;
-      if (openFolderItem() && WalkLibraryMessage(calls, folderItem.get(), folderIndex, at, node.nid,
+      if (openFolderItem() && WalkLibraryMessage(calls, folderItem.get(), folderIndex, at, node->nid,
                                                  onMessage, libraryAttachments) == WalkStep::kStop) {
         walkedAll = false;
         break;
@@ -106,20 +108,24 @@ bool PstArchive::WalkNodeDatabaseFolder(int32_t folderIndex, const PstMessageCal
       }
       if (action != PwxMsgAction::Process) continue;
     }
-    if (std::optional<std::vector<PwxAttachment>> records =
-            ReadAttachmentsHere(*message, !exportEmbeddedMessages)) {
-      if (onAttachment) {
-        for (const PwxAttachment& record : *records) onAttachment(record);
-      }
-      continue;
-    }
+    std::size_t handedOver = 0;
+    if (HandOverHere(*message, !exportEmbeddedMessages, streamAbove, onAttachment, handedOver)) continue;
     ++libraryMessages;
     if (!openFolderItem()) continue;
     PffItem item(calls);
     if (!GetMessageItem(calls, folderItem.get(), at.sourceKind, at.position, item.out()) ||
-        GetItemIdentifier(calls, item.get()) != node.nid)
+        GetItemIdentifier(calls, item.get()) != node->nid)
       continue;
-    if (!libraryAttachments(calls, item.get(), row)) {
+    // The records the sink already had from here are not handed over again.
+    std::size_t toPass = handedOver;
+    const PstAttachmentSink rest = [&toPass, &onAttachment](PwxAttachment& record) {
+      if (toPass > 0) {
+        --toPass;
+      } else if (onAttachment) {
+        onAttachment(record);
+      }
+    };
+    if (!ReadAttachments(calls, item.get(), rest, nullptr)) {
       walkedAll = false;
       break;
     }

@@ -56,7 +56,7 @@ CollectedMessage BuildRecord(const ndb::MessageObject& message, const ndb::Messa
 class CollectionWalk {
  public:
   CollectionWalk(const ndb::NdbFile& file, std::vector<CollectedMessage>& records)
-      : file_(file), messages_(file), records_(records) {
+      : file_(file), messages_(file.MessagesByFolder()), records_(records) {
     folders_ = ndb::ListFolderTree(file, kMaxFolderDepth);
     for (size_t i = 1; i < folders_.size(); ++i) children_[folders_[i].parentNid].push_back(i);
   }
@@ -125,7 +125,7 @@ class CollectionWalk {
   }
 
   const ndb::NdbFile& file_;
-  ndb::FolderMessageIndex messages_;
+  const ndb::FolderMessageIndex& messages_;
   std::vector<CollectedMessage>& records_;
   std::vector<ndb::FolderSummary> folders_;
   std::unordered_map<uint32_t, std::vector<size_t>> children_;

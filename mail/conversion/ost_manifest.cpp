@@ -1,235 +1,242 @@
 #include "mail/conversion/ost_manifest.h"
 
-#include <algorithm>
-#include <cstdio>
+#include <new>
+#include <optional>
 #include <vector>
 
-#include "mail/archive/attachment_data_reader.h"
 #include "mail/collection/mail_tree.h"
+#include "mail/conversion/library_manifest_message.h"
 #include "mail/conversion/manifest_text.h"
-#include "mail/helpers/file_helpers.h"
-#include "mail/helpers/filetime.h"
+#include "mail/conversion/ndb_manifest_message.h"
+#include "mail/helpers/wide_text.h"
+#include "mail/ndb/folder_messages.h"
+#include "mail/ndb/folder_tree.h"
 #include "mail/pff/guarded_pff_calls.h"
-#include "mail/pff/item_properties.h"
-#include "mail/pff/message_property_ids.h"
 #include "mail/pff/pff_item.h"
 
 namespace brantic {
 namespace {
 
 constexpr int kMaxFolderDepth = 512;
-constexpr std::uint32_t kMessageFlagRead = 0x1;
 
-void WriteString(std::ostream& out, const char* key, std::string_view value) {
-  out << '"' << key << "\":\"" << JsonEscape(value) << '"';
-}
+// The folder objects of the walk, each opened in the document only when the first message
+// below it is written, so folders without e-mail leave no trace.
+class FolderObjects {
+ public:
+  explicit FolderObjects(std::ostream& out) : out_(out) {}
 
-bool LimitReached(const ManifestPass& pass) { return pass.maximum >= 1 && pass.numbered >= pass.maximum; }
-
-// The folder's own e-mail: numbered in order, those of the chunk written into the open array.
-std::int32_t WriteFolderMessages(ManifestPass& pass, LibpffItem* folder, const std::wstring& path) {
-  const LibpffApi& api = GetLibpffApi();
-  int items = 0;
-  if (!pass.calls.GetNumberOfSubMessages(folder, &items)) return 0;
-  std::int32_t written = 0;
-  for (int i = 0; i < items && !LimitReached(pass); ++i) {
-    PffItem item(pass.calls);
-    if (!pass.calls.Call(api.libpff_folder_get_sub_message, folder, i, item.out()) || !item) continue;
-    if (!IsMailItem(pass.calls, item.get())) continue;
-    if (pass.skipFilter != nullptr && *pass.skipFilter && (*pass.skipFilter)(path, i)) continue;
-    const std::int32_t number = pass.numbered++;
-    if (number < pass.chunkStart || number >= pass.chunkEnd) continue;
-    if (written > 0) pass.out << ',';
-    WriteMessageJson(pass, item.get(), number);
-    ++written;
+  void OpenRoot() {
+    out_ << "{\"compatibilityMode\":\"Outlook2010RTM\",\"root\":{\"messages\":[";
+    frames_.push_back({std::string(), State::kMessages});
   }
-  return written;
-}
-
-std::int32_t WriteSubFolders(ManifestPass& pass, LibpffItem* folder, const std::wstring& path, int depth);
-
-std::int32_t WriteFolderAt(ManifestPass& pass, LibpffItem* folder, bool& first, const std::wstring& parentPath,
-                           int depth) {
-  if (depth > kMaxFolderDepth || LimitReached(pass) || !HasMailInSubtree(pass.calls, folder)) return 0;
-  const std::wstring path = JoinFolderPath(pass.calls, parentPath, folder, pass.mailboxFileSize);
-  if (!first) pass.out << ',';
-  first = false;
-  pass.out << '{';
-  WriteString(pass.out, "name", FolderDisplayName(pass.calls, folder, pass.mailboxFileSize));
-  pass.out << ",\"messages\":[";
-  std::int32_t written = WriteFolderMessages(pass, folder, path);
-  pass.out << "],\"folders\":[";
-  written += WriteSubFolders(pass, folder, path, depth);
-  pass.out << "]}";
-  return written;
-}
-
-std::int32_t WriteSubFolders(ManifestPass& pass, LibpffItem* folder, const std::wstring& path, int depth) {
-  int folders = 0;
-  if (!pass.calls.GetNumberOfSubFolders(folder, &folders)) return 0;
-  std::int32_t written = 0;
-  bool first = true;
-  for (int i = 0; i < folders && !LimitReached(pass); ++i) {
-    PffItem subFolder(pass.calls);
-    if (!pass.calls.GetSubFolder(folder, i, subFolder.out())) continue;
-    written += WriteFolderAt(pass, subFolder.get(), first, path, depth + 1);
+  void Enter(std::string name) { frames_.push_back({std::move(name), State::kPending}); }
+  // Opens every pending folder on the way, then separates the message from the one before.
+  void BeforeMessage() {
+    for (std::size_t i = 1; i < frames_.size(); ++i) {
+      Frame& frame = frames_[i];
+      if (frame.state != State::kPending) continue;
+      Frame& parent = frames_[i - 1];
+      if (parent.state == State::kMessages) {
+        out_ << "],\"folders\":[";
+        parent.state = State::kFolders;
+      }
+      if (parent.hasFolders) out_ << ',';
+      parent.hasFolders = true;
+      out_ << "{\"name\":\"" << JsonEscape(frame.name) << "\",\"messages\":[";
+      frame.state = State::kMessages;
+    }
+    Frame& current = frames_.back();
+    if (current.hasMessages) out_ << ',';
+    current.hasMessages = true;
   }
-  return written;
-}
-
-void WriteRecipients(std::ostream& out, std::string_view displayTo) {
-  out << "\"recipients\":[";
-  bool first = true;
-  std::size_t start = 0;
-  while (start <= displayTo.size()) {
-    const std::size_t end = std::min(displayTo.find(';', start), displayTo.size());
-    std::string_view piece = displayTo.substr(start, end - start);
-    start = end + 1;
-    while (!piece.empty() && (piece.front() == ' ' || piece.front() == '\t')) piece.remove_prefix(1);
-    while (!piece.empty() && (piece.back() == ' ' || piece.back() == '\t')) piece.remove_suffix(1);
-    if (piece.empty()) continue;
-    if (!first) out << ',';
-    first = false;
-    out << '{';
-    WriteString(out, "name", piece);
-    out << ",\"email\":\"\",\"type\":\"to\"}";
+  // Closes the innermost folder (the root last).
+  void Leave() {
+    const Frame& frame = frames_.back();
+    if (frame.state == State::kMessages) out_ << "],\"folders\":[";
+    if (frame.state != State::kPending) out_ << "]}";
+    frames_.pop_back();
+    if (frames_.empty()) out_ << '}';
   }
-  out << ']';
-}
 
-bool ReadFlagOf(GuardedPffCalls& calls, LibpffItem* message) {
-  std::uint32_t flags = 0;
-  if (!calls.Call(GetLibpffApi().libpff_item_get_entry_value_32bit, message, 0, kPropertyMessageFlags, &flags,
-                  static_cast<std::uint8_t>(0))) {
-    return true;
+ private:
+  enum class State { kPending, kMessages, kFolders };
+  struct Frame {
+    std::string name;
+    State state = State::kPending;
+    bool hasMessages = false;
+    bool hasFolders = false;
+  };
+  std::ostream& out_;
+  std::vector<Frame> frames_;
+};
+
+class ManifestWalk {
+ public:
+  explicit ManifestWalk(ManifestPass& pass) : pass_(pass), objects_(pass.out) {
+    if (pass.nodeDatabase != nullptr) index_ = &pass.nodeDatabase->MessagesByFolder();
   }
-  return (flags & kMessageFlagRead) != 0;
-}
 
-// The attachment's bytes as they arrive; empty when its size cannot be read or is 0.
-std::string ReadAttachmentBytes(GuardedPffCalls& calls, LibpffItem* attachment) {
-  const LibpffApi& api = GetLibpffApi();
-  std::uint64_t size = 0;
-  if (!calls.Call(api.libpff_attachment_get_data_size, attachment, &size) || size == 0) return {};
-  std::string data;
-  ReadDeclaredData(size, 0,
-                   [&calls, attachment](char* target, std::size_t length) {
-                     ssize_t read = -1;
-                     if (!calls.Invoke(read, GetLibpffApi().libpff_attachment_data_read_buffer, attachment,
-                                       reinterpret_cast<std::uint8_t*>(target), length)) {
-                       return ssize_t{-1};
-                     }
-                     return read;
-                   },
-                   data);
-  return data;
-}
+  void Run(LibpffItem* start) {
+    objects_.OpenRoot();
+    WalkFolder(start, std::wstring(), 0);
+    objects_.Leave();
+  }
 
-std::filesystem::path AttachmentFilePath(const ManifestPass& pass, std::int32_t number, int position) {
-  char name[48];
-  std::snprintf(name, sizeof name, "m%05d_a%03d.bin", number, position);
-  return pass.attachmentFolder / name;
-}
+  void Run(const std::vector<ndb::FolderSummary>& tree) {
+    objects_.OpenRoot();
+    if (!tree.empty()) WalkTreeFolder(tree, MailRootIn(tree), std::wstring());
+    objects_.Leave();
+  }
+
+ private:
+  bool LimitReached() const { return pass_.maximum >= 1 && pass_.written >= pass_.maximum; }
+  bool Skipped(const std::wstring& path, std::int32_t position) const {
+    return pass_.skipFilter != nullptr && *pass_.skipFilter && (*pass_.skipFilter)(path, position);
+  }
+
+  // The entries of `tree` (depth first) that are sub-folders of the one at `at`.
+  static std::vector<std::size_t> ChildrenIn(const std::vector<ndb::FolderSummary>& tree, std::size_t at) {
+    std::vector<std::size_t> children;
+    for (std::size_t i = at + 1; i < tree.size() && tree[i].depth > tree[at].depth; ++i) {
+      if (tree[i].depth == tree[at].depth + 1) children.push_back(i);
+    }
+    return children;
+  }
+
+  // Whether a folder of the subtree at `at` holds e-mail, read up to the first one.
+  bool HasMailBelow(const std::vector<ndb::FolderSummary>& tree, std::size_t at) const {
+    for (std::size_t i = at; i < tree.size() && (i == at || tree[i].depth > tree[at].depth); ++i) {
+      for (const ndb::NodeEntry* node : index_->MessagesOf(tree[i].nid)) {
+        try {
+          const ndb::MessageObject object(*pass_.nodeDatabase, *node);
+          if (ndb::ClassifyMessageClass(object.RowFields().messageClass) != ndb::MessageKind::kOther) return true;
+        } catch (const ndb::FormatError&) {
+        } catch (const ndb::UnsupportedValue&) {
+        }
+      }
+    }
+    return false;
+  }
+
+  // FindMailRoot over the tree: the root when it holds items, else its one sub-folder with
+  // e-mail below when exactly one has.
+  std::size_t MailRootIn(const std::vector<ndb::FolderSummary>& tree) const {
+    if (tree[0].messageCount > 0) return 0;
+    std::optional<std::size_t> candidate;
+    for (std::size_t child : ChildrenIn(tree, 0)) {
+      if (!HasMailBelow(tree, child)) continue;
+      if (candidate) return 0;
+      candidate = child;
+    }
+    return candidate.value_or(0);
+  }
+
+  void WalkTreeFolder(const std::vector<ndb::FolderSummary>& tree, std::size_t at, const std::wstring& path) {
+    WalkNodeDatabaseMessages(tree[at].nid, path);
+    for (std::size_t child : ChildrenIn(tree, at)) {
+      if (LimitReached()) return;
+      const std::string name = tree[child].name.empty() ? std::string("Folder") : tree[child].name;
+      const std::wstring wideName = Utf8ToWide(name);
+      objects_.Enter(name);
+      WalkTreeFolder(tree, child, path.empty() ? wideName : path + L"\\" + wideName);
+      objects_.Leave();
+    }
+  }
+
+  void WalkFolder(LibpffItem* folder, const std::wstring& path, int depth) {
+    if (index_) {
+      WalkNodeDatabaseMessages(pass_.calls.GetIdentifier(folder), path);
+    } else {
+      WalkLibraryMessages(folder, path);
+    }
+    int folders = 0;
+    if (depth >= kMaxFolderDepth || !pass_.calls.GetNumberOfSubFolders(folder, &folders)) return;
+    for (int i = 0; i < folders && !LimitReached(); ++i) {
+      PffItem subFolder(pass_.calls);
+      if (!pass_.calls.GetSubFolder(folder, i, subFolder.out())) continue;
+      objects_.Enter(FolderDisplayName(pass_.calls, subFolder.get(), pass_.mailboxFileSize));
+      WalkFolder(subFolder.get(), JoinFolderPath(pass_.calls, path, subFolder.get(), pass_.mailboxFileSize),
+                 depth + 1);
+      objects_.Leave();
+    }
+  }
+
+  void Write(const ManifestMessage& message) {
+    objects_.BeforeMessage();
+    WriteMessageJson(pass_.out, message);
+    ++pass_.written;
+  }
+
+  // The e-mail item through the library when the filter keeps it.
+  void WriteLibraryMessage(LibpffItem* item, const std::wstring& path, std::int32_t position) {
+    if (!IsMailItem(pass_.calls, item) || Skipped(path, position)) return;
+    ManifestMessage message = ReadLibraryManifestMessage(pass_.calls, item, pass_.mailboxFileSize, pass_.files);
+    if (pass_.calls.damaged()) return;
+    Write(message);
+    ++pass_.libraryMessages;
+  }
+
+  void WalkLibraryMessages(LibpffItem* folder, const std::wstring& path) {
+    int items = 0;
+    if (!pass_.calls.GetNumberOfSubMessages(folder, &items)) return;
+    for (int i = 0; i < items && !LimitReached() && !pass_.calls.damaged(); ++i) {
+      PffItem item(pass_.calls);
+      if (!pass_.calls.Call(GetLibpffApi().libpff_folder_get_sub_message, folder, i, item.out()) || !item) continue;
+      WriteLibraryMessage(item.get(), path, i);
+    }
+  }
+
+  // The message read here; nullopt when it is not e-mail or the filter leaves it out; raises
+  // the reader's errors.
+  std::optional<ManifestMessage> ReadHere(const ndb::NodeEntry& node, const std::wstring& path,
+                                          std::int32_t position) {
+    const ndb::MessageObject object(*pass_.nodeDatabase, node);
+    if (ndb::ClassifyMessageClass(object.RowFields().messageClass) == ndb::MessageKind::kOther ||
+        Skipped(path, position)) {
+      return std::nullopt;
+    }
+    return ReadNdbManifestMessage(object, pass_.files);
+  }
+
+  void WalkNodeDatabaseMessages(std::uint32_t folderNid, const std::wstring& path) {
+    std::int32_t position = -1;
+    for (const ndb::NodeEntry* node : index_->MessagesOf(folderNid)) {
+      ++position;
+      if (LimitReached() || pass_.calls.damaged()) return;
+      bool readHere = false;
+      try {
+        if (std::optional<ManifestMessage> message = ReadHere(*node, path, position)) Write(*message);
+        readHere = true;
+      } catch (const ndb::FormatError&) {
+      } catch (const ndb::UnsupportedValue&) {
+      } catch (const std::bad_alloc&) {
+      }
+      if (!readHere) WriteMessageById(node->nid, path, position);
+    }
+  }
+
+  void WriteMessageById(std::uint32_t nid, const std::wstring& path, std::int32_t position) {
+    LibpffFile* const file = pass_.libraryFile ? pass_.libraryFile() : nullptr;
+    if (file == nullptr) return;
+    PffItem item(pass_.calls);
+    if (!pass_.calls.Call(GetLibpffApi().libpff_file_get_item_by_identifier, file, nid, item.out()) ||
+        !item || pass_.calls.GetIdentifier(item.get()) != nid) {
+      return;
+    }
+    WriteLibraryMessage(item.get(), path, position);
+  }
+
+  ManifestPass& pass_;
+  FolderObjects objects_;
+  const ndb::FolderMessageIndex* index_ = nullptr;
+};
 
 }  // namespace
 
-void WriteAttachmentsJson(ManifestPass& pass, LibpffItem* message, std::int32_t number) {
-  const LibpffApi& api = GetLibpffApi();
-  pass.out << "\"attachments\":[";
-  int count = 0;
-  const bool readable = api.libpff_message_get_number_of_attachments != nullptr &&
-                        api.libpff_message_get_attachment != nullptr &&
-                        api.libpff_attachment_get_data_size != nullptr &&
-                        api.libpff_attachment_data_read_buffer != nullptr &&
-                        pass.calls.Call(api.libpff_message_get_number_of_attachments, message, &count);
-  bool first = true;
-  for (int a = 0; readable && a < count; ++a) {
-    PffItem attachment(pass.calls);
-    if (!pass.calls.Call(api.libpff_message_get_attachment, message, a, attachment.out()) || !attachment) continue;
-    const std::string data = ReadAttachmentBytes(pass.calls, attachment.get());
-    if (data.empty()) continue;
-    std::string name = ReadMessageString(pass.calls, attachment.get(), kPropertyAttachLongFileName, pass.mailboxFileSize);
-    if (name.empty()) {
-      char fallback[32];
-      std::snprintf(fallback, sizeof fallback, "attachment_%03d.bin", a + 1);
-      name = fallback;
-    }
-    const std::string contentId =
-        ReadMessageString(pass.calls, attachment.get(), kPropertyAttachContentId, pass.mailboxFileSize);
-    const std::string mime = ReadMessageString(pass.calls, attachment.get(), kPropertyAttachMimeTag, pass.mailboxFileSize);
-    if (!pass.includeImages && !contentId.empty()) continue;
-    const std::filesystem::path file = AttachmentFilePath(pass, number, a + 1);
-    if (!WriteFileBytes(file, data) || !CanReadFile(file)) continue;
-    if (!first) pass.out << ',';
-    first = false;
-    pass.out << '{';
-    WriteString(pass.out, "path", file.string());
-    pass.out << ',';
-    WriteString(pass.out, "name", name);
-    if (!contentId.empty()) {
-      pass.out << ',';
-      WriteString(pass.out, "cid", contentId);
-    }
-    if (!mime.empty()) {
-      pass.out << ',';
-      WriteString(pass.out, "mime", mime);
-    }
-    pass.out << '}';
-  }
-  pass.out << ']';
-}
+void WriteManifest(ManifestPass& pass, LibpffItem* startFolder) { ManifestWalk(pass).Run(startFolder); }
 
-void WriteMessageJson(ManifestPass& pass, LibpffItem* message, std::int32_t number) {
-  const LibpffApi& api = GetLibpffApi();
-  GuardedPffCalls& calls = pass.calls;
-  const std::uint64_t fileSize = pass.mailboxFileSize;
-  const std::string subject = StripSubjectMarker(ReadMessageString(calls, message, kPropertySubject, fileSize));
-  const std::string senderName = ReadMessageString(calls, message, kPropertySenderName, fileSize);
-  const std::string senderAddress = ReadMessageString(calls, message, kPropertySenderAddress, fileSize);
-  const std::string displayTo = ReadMessageString(calls, message, kPropertyDisplayTo, fileSize);
-  std::string html =
-      ReadSizedValue(calls, message, api.libpff_message_get_html_body_size, api.libpff_message_get_html_body, fileSize);
-  if (!pass.includeImages && !html.empty()) html = StripImgTags(html);
-  const std::string plain = html.empty() ? ReadSizedValue(calls, message, api.libpff_message_get_plain_text_body_size,
-                                                          api.libpff_message_get_plain_text_body, fileSize)
-                                         : std::string();
-  const std::string date = FormatIsoUtc(ReadMessageDeliveryTime(calls, message));
-
-  std::ostream& out = pass.out;
-  out << '{';
-  WriteString(out, "subject", subject);
-  if (!html.empty()) {
-    out << ',';
-    WriteString(out, "bodyHtml", html);
-  } else if (!plain.empty()) {
-    out << ',';
-    WriteString(out, "bodyPlain", plain);
-  }
-  out << ",\"from\":{";
-  WriteString(out, "name", senderName);
-  out << ',';
-  WriteString(out, "email", senderAddress);
-  out << "},";
-  WriteRecipients(out, displayTo);
-  if (!date.empty()) {
-    out << ',';
-    WriteString(out, "date", date);
-  }
-  out << ",\"read\":" << (ReadFlagOf(calls, message) ? "true" : "false") << ',';
-  WriteAttachmentsJson(pass, message, number);
-  out << '}';
-}
-
-std::int32_t WriteFolderJson(ManifestPass& pass, LibpffItem* folder, bool& first, const std::wstring& parentPath) {
-  return WriteFolderAt(pass, folder, first, parentPath, 0);
-}
-
-void WriteManifest(ManifestPass& pass, LibpffItem* startFolder) {
-  pass.out << "{\"compatibilityMode\":\"Outlook2010RTM\",\"root\":{\"messages\":[";
-  pass.written += WriteFolderMessages(pass, startFolder, std::wstring());
-  pass.out << "],\"folders\":[";
-  pass.written += WriteSubFolders(pass, startFolder, std::wstring(), 0);
-  pass.out << "]}}";
+void WriteManifestFromNodeDatabase(ManifestPass& pass, const std::vector<ndb::FolderSummary>& tree) {
+  ManifestWalk(pass).Run(tree);
 }
 
 }  // namespace brantic

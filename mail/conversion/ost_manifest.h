@@ -1,5 +1,5 @@
-// The manifest of one chunk of an OST-to-PST conversion: the folders with e-mail below the
-// start folder, the chunk's messages as JSON objects, and one data file per attachment.
+// The manifest of an OST-to-PST conversion, written in one pass: the folders with e-mail
+// below the start folder, their messages as JSON objects and one data file per attachment.
 #pragma once
 
 #include <cstdint>
@@ -7,10 +7,16 @@
 #include <functional>
 #include <ostream>
 #include <string>
+#include <vector>
 
+#include "mail/conversion/manifest_message.h"
 #include "mail/pff/libpff_api.h"
 
 class GuardedPffCalls;
+namespace ndb {
+class NdbFile;
+struct FolderSummary;
+}
 
 namespace brantic {
 
@@ -18,30 +24,29 @@ namespace brantic {
 // the folder's items; true leaves the message out.
 using MessageSkipFilter = std::function<bool(const std::wstring& folderPath, std::int32_t itemIndex)>;
 
-// One pass over the mailbox. Every e-mail the filter keeps gets the next message number, the
-// same in every pass; only the numbers in [chunkStart, chunkEnd) are written.
 struct ManifestPass {
   GuardedPffCalls& calls;
+  // The library's open file, asked for when a message is read through the library by its
+  // identifier; null when it cannot be had.
+  std::function<LibpffFile*()> libraryFile;
+  // Messages are read here when given; the library reads a message it refuses (found by its
+  // identifier) and every message without it.
+  const ndb::NdbFile* nodeDatabase = nullptr;
   std::uint64_t mailboxFileSize = 0;
-  std::filesystem::path attachmentFolder;
-  bool includeImages = true;
+  ManifestFiles& files;
   std::int32_t maximum = 0;  // below 1: no limit
-  std::int32_t chunkStart = 0;
-  std::int32_t chunkEnd = 0;
   const MessageSkipFilter* skipFilter = nullptr;
   std::ostream& out;
-  std::int32_t numbered = 0;  // message numbers given so far
-  std::int32_t written = 0;   // message objects written
+  std::int32_t written = 0;          // message objects written
+  std::int32_t libraryMessages = 0;  // of them, read through the library
 };
 
-// The whole document for the start folder.
+// The whole document for the start folder of the library's folder tree; each message is read
+// once. Folders without e-mail below them are left out.
 void WriteManifest(ManifestPass& pass, LibpffItem* startFolder);
-// One message object; attachments go to "m%05d_a%03d.bin" files of the attachment folder.
-void WriteMessageJson(ManifestPass& pass, LibpffItem* message, std::int32_t number);
-// The "attachments" key and its array.
-void WriteAttachmentsJson(ManifestPass& pass, LibpffItem* message, std::int32_t number);
-// One folder object (nothing when it has no e-mail below it or the maximum is reached);
-// returns the message objects written for it and its subtree.
-std::int32_t WriteFolderJson(ManifestPass& pass, LibpffItem* folder, bool& first, const std::wstring& parentPath);
+// The same over the node database's folder tree (ListFolderTree of pass.nodeDatabase), from
+// the folder FindMailRoot would start at, so the library's file is opened only for a message
+// the node database refuses.
+void WriteManifestFromNodeDatabase(ManifestPass& pass, const std::vector<ndb::FolderSummary>& tree);
 
 }  // namespace brantic

@@ -5,6 +5,9 @@
 #include <cstdio>
 #include <cstdlib>
 #include <fstream>
+#include <memory>
+#include <optional>
+#include <vector>
 #include <string>
 #include <system_error>
 
@@ -15,6 +18,8 @@
 #include "mail/helpers/work_folder.h"
 #include "mail/log/engine_error.h"
 #include "mail/log/pst_log.h"
+#include "mail/ndb/folder_tree.h"
+#include "mail/ndb/ndb_file.h"
 #include "mail/pff/guarded_pff_calls.h"
 #include "mail/pff/libpff_loader.h"
 #include "mail/pff/mailbox_file.h"
@@ -25,7 +30,6 @@ namespace fs = std::filesystem;
 namespace brantic {
 namespace {
 
-constexpr std::int32_t kChunkMessages = 2000;
 constexpr const char* kFaultedText =
     "ConvertOstToPst: the PST library faulted on damaged data in this file; the conversion stopped.";
 
@@ -63,7 +67,11 @@ void DumpManifestCopy(const fs::path& manifest) {
 
 struct Conversion {
   GuardedPffCalls& calls;
+  const fs::path& source;
   MailboxFile& mailbox;
+  const ndb::NdbFile* nodeDatabase = nullptr;
+  // The node database's folder tree; without it the walk follows the library's, from `start`.
+  const std::vector<ndb::FolderSummary>* tree = nullptr;
   LibpffItem* start = nullptr;
   fs::path workFolder;
   fs::path partial;
@@ -74,58 +82,94 @@ struct Conversion {
   const MessageSkipFilter* skipFilter = nullptr;
 };
 
-// Runs every chunk; the partial output holds all converted messages when it returns true.
-bool RunChunks(Conversion& run, std::int32_t& converted, std::string& error) {
-  const fs::path attachmentFolder = run.workFolder / "att";
+// Writes the whole manifest in one walk and runs the writer once; the partial output holds
+// every converted message when it returns true.
+bool RunConversion(Conversion& run, std::int32_t& converted, std::string& error) {
   const fs::path manifest = run.workFolder / "manifest.json";
-  std::int32_t chunkStart = 0;
-  for (int chunk = 0;; ++chunk) {
-    std::int32_t chunkEnd = chunkStart + kChunkMessages;
-    if (run.maximum >= 1 && run.maximum < chunkEnd) chunkEnd = run.maximum;
-    DeleteDirectoryTree(attachmentFolder);
-    EnsureDirectory(attachmentFolder);
-    std::ofstream out(manifest, std::ios::binary | std::ios::trunc);
-    if (!out) {
-      error = "ConvertOstToPst: cannot create manifest.json";
-      return false;
-    }
-    ManifestPass pass{run.calls, run.mailbox.size(), attachmentFolder, run.includeImages, run.maximum,
-                      chunkStart, chunkEnd, run.skipFilter, out};
-    WriteManifest(pass, run.start);
-    out.close();
-    if (!out) {
-      error = "ConvertOstToPst: cannot write manifest.json";
-      return false;
-    }
-    if (run.calls.damaged()) {
-      error = kFaultedText;
-      return false;
-    }
-    if (chunk == 0) {
-      char line[96];
-      std::snprintf(line, sizeof line, "images=%d msgs=%d chunk=%d", run.includeImages ? 1 : 0, pass.numbered,
-                    kChunkMessages);
-      PstLog("ost_manifest", line);
-      DumpManifestCopy(manifest);
-    }
-    if (pass.written > 0) {
-      std::string printed;
-      const fs::path chunkOutput = run.workFolder / "chunk_out.pst";
-      const PstWriterRequest request = chunk == 0 ? PstWriterRequest{manifest, run.seed, run.partial, run.writer}
-                                                  : PstWriterRequest{manifest, run.partial, chunkOutput, run.writer};
-      if (!PstWriterBridge(request, printed, error)) {
-        if (error.empty()) error = "ConvertOstToPst: pst_writer failed";
-        return false;
-      }
-      if (chunk > 0 && !MoveReplacing(chunkOutput, run.partial)) {
-        error = "ConvertOstToPst: cannot finalize output chunk";
-        return false;
-      }
-      converted += pass.written;
-    }
-    if (chunkEnd >= pass.numbered || (run.maximum >= 1 && chunkEnd >= run.maximum)) return true;
-    chunkStart = chunkEnd;
+  std::ofstream out(manifest, std::ios::binary | std::ios::trunc);
+  if (!out) {
+    error = "ConvertOstToPst: cannot create manifest.json";
+    return false;
   }
+  ManifestFiles files(run.workFolder / "att", run.includeImages);
+  // Over the node database's tree the library's file is opened only when a message needs it.
+  bool libraryTried = run.tree == nullptr;
+  const auto libraryFile = [&run, &libraryTried]() -> LibpffFile* {
+    if (!libraryTried) {
+      libraryTried = true;
+      run.mailbox.Open(run.source);
+    }
+    return run.mailbox.file() != nullptr && run.mailbox.root() != nullptr ? run.mailbox.file() : nullptr;
+  };
+  std::error_code sizeError;
+  const std::uint64_t fileSize = fs::file_size(run.source, sizeError);
+  ManifestPass pass{run.calls, libraryFile, run.nodeDatabase, sizeError ? 0 : fileSize,
+                    files,     run.maximum, run.skipFilter,   out};
+  if (run.tree != nullptr) {
+    WriteManifestFromNodeDatabase(pass, *run.tree);
+  } else {
+    WriteManifest(pass, run.start);
+  }
+  out.close();
+  if (!out) {
+    error = "ConvertOstToPst: cannot write manifest.json";
+    return false;
+  }
+  if (run.calls.damaged()) {
+    error = kFaultedText;
+    return false;
+  }
+  char line[96];
+  std::snprintf(line, sizeof line, "images=%d msgs=%d library=%d", run.includeImages ? 1 : 0, pass.written,
+                pass.libraryMessages);
+  PstLog("ost_manifest", line);
+  DumpManifestCopy(manifest);
+  if (pass.written == 0) return true;
+  std::string printed;
+  if (!PstWriterBridge(PstWriterRequest{manifest, run.seed, run.partial, run.writer}, printed, error)) {
+    if (error.empty()) error = "ConvertOstToPst: pst_writer failed";
+    return false;
+  }
+  converted = pass.written;
+  return true;
+}
+
+// The node database of the source; null when the reader refuses the file.
+std::unique_ptr<ndb::NdbFile> OpenNodeDatabase(const fs::path& source) {
+  std::string refusal;
+  std::unique_ptr<ndb::NdbFile> file = ndb::NdbFile::Open(source, refusal);
+  if (!file) PstLog("ost_reader", ("the library reads every message: " + refusal).c_str());
+  return file;
+}
+
+// The node database's folder tree; nullopt when a name is left to the library (its code page)
+// or the tree is damaged.
+std::optional<std::vector<ndb::FolderSummary>> ListFolders(const ndb::NdbFile& file) {
+  try {
+    return ndb::ListFolderTree(file);
+  } catch (const ndb::FormatError& error) {
+    PstLog("ost_reader", (std::string("the library walks the folders: ") + error.what()).c_str());
+  } catch (const ndb::UnsupportedValue& error) {
+    PstLog("ost_reader", (std::string("the library walks the folders: ") + error.what()).c_str());
+  }
+  return std::nullopt;
+}
+
+// Opens the library's file; the failure's text otherwise.
+std::optional<std::string> OpenMailbox(GuardedPffCalls& calls, MailboxFile& mailbox, const fs::path& source) {
+  std::string libraryText;
+  switch (mailbox.Open(source, &libraryText)) {
+    case MailboxFile::OpenResult::kOpened:
+      return std::nullopt;
+    case MailboxFile::OpenResult::kInitializeFailed:
+      return calls.damaged() ? kFaultedText : "ConvertOstToPst: libpff_file_initialize failed.";
+    case MailboxFile::OpenResult::kOpenFailed:
+      if (calls.damaged()) return kFaultedText;
+      return !libraryText.empty() ? libraryText : "ConvertOstToPst: cannot open source (unsupported/encrypted/corrupt).";
+    case MailboxFile::OpenResult::kNoRoot:
+      return calls.damaged() ? kFaultedText : "ConvertOstToPst: no root folder in source.";
+  }
+  return std::nullopt;
 }
 
 bool Fail(std::string text) {
@@ -157,25 +201,21 @@ bool ConvertOstToPst(const fs::path& source, const fs::path& output, const fs::p
   }
   GuardedPffCalls calls("ost_to_pst");
   if (SignatureRejects(calls, source)) return Fail("ConvertOstToPst: not a valid OST/PST file (bad signature).");
+  const std::unique_ptr<ndb::NdbFile> nodeDatabase = OpenNodeDatabase(source);
+  const std::optional<std::vector<ndb::FolderSummary>> tree =
+      nodeDatabase ? ListFolders(*nodeDatabase) : std::nullopt;
   MailboxFile mailbox(calls);
-  std::string libraryText;
-  switch (mailbox.Open(source, &libraryText)) {
-    case MailboxFile::OpenResult::kOpened:
-      break;
-    case MailboxFile::OpenResult::kInitializeFailed:
-      return Fail(calls.damaged() ? kFaultedText : "ConvertOstToPst: libpff_file_initialize failed.");
-    case MailboxFile::OpenResult::kOpenFailed:
-      if (calls.damaged()) return Fail(kFaultedText);
-      return Fail(!libraryText.empty() ? libraryText
-                                       : "ConvertOstToPst: cannot open source (unsupported/encrypted/corrupt).");
-    case MailboxFile::OpenResult::kNoRoot:
-      return Fail(calls.damaged() ? kFaultedText : "ConvertOstToPst: no root folder in source.");
-  }
-
   LibpffItem* chosen = nullptr;
-  LibpffItem* const start = FindMailRoot(calls, mailbox.root(), &chosen);
+  LibpffItem* start = nullptr;
+  if (!tree) {
+    if (std::optional<std::string> failure = OpenMailbox(calls, mailbox, source)) return Fail(std::move(*failure));
+    start = FindMailRoot(calls, mailbox.root(), &chosen);
+  }
   Conversion run{calls,
+                 source,
                  mailbox,
+                 nodeDatabase.get(),
+                 tree ? &*tree : nullptr,
                  start,
                  GetWorkTempFolder() / "tarnwell",
                  PartialOutputPath(output),
@@ -192,7 +232,7 @@ bool ConvertOstToPst(const fs::path& source, const fs::path& output, const fs::p
   if (!ok) {
     PstLogW(L"pst_writer_missing", DescribeWriterCandidates().c_str());
   } else {
-    ok = RunChunks(run, converted, error);
+    ok = RunConversion(run, converted, error);
   }
   calls.FreeItem(chosen);
   mailbox.Close();
@@ -205,7 +245,7 @@ bool ConvertOstToPst(const fs::path& source, const fs::path& output, const fs::p
   }
   if (ok && !MoveReplacing(run.partial, output)) {
     ok = false;
-    error = "ConvertOstToPst: cannot finalize output chunk";
+    error = "ConvertOstToPst: cannot finalize the output";
   }
   if (!ok) {
     fs::remove(run.partial, ignored);

@@ -1,5 +1,5 @@
-// Turning an OST (or PST) file into a new PST file: the source is described chunk by chunk
-// in a manifest that the external PST writer tool turns into the output.
+// Turning an OST (or PST) file into a new PST file: the source is described in one manifest
+// that one run of the external PST writer tool turns into the output.
 #pragma once
 
 #include <cstdint>
@@ -9,10 +9,11 @@
 
 namespace brantic {
 
-// Converts `source` into `output` in chunks of 2000 messages. An empty `writer` or `seed`
+// Converts `source` into `output`, reading each message once (through the node database
+// reader where it can, else through the library). An empty `writer` or `seed`
 // is looked up; `maximumMessages` below 1 means no limit; without `includeImages` inline
 // images are left out. The output is written beside itself under a temporary name and put in
-// place only when every chunk succeeded, so a failure leaves no partial file and an existing
+// place only when the writer succeeded, so a failure leaves no partial file and an existing
 // output untouched. True when at least one message was converted; otherwise false with the
 // reason as the thread's last engine error. The output may never be the source file.
 bool ConvertOstToPst(const std::filesystem::path& source, const std::filesystem::path& output,

@@ -17,6 +17,7 @@
 #include "mail/export/export_destination.h"
 #include "mail/export/export_write_errors.h"
 #include "mail/export/file_write_queue.h"
+#include "mail/export/pieced_write.h"
 #include "platform/text.h"
 
 namespace fs = std::filesystem;
@@ -30,6 +31,9 @@ constexpr uint32_t kBytesPerKb = 1024;
 // Room set aside for the report at the start, so that it can still be written when the
 // attachments fill the disk.
 constexpr std::size_t kReportReserveBytes = std::size_t{256} << 10;
+// Attachments larger than this are streamed to their file in pieces (SubmitInPieces), so an
+// export holds at most this much of one attachment and the write queue's bound.
+constexpr uint64_t kStreamAbove = uint64_t{8} << 20;
 
 // The first of the inline, extension and size rules that skips the attachment.
 std::optional<AttachmentStatus> FindSkipRule(const PwxAttachment& attachment,
@@ -44,7 +48,7 @@ std::optional<AttachmentStatus> FindSkipRule(const PwxAttachment& attachment,
     }
   }
   const uint32_t threshold = static_cast<uint32_t>(options.skipSmallKb) * kBytesPerKb;
-  if (options.skipSmall && attachment.data.size() < threshold)
+  if (options.skipSmall && attachment.DataSize() < threshold)
     return AttachmentStatus::SkippedSmall;
   return std::nullopt;
 }
@@ -81,7 +85,7 @@ class AttachmentExport {
   int32_t ComputeTotal(const std::vector<PwxFolderSelection>& selections) const;
   void ExportFolder(const PwxFolderSelection& selection);
   PwxMsgAction OnExportMessage(const PstMessageInfo& message);
-  void OnExportAttachment(const PwxAttachment& attachment);
+  void OnExportAttachment(PwxAttachment& attachment);
   // One report row. A row whose file is still being written waits, and the rows after it
   // wait behind it, so the report keeps the order in which attachments were met.
   struct PendingRow {
@@ -96,7 +100,7 @@ class AttachmentExport {
     uint64_t hash = 0;  // of the data, when duplicates are skipped
   };
 
-  void WriteAttachment(const PwxAttachment& attachment, std::wstring_view name, uint64_t hash,
+  void WriteAttachment(PwxAttachment& attachment, std::wstring_view name, uint64_t hash,
                        PendingRow& row);
   // Takes the outcomes of finished writes (all of them, waiting, with waitForAll) and
   // moves the rows that no longer wait into the report.
@@ -232,8 +236,8 @@ void AttachmentExport::ExportFolder(const PwxFolderSelection& selection) {
   const bool walked = archive_.ForEachFolderMessage(
       selection.folderIndex,
       [this](const PstMessageInfo& message) { return OnExportMessage(message); },
-      [this](const PwxAttachment& attachment) { OnExportAttachment(attachment); }, error,
-      listedNonMail);
+      [this](PwxAttachment& attachment) { OnExportAttachment(attachment); }, error, listedNonMail,
+      kStreamAbove);
   if (!walked && !error.empty()) {
     lastFolderError_ = error;
     PstLog("pwx_folder_fail", (folderIndexText + " " + error).c_str());
@@ -255,13 +259,21 @@ PwxMsgAction AttachmentExport::OnExportMessage(const PstMessageInfo& message) {
   return PwxMsgAction::Process;
 }
 
-void AttachmentExport::OnExportAttachment(const PwxAttachment& attachment) {
+// The hash of an attachment's data, read piece by piece when they are streamed.
+uint64_t HashData(const PwxAttachment& attachment) {
+  if (!attachment.readPieces) return Fnv1a64(attachment.data);
+  uint64_t hash = kFnv1a64OffsetBasis;
+  attachment.readPieces([&hash](std::string_view piece) { hash = Fnv1a64(piece, hash); });
+  return hash;
+}
+
+void AttachmentExport::OnExportAttachment(PwxAttachment& attachment) {
   if (Ending()) return;
   ++ordinal_;
   const std::wstring name = attachment.fileName.empty() ? FormatFallbackName(ordinal_)
                                                         : platform::Utf8ToWide(attachment.fileName);
   const std::string reportName = platform::WideToUtf8(name);
-  const uint64_t size = attachment.data.size();
+  const uint64_t size = attachment.DataSize();
   if (attachment.isAttachedItem) {
     AddReportRow(MakeRow(reportName, size, AttachmentStatus::SkippedEmbedded));
     return;
@@ -271,7 +283,7 @@ void AttachmentExport::OnExportAttachment(const PwxAttachment& attachment) {
     return;
   }
   // A hash counts as met only once its file was written, so a failed write loses nothing.
-  const uint64_t hash = options_.skipDuplicates ? Fnv1a64(attachment.data) : 0;
+  const uint64_t hash = options_.skipDuplicates ? HashData(attachment) : 0;
   if (options_.skipDuplicates && writtenHashes_.count(hash) == 0 && pendingHashes_.count(hash) != 0)
     CollectWrites(true);
   if (options_.skipDuplicates && writtenHashes_.count(hash) != 0) {
@@ -284,7 +296,7 @@ void AttachmentExport::OnExportAttachment(const PwxAttachment& attachment) {
   CollectWrites(false);
 }
 
-void AttachmentExport::WriteAttachment(const PwxAttachment& attachment, std::wstring_view name,
+void AttachmentExport::WriteAttachment(PwxAttachment& attachment, std::wstring_view name,
                                        uint64_t hash, PendingRow& row) {
   const std::wstring outputName =
       BuildOutputFileName(name, options_.dateNaming, dateText_, sanitizedSubject_, ordinal_);
@@ -294,7 +306,11 @@ void AttachmentExport::WriteAttachment(const PwxAttachment& attachment, std::wst
       destination_.CreateFile(messageFolder_, utf8Name, options_.overwrite, output);
   const ExportDestination::WriteResult result = created.result;
   if (result != ExportDestination::WriteResult::kFailed) {
-    writes_.Submit(std::move(created.file), attachment.data);
+    if (attachment.readPieces) {
+      SubmitInPieces(writes_, attachment, std::move(created.file));
+    } else {
+      writes_.Submit(std::move(created.file), std::move(attachment.data));
+    }
     row.awaitingWrite = true;
   }
   row.output = output.native();

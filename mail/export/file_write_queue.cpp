@@ -21,22 +21,45 @@ FileWriteQueue::~FileWriteQueue() {
   if (writer_.joinable()) writer_.join();
 }
 
-std::error_code FileWriteQueue::WriteAndCommit(Job& job) {
-  const std::error_code error = job.file.Write(job.bytes);
+FileWriteQueue::PiecedFile::PiecedFile(platform::AsideFile file)
+    : state_(std::make_shared<State>(State{std::move(file), {}})) {}
+
+std::optional<std::error_code> FileWriteQueue::WriteAndCommit(Job& job) {
+  platform::AsideFile& file = job.pieces ? job.pieces->file : job.file;
+  std::error_code error = job.pieces ? job.pieces->error : std::error_code();
+  if (!error && job.abandoned) error = std::make_error_code(std::errc::io_error);
+  if (!error) error = file.Write(job.bytes);
+  if (job.pieces) job.pieces->error = error;
+  if (!job.last) return std::nullopt;
   if (error) {
-    job.file.Abandon();
+    file.Abandon();
     return error;
   }
-  return job.file.Commit();
+  return file.Commit();
 }
 
 void FileWriteQueue::Submit(platform::AsideFile file, std::string bytes) {
   ++outstanding_;
-  Job job{std::move(file), std::move(bytes)};
+  Enqueue(Job{std::move(file), std::move(bytes), nullptr, true, false});
+}
+
+void FileWriteQueue::SubmitPiece(PiecedFile& file, std::string bytes, bool last) {
+  if (!file.started_) ++outstanding_;
+  file.started_ = true;
+  Enqueue(Job{platform::AsideFile(), std::move(bytes), file.state_, last, false});
+}
+
+void FileWriteQueue::AbandonPieces(PiecedFile& file) {
+  if (!file.started_) ++outstanding_;
+  file.started_ = true;
+  Enqueue(Job{platform::AsideFile(), std::string(), file.state_, true, true});
+}
+
+void FileWriteQueue::Enqueue(Job job) {
   if (!writer_.joinable()) {
-    const std::error_code written = WriteAndCommit(job);
+    const std::optional<std::error_code> written = WriteAndCommit(job);
     std::lock_guard<std::mutex> lock(mutex_);
-    finished_.push_back(written);
+    if (written) finished_.push_back(*written);
     return;
   }
   std::unique_lock<std::mutex> lock(mutex_);
@@ -67,10 +90,10 @@ void FileWriteQueue::RunWriter() {
     Job job = std::move(jobs_.front());
     jobs_.pop_front();
     lock.unlock();
-    const std::error_code written = WriteAndCommit(job);
+    const std::optional<std::error_code> written = WriteAndCommit(job);
     lock.lock();
     queuedBytes_ -= job.bytes.size();
-    finished_.push_back(written);
+    if (written) finished_.push_back(*written);
     changed_.notify_all();
   }
 }

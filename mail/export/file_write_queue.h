@@ -6,6 +6,8 @@
 #include <condition_variable>
 #include <cstddef>
 #include <deque>
+#include <memory>
+#include <optional>
 #include <mutex>
 #include <string>
 #include <system_error>
@@ -17,7 +19,22 @@
 class FileWriteQueue {
  public:
   // Bytes queued at most before Submit waits for the writer.
-  static constexpr std::size_t kMaxQueuedBytes = std::size_t{64} << 20;
+  static constexpr std::size_t kMaxQueuedBytes = std::size_t{16} << 20;
+
+  // A file whose bytes are handed over in pieces, so that a large file is never held whole.
+  class PiecedFile {
+   public:
+    explicit PiecedFile(platform::AsideFile file);
+
+   private:
+    friend class FileWriteQueue;
+    struct State {
+      platform::AsideFile file;
+      std::error_code error;
+    };
+    std::shared_ptr<State> state_;
+    bool started_ = false;
+  };
 
   // Starts the writer thread; when no thread can be had, Submit writes at once.
   FileWriteQueue();
@@ -28,9 +45,14 @@ class FileWriteQueue {
 
   // Hands over a file open for writing and the bytes it is to hold.
   void Submit(platform::AsideFile file, std::string bytes);
+  // Hands over the next piece of a pieced file; the file is committed after the piece given
+  // with `last`, and counts as one file, written when every piece was.
+  void SubmitPiece(PiecedFile& file, std::string bytes, bool last);
+  // Ends a pieced file whose bytes could not all be had: it is abandoned and counts as failed.
+  void AbandonPieces(PiecedFile& file);
   // The outcomes of the files finished since the last call, oldest first: empty when every
   // byte was written and the file committed, else the reason. With waitForAll, first waits
-  // until every file handed over is finished.
+  // until every file handed over is finished (never while a pieced file has no last piece).
   std::vector<std::error_code> TakeFinished(bool waitForAll);
   // Files handed over whose outcome has not been taken yet.
   std::size_t Outstanding() const { return outstanding_; }
@@ -39,10 +61,15 @@ class FileWriteQueue {
   struct Job {
     platform::AsideFile file;
     std::string bytes;
+    std::shared_ptr<PiecedFile::State> pieces;  // set for a piece, then `file` is unused
+    bool last = true;
+    bool abandoned = false;
   };
 
+  void Enqueue(Job job);
   void RunWriter();
-  static std::error_code WriteAndCommit(Job& job);
+  // The file's outcome once the job ends it; nothing for a piece before the last.
+  static std::optional<std::error_code> WriteAndCommit(Job& job);
 
   std::mutex mutex_;
   std::condition_variable changed_;

@@ -4,6 +4,7 @@
 #include <cstdint>
 #include <functional>
 #include <string>
+#include <string_view>
 
 #include "mail/archive/pst_message_info.h"
 
@@ -16,9 +17,16 @@ struct PwxAttachment {
   std::string contentId;  // UTF-8; may be empty
   bool isInline = false;  // exactly when contentId is not empty
   std::string data;       // the declared size; a short read is filled up with zeros
+  // Data too large to hold at once: instead of `data`, `readPieces` hands the `streamedSize`
+  // bytes to its callable in order, and answers false when they could not all be read. Only
+  // walks asked to stream set it; it is valid for the duration of the sink's call.
+  std::function<bool(const std::function<void(std::string_view)>& piece)> readPieces;
+  uint64_t streamedSize = 0;
   // An attached item (a message or appointment) that was passed over: no data, only the
   // name when it has one. Sinks that keep attachments drop it.
   bool isAttachedItem = false;
+
+  uint64_t DataSize() const { return readPieces ? streamedSize : data.size(); }
 };
 
 // A message callback's answer to the walk. Any other non-zero value acts like Skip.
@@ -32,5 +40,6 @@ enum class PwxMsgAction : int32_t {
 
 // Called once per e-mail message of a walk; an empty callable processes every message.
 using PstMessageCallback = std::function<brantic::PwxMsgAction(const brantic::PstMessageInfo&)>;
-// Called once per attachment read; an empty callable drops what was read.
-using PstAttachmentSink = std::function<void(const brantic::PwxAttachment&)>;
+// Called once per attachment read; an empty callable drops what was read. The sink may take
+// the record's data.
+using PstAttachmentSink = std::function<void(brantic::PwxAttachment&)>;

@@ -1,5 +1,6 @@
 // Loading the full record of one message from the node database, in the form the library's
 // load gives it.
+#include <cstdint>
 #include <new>
 #include <optional>
 
@@ -37,8 +38,13 @@ void ReadRecipientRows(const ndb::MessageObject& object, PstMessage& message) {
 // message; nullopt for an attached message the library exports.
 std::optional<PstMessage> ReadMessage(const ndb::MessageObject& object, const PstMessage& start,
                                       bool embeddedAsItems) {
-  std::optional<std::vector<PwxAttachment>> attachments = ReadNdbAttachments(object, embeddedAsItems);
-  if (!attachments) return std::nullopt;
+  // A full record holds its attachments' bytes, so none is streamed.
+  std::vector<PwxAttachment> attachments;
+  std::size_t handedOver = 0;
+  const auto keep = [&attachments](PwxAttachment& attachment) {
+    if (!attachment.isAttachedItem) attachments.push_back(std::move(attachment));
+  };
+  if (!HandOverNdbAttachments(object, embeddedAsItems, UINT64_MAX, keep, handedOver)) return std::nullopt;
   PstMessage message = start;
   const ndb::PropertyContext& properties = object.Properties();
   for (const MessageStringField& entry : MessageStringFields()) {
@@ -56,9 +62,7 @@ std::optional<PstMessage> ReadMessage(const ndb::MessageObject& object, const Ps
   ndb::MessageBodies bodies = object.ShownBodies();
   message.htmlBody = std::move(bodies.html);
   message.textBody = std::move(bodies.plainText);
-  for (PwxAttachment& attachment : *attachments) {
-    if (!attachment.isAttachedItem) message.attachments.push_back(std::move(attachment));
-  }
+  for (PwxAttachment& attachment : attachments) message.attachments.push_back(std::move(attachment));
   if (message.htmlBody.empty() && message.textBody.empty())
     MarkLostBody(message, properties.Integer32(kPropertyMessageSize).value_or(0));
   ReadRecipientRows(object, message);

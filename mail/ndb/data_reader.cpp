@@ -13,34 +13,57 @@ constexpr uint8_t kBlockTypeSubnode = 0x02;
 
 }  // namespace
 
+bool NdbFile::IsDeflated(const BlockEntry& entry) const {
+  return LayoutOf(header_.format).deflatedBlocks && entry.inflatedSize != entry.size;
+}
+
+uint64_t NdbFile::DataBytesOf(const BlockEntry& entry) const {
+  return IsDeflated(entry) ? entry.inflatedSize : entry.size;
+}
+
+uint64_t NdbFile::Footprint(const BlockEntry& entry) const {
+  return BlockFootprint(LayoutOf(header_.format), entry.size);
+}
+
+std::span<const uint8_t> NdbFile::FinishBlock(const BlockEntry& entry, std::span<uint8_t> stored,
+                                              Bytes& inflated) const {
+  const FormatLayout& layout = LayoutOf(header_.format);
+  unsigned width = layout.width;
+  const uint8_t* trailer = stored.data() + stored.size() - layout.blockTrailerSize;
+  uint64_t storedBid = LoadLe(trailer + (width == 8 ? 8 : 4), width);
+  if (LoadLe(trailer, 2) != entry.size || (storedBid & ~uint64_t{1}) != entry.bid ||
+      (layout.deflatedBlocks && LoadLe(trailer + 18, 2) != entry.inflatedSize)) {
+    throw FormatError("block trailer does not match its entry");
+  }
+  std::span<uint8_t> data = stored.first(entry.size);
+  if (!(entry.bid & kInternalBlockBit)) DecodeBlock(header_.encoding, entry.bid, data);
+  if (!IsDeflated(entry)) return data;
+  inflated = InflateBlock(data, entry.inflatedSize);
+  return inflated;
+}
+
 Bytes NdbFile::ReadBlock(uint64_t bid) const {
   const BlockEntry* entry = FindBlock(bid);
   if (!entry) throw FormatError("missing block");
-  const FormatLayout& layout = LayoutOf(header_.format);
-  unsigned width = layout.width;
-  uint64_t total = BlockFootprint(layout, entry->size);
-  if (total > layout.maxBlockSize) throw FormatError("block larger than a block may be");
+  uint64_t total = Footprint(*entry);
+  if (total > LayoutOf(header_.format).maxBlockSize) throw FormatError("block larger than a block may be");
   Bytes bytes(total);
   if (!source_->ReadAt(entry->offset, bytes)) throw FormatError("block outside the file");
-  const uint8_t* trailer = bytes.data() + total - layout.blockTrailerSize;
-  uint64_t storedBid = LoadLe(trailer + (width == 8 ? 8 : 4), width);
-  if (LoadLe(trailer, 2) != entry->size || (storedBid & ~uint64_t{1}) != entry->bid ||
-      (layout.deflatedBlocks && LoadLe(trailer + 18, 2) != entry->inflatedSize)) {
-    throw FormatError("block trailer does not match its entry");
-  }
+  Bytes inflated;
+  FinishBlock(*entry, bytes, inflated);
+  if (IsDeflated(*entry)) return inflated;
   bytes.resize(entry->size);
-  if (!(entry->bid & kInternalBlockBit)) DecodeBlock(header_.encoding, entry->bid, bytes);
-  if (layout.deflatedBlocks && entry->inflatedSize != entry->size) {
-    return InflateBlock(bytes, entry->inflatedSize);
-  }
   return bytes;
 }
 
 std::vector<Bytes> NdbFile::ReadDataBlocks(uint64_t bid) const {
   std::vector<Bytes> blocks;
   if (bid == 0) return blocks;
+  std::vector<const BlockEntry*> leaves;
   uint64_t bytesLeft = source_->Size();
-  CollectDataBlocks(bid, -1, blocks, bytesLeft);
+  CollectDataLeaves(bid, -1, leaves, bytesLeft);
+  blocks.reserve(leaves.size());
+  for (const BlockEntry* leaf : leaves) blocks.push_back(ReadBlock(leaf->bid));
   return blocks;
 }
 
@@ -61,38 +84,6 @@ uint64_t NdbFile::DataSize(uint64_t bid) const {
   uint64_t declared = LoadLe(&block[4], 4);
   if (declared > MaxValueSize()) throw FormatError("data tree larger than the file");
   return declared;
-}
-
-// `expectedLevel` is -1 at the top of a value, then the level the parent promised. A sound
-// tree's blocks fit in the file once each: `bytesLeft` stops trees that repeat blocks.
-void NdbFile::CollectDataBlocks(uint64_t bid, int expectedLevel, std::vector<Bytes>& out,
-                                uint64_t& bytesLeft) const {
-  Bytes block = ReadBlock(bid);
-  uint64_t footprint = BlockFootprint(LayoutOf(header_.format), FindBlock(bid)->size);
-  if (footprint > bytesLeft) throw FormatError("data tree repeats its blocks");
-  bytesLeft -= footprint;
-  if (!(bid & kInternalBlockBit)) {
-    if (expectedLevel > 0) throw FormatError("data tree ends early");
-    out.push_back(std::move(block));
-    return;
-  }
-  if (block.size() < 8 || block[0] != kBlockTypeData) throw FormatError("not a data tree block");
-  int level = block[1];
-  size_t count = LoadLe(&block[2], 2);
-  uint64_t declared = LoadLe(&block[4], 4);
-  unsigned width = Width();
-  if (level < 1 || level > 2 || (expectedLevel >= 0 && level != expectedLevel)) {
-    throw FormatError("data tree levels disagree");
-  }
-  if (8 + count * width > block.size()) throw FormatError("data tree entries do not fit");
-  if (declared > MaxValueSize()) throw FormatError("data tree larger than the file");
-  size_t first = out.size();
-  for (size_t i = 0; i < count; ++i) {
-    CollectDataBlocks(LoadLe(&block[8 + i * width], width), level - 1, out, bytesLeft);
-  }
-  uint64_t total = 0;
-  for (size_t i = first; i < out.size(); ++i) total += out[i].size();
-  if (total != declared) throw FormatError("data tree size disagrees with its blocks");
 }
 
 uint64_t NdbFile::MaxValueSize() const {

@@ -1,10 +1,9 @@
-// The message nodes of every folder, grouped in one pass over the node B-tree: a folder's
-// messages in node-id order are the positions its list shows.
+// The message nodes of every folder, grouped once per file (NdbFile::MessagesByFolder) from
+// the nodes' parent links, so that a folder's list or walk visits its own messages alone.
 #pragma once
 
 #include <cstdint>
 #include <span>
-#include <unordered_map>
 #include <vector>
 
 #include "mail/ndb/ndb_file.h"
@@ -14,12 +13,12 @@ namespace ndb {
 class FolderMessageIndex {
  public:
   explicit FolderMessageIndex(const NdbFile& file);
-  // The folder's message nodes in node-id order; empty for a folder without messages. The
-  // entries live as long as the file.
+  // The folder's normal message nodes in node-id order (the positions its list shows); empty
+  // for a folder without messages. The entries live as long as the file.
   std::span<const NodeEntry* const> MessagesOf(uint32_t folderNid) const;
 
  private:
-  std::unordered_map<uint32_t, std::vector<const NodeEntry*>> byFolder_;
+  std::vector<const NodeEntry*> messages_;  // ordered by parent, then node id
 };
 
 }  // namespace ndb

@@ -187,6 +187,16 @@ std::vector<Bytes> MessageObject::AttachmentData(const AttachmentSummary& attach
   return {};
 }
 
+uint64_t MessageObject::StreamAttachmentData(const AttachmentSummary& attachment,
+                                             const NdbFile::DataConsumer& consume) const {
+  PropertyContext properties = AttachmentProperties(attachment.nid);
+  if (auto count = properties.StreamBinary(kPropertyAttachDataObject, consume)) return *count;
+  if (std::optional<ObjectReference> object = properties.Object(kPropertyAttachDataObject)) {
+    return file_.StreamData(RequireSubnode(properties.Subnodes(), object->nid).dataBid, consume);
+  }
+  return 0;
+}
+
 MessageObject MessageObject::AttachedMessage(const AttachmentSummary& attachment) const {
   if (nesting_ >= kMaxNesting) throw FormatError("attached messages nest too deep");
   PropertyContext properties = AttachmentProperties(attachment.nid);

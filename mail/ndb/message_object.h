@@ -88,6 +88,10 @@ class MessageObject {
   // The data of an attachment in the blocks they are stored in (no single copy of a large
   // value): its binary value, or the data of the object's subnode.
   std::vector<Bytes> AttachmentData(const AttachmentSummary& attachment) const;
+  // The same data handed to `consume` piece by piece, read in runs of adjacent blocks; the
+  // count handed over.
+  uint64_t StreamAttachmentData(const AttachmentSummary& attachment,
+                                const NdbFile::DataConsumer& consume) const;
   // The message an attached-message attachment holds. Raises FormatError beyond
   // kMaxNesting levels or when the attachment holds none.
   MessageObject AttachedMessage(const AttachmentSummary& attachment) const;

@@ -5,6 +5,7 @@
 #include <array>
 
 #include "mail/ndb/file_header.h"
+#include "mail/ndb/folder_messages.h"
 #include "mail/ndb/format_layout.h"
 #include "mail/ndb/tree_page.h"
 

@@ -4,7 +4,10 @@
 #pragma once
 
 #include <filesystem>
+#include <functional>
 #include <memory>
+#include <mutex>
+#include <span>
 #include <string>
 #include <vector>
 
@@ -14,6 +17,8 @@
 #include "mail/ndb/ndb_types.h"
 
 namespace ndb {
+
+class FolderMessageIndex;
 
 class NdbFile {
  public:
@@ -30,6 +35,9 @@ class NdbFile {
   // call.
   const std::vector<BlockEntry>& Blocks() const;
   const NodeEntry* FindNode(uint32_t nid) const;
+  // The message nodes of each folder, found on the first call (which may come from any
+  // thread) and kept with the file.
+  const FolderMessageIndex& MessagesByFolder() const;
   // Reads the pages of the block B-tree on the way to the block the first time they are
   // needed; raises FormatError on a damaged page.
   const BlockEntry* FindBlock(uint64_t bid) const;
@@ -41,6 +49,12 @@ class NdbFile {
   std::vector<Bytes> ReadDataBlocks(uint64_t bid) const;
   // The whole value: the data blocks joined.
   Bytes ReadData(uint64_t bid) const;
+  // Hands a value's decoded bytes to `consume` in order, piece by piece: adjacent blocks of
+  // its data tree are read together, in runs of at most kDataRunBytes, so a large value is
+  // never held whole. Returns the count handed over, which equals DataSize.
+  using DataConsumer = std::function<void(std::span<const uint8_t>)>;
+  static constexpr size_t kDataRunBytes = size_t{1} << 20;
+  uint64_t StreamData(uint64_t bid, const DataConsumer& consume) const;
   // The size a value declares: its block's, or the total its data tree names; 0 for block
   // id 0. Reading the value checks it.
   uint64_t DataSize(uint64_t bid) const;
@@ -53,8 +67,20 @@ class NdbFile {
   template <typename Visit>
   void WalkTree(const PageRef& page, uint8_t pageType, int expectedLevel, unsigned depth,
                 Visit& visit);
-  void CollectDataBlocks(uint64_t bid, int expectedLevel, std::vector<Bytes>& out,
+  // The leaf blocks of a data tree in order. `expectedLevel` is -1 at the top of a value,
+  // then the level the parent promised; a sound tree's blocks fit in the file once each, so
+  // `bytesLeft` stops trees that repeat blocks.
+  void CollectDataLeaves(uint64_t bid, int expectedLevel, std::vector<const BlockEntry*>& out,
                          uint64_t& bytesLeft) const;
+  // Checks a block read whole (data, padding, trailer) against its entry and decodes its data
+  // in place; returns the data, inflated into `inflated` when the block is stored deflated.
+  std::span<const uint8_t> FinishBlock(const BlockEntry& entry, std::span<uint8_t> stored,
+                                       Bytes& inflated) const;
+  bool IsDeflated(const BlockEntry& entry) const;
+  // The bytes of data a block holds once decoded and inflated.
+  uint64_t DataBytesOf(const BlockEntry& entry) const;
+  // The bytes the block takes in the file, trailer and padding included.
+  uint64_t Footprint(const BlockEntry& entry) const;
   void CollectSubnodes(uint64_t bid, int expectedLevel, std::vector<SubnodeEntry>& out) const;
   unsigned Width() const { return LayoutOf(header_.format).width; }
   // The largest value the file can hold: its size, or what its deflated blocks may inflate to.
@@ -65,6 +91,8 @@ class NdbFile {
   std::vector<NodeEntry> nodes_;
   std::unique_ptr<BlockIndex> blocks_;
   uint64_t pagesLeft_ = 0;  // a sound tree reads each page once
+  mutable std::once_flag messagesByFolderOnce_;
+  mutable std::unique_ptr<FolderMessageIndex> messagesByFolder_;
 };
 
 // Internal blocks (trees of blocks) carry this bit in their id; they are never encoded.

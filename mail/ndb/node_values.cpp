@@ -39,6 +39,17 @@ std::vector<Bytes> ReadHnidBlocks(const NdbFile& file, const HeapOnNode& heap,
   return file.ReadDataBlocks(RequireSubnode(subnodes, hnid).dataBid);
 }
 
+uint64_t StreamHnid(const NdbFile& file, const HeapOnNode& heap, const SubnodeIndex& subnodes,
+                    uint32_t hnid, const NdbFile::DataConsumer& consume) {
+  if (hnid == 0) return 0;
+  if (IsHeapId(hnid)) {
+    std::span<const uint8_t> item = heap.Item(hnid);
+    consume(item);
+    return item.size();
+  }
+  return file.StreamData(RequireSubnode(subnodes, hnid).dataBid, consume);
+}
+
 uint64_t HnidValueSize(const NdbFile& file, const HeapOnNode& heap, const SubnodeIndex& subnodes,
                        uint32_t hnid) {
   if (hnid == 0) return 0;

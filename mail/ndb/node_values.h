@@ -28,6 +28,10 @@ class SubnodeIndex {
 // blocks of a subnode; none for 0. Raises FormatError for a missing item or subnode.
 std::vector<Bytes> ReadHnidBlocks(const NdbFile& file, const HeapOnNode& heap,
                                   const SubnodeIndex& subnodes, uint32_t hnid);
+// Hands the bytes an HNID names to `consume` piece by piece (NdbFile::StreamData for a
+// subnode's data); returns the count handed over.
+uint64_t StreamHnid(const NdbFile& file, const HeapOnNode& heap, const SubnodeIndex& subnodes,
+                    uint32_t hnid, const NdbFile::DataConsumer& consume);
 // The size of the value an HNID names, without reading a subnode's data blocks.
 uint64_t HnidValueSize(const NdbFile& file, const HeapOnNode& heap, const SubnodeIndex& subnodes,
                        uint32_t hnid);

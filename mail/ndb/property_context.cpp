@@ -87,6 +87,13 @@ std::optional<std::vector<Bytes>> PropertyContext::BinaryBlocks(uint16_t propert
   return ReadHnidBlocks(file_, heap_, *subnodes_, entry->value);
 }
 
+std::optional<uint64_t> PropertyContext::StreamBinary(uint16_t propertyId,
+                                                      const NdbFile::DataConsumer& consume) const {
+  const PropertyEntry* entry = FindOfType(propertyId, kTypeBinary);
+  if (!entry) return std::nullopt;
+  return StreamHnid(file_, heap_, *subnodes_, entry->value, consume);
+}
+
 std::optional<uint64_t> PropertyContext::BinarySize(uint16_t propertyId) const {
   const PropertyEntry* entry = FindOfType(propertyId, kTypeBinary);
   if (!entry) return std::nullopt;

@@ -74,6 +74,8 @@ class PropertyContext {
   std::optional<bool> Boolean(uint16_t propertyId) const;
   // A binary value in the blocks it is stored in, with no copy into one buffer.
   std::optional<std::vector<Bytes>> BinaryBlocks(uint16_t propertyId) const;
+  // A binary value handed to `consume` piece by piece; the count handed over.
+  std::optional<uint64_t> StreamBinary(uint16_t propertyId, const NdbFile::DataConsumer& consume) const;
   // The size of a binary value without reading it.
   std::optional<uint64_t> BinarySize(uint16_t propertyId) const;
   std::optional<ObjectReference> Object(uint16_t propertyId) const;

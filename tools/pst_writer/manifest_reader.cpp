@@ -2,6 +2,9 @@
 
 #include <cstdio>
 #include <fstream>
+#include <optional>
+#include <streambuf>
+#include <vector>
 #include <nlohmann/json.hpp>
 
 #include "tools/pst_writer/raw_json_bytes.h"
@@ -11,6 +14,9 @@ namespace pstwriter {
 namespace {
 
 using Json = nlohmann::json;
+
+constexpr int kMaxAttachedNesting = 8;
+constexpr int kMaxFolderNesting = 300;
 
 const Json& Member(const Json& object, const char* key, const char* where) {
   auto found = object.find(key);
@@ -38,7 +44,7 @@ void RequireObject(const Json& value, const char* what) {
   if (!value.is_object()) throw PstWriteError(std::string("manifest: ") + what + " is not an object");
 }
 
-MailMessage ReadMessage(const Json& json) {
+MailMessage ReadMessage(const Json& json, int nesting) {
   RequireObject(json, "a message");
   MailMessage message;
   message.subject = Text(json, "subject", "a message");
@@ -71,7 +77,12 @@ MailMessage ReadMessage(const Json& json) {
     for (const Json& entry : Array(json, "attachments", "a message")) {
       RequireObject(entry, "an attachment");
       MailAttachment attachment;
-      attachment.dataFile = Text(entry, "path", "an attachment", true);
+      if (auto inner = entry.find("message"); inner != entry.end()) {
+        if (nesting >= kMaxAttachedNesting) throw PstWriteError("manifest: attached messages nested too deeply");
+        attachment.embedded.push_back(ReadMessage(*inner, nesting + 1));
+      } else {
+        attachment.dataFile = Text(entry, "path", "an attachment", true);
+      }
       attachment.fileName = Text(entry, "name", "an attachment");
       attachment.contentId = Text(entry, "cid", "an attachment");
       attachment.mimeType = Text(entry, "mime", "an attachment");
@@ -83,13 +94,173 @@ MailMessage ReadMessage(const Json& json) {
 
 MailFolder ReadFolder(const Json& json, int depth) {
   RequireObject(json, "a folder");
-  if (depth > 300) throw PstWriteError("manifest: folders nested too deeply");
+  if (depth > kMaxFolderNesting) throw PstWriteError("manifest: folders nested too deeply");
   MailFolder folder;
   folder.name = Text(json, "name", "a folder");
-  for (const Json& message : Array(json, "messages", "a folder")) folder.messages.push_back(ReadMessage(message));
+  for (const Json& message : Array(json, "messages", "a folder")) folder.messages.push_back(ReadMessage(message, 0));
   for (const Json& child : Array(json, "folders", "a folder")) folder.folders.push_back(ReadFolder(child, depth + 1));
   return folder;
 }
+
+// The manifest's bytes with the bytes that are not UTF-8 protected, read piece by piece.
+class ProtectedManifestBuffer : public std::streambuf {
+ public:
+  explicit ProtectedManifestBuffer(std::istream& in) : in_(in), piece_(kPieceBytes, '\0') {}
+
+ protected:
+  int_type underflow() override {
+    while (gptr() == egptr()) {
+      if (done_) return traits_type::eof();
+      in_.read(piece_.data(), static_cast<std::streamsize>(piece_.size()));
+      const std::size_t got = static_cast<std::size_t>(in_.gcount());
+      if (in_.bad()) throw PstWriteError("cannot read the manifest");
+      done_ = got < piece_.size();
+      text_ = ProtectRawBytesPiece(carry_, std::string_view(piece_.data(), got), done_);
+      setg(text_.data(), text_.data(), text_.data() + text_.size());
+    }
+    return traits_type::to_int_type(*gptr());
+  }
+
+ private:
+  static constexpr std::size_t kPieceBytes = std::size_t{1} << 20;
+  std::istream& in_;
+  std::string piece_;
+  std::string carry_;
+  std::string text_;
+  bool done_ = false;
+};
+
+// Follows the parser through the document: which container is a folder, a folder's message
+// or sub-folder list, or a message, and which folders have a handle to stream into.
+class ManifestStream {
+ public:
+  ManifestStream(size_t root, const ManifestVisitor& visitor) : root_(root), visitor_(visitor) {}
+
+  bool OnEvent(int depth, Json::parse_event_t event, Json& parsed) {
+    using Event = Json::parse_event_t;
+    switch (event) {
+      case Event::key:
+        lastKey_ = parsed.is_string() ? parsed.get<std::string>() : std::string();
+        return true;
+      case Event::object_start:
+      case Event::array_start:
+        frames_.push_back(NewFrame(event == Event::object_start));
+        return true;
+      case Event::value:
+        if (depth == static_cast<int>(frames_.size()) && !frames_.empty()) CheckValue(parsed);
+        return true;
+      case Event::object_end:
+      case Event::array_end: {
+        const Frame frame = frames_.back();
+        frames_.pop_back();
+        if (frame.role == Role::kMessage) return !StreamMessage(parsed);
+        if (frame.role == Role::kFolder) return !EndFolder(frame, parsed);
+        return true;
+      }
+    }
+    return true;
+  }
+
+  bool SawRoot() const { return sawRoot_; }
+
+ private:
+  enum class Role { kDocument, kFolder, kMessageList, kFolderList, kMessage, kOther };
+  struct Frame {
+    Role role = Role::kOther;
+    std::optional<size_t> handle;  // a folder streaming its messages
+    bool keptWhole = false;        // a folder handed over whole at its own or an outer end
+    bool isRoot = false;
+  };
+
+  Frame* Folder(size_t back) { return frames_.size() > back ? &frames_[frames_.size() - 1 - back] : nullptr; }
+
+  // A plain value where the manifest wants an object.
+  void CheckValue(const Json& value) {
+    const Frame& frame = frames_.back();
+    if (frame.role == Role::kDocument && lastKey_ == "root") throw PstWriteError("manifest: \"root\" is not an object");
+    if (frame.role == Role::kMessageList) throw PstWriteError("manifest: a message is not an object");
+    if (frame.role == Role::kFolderList) throw PstWriteError("manifest: a folder is not an object");
+    if (frame.role == Role::kFolder && lastKey_ == "name") NameFolder(value);
+  }
+
+  Frame NewFrame(bool isObject) {
+    Frame frame;
+    Frame* parent = frames_.empty() ? nullptr : &frames_.back();
+    if (parent && !isObject && parent->role == Role::kDocument && lastKey_ == "root") {
+      throw PstWriteError("manifest: \"root\" is not an object");
+    }
+    if (parent && !isObject && (parent->role == Role::kMessageList || parent->role == Role::kFolderList)) {
+      throw PstWriteError(parent->role == Role::kMessageList ? "manifest: a message is not an object"
+                                                             : "manifest: a folder is not an object");
+    }
+    if (!parent) {
+      frame.role = isObject ? Role::kDocument : Role::kOther;
+    } else if (parent->role == Role::kDocument && lastKey_ == "root" && isObject) {
+      frame.role = Role::kFolder;
+      frame.isRoot = true;
+      frame.handle = root_;
+      sawRoot_ = true;
+    } else if (parent->role == Role::kFolder && !isObject && (lastKey_ == "messages" || lastKey_ == "folders")) {
+      frame.role = lastKey_ == "messages" ? Role::kMessageList : Role::kFolderList;
+      // A folder that lists before it names itself is handed over whole.
+      if (!parent->handle) parent->keptWhole = true;
+    } else if (parent->role == Role::kMessageList && isObject) {
+      frame.role = Role::kMessage;
+    } else if (parent->role == Role::kFolderList && isObject) {
+      frame.role = Role::kFolder;
+      frame.keptWhole = Folder(1)->keptWhole;
+    }
+    if (frame.role == Role::kFolder && ++folderDepth_ > kMaxFolderNesting) {
+      throw PstWriteError("manifest: folders nested too deeply");
+    }
+    return frame;
+  }
+
+  void NameFolder(const Json& name) {
+    Frame& folder = frames_.back();
+    if (folder.isRoot || folder.keptWhole || folder.handle) return;
+    if (!name.is_string()) throw PstWriteError("manifest: \"name\" of a folder is not a string");
+    const std::string text = RestoreRawBytes(name.get<std::string>());
+    folder.handle = visitor_.onFolder(*Folder(2)->handle, text.empty() ? "Folder" : text);
+  }
+
+  // True when the message went to its folder (and is dropped from the document).
+  bool StreamMessage(const Json& parsed) {
+    Frame& folder = *Folder(1);
+    if (folder.keptWhole || !folder.handle) return false;
+    MailMessage message = ReadMessage(parsed, 0);
+    visitor_.onMessage(*folder.handle, message);
+    return true;
+  }
+
+  // True when the folder is done with (and dropped from the document).
+  bool EndFolder(const Frame& frame, const Json& parsed) {
+    --folderDepth_;
+    Array(parsed, "messages", "a folder");
+    Array(parsed, "folders", "a folder");
+    if (frame.isRoot || !frame.keptWhole) return true;
+    const Frame& parent = *Folder(1);
+    if (parent.keptWhole) return false;  // the outer folder hands it over
+    HandOver(*parent.handle, ReadFolder(parsed, 0));
+    return true;
+  }
+
+  void HandOver(size_t parent, const MailFolder& folder) {
+    const size_t handle = visitor_.onFolder(parent, folder.name.empty() ? "Folder" : folder.name);
+    for (const MailMessage& message : folder.messages) {
+      MailMessage copy = message;
+      visitor_.onMessage(handle, copy);
+    }
+    for (const MailFolder& child : folder.folders) HandOver(handle, child);
+  }
+
+  size_t root_;
+  const ManifestVisitor& visitor_;
+  std::vector<Frame> frames_;
+  std::string lastKey_;
+  int folderDepth_ = 0;
+  bool sawRoot_ = false;
+};
 
 int64_t DaysFromCivil(int64_t year, unsigned month, unsigned day) {
   year -= month <= 2;
@@ -115,25 +286,6 @@ uint64_t ParseIsoUtc(const std::string& text) {
   return seconds * 10000000ull;
 }
 
-MailFolder ReadManifest(const std::filesystem::path& path) {
-  std::ifstream in(path, std::ios::binary);
-  if (!in) throw PstWriteError("cannot open manifest " + path.string());
-  Json document;
-  try {
-    const std::string text(std::istreambuf_iterator<char>(in), {});
-    document = Json::parse(ProtectRawBytes(text));
-  } catch (const Json::exception& error) {
-    throw PstWriteError(std::string("manifest is not valid JSON: ") + error.what());
-  }
-  RequireObject(document, "the manifest");
-  const Json& root = Member(document, "root", "the manifest");
-  RequireObject(root, "\"root\"");
-  MailFolder top;
-  for (const Json& message : Array(root, "messages", "\"root\"")) top.messages.push_back(ReadMessage(message));
-  for (const Json& child : Array(root, "folders", "\"root\"")) top.folders.push_back(ReadFolder(child, 1));
-  return top;
-}
-
 void LoadAttachmentFiles(MailMessage& message) {
   for (MailAttachment& attachment : message.attachments) {
     for (MailMessage& inner : attachment.embedded) LoadAttachmentFiles(inner);
@@ -144,6 +296,27 @@ void LoadAttachmentFiles(MailMessage& message) {
     }
     attachment.data.assign(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
     if (in.bad()) throw PstWriteError("cannot read attachment file " + attachment.dataFile);
+  }
+}
+
+}  // namespace pstwriter
+
+namespace pstwriter {
+
+void StreamManifest(const std::filesystem::path& path, size_t root, const ManifestVisitor& visitor) {
+  std::ifstream in(path, std::ios::binary);
+  if (!in) throw PstWriteError("cannot open manifest " + path.string());
+  ProtectedManifestBuffer buffer(in);
+  std::istream text(&buffer);
+  ManifestStream stream(root, visitor);
+  try {
+    Json document = Json::parse(text, [&stream](int depth, Json::parse_event_t event, Json& parsed) {
+      return stream.OnEvent(depth, event, parsed);
+    });
+    RequireObject(document, "the manifest");
+    if (!stream.SawRoot()) throw PstWriteError("manifest: the manifest lacks \"root\"");
+  } catch (const Json::exception& error) {
+    throw PstWriteError(std::string("manifest is not valid JSON: ") + error.what());
   }
 }
 

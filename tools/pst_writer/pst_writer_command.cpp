@@ -100,19 +100,6 @@ MailboxWriter::FolderHandle FolderAtPath(MailboxWriter& writer, const std::vecto
   return handle;
 }
 
-void AddManifestFolder(MailboxWriter& writer, MailboxWriter::FolderHandle handle, const MailFolder& folder) {
-  for (const MailMessage& message : folder.messages) {
-    MailMessage loaded = message;
-    LoadAttachmentFiles(loaded);
-    writer.AddMessage(handle, loaded);
-  }
-  for (const MailFolder& child : folder.folders) {
-    std::string name = child.name.empty() ? "Folder" : child.name;
-    auto existing = writer.FindFolder(handle, name);
-    AddManifestFolder(writer, existing ? *existing : writer.AddFolder(handle, name), child);
-  }
-}
-
 void WriteFromManifest(const Options& options, const fs::path& output, TemporaryOutput& temporary) {
   if (!options.count("--seed")) throw UsageError("--manifest needs --seed");
   fs::path manifestPath = options.at("--manifest");
@@ -120,14 +107,22 @@ void WriteFromManifest(const Options& options, const fs::path& output, Temporary
   if (SameFile(output, seedPath)) throw PstWriteError("the output must not be the seed mailbox");
   if (SameFile(output, manifestPath)) throw PstWriteError("the output must not be the manifest");
   if (!fs::is_regular_file(seedPath)) throw PstWriteError("seed mailbox not found: " + seedPath.string());
-  MailFolder manifest = ReadManifest(manifestPath);
   MailboxWriter writer(temporary.path(), "Personal Folders", StoreKeyFromSeed(0));
   ReadSeedMailbox(
       seedPath, [&](const std::vector<std::string>& path) { FolderAtPath(writer, path); },
       [&](const std::vector<std::string>& path, const MailMessage& message) {
         writer.AddMessage(FolderAtPath(writer, path), message);
       });
-  AddManifestFolder(writer, writer.TopOfFolders(), manifest);
+  ManifestVisitor visitor;
+  visitor.onFolder = [&writer](size_t parent, const std::string& name) {
+    auto existing = writer.FindFolder(parent, name);
+    return existing ? *existing : writer.AddFolder(parent, name);
+  };
+  visitor.onMessage = [&writer](size_t folder, MailMessage& message) {
+    LoadAttachmentFiles(message);
+    writer.AddMessage(folder, message);
+  };
+  StreamManifest(manifestPath, writer.TopOfFolders(), visitor);
   writer.Finish();
 }
 

@@ -70,6 +70,25 @@ std::string ProtectRawBytes(std::string_view text) {
   return out;
 }
 
+std::string ProtectRawBytesPiece(std::string& carry, std::string_view piece, bool last) {
+  std::string text = std::move(carry);
+  text.append(piece);
+  carry.clear();
+  if (!last) {
+    // Cutting in front of a byte that is no continuation never splits a sequence; when the
+    // last four bytes are all continuations, none of them belongs to a sequence going on.
+    for (std::size_t back = 1; back <= 4 && back <= text.size(); ++back) {
+      const std::size_t at = text.size() - back;
+      if (!IsContinuation(At(text, at))) {
+        carry = text.substr(at);
+        text.resize(at);
+        break;
+      }
+    }
+  }
+  return ProtectRawBytes(text);
+}
+
 std::string RestoreRawBytes(std::string_view text) {
   std::string out;
   out.reserve(text.size());

@@ -10,6 +10,9 @@
 namespace pstwriter {
 
 std::string ProtectRawBytes(std::string_view text);
+// ProtectRawBytes over text that arrives in pieces: `carry` holds the bytes of a piece's end
+// that may begin a sequence the next piece completes; with `last` they are protected too.
+std::string ProtectRawBytesPiece(std::string& carry, std::string_view piece, bool last);
 std::string RestoreRawBytes(std::string_view text);
 
 }  // namespace pstwriter

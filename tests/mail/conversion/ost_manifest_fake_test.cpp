@@ -30,16 +30,16 @@ class ManifestFakeTest : public ::testing::Test {
   }
 
   // The manifest of one pass over the mailbox from its mail root.
-  std::string Manifest(int32_t start, int32_t end, bool includeImages = true, int32_t maximum = 0,
+  std::string Manifest(bool includeImages = true, int32_t maximum = 0,
                        const brantic::MessageSkipFilter* filter = nullptr) {
     testsupport::FakeLibpff fake(mailbox_);
     GuardedPffCalls calls("test");
     MailboxFile file(calls);
     EXPECT_EQ(file.Open(path_), MailboxFile::OpenResult::kOpened);
     std::ostringstream out;
-    brantic::ManifestPass pass{calls, file.size(), attachments_, includeImages, maximum, start, end, filter, out};
+    brantic::ManifestFiles files(attachments_, includeImages);
+    brantic::ManifestPass pass{calls, [&file] { return file.file(); }, nullptr, file.size(), files, maximum, filter, out};
     brantic::WriteManifest(pass, file.root());
-    numbered_ = pass.numbered;
     written_ = pass.written;
     file.Close();
     EXPECT_EQ(fake.counters().liveItems, 0);
@@ -50,7 +50,6 @@ class ManifestFakeTest : public ::testing::Test {
   fs::path path_ = scratch_.path() / "mailbox.pst";
   fs::path attachments_ = scratch_.path() / "att";
   FakeMailbox mailbox_;
-  int32_t numbered_ = 0;
   int32_t written_ = 0;
 };
 
@@ -70,8 +69,8 @@ TEST_F(ManifestFakeTest, MessageObjects) {
   testsupport::AddFolder(mailbox_, 0, "Other", 13);
   mailbox_.folders.back().messages = {MakeMail("o")};
 
-  const std::string file = (attachments_ / "m00000_a001.bin").string();
-  EXPECT_EQ(Manifest(0, 2000),
+  const std::string file = (attachments_ / "a0000000.bin").string();
+  EXPECT_EQ(Manifest(),
             "{\"compatibilityMode\":\"Outlook2010RTM\",\"root\":{\"messages\":[],\"folders\":["
             "{\"name\":\"Inbox\",\"messages\":["
             "{\"subject\":\"Say \\\"hi\\\"\\\\\\t\\u0001\",\"bodyHtml\":\"<p>x</p>\","
@@ -79,7 +78,7 @@ TEST_F(ManifestFakeTest, MessageObjects) {
             "\"recipients\":[{\"name\":\"Bob\",\"email\":\"\",\"type\":\"to\"},"
             "{\"name\":\"Carol\\r\",\"email\":\"\",\"type\":\"to\"}],"
             "\"date\":\"1970-01-01T00:00:00Z\",\"read\":false,"
-            "\"attachments\":[{\"path\":\"" + file + "\",\"name\":\"a.txt\",\"mime\":\"text/plain\"}]},"
+            "\"attachments\":[{\"name\":\"a.txt\",\"mime\":\"text/plain\",\"path\":\"" + file + "\"}]},"
             "{\"subject\":\"\",\"from\":{\"name\":\"\",\"email\":\"\"},\"recipients\":[],\"read\":true,"
             "\"attachments\":[]}],\"folders\":[]},"
             "{\"name\":\"Other\",\"messages\":[{\"subject\":\"o\",\"from\":{\"name\":\"\",\"email\":\"\"},"
@@ -87,33 +86,76 @@ TEST_F(ManifestFakeTest, MessageObjects) {
   std::string bytes;
   ASSERT_TRUE(ReadFileBytes(file, bytes));
   EXPECT_EQ(bytes, "AAA");
-  EXPECT_EQ(numbered_, 3);
   EXPECT_EQ(written_, 3);
 }
 
-TEST_F(ManifestFakeTest, ChunksKeepEveryFolderAndNumberAlike) {
+TEST_F(ManifestFakeTest, MaximumAndFilterLeaveOutMessagesAndEmptyFolders) {
   const int a = testsupport::AddFolder(mailbox_, 0, "A", 10);
   const int b = testsupport::AddFolder(mailbox_, 0, "B", 11);
+  const int c = testsupport::AddFolder(mailbox_, b, "C", 12);
   for (int i = 0; i < 5; ++i) mailbox_.folders[a].messages.push_back(MakeMail("a" + std::to_string(i)));
   FakeMessage note = MakeMail("note");
   note.type = 14;
-  mailbox_.folders[b].messages = {note, MakeMail("b0")};
-  const std::string second = Manifest(3, 6);
-  EXPECT_EQ(numbered_, 6);
-  EXPECT_EQ(written_, 3);
-  EXPECT_EQ(second.find("\"a2\""), std::string::npos);
-  EXPECT_NE(second.find("\"a3\""), std::string::npos);
-  EXPECT_NE(second.find("\"b0\""), std::string::npos);
-  const std::string first = Manifest(0, 3);
-  EXPECT_EQ(written_, 3);
-  EXPECT_NE(first.find("{\"name\":\"B\",\"messages\":[],\"folders\":[]}"), std::string::npos);
-  // A maximum stops the numbering; a filter takes no number.
-  Manifest(0, 2000, true, 4);
-  EXPECT_EQ(numbered_, 4);
+  mailbox_.folders[b].messages = {note};
+  mailbox_.folders[c].messages = {MakeMail("c0")};
+  const std::string all = Manifest();
+  EXPECT_EQ(written_, 6);
+  // B holds no e-mail of its own but C below it does.
+  EXPECT_NE(all.find("{\"name\":\"B\",\"messages\":[],\"folders\":[{\"name\":\"C\",\"messages\":["),
+            std::string::npos);
+  const std::string limited = Manifest(true, 4);
+  EXPECT_EQ(written_, 4);
+  EXPECT_NE(limited.find("\"a3\""), std::string::npos);
+  EXPECT_EQ(limited.find("\"a4\""), std::string::npos);
+  EXPECT_EQ(limited.find("\"B\""), std::string::npos);
   const brantic::MessageSkipFilter skipA = [](const std::wstring& path, int32_t) { return path == L"A"; };
-  const std::string filtered = Manifest(0, 2000, true, 0, &skipA);
-  EXPECT_EQ(numbered_, 1);
-  EXPECT_NE(filtered.find("{\"name\":\"A\",\"messages\":[],\"folders\":[]}"), std::string::npos);
+  const std::string filtered = Manifest(true, 0, &skipA);
+  EXPECT_EQ(written_, 1);
+  EXPECT_EQ(filtered.find("\"A\""), std::string::npos);
+  EXPECT_NE(filtered.find("\"c0\""), std::string::npos);
+}
+
+TEST_F(ManifestFakeTest, AttachedMessagesStayMessagesEightLevelsDeep) {
+  // Folder "Hidden" holds a chain: each message carries the next as an attached message.
+  const int hidden = testsupport::AddFolder(mailbox_, 0, "Hidden", 20);
+  constexpr int kChain = 10;
+  for (int level = 0; level < kChain; ++level) {
+    FakeMessage inner = MakeMail("level" + std::to_string(level + 1), 0, {MakeAttachment("in.txt", "IN")});
+    if (level + 1 < kChain) {
+      testsupport::FakeAttachment next;
+      next.type = 'i';
+      next.attachedItem = testsupport::FakeItemRef{hidden, level + 1};
+      next.strings[brantic::kPropertyAttachLongFileName] = "next.msg";
+      inner.attachmentItems.push_back(next);
+    }
+    mailbox_.folders[hidden].messages.push_back(inner);
+  }
+  const int inbox = testsupport::AddFolder(mailbox_, 0, "Inbox", 10);
+  FakeMessage outer = MakeMail("outer");
+  testsupport::FakeAttachment first;
+  first.type = 'i';
+  first.attachedItem = testsupport::FakeItemRef{hidden, 0};
+  first.data = "internal item bytes";
+  outer.attachmentItems.push_back(first);
+  mailbox_.folders[inbox].messages = {outer};
+  const brantic::MessageSkipFilter onlyInbox = [](const std::wstring& path, int32_t) { return path != L"Inbox"; };
+  const std::string manifest = Manifest(true, 0, &onlyInbox);
+  EXPECT_EQ(written_, 1);
+  EXPECT_EQ(manifest.find("internal item bytes"), std::string::npos);
+  for (int level = 1; level <= 8; ++level) {
+    EXPECT_NE(manifest.find("\"message\":{\"subject\":\"level" + std::to_string(level) + "\""), std::string::npos)
+        << level;
+  }
+  EXPECT_EQ(manifest.find("level9"), std::string::npos);
+  // Every attached message keeps its own file attachment; nothing holds the internal bytes.
+  int files = 0;
+  for (const auto& entry : fs::directory_iterator(attachments_)) {
+    std::string bytes;
+    ASSERT_TRUE(ReadFileBytes(entry.path(), bytes));
+    EXPECT_EQ(bytes, "IN");
+    ++files;
+  }
+  EXPECT_EQ(files, 8);
 }
 
 TEST_F(ManifestFakeTest, WithoutImages) {
@@ -124,14 +166,17 @@ TEST_F(ManifestFakeTest, WithoutImages) {
   std::vector<FakeMessage> messages(7, MakeMail("filler"));
   messages.push_back(onlyImage);
   mailbox_.folders[0].messages = messages;
-  const std::string manifest = Manifest(7, 8, false);
+  const brantic::MessageSkipFilter onlyLast = [](const std::wstring&, int32_t index) { return index != 7; };
+  const std::string manifest = Manifest(false, 0, &onlyLast);
   EXPECT_NE(manifest.find("\"bodyPlain\":\"plain text\""), std::string::npos);
   EXPECT_EQ(manifest.find("logo"), std::string::npos);
-  EXPECT_NE(manifest.find("m00007_a003.bin\",\"name\":\"attachment_003.bin\""), std::string::npos);
-  EXPECT_NE(manifest.find("m00007_a002.bin\",\"name\":\"attachment_002.bin\""), std::string::npos);
-  EXPECT_EQ(manifest.find("a004"), std::string::npos);
-  EXPECT_FALSE(fs::exists(attachments_ / "m00007_a001.bin"));
-  const std::string withImages = Manifest(7, 8, true);
+  EXPECT_NE(manifest.find("\"name\":\"attachment_002.bin\",\"path\":\"" + (attachments_ / "a0000000.bin").string()),
+            std::string::npos);
+  EXPECT_NE(manifest.find("\"name\":\"attachment_003.bin\",\"path\":\"" + (attachments_ / "a0000001.bin").string()),
+            std::string::npos);
+  EXPECT_EQ(manifest.find("attachment_004"), std::string::npos);
+  EXPECT_FALSE(fs::exists(attachments_ / "a0000002.bin"));
+  const std::string withImages = Manifest(true, 0, &onlyLast);
   EXPECT_NE(withImages.find("\"name\":\"logo.png\",\"cid\":\"logo@x\""), std::string::npos);
   EXPECT_NE(withImages.find("\"bodyHtml\":\"<img src=\\\"cid:logo@x\\\">\""), std::string::npos);
 }

@@ -1,4 +1,4 @@
-// The OST-to-PST conversion over a fake libpff table and a stand-in writer tool: chunks,
+// The OST-to-PST conversion over a fake libpff table and a stand-in writer tool: one run,
 // failures, and that the output is never the source nor left half written.
 #include <gtest/gtest.h>
 
@@ -21,7 +21,7 @@ using testsupport::MakeMail;
 namespace {
 
 // The stand-in records each run's manifest and seed, fails a run when a "fail-N" file exists,
-// and otherwise writes the seed's bytes and "chunkN" to the output.
+// and otherwise writes the seed's bytes and "chunkN" (N counts the runs) to the output.
 constexpr const char* kWriterScript = R"(#!/bin/sh
 dir=$(dirname "$0")
 n=$(( $(cat "$dir/count" 2>/dev/null || echo 0) + 1 ))
@@ -79,31 +79,28 @@ class OstToPstFakeTest : public ::testing::Test {
   FakeMailbox mailbox_;
 };
 
-TEST_F(OstToPstFakeTest, ChunksOfTwoThousand) {
+TEST_F(OstToPstFakeTest, OneWriterRunFromTheSeed) {
   const int inbox = testsupport::AddFolder(mailbox_, 0, "Inbox", 10);
   AddMessages(inbox, 4500);
   ASSERT_TRUE(Convert()) << GetLastEngineError();
-  EXPECT_EQ(Runs(), 3);
-  EXPECT_EQ(testsupport::ReadFileBytes(output_), "seed\nchunk1\nchunk2\nchunk3\n");
+  EXPECT_EQ(Runs(), 1);
+  EXPECT_EQ(testsupport::ReadFileBytes(output_), "seed\nchunk1\n");
   EXPECT_EQ(testsupport::ReadFileBytes(tools_ / "seed-1"), seed_.string() + "\n");
-  EXPECT_NE(testsupport::ReadFileBytes(tools_ / "seed-2"), seed_.string() + "\n");  // later chunks grow the output so far
-  EXPECT_NE(Manifest(1).find("\"m1999\""), std::string::npos);
-  EXPECT_EQ(Manifest(1).find("\"m2000\""), std::string::npos);
-  EXPECT_NE(Manifest(3).find("\"m4499\""), std::string::npos);
-  EXPECT_EQ(Manifest(3).find("\"m3999\""), std::string::npos);
+  EXPECT_NE(Manifest(1).find("\"m0\""), std::string::npos);
+  EXPECT_NE(Manifest(1).find("\"m4499\""), std::string::npos);
   EXPECT_EQ(OutputFolder(), std::vector<fs::path>{"result.pst"});
   EXPECT_FALSE(fs::exists(runtime_.PrivateFolder() / "tarnwell"));
   const auto manifestLines = log_.SinkTextsTagged("ost_manifest");
   ASSERT_EQ(manifestLines.size(), 1u);
-  EXPECT_EQ(manifestLines[0], "images=1 msgs=4500 chunk=2000");
+  EXPECT_EQ(manifestLines[0], "images=1 msgs=4500 library=4500");
 }
 
-TEST_F(OstToPstFakeTest, MaximumEndsTheLastChunk) {
+TEST_F(OstToPstFakeTest, MaximumEndsTheManifest) {
   AddMessages(0, 3000);
   ASSERT_TRUE(Convert(2500));
-  EXPECT_EQ(Runs(), 2);
-  EXPECT_NE(Manifest(2).find("\"m2499\""), std::string::npos);
-  EXPECT_EQ(Manifest(2).find("\"m2500\""), std::string::npos);
+  EXPECT_EQ(Runs(), 1);
+  EXPECT_NE(Manifest(1).find("\"m2499\""), std::string::npos);
+  EXPECT_EQ(Manifest(1).find("\"m2500\""), std::string::npos);
 }
 
 TEST_F(OstToPstFakeTest, NothingToConvert) {
@@ -130,13 +127,13 @@ TEST_F(OstToPstFakeTest, MissingWriterFailsBeforeAnyManifest) {
   EXPECT_TRUE(log_.SinkTextsTagged("ost_manifest").empty());
 }
 
-TEST_F(OstToPstFakeTest, FailedChunkLeavesNoPartialOutput) {
-  AddMessages(0, 4100);
-  std::ofstream(tools_ / "fail-2") << "";
+TEST_F(OstToPstFakeTest, FailedWriterLeavesNoPartialOutput) {
+  AddMessages(0, 3);
+  std::ofstream(tools_ / "fail-1") << "";
   std::ofstream(output_) << "earlier output";
   EXPECT_FALSE(Convert());
   EXPECT_EQ(std::string(GetLastEngineError()).find("pst_writer exited with code 1"), 0u) << GetLastEngineError();
-  EXPECT_EQ(Runs(), 2);
+  EXPECT_EQ(Runs(), 1);
   EXPECT_EQ(testsupport::ReadFileBytes(output_), "earlier output");
   EXPECT_EQ(OutputFolder(), std::vector<fs::path>{"result.pst"});
 }

@@ -1,5 +1,5 @@
 // OST to PST with our own writer tool on the fixture mailboxes and on a generated one of
-// several chunks: the output holds the same messages, and other readers open it.
+// over 2000 messages: the output holds the same messages, and other readers open it.
 #include <gtest/gtest.h>
 
 #include <cstdlib>
@@ -32,7 +32,7 @@ const Source kSources[] = {
     {"Generated", nullptr},
 };
 
-// Two chunks (one in the slower sanitizer build); small attachments keep the writer runs
+// Over 2000 messages (300 in the slower sanitizer build); small attachments keep the writer run
 // short. TAMBLET_OST_TEST_MESSAGES asks for a larger mailbox on demand.
 #ifndef OST_TEST_DEFAULT_MESSAGES
 #define OST_TEST_DEFAULT_MESSAGES 2100

@@ -12,6 +12,7 @@
 #include "mail/log/pst_log.h"
 #include "mail/ndb/message_object.h"
 #include "tests/mail/support/mailbox_under_test.h"
+#include "tests/mail/support/export_tree.h"
 #include "tests/mail/support/scratch_runtime_folder.h"
 #include "tests/support/file_contents.h"
 
@@ -26,22 +27,6 @@ struct RoadsMailbox {
 };
 
 void PrintTo(const RoadsMailbox& mailbox, std::ostream* out) { *out << mailbox.name; }
-
-// Every file below `root` by its relative path; the report with `root` taken out of it.
-std::map<std::string, std::string> ReadTree(const fs::path& root) {
-  std::map<std::string, std::string> files;
-  for (const auto& entry : fs::recursive_directory_iterator(root)) {
-    if (!entry.is_regular_file()) continue;
-    std::string bytes = testsupport::ReadFileBytes(entry.path());
-    if (entry.path().filename() == "attachments-report.csv") {
-      for (size_t at = bytes.find(root.string()); at != std::string::npos; at = bytes.find(root.string(), at)) {
-        bytes.replace(at, root.string().size(), "<root>");
-      }
-    }
-    files[fs::relative(entry.path(), root).string()] = std::move(bytes);
-  }
-  return files;
-}
 
 // The walk's counts of messages read over the node database and through the library.
 struct RoadCounts {
@@ -105,7 +90,7 @@ class ExportRoads : public ::testing::TestWithParam<RoadsMailbox> {
     archive.exportEmbeddedMessages = options.embeddedAsMessages;
     const fs::path destination = scratch_.path() / name;
     EXPECT_TRUE(ExtractPstAttachments(archive, destination, options.export_, selections_));
-    return ReadTree(destination);
+    return testsupport::ReadExportTree(destination);
   }
 
   // The node database over `bytes` (kept alive by the test).

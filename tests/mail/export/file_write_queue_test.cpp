@@ -71,4 +71,24 @@ TEST(FileWriteQueueTest, EndingTheQueueFinishesEveryFile) {
     EXPECT_EQ(fs::file_size(scratch.path() / std::to_string(i)), 5000u) << i;
 }
 
+TEST(FileWriteQueueTest, PiecedFilesCountOnceInTheirPlace) {
+  testsupport::ScratchFolder scratch;
+  FileWriteQueue queue;
+  // Pieces larger than the queue's bound, between whole files; the third file is abandoned.
+  const std::string piece(FileWriteQueue::kMaxQueuedBytes / 2 + 1, 'p');
+  queue.Submit(CreateForWriting(scratch.path() / "first"), "one");
+  FileWriteQueue::PiecedFile pieced(CreateForWriting(scratch.path() / "pieced"));
+  for (int i = 0; i < 4; ++i) queue.SubmitPiece(pieced, piece, false);
+  queue.SubmitPiece(pieced, "end", true);
+  FileWriteQueue::PiecedFile abandoned(CreateForWriting(scratch.path() / "abandoned"));
+  queue.SubmitPiece(abandoned, "start", false);
+  queue.AbandonPieces(abandoned);
+  queue.Submit(CreateForWriting(scratch.path() / "last"), "two");
+  EXPECT_EQ(queue.Outstanding(), 4u);
+  EXPECT_EQ(Succeeded(queue.TakeFinished(true)), (std::vector<bool>{true, true, false, true}));
+  EXPECT_EQ(fs::file_size(scratch.path() / "pieced"), 4 * piece.size() + 3);
+  EXPECT_FALSE(fs::exists(scratch.path() / "abandoned"));
+  EXPECT_EQ(testsupport::ReadFileBytes(scratch.path() / "last"), "two");
+}
+
 }  // namespace

@@ -158,8 +158,12 @@ TEST_P(EngineAgreement, MessageRowsAndAttachmentsMatchTheEngine) {
       EXPECT_EQ(row.flags, listed->second.flags) << where;
       EXPECT_EQ(row.deliveryTime, walked->second.row.deliveryTime) << where;
 
-      std::optional<std::vector<brantic::PwxAttachment>> ours = ReadNdbAttachments(message, true);
-      ASSERT_TRUE(ours) << where;
+      std::optional<std::vector<brantic::PwxAttachment>> ours(std::in_place);
+      std::size_t handedOver = 0;
+      ASSERT_TRUE(HandOverNdbAttachments(message, true, UINT64_MAX,
+                                         [&ours](brantic::PwxAttachment& record) { ours->push_back(std::move(record)); },
+                                         handedOver))
+          << where;
       const std::vector<brantic::PwxAttachment>& theirs = walked->second.attachments;
       ASSERT_EQ(ours->size(), theirs.size()) << where;
       for (size_t i = 0; i < ours->size(); ++i) {

@@ -44,8 +44,15 @@ std::vector<SeenMessage> ReadBack(const fs::path& mailbox, std::vector<std::stri
         SeenMessage seen{join(path), message.subject, message.bodyHtml.empty() ? message.bodyPlain : message.bodyHtml,
                          {}, message.read, message.deliveryTime};
         for (const auto& attachment : message.attachments) {
-          seen.attachments.push_back(attachment.fileName + "=" +
-                                     std::string(attachment.data.begin(), attachment.data.end()));
+          // An attached message shows as "name=>subject>subject..." down its chain.
+          std::string value(attachment.data.begin(), attachment.data.end());
+          const MailMessage* inner = attachment.embedded.empty() ? nullptr : &attachment.embedded.front();
+          while (inner != nullptr) {
+            value += ">" + inner->subject;
+            const auto& next = inner->attachments;
+            inner = !next.empty() && !next.front().embedded.empty() ? &next.front().embedded.front() : nullptr;
+          }
+          seen.attachments.push_back(attachment.fileName + "=" + value);
         }
         messages.push_back(std::move(seen));
       });
@@ -158,6 +165,11 @@ TEST_F(PstWriterCommandTest, UntrustedInputFailsWithOneLineAndLeavesNothingBehin
       {"read not a boolean", R"({"root":{"messages":[{"read":"yes"}],"folders":[]}})", seed_, output_, 1,
        "\"read\""},
       {"bad date", R"({"root":{"messages":[{"date":"yesterday"}],"folders":[]}})", seed_, output_, 1, "invalid date"},
+      {"message not an object", R"({"root":{"messages":[3],"folders":[]}})", seed_, output_, 1,
+       "a message is not an object"},
+      {"attached messages too deep",
+       R"({"root":{"messages":[{"attachments":[{"message":{"attachments":[{"message":{"attachments":[{"message":{"attachments":[{"message":{"attachments":[{"message":{"attachments":[{"message":{"attachments":[{"message":{"attachments":[{"message":{"attachments":[{"message":{}}]}}]}}]}}]}}]}}]}}]}}]}}]}],"folders":[]}})",
+       seed_, output_, 1, "nested too deeply"},
       {"missing attachment file",
        R"({"root":{"messages":[{"attachments":[{"path":"/nonexistent/a.bin","name":"a"}]}],"folders":[]}})", seed_,
        output_, 1, "attachment file not found: /nonexistent/a.bin"},
@@ -188,6 +200,24 @@ TEST_F(PstWriterCommandTest, UntrustedInputFailsWithOneLineAndLeavesNothingBehin
       EXPECT_EQ(entry.path().filename().string().find(".tmp-"), std::string::npos) << entry.path();
     }
   }
+}
+
+TEST_F(PstWriterCommandTest, AttachedMessagesAndFoldersNamedAfterTheirMessages) {
+  const std::string a2 = (scratch_.path() / "a2.bin").string();
+  // "Late" names itself after its messages and sub-folder; its messages keep their order.
+  WriteText(manifest_, R"({"root":{"messages":[{"subject":"outer","attachments":[{"name":"fwd","message":{"subject":"inner","attachments":[{"message":{"subject":"innermost","attachments":[{"path":")" +
+                           a2 + R"("}]}}]}}]}],"folders":[{"messages":[{"subject":"late 1"},{"subject":"late 2"}],"folders":[{"name":"Below","messages":[{"subject":"below"}],"folders":[]}],"name":"Late"},{"name":"","messages":[{"subject":"unnamed"}],"folders":[]}]}})");
+  std::string errors;
+  ASSERT_EQ(Run({"--manifest", manifest_.string(), "--seed", seed_.string(), "--out", output_.string()}, &errors), 0)
+      << errors;
+  const std::vector<SeenMessage> seen = ReadBack(output_);
+  ASSERT_EQ(seen.size(), 6u);
+  EXPECT_EQ(seen[0].subject, "outer");
+  EXPECT_EQ(seen[0].attachments, std::vector<std::string>{"fwd=>inner>innermost"});
+  std::vector<std::string> placed;
+  for (const SeenMessage& message : seen) placed.push_back(message.folder + ":" + message.subject);
+  EXPECT_EQ(placed, (std::vector<std::string>{":outer", "Inbox:Kept from the seed", "Late:late 1", "Late:late 2",
+                                              "Late/Below:below", "Folder:unnamed"}));
 }
 
 TEST_F(PstWriterCommandTest, BodiesInACodePageAreTakenAsTheyAre) {

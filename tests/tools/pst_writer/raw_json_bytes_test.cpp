@@ -25,6 +25,15 @@ TEST(RawJsonBytes, RoundTripThroughTheParser) {
     EXPECT_EQ(pstwriter::RestoreRawBytes(parsed[0].get<std::string>()), text.substr(0, text.find('\0')));
     EXPECT_EQ(pstwriter::RestoreRawBytes(pstwriter::ProtectRawBytes(text)), text);
   }
+  // Cut into two pieces anywhere, the text is protected as it is whole.
+  for (const std::string& text : cases) {
+    for (std::size_t cut = 0; cut <= text.size(); ++cut) {
+      std::string carry;
+      std::string pieces = pstwriter::ProtectRawBytesPiece(carry, std::string_view(text).substr(0, cut), false);
+      pieces += pstwriter::ProtectRawBytesPiece(carry, std::string_view(text).substr(cut), true);
+      EXPECT_EQ(pieces, pstwriter::ProtectRawBytes(text)) << text << " cut at " << cut;
+    }
+  }
   const std::string valid = "caf\xC3\xA9";
   EXPECT_EQ(pstwriter::ProtectRawBytes(valid), valid);
 }

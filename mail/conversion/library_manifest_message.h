@@ -1,0 +1,18 @@
+// Reading a manifest message through the PST library: every call under the walk's guard.
+#pragma once
+
+#include <cstdint>
+
+#include "mail/conversion/manifest_message.h"
+#include "mail/pff/libpff_api.h"
+
+class GuardedPffCalls;
+
+namespace brantic {
+
+// The message's fields, bodies and attachments; attached messages are read as messages up to
+// kMaxManifestNesting levels. Attachment data go to files of `files` as they are read.
+ManifestMessage ReadLibraryManifestMessage(GuardedPffCalls& calls, LibpffItem* message,
+                                           std::uint64_t mailboxFileSize, ManifestFiles& files);
+
+}  // namespace brantic

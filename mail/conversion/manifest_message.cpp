@@ -1,0 +1,102 @@
+#include "mail/conversion/manifest_message.h"
+
+#include <algorithm>
+#include <cstdio>
+#include <string_view>
+
+#include "mail/conversion/manifest_text.h"
+#include "mail/helpers/filetime.h"
+
+namespace brantic {
+namespace {
+
+void WriteString(std::ostream& out, const char* key, std::string_view value) {
+  out << '"' << key << "\":\"" << JsonEscape(value) << '"';
+}
+
+// A comma and the member, when the value is not empty.
+void WriteStringIfAny(std::ostream& out, const char* key, std::string_view value) {
+  if (value.empty()) return;
+  out << ',';
+  WriteString(out, key, value);
+}
+
+void WriteRecipients(std::ostream& out, std::string_view displayTo) {
+  out << "\"recipients\":[";
+  bool first = true;
+  std::size_t start = 0;
+  while (start <= displayTo.size()) {
+    const std::size_t end = std::min(displayTo.find(';', start), displayTo.size());
+    std::string_view piece = displayTo.substr(start, end - start);
+    start = end + 1;
+    while (!piece.empty() && (piece.front() == ' ' || piece.front() == '\t')) piece.remove_prefix(1);
+    while (!piece.empty() && (piece.back() == ' ' || piece.back() == '\t')) piece.remove_suffix(1);
+    if (piece.empty()) continue;
+    if (!first) out << ',';
+    first = false;
+    out << '{';
+    WriteString(out, "name", piece);
+    out << ",\"email\":\"\",\"type\":\"to\"}";
+  }
+  out << ']';
+}
+
+void WriteAttachmentJson(std::ostream& out, const ManifestAttachment& attachment) {
+  out << '{';
+  WriteString(out, "name", attachment.name);
+  WriteStringIfAny(out, "cid", attachment.contentId);
+  WriteStringIfAny(out, "mime", attachment.mimeType);
+  out << ',';
+  if (attachment.message) {
+    out << "\"message\":";
+    WriteMessageJson(out, *attachment.message);
+  } else {
+    WriteString(out, "path", attachment.dataFile.string());
+  }
+  out << '}';
+}
+
+}  // namespace
+
+std::filesystem::path ManifestFiles::NextDataFile() {
+  char name[32];
+  std::snprintf(name, sizeof name, "a%07llu.bin", static_cast<unsigned long long>(files_++));
+  return folder_ / name;
+}
+
+void ManifestFiles::PrepareHtml(std::string& html) const {
+  if (!includeImages_ && !html.empty()) html = StripImgTags(html);
+}
+
+std::string FallbackAttachmentName(int index) {
+  char name[32];
+  std::snprintf(name, sizeof name, "attachment_%03d.bin", index + 1);
+  return name;
+}
+
+void WriteMessageJson(std::ostream& out, const ManifestMessage& message) {
+  out << '{';
+  WriteString(out, "subject", message.subject);
+  if (!message.bodyHtml.empty()) {
+    WriteStringIfAny(out, "bodyHtml", message.bodyHtml);
+  } else {
+    WriteStringIfAny(out, "bodyPlain", message.bodyPlain);
+  }
+  out << ",\"from\":{";
+  WriteString(out, "name", message.senderName);
+  out << ',';
+  WriteString(out, "email", message.senderAddress);
+  out << "},";
+  WriteRecipients(out, message.displayTo);
+  WriteStringIfAny(out, "date", FormatIsoUtc(message.deliveryTime));
+  out << ",\"read\":" << (message.read ? "true" : "false") << ",\"attachments\":[";
+  bool first = true;
+  for (const ManifestAttachment& attachment : message.attachments) {
+    if (!first) out << ',';
+    first = false;
+    WriteAttachmentJson(out, attachment);
+  }
+  out << "]}";
+}
+
+}  // namespace brantic

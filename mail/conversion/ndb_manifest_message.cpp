@@ -1,0 +1,84 @@
+#include "mail/conversion/ndb_manifest_message.h"
+
+#include <fstream>
+
+#include "mail/ndb/node_values.h"
+#include "mail/pff/item_properties.h"
+
+namespace brantic {
+namespace {
+
+constexpr std::uint16_t kPropertyBodyPlain = 0x1000;
+constexpr std::uint16_t kPropertyBodyHtml = 0x1013;
+constexpr std::uint32_t kMessageFlagRead = 0x1;
+
+std::string HtmlBody(const ndb::PropertyContext& properties) {
+  if (auto blocks = properties.BinaryBlocks(kPropertyBodyHtml)) {
+    ndb::Bytes joined = ndb::JoinBlocks(std::move(*blocks));
+    std::string html(joined.begin(), joined.end());
+    while (!html.empty() && html.back() == '\0') html.pop_back();
+    return html;
+  }
+  return properties.String(kPropertyBodyHtml).value_or(std::string());
+}
+
+// Writes the attachment's data into a new data file; false when it has none.
+bool WriteAttachmentFile(const ndb::MessageObject& message, const ndb::AttachmentSummary& attachment,
+                         const std::filesystem::path& file) {
+  std::ofstream out(file, std::ios::binary | std::ios::trunc);
+  const uint64_t written = message.StreamAttachmentData(attachment, [&out](std::span<const uint8_t> piece) {
+    out.write(reinterpret_cast<const char*>(piece.data()), static_cast<std::streamsize>(piece.size()));
+  });
+  out.close();
+  if (!out) throw ndb::FormatError("cannot write an attachment's data file");
+  if (written != attachment.dataSize) throw ndb::FormatError("attachment data disagree with their size");
+  return written > 0;
+}
+
+ManifestMessage ReadMessage(const ndb::MessageObject& object, ManifestFiles& files) {
+  const ndb::PropertyContext& properties = object.Properties();
+  const ndb::MessageRowFields fields = object.RowFields();
+  ManifestMessage message;
+  message.subject = StripSubjectMarker(fields.subject);
+  message.senderName = fields.senderName;
+  message.senderAddress = fields.senderAddress;
+  message.displayTo = fields.displayTo;
+  message.deliveryTime = fields.deliveryTime;
+  message.read = !fields.flags || (*fields.flags & kMessageFlagRead) != 0;
+  message.bodyHtml = HtmlBody(properties);
+  if (message.bodyHtml.empty()) message.bodyPlain = properties.String(kPropertyBodyPlain).value_or(std::string());
+  if (message.bodyHtml.empty() && message.bodyPlain.empty()) {
+    // A message with only an RTF body keeps the HTML or text that body holds.
+    ndb::MessageBodies rtf = object.Bodies();
+    message.bodyHtml = std::move(rtf.html);
+    if (message.bodyHtml.empty()) message.bodyPlain = std::move(rtf.plainText);
+  }
+  files.PrepareHtml(message.bodyHtml);
+  const std::vector<ndb::AttachmentSummary> attachments = object.Attachments();
+  for (std::size_t index = 0; index < attachments.size(); ++index) {
+    const ndb::AttachmentSummary& summary = attachments[index];
+    if (!files.KeepsAttachment(summary.contentId)) continue;
+    ManifestAttachment record;
+    record.name = summary.longFileName;
+    record.contentId = summary.contentId;
+    record.mimeType = summary.mimeType;
+    if (summary.IsAttachedMessage()) {
+      record.message = std::make_unique<ManifestMessage>(ReadMessage(object.AttachedMessage(summary), files));
+    } else {
+      if (summary.dataSize == 0) continue;
+      record.dataFile = files.NextDataFile();
+      if (!WriteAttachmentFile(object, summary, record.dataFile)) continue;
+      if (record.name.empty()) record.name = FallbackAttachmentName(static_cast<int>(index));
+    }
+    message.attachments.push_back(std::move(record));
+  }
+  return message;
+}
+
+}  // namespace
+
+ManifestMessage ReadNdbManifestMessage(const ndb::MessageObject& message, ManifestFiles& files) {
+  return ReadMessage(message, files);
+}
+
+}  // namespace brantic

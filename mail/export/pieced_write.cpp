@@ -1,0 +1,35 @@
+#include "mail/export/pieced_write.h"
+
+#include <algorithm>
+#include <string>
+#include <string_view>
+#include <utility>
+
+void SubmitInPieces(FileWriteQueue& queue, const brantic::PwxAttachment& attachment, platform::AsideFile file) {
+  FileWriteQueue::PiecedFile pieces(std::move(file));
+  std::string piece;
+  piece.reserve(kWritePieceBytes);
+  bool whole = false;
+  try {
+    whole = attachment.readPieces([&](std::string_view bytes) {
+      while (!bytes.empty()) {
+        const std::size_t take = std::min(kWritePieceBytes - piece.size(), bytes.size());
+        piece.append(bytes.substr(0, take));
+        bytes.remove_prefix(take);
+        if (piece.size() == kWritePieceBytes) {
+          queue.SubmitPiece(pieces, std::move(piece), false);
+          piece = std::string();
+          piece.reserve(kWritePieceBytes);
+        }
+      }
+    });
+  } catch (...) {
+    queue.AbandonPieces(pieces);
+    throw;
+  }
+  if (whole) {
+    queue.SubmitPiece(pieces, std::move(piece), true);
+  } else {
+    queue.AbandonPieces(pieces);
+  }
+}

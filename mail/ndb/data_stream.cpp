@@ -1,0 +1,86 @@
+// Streaming a value's data blocks of NdbFile in runs of adjacent blocks.
+#include <algorithm>
+
+#include "mail/ndb/ndb_file.h"
+
+namespace ndb {
+namespace {
+
+constexpr uint8_t kBlockTypeData = 0x01;
+
+}  // namespace
+
+// Only the tree's inner blocks are read; the leaves' sizes come from their entries and are
+// checked again when the leaves are read.
+void NdbFile::CollectDataLeaves(uint64_t bid, int expectedLevel, std::vector<const BlockEntry*>& out,
+                                uint64_t& bytesLeft) const {
+  const BlockEntry* entry = FindBlock(bid);
+  if (!entry) throw FormatError("missing block");
+  uint64_t footprint = Footprint(*entry);
+  if (footprint > bytesLeft) throw FormatError("data tree repeats its blocks");
+  bytesLeft -= footprint;
+  if (!(bid & kInternalBlockBit)) {
+    if (expectedLevel > 0) throw FormatError("data tree ends early");
+    out.push_back(entry);
+    return;
+  }
+  Bytes block = ReadBlock(bid);
+  if (block.size() < 8 || block[0] != kBlockTypeData) throw FormatError("not a data tree block");
+  int level = block[1];
+  size_t count = LoadLe(&block[2], 2);
+  uint64_t declared = LoadLe(&block[4], 4);
+  unsigned width = Width();
+  if (level < 1 || level > 2 || (expectedLevel >= 0 && level != expectedLevel)) {
+    throw FormatError("data tree levels disagree");
+  }
+  if (8 + count * width > block.size()) throw FormatError("data tree entries do not fit");
+  if (declared > MaxValueSize()) throw FormatError("data tree larger than the file");
+  size_t first = out.size();
+  for (size_t i = 0; i < count; ++i) {
+    CollectDataLeaves(LoadLe(&block[8 + i * width], width), level - 1, out, bytesLeft);
+  }
+  uint64_t total = 0;
+  for (size_t i = first; i < out.size(); ++i) total += DataBytesOf(*out[i]);
+  if (total != declared) throw FormatError("data tree size disagrees with its blocks");
+}
+
+uint64_t NdbFile::StreamData(uint64_t bid, const DataConsumer& consume) const {
+  if (bid == 0) return 0;
+  std::vector<const BlockEntry*> leaves;
+  uint64_t bytesLeft = source_->Size();
+  CollectDataLeaves(bid, -1, leaves, bytesLeft);
+  uint64_t maxBlockSize = LayoutOf(header_.format).maxBlockSize;
+  Bytes run;
+  Bytes inflated;
+  uint64_t handed = 0;
+  size_t next = 0;
+  while (next < leaves.size()) {
+    // The run: leaves that lie one behind the other in the file.
+    size_t end = next;
+    uint64_t runBytes = 0;
+    while (end < leaves.size()) {
+      const BlockEntry& leaf = *leaves[end];
+      uint64_t footprint = Footprint(leaf);
+      if (footprint > maxBlockSize) throw FormatError("block larger than a block may be");
+      bool adjacent = end == next || leaf.offset == leaves[end - 1]->offset + Footprint(*leaves[end - 1]);
+      if (!adjacent || (end > next && runBytes + footprint > kDataRunBytes)) break;
+      runBytes += footprint;
+      ++end;
+    }
+    run.resize(static_cast<size_t>(runBytes));
+    if (!source_->ReadAt(leaves[next]->offset, run)) throw FormatError("block outside the file");
+    size_t at = 0;
+    for (size_t i = next; i < end; ++i) {
+      const BlockEntry& leaf = *leaves[i];
+      std::span<uint8_t> stored(run.data() + at, Footprint(leaf));
+      std::span<const uint8_t> data = FinishBlock(leaf, stored, inflated);
+      consume(data);
+      handed += data.size();
+      at += stored.size();
+    }
+    next = end;
+  }
+  return handed;
+}
+
+}  // namespace ndb
