@@ -142,8 +142,8 @@ std::unique_ptr<ndb::NdbFile> OpenNodeDatabase(const fs::path& source) {
   return file;
 }
 
-// The node database's folder tree; nullopt when a name is left to the library (its code page)
-// or the tree is damaged.
+// The node database's folder tree; nullopt when a name is left to the library (an unknown code
+// page) or the tree is damaged.
 std::optional<std::vector<ndb::FolderSummary>> ListFolders(const ndb::NdbFile& file) {
   try {
     return ndb::ListFolderTree(file);

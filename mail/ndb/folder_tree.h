@@ -24,8 +24,7 @@ struct FolderSummary {
 // The root folder and every folder reached from it, depth first, sub-folders in node-id
 // order. A folder that names itself or an enclosing folder as a child is not entered again;
 // nesting stops at `maxDepth`. Raises FormatError when the file has no root folder, and
-// UnsupportedValue when a name is an 8-bit string beyond ASCII (its code page is not known
-// here).
+// UnsupportedValue when a name is 8-bit text in a code page this reader does not know.
 std::vector<FolderSummary> ListFolderTree(const NdbFile& file, int maxDepth = 512);
 
 }  // namespace ndb

@@ -76,8 +76,9 @@ MessageKind ClassifyMessageClass(std::string_view messageClass) {
 MessageObject::MessageObject(const NdbFile& file, const NodeEntry& node)
     : file_(file), properties_(file, node) {}
 
-MessageObject::MessageObject(const NdbFile& file, const SubnodeEntry& subnode, int nesting)
-    : file_(file), properties_(file, subnode), nesting_(nesting) {}
+MessageObject::MessageObject(const NdbFile& file, const SubnodeEntry& subnode, unsigned outerCodePage,
+                             int nesting)
+    : file_(file), properties_(file, subnode, outerCodePage), nesting_(nesting) {}
 
 MessageRowFields MessageObject::RowFields() const {
   MessageRowFields fields;
@@ -121,14 +122,14 @@ MessageBodies MessageObject::ShownBodies() const {
 }
 
 PropertyContext MessageObject::AttachmentProperties(uint32_t nid) const {
-  return PropertyContext(file_, RequireSubnode(properties_.Subnodes(), nid));
+  return PropertyContext(file_, RequireSubnode(properties_.Subnodes(), nid), properties_.StringCodePage());
 }
 
 std::vector<RecipientRow> MessageObject::Recipients() const {
   std::vector<RecipientRow> rows;
   const SubnodeEntry* tableNode = properties_.Subnodes().Find(kRecipientTableNid);
   if (!tableNode) return rows;
-  TableContext table(file_, tableNode->dataBid, tableNode->subnodeBid);
+  TableContext table(file_, tableNode->dataBid, tableNode->subnodeBid, properties_.StringCodePage());
   rows.reserve(table.RowCount());
   for (size_t row = 0; row < table.RowCount(); ++row) {
     RecipientRow recipient;
@@ -202,7 +203,8 @@ MessageObject MessageObject::AttachedMessage(const AttachmentSummary& attachment
   PropertyContext properties = AttachmentProperties(attachment.nid);
   std::optional<ObjectReference> object = properties.Object(kPropertyAttachDataObject);
   if (!object) throw FormatError("attachment holds no message");
-  return MessageObject(file_, RequireSubnode(properties.Subnodes(), object->nid), nesting_ + 1);
+  return MessageObject(file_, RequireSubnode(properties.Subnodes(), object->nid), properties_.StringCodePage(),
+                       nesting_ + 1);
 }
 
 }  // namespace ndb

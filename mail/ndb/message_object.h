@@ -97,7 +97,7 @@ class MessageObject {
   MessageObject AttachedMessage(const AttachmentSummary& attachment) const;
 
  private:
-  MessageObject(const NdbFile& file, const SubnodeEntry& subnode, int nesting);
+  MessageObject(const NdbFile& file, const SubnodeEntry& subnode, unsigned outerCodePage, int nesting);
   PropertyContext AttachmentProperties(uint32_t nid) const;
 
   const NdbFile& file_;

@@ -18,8 +18,8 @@ class FormatError : public std::runtime_error {
   using std::runtime_error::runtime_error;
 };
 
-// Raised for a value this reader reads but does not convert (an 8-bit string beyond ASCII,
-// whose code page the message or the store names); callers then use another reader.
+// Raised for a value this reader reads but does not convert (an 8-bit string in a code page
+// it does not know); callers then use another reader.
 class UnsupportedValue : public std::runtime_error {
  public:
   using std::runtime_error::runtime_error;

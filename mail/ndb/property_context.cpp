@@ -10,16 +10,19 @@ namespace ndb {
 namespace {
 
 constexpr uint8_t kClientSignatureProperties = 0xBC;
+constexpr uint16_t kPropertyInternetCodePage = 0x3FDE;
+constexpr uint16_t kPropertyMessageCodePage = 0x3FFD;
 
 }  // namespace
 
-PropertyContext::PropertyContext(const NdbFile& file, const NodeEntry& node)
-    : PropertyContext(file, node.dataBid, node.subnodeBid) {}
+PropertyContext::PropertyContext(const NdbFile& file, const NodeEntry& node, unsigned outerCodePage)
+    : PropertyContext(file, node.dataBid, node.subnodeBid, outerCodePage) {}
 
-PropertyContext::PropertyContext(const NdbFile& file, const SubnodeEntry& subnode)
-    : PropertyContext(file, subnode.dataBid, subnode.subnodeBid) {}
+PropertyContext::PropertyContext(const NdbFile& file, const SubnodeEntry& subnode, unsigned outerCodePage)
+    : PropertyContext(file, subnode.dataBid, subnode.subnodeBid, outerCodePage) {}
 
-PropertyContext::PropertyContext(const NdbFile& file, uint64_t dataBid, uint64_t subnodeBid)
+PropertyContext::PropertyContext(const NdbFile& file, uint64_t dataBid, uint64_t subnodeBid,
+                                 unsigned outerCodePage)
     : file_(file),
       heap_(file.ReadDataBlocks(dataBid)),
       subnodes_(std::make_unique<SubnodeIndex>(file, subnodeBid)) {
@@ -35,6 +38,8 @@ PropertyContext::PropertyContext(const NdbFile& file, uint64_t dataBid, uint64_t
   if (!std::is_sorted(properties_.begin(), properties_.end(), byId)) {
     std::stable_sort(properties_.begin(), properties_.end(), byId);
   }
+  codePage_ = Integer32(kPropertyMessageCodePage)
+                  .value_or(Integer32(kPropertyInternetCodePage).value_or(outerCodePage));
 }
 
 PropertyContext::~PropertyContext() = default;
@@ -58,7 +63,7 @@ Bytes PropertyContext::ValueBytes(uint32_t hnid) const {
 std::optional<std::string> PropertyContext::String(uint16_t propertyId) const {
   const PropertyEntry* entry = Find(propertyId);
   if (!entry || (entry->type != kTypeUnicode && entry->type != kTypeString8)) return std::nullopt;
-  return DecodeStringValue(entry->type, ValueBytes(entry->value));
+  return DecodeStringValue(entry->type, ValueBytes(entry->value), codePage_);
 }
 
 std::optional<uint32_t> PropertyContext::Integer32(uint16_t propertyId) const {

@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "mail/ndb/ndb_file.h"
+#include "mail/ndb/property_types.h"
 
 namespace ndb {
 
@@ -54,15 +55,19 @@ struct ObjectReference {
 class PropertyContext {
  public:
   // The properties of `node`; raises FormatError when its data are not a property context.
-  PropertyContext(const NdbFile& file, const NodeEntry& node);
+  // Its 8-bit strings are read in the code page it names (the message code page, else the
+  // internet code page), else in `outerCodePage`.
+  PropertyContext(const NdbFile& file, const NodeEntry& node, unsigned outerCodePage = kStoreCodePage);
   // The same for a subnode (an attachment or an attached message).
-  PropertyContext(const NdbFile& file, const SubnodeEntry& subnode);
+  PropertyContext(const NdbFile& file, const SubnodeEntry& subnode, unsigned outerCodePage);
   ~PropertyContext();
   PropertyContext(PropertyContext&&) noexcept;
 
   // The properties in tag order.
   const std::vector<PropertyEntry>& Entries() const { return properties_; }
   const PropertyEntry* Find(uint16_t propertyId) const;
+  // The code page its 8-bit strings are read in.
+  unsigned StringCodePage() const { return codePage_; }
 
   // Each reader gives nullopt when the property is absent or of another type, and raises
   // FormatError when its value cannot be read.
@@ -83,7 +88,7 @@ class PropertyContext {
   const SubnodeIndex& Subnodes() const { return *subnodes_; }
 
  private:
-  PropertyContext(const NdbFile& file, uint64_t dataBid, uint64_t subnodeBid);
+  PropertyContext(const NdbFile& file, uint64_t dataBid, uint64_t subnodeBid, unsigned outerCodePage);
   const PropertyEntry* FindOfType(uint16_t propertyId, uint16_t type) const;
   Bytes ValueBytes(uint32_t hnid) const;
 
@@ -91,6 +96,7 @@ class PropertyContext {
   HeapOnNode heap_;
   std::unique_ptr<SubnodeIndex> subnodes_;
   std::vector<PropertyEntry> properties_;
+  unsigned codePage_ = kStoreCodePage;
 };
 
 }  // namespace ndb

@@ -3,6 +3,7 @@
 
 #include <algorithm>
 
+#include "mail/mime/code_pages.h"
 #include "platform/text.h"
 
 namespace ndb {
@@ -30,13 +31,18 @@ size_t FixedValueSize(uint16_t type) {
   }
 }
 
-std::string DecodeStringValue(uint16_t type, std::span<const uint8_t> bytes) {
+std::string DecodeStringValue(uint16_t type, std::span<const uint8_t> bytes, unsigned codePage) {
   if (type == kTypeString8) {
-    if (std::any_of(bytes.begin(), bytes.end(), [](uint8_t b) { return b >= 0x80; })) {
-      throw UnsupportedValue("8-bit string beyond ASCII");
-    }
     std::string text(bytes.begin(), bytes.end());
-    return text.substr(0, text.find_last_not_of('\0') + 1);
+    text.erase(text.find_last_not_of('\0') + 1);
+    if (std::none_of(text.begin(), text.end(), [](char c) { return static_cast<uint8_t>(c) >= 0x80; })) {
+      return text;
+    }
+    std::string decoded;
+    if (!brantic::CodePageToUtf8(codePage, text, decoded)) {
+      throw UnsupportedValue("8-bit string in an unknown code page");
+    }
+    return decoded;
   }
   std::u16string units(bytes.size() / 2, u'\0');
   for (size_t i = 0; i < units.size(); ++i) {

@@ -30,8 +30,12 @@ constexpr uint16_t kTypeBinary = 0x0102;
 // multi-valued types).
 size_t FixedValueSize(uint16_t type);
 
-// A string value as UTF-8 without trailing NULs: UTF-16LE for kTypeUnicode, 8-bit for
-// kTypeString8 (raises UnsupportedValue when it holds a byte beyond ASCII).
-std::string DecodeStringValue(uint16_t type, std::span<const uint8_t> bytes);
+// The code page of 8-bit strings in objects that name none: the store's.
+constexpr unsigned kStoreCodePage = 1252;
+
+// A string value as UTF-8 without trailing NULs: UTF-16LE for kTypeUnicode, 8-bit text in
+// `codePage` for kTypeString8 (raises UnsupportedValue when it holds a byte beyond ASCII
+// and the code page is not known).
+std::string DecodeStringValue(uint16_t type, std::span<const uint8_t> bytes, unsigned codePage);
 
 }  // namespace ndb

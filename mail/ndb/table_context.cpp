@@ -14,8 +14,8 @@ constexpr size_t kColumnSize = 8;
 
 }  // namespace
 
-TableContext::TableContext(const NdbFile& file, uint64_t dataBid, uint64_t subnodeBid)
-    : file_(file), heap_(file.ReadDataBlocks(dataBid)), subnodes_(file, subnodeBid) {
+TableContext::TableContext(const NdbFile& file, uint64_t dataBid, uint64_t subnodeBid, unsigned codePage)
+    : file_(file), heap_(file.ReadDataBlocks(dataBid)), subnodes_(file, subnodeBid), codePage_(codePage) {
   if (heap_.ClientSignature() != kClientSignatureTable) {
     throw FormatError("node data are not a table context");
   }
@@ -127,7 +127,8 @@ std::optional<std::string> TableContext::String(size_t row, uint16_t propertyId)
   auto cell = Cell(row, *column);
   if (!cell) return std::nullopt;
   uint32_t hnid = static_cast<uint32_t>(LoadLe(cell->data(), 4));
-  return DecodeStringValue(column->type, JoinBlocks(ReadHnidBlocks(file_, heap_, subnodes_, hnid)));
+  return DecodeStringValue(column->type, JoinBlocks(ReadHnidBlocks(file_, heap_, subnodes_, hnid)),
+                           codePage_);
 }
 
 }  // namespace ndb

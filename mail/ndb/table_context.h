@@ -25,8 +25,9 @@ struct TableColumn {
 class TableContext {
  public:
   // The table of a node or a subnode; raises FormatError when its data are not a table
-  // context or its columns, index or rows do not fit.
-  TableContext(const NdbFile& file, uint64_t dataBid, uint64_t subnodeBid);
+  // context or its columns, index or rows do not fit. Its 8-bit strings are read in `codePage`.
+  TableContext(const NdbFile& file, uint64_t dataBid, uint64_t subnodeBid,
+               unsigned codePage = kStoreCodePage);
 
   const std::vector<TableColumn>& Columns() const { return columns_; }
   size_t RowCount() const { return rowCount_; }
@@ -57,6 +58,7 @@ class TableContext {
   size_t rowsPerBlock_ = 0;
   std::vector<Bytes> rowBlocks_;  // the row matrix as stored
   std::vector<uint32_t> rowIds_;
+  unsigned codePage_;
 };
 
 }  // namespace ndb

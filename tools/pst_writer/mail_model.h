@@ -44,12 +44,16 @@ struct MailMessage {
   uint64_t appointmentStart = 0;  // FILETIME, for IPM.Appointment items
   uint64_t appointmentEnd = 0;
   std::vector<MailAttachment> attachments;
+  // Non-zero: the message's strings are stored as 8-bit text in this code page, which the
+  // message names as its own.
+  uint32_t codePage = 0;
 };
 
 struct MailFolder {
   std::string name;
   std::vector<MailMessage> messages;
   std::vector<MailFolder> folders;
+  uint32_t nameCodePage = 0;  // non-zero: the name is stored as 8-bit text in this code page
 };
 
 }  // namespace pstwriter

@@ -66,6 +66,7 @@ void MailboxWriter::AddMessage(FolderHandle folder, const MailMessage& message) 
 void MailboxWriter::AddFolderTree(FolderHandle parent, const MailFolder& folder) {
   std::optional<FolderHandle> existing = FindFolder(parent, folder.name);
   FolderHandle handle = existing ? *existing : AddFolder(parent, folder.name);
+  if (!existing) folders_[handle].nameCodePage = folder.nameCodePage;
   for (const MailMessage& message : folder.messages) AddMessage(handle, message);
   for (const MailFolder& child : folder.folders) AddFolderTree(handle, child);
 }
@@ -73,7 +74,11 @@ void MailboxWriter::AddFolderTree(FolderHandle parent, const MailFolder& folder)
 void MailboxWriter::WriteFolder(const Folder& folder) {
   auto folderProperties = [&](const Folder& f, bool forTable) {
     std::vector<Property> properties;
-    if (!f.name.empty()) properties.push_back(StringProperty(0x3001, f.name));
+    // The table's name column is UTF-16: an 8-bit name is stored in the folder's own
+    // properties only.
+    if (!f.name.empty() && !(forTable && f.nameCodePage != 0)) {
+      properties.push_back(StringProperty(0x3001, f.name, forTable ? 0 : f.nameCodePage));
+    }
     properties.push_back(Int32Property(0x3602, static_cast<uint32_t>(f.messages.size())));
     properties.push_back(Int32Property(0x3603, f.unread));
     properties.push_back(BooleanProperty(0x360A, !f.children.empty()));

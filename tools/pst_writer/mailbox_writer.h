@@ -48,6 +48,7 @@ class MailboxWriter {
     std::vector<FolderHandle> children;
     std::vector<MessageRow> messages;
     uint32_t unread = 0;
+    uint32_t nameCodePage = 0;
   };
 
   void WriteFolder(const Folder& folder);

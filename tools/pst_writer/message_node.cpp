@@ -38,8 +38,9 @@ std::string FileExtension(const std::string& name) {
   return dot == std::string::npos ? std::string() : name.substr(dot);
 }
 
-void AddString(std::vector<Property>& properties, uint16_t id, const std::string& text) {
-  if (!text.empty()) properties.push_back(StringProperty(id, text));
+void AddString(std::vector<Property>& properties, uint16_t id, const std::string& text,
+               uint32_t codePage = 0) {
+  if (!text.empty()) properties.push_back(StringProperty(id, text, codePage));
 }
 
 std::vector<Property> MessageProperties(const MailMessage& message, uint64_t size) {
@@ -47,30 +48,32 @@ std::vector<Property> MessageProperties(const MailMessage& message, uint64_t siz
   uint64_t time = message.deliveryTime != 0 ? message.deliveryTime : message.submitTime;
   uint32_t flags = (message.read ? kMessageFlagRead : 0) |
                    (message.attachments.empty() ? 0 : kMessageFlagHasAttachment);
+  const auto add = [&properties, &message](uint16_t id, const std::string& text) {
+    AddString(properties, id, text, message.codePage);
+  };
   properties.push_back(Int32Property(0x0017, 1));  // importance: normal
-  AddString(properties, 0x001A, message.messageClass);
+  add(0x001A, message.messageClass);
   // The stored subject opens with the marker that says it has no prefix, as readers expect.
-  if (!message.subject.empty()) AddString(properties, 0x0037, std::string("\x01\x01") + message.subject);
-  AddString(properties, 0x0070, message.subject);  // conversation topic
+  if (!message.subject.empty()) add(0x0037, std::string("\x01\x01") + message.subject);
+  add(0x0070, message.subject);  // conversation topic
   if (message.submitTime != 0) properties.push_back(TimeProperty(0x0039, message.submitTime));
-  AddString(properties, 0x0042, message.senderName);
+  add(0x0042, message.senderName);
   if (!message.senderEmail.empty()) {
-    AddString(properties, 0x0064, "SMTP");
-    AddString(properties, 0x0065, message.senderEmail);
-    AddString(properties, 0x0C1E, "SMTP");
-    AddString(properties, 0x0C1F, message.senderEmail);
-    AddString(properties, 0x5D01, message.senderEmail);
+    add(0x0064, "SMTP");
+    add(0x0065, message.senderEmail);
+    add(0x0C1E, "SMTP");
+    add(0x0C1F, message.senderEmail);
+    add(0x5D01, message.senderEmail);
   }
-  AddString(properties, 0x0C1A, message.senderName);
-  AddString(properties, 0x0E02, DisplayList(message, kRecipientBcc));
-  AddString(properties, 0x0E03, DisplayList(message, kRecipientCc));
-  AddString(properties, 0x0E04,
-            message.displayTo.empty() ? DisplayList(message, kRecipientTo) : message.displayTo);
+  add(0x0C1A, message.senderName);
+  add(0x0E02, DisplayList(message, kRecipientBcc));
+  add(0x0E03, DisplayList(message, kRecipientCc));
+  add(0x0E04, message.displayTo.empty() ? DisplayList(message, kRecipientTo) : message.displayTo);
   if (message.deliveryTime != 0) properties.push_back(TimeProperty(0x0E06, message.deliveryTime));
   properties.push_back(Int32Property(0x0E07, flags));
   properties.push_back(Int32Property(0x0E08, static_cast<uint32_t>(std::min<uint64_t>(size, 0x7FFFFFFF))));
   properties.push_back(BooleanProperty(0x0E1B, !message.attachments.empty()));
-  AddString(properties, 0x1000, message.bodyPlain);
+  add(0x1000, message.bodyPlain);
   if (!message.bodyRtfCompressed.empty()) {
     properties.push_back(BinaryProperty(0x1009, ViewOf(message.bodyRtfCompressed)));
   }
@@ -82,7 +85,7 @@ std::vector<Property> MessageProperties(const MailMessage& message, uint64_t siz
     properties.push_back(TimeProperty(0x3007, time));
     properties.push_back(TimeProperty(0x3008, time));
   }
-  properties.push_back(Int32Property(0x3FFD, kCodePageUtf8));
+  properties.push_back(Int32Property(0x3FFD, message.codePage != 0 ? message.codePage : kCodePageUtf8));
   if (message.appointmentStart != 0) {
     properties.push_back(TimeProperty(kAppointmentStartProperty, message.appointmentStart));
   }
@@ -96,7 +99,7 @@ NodeContents WriteMessageContents(NdbWriter& ndb, const MailMessage& message);
 
 // One attachment's node; an attached message becomes a subnode of the attachment.
 SubnodeEntry WriteAttachment(NdbWriter& ndb, const MailAttachment& attachment, uint32_t nid,
-                             TableRow& row) {
+                             uint32_t codePage, TableRow& row) {
   SubnodeList subnodes;
   std::vector<Property> properties;
   uint64_t size = attachment.data.size();
@@ -117,14 +120,14 @@ SubnodeEntry WriteAttachment(NdbWriter& ndb, const MailAttachment& attachment, u
       embedded && attachment.fileName.empty() ? attachment.embedded.front().subject : attachment.fileName;
   properties.push_back(Int32Property(0x0E20, static_cast<uint32_t>(std::min<uint64_t>(size, 0x7FFFFFFF))));
   properties.push_back(Int32Property(0x0FFE, kObjectTypeAttachment));
-  AddString(properties, 0x3001, displayName);
-  AddString(properties, 0x3703, FileExtension(attachment.fileName));
-  AddString(properties, 0x3704, attachment.fileName);
+  AddString(properties, 0x3001, displayName, codePage);
+  AddString(properties, 0x3703, FileExtension(attachment.fileName), codePage);
+  AddString(properties, 0x3704, attachment.fileName, codePage);
   properties.push_back(Int32Property(0x3705, method));
-  AddString(properties, 0x3707, attachment.fileName);
+  AddString(properties, 0x3707, attachment.fileName, codePage);
   properties.push_back(Int32Property(0x370B, 0xFFFFFFFF));
-  AddString(properties, 0x370E, attachment.mimeType);
-  AddString(properties, 0x3712, attachment.contentId);
+  AddString(properties, 0x370E, attachment.mimeType, codePage);
+  AddString(properties, 0x3712, attachment.contentId, codePage);
   std::vector<Bytes> pages = BuildPropertyContext(ndb, properties, subnodes);
   row.rowId = nid;
   row.cells = {Int32Property(0x0E20, static_cast<uint32_t>(std::min<uint64_t>(size, 0x7FFFFFFF))),
@@ -176,7 +179,7 @@ NodeContents WriteMessageContents(NdbWriter& ndb, const MailMessage& message) {
     std::vector<TableRow> attachmentRows(message.attachments.size());
     for (size_t i = 0; i < message.attachments.size(); ++i) {
       uint32_t nid = kFirstAttachmentNid + static_cast<uint32_t>(i << 5);
-      subnodes.Add(WriteAttachment(ndb, message.attachments[i], nid, attachmentRows[i]));
+      subnodes.Add(WriteAttachment(ndb, message.attachments[i], nid, message.codePage, attachmentRows[i]));
     }
     SubnodeList tableSubnodes;
     std::vector<Bytes> tablePages =

@@ -1,6 +1,11 @@
 #include "tools/pst_writer/property.h"
 
+#include <iconv.h>
+
+#include <string>
+
 #include "platform/text.h"
+#include "tools/pst_writer/write_error.h"
 
 namespace pstwriter {
 
@@ -26,12 +31,29 @@ Property StringProperty(uint16_t id, std::string_view utf8) {
   return property;
 }
 
+Property StringProperty(uint16_t id, std::string_view utf8, uint32_t codePage) {
+  if (codePage == 0) return StringProperty(id, utf8);
+  iconv_t converter = iconv_open(("CP" + std::to_string(codePage)).c_str(), "UTF-8");
+  if (converter == reinterpret_cast<iconv_t>(-1)) throw PstWriteError("unknown code page");
+  std::string input(utf8);
+  Bytes output(input.size() + 1);
+  char* in = input.data();
+  size_t inLeft = input.size();
+  char* out = reinterpret_cast<char*>(output.data());
+  size_t outLeft = output.size();
+  const size_t converted = iconv(converter, &in, &inLeft, &out, &outLeft);
+  iconv_close(converter);
+  if (converted == static_cast<size_t>(-1)) throw PstWriteError("text beyond the code page");
+  output.resize(output.size() - outLeft);
+  return Property{id, kTypeString8, std::move(output), 0};
+}
+
 Property BinaryProperty(uint16_t id, ByteView data) {
   return Property{id, kTypeBinary, Bytes(data.begin(), data.end()), 0};
 }
 
 bool IsVariableSize(uint16_t type) {
-  return type == kTypeUnicode || type == kTypeBinary || type == kTypeObject || type == 0x001E ||
+  return type == kTypeUnicode || type == kTypeBinary || type == kTypeObject || type == kTypeString8 ||
          type == 0x0048;
 }
 

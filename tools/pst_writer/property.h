@@ -16,6 +16,7 @@ enum PropertyType : uint16_t {
   kTypeBoolean = 0x000B,
   kTypeObject = 0x000D,
   kTypeInt64 = 0x0014,
+  kTypeString8 = 0x001E,
   kTypeUnicode = 0x001F,
   kTypeTime = 0x0040,
   kTypeBinary = 0x0102,
@@ -33,6 +34,8 @@ Property BooleanProperty(uint16_t id, bool value);
 Property TimeProperty(uint16_t id, uint64_t filetime);
 // UTF-8 text stored as UTF-16LE.
 Property StringProperty(uint16_t id, std::string_view utf8);
+// UTF-8 text stored as 8-bit text in a Windows code page; 0 stores it as UTF-16LE.
+Property StringProperty(uint16_t id, std::string_view utf8, uint32_t codePage);
 Property BinaryProperty(uint16_t id, ByteView data);
 
 // Bytes a value of this type takes inside a table row (variable types take an HNID).

@@ -4,13 +4,16 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <fstream>
 #include <iterator>
 
 #include "mail/ndb/property_types.h"
 #include "mail/ndb/table_context.h"
 #include "tests/mail/ndb/pattern_bytes.h"
+#include "mail/ndb/folder_tree.h"
 #include "tests/support/scratch_folder.h"
+#include "tools/pst_writer/mailbox_generator.h"
 #include "tools/pst_writer/mailbox_writer.h"
 
 namespace {
@@ -195,18 +198,60 @@ TEST(NdbStringValues, DecodesBothStringTypesWithoutTrailingNuls) {
   struct Case {
     uint16_t type;
     Bytes stored;
+    unsigned codePage;
     std::string text;
   };
   const Case cases[] = {
-      {ndb::kTypeUnicode, {'A', 0, 0x16, 0x04, 0, 0}, "A\xD0\x96"},              // "AЖ" and a NUL
-      {ndb::kTypeUnicode, {0x3D, 0xD8, 0x00, 0xDE}, "\xF0\x9F\x98\x80"},        // a surrogate pair
-      {ndb::kTypeUnicode, {}, ""},
-      {ndb::kTypeString8, {'a', 'b', 0, 0}, "ab"},
-      {ndb::kTypeString8, {0}, ""},
+      {ndb::kTypeUnicode, {'A', 0, 0x16, 0x04, 0, 0}, 1251, "A\xD0\x96"},        // "AЖ" and a NUL
+      {ndb::kTypeUnicode, {0x3D, 0xD8, 0x00, 0xDE}, 1252, "\xF0\x9F\x98\x80"},  // a surrogate pair
+      {ndb::kTypeUnicode, {}, 1252, ""},
+      {ndb::kTypeString8, {'a', 'b', 0, 0}, 1252, "ab"},
+      {ndb::kTypeString8, {0}, 1252, ""},
+      {ndb::kTypeString8, {'n', 0xE9, 0}, 1252, "n\xC3\xA9"},           // "né"
+      {ndb::kTypeString8, {0xC6, 0xE8, 0x80}, 1251, "\xD0\x96\xD0\xB8\xD0\x82"},  // "ЖиЂ"
+      {ndb::kTypeString8, {0x80}, 1252, "\xE2\x82\xAC"},               // "€"
+      {ndb::kTypeString8, {'a', 0xE9}, 65001, "a\xE9"},                  // copied as it stands
   };
-  for (const Case& c : cases) EXPECT_EQ(ndb::DecodeStringValue(c.type, c.stored), c.text);
-  // An 8-bit string beyond ASCII needs the message's code page: left to another reader.
-  EXPECT_THROW(ndb::DecodeStringValue(ndb::kTypeString8, Bytes{'n', 0xE9}), ndb::UnsupportedValue);
+  for (const Case& c : cases) EXPECT_EQ(ndb::DecodeStringValue(c.type, c.stored, c.codePage), c.text);
+  // Beyond ASCII in a code page this reader does not know: left to another reader. ASCII
+  // needs no code page.
+  EXPECT_THROW(ndb::DecodeStringValue(ndb::kTypeString8, Bytes{'n', 0xE9}, 0), ndb::UnsupportedValue);
+  EXPECT_THROW(ndb::DecodeStringValue(ndb::kTypeString8, Bytes{'n', 0xE9}, 99999), ndb::UnsupportedValue);
+  EXPECT_EQ(ndb::DecodeStringValue(ndb::kTypeString8, Bytes{'n'}, 0), "n");
+}
+
+// 8-bit strings read in the code page their message names (its attachments' too), and
+// folder names in the store's.
+TEST(NdbCodePages, ReadsEightBitStringsInTheMessagesCodePage) {
+  testsupport::ScratchFolder scratch;
+  const std::filesystem::path path = scratch.path() / "eight-bit.pst";
+  pstwriter::MailFolder top;
+  pstwriter::MailFolder folder{"Caf\xC3\xA9", {}, {}, 1252};
+  pstwriter::MailMessage message;
+  message.subject = "\xD0\x9E\xD1\x82\xD1\x87\xD1\x91\xD1\x82";  // "Отчёт"
+  message.codePage = 1251;
+  message.attachments.push_back(Attachment(message.subject + ".txt", 3, 1));
+  folder.messages.push_back(message);
+  top.folders.push_back(folder);
+  pstwriter::WriteMailboxFile(path, top, pstwriter::StoreKeyFromSeed(2));
+
+  std::string refusal;
+  auto file = ndb::NdbFile::Open(path, refusal);
+  ASSERT_TRUE(file) << refusal;
+  std::vector<std::string> names;
+  for (const ndb::FolderSummary& summary : ndb::ListFolderTree(*file)) names.push_back(summary.name);
+  EXPECT_NE(std::find(names.begin(), names.end(), "Caf\xC3\xA9"), names.end());
+  const ndb::NodeEntry* node = nullptr;
+  for (const ndb::NodeEntry& entry : file->Nodes()) {
+    if (ndb::NodeType(entry.nid) == ndb::kNodeTypeNormalMessage) node = &entry;
+  }
+  ASSERT_NE(node, nullptr);
+  const ndb::MessageObject object(*file, *node);
+  EXPECT_EQ(object.Properties().StringCodePage(), 1251u);
+  EXPECT_EQ(object.RowFields().subject, "\x01\x01" + message.subject);
+  const std::vector<ndb::AttachmentSummary> attachments = object.Attachments();
+  ASSERT_EQ(attachments.size(), 1u);
+  EXPECT_EQ(attachments[0].longFileName, message.subject + ".txt");
 }
 
 // Overwrites `count` bytes of the decoded-equal block `bid` (the writer stores blocks

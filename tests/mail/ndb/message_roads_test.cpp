@@ -6,10 +6,14 @@
 #include <gtest/gtest.h>
 
 #include "mail/archive/pst_archive.h"
+#include <algorithm>
+
 #include "mail/helpers/file_helpers.h"
+#include "mail/helpers/wide_text.h"
 #include "mail/message/pst_message.h"
 #include "tests/mail/support/mailbox_under_test.h"
 #include "tests/mail/support/scratch_runtime_folder.h"
+#include "tools/pst_writer/mailbox_generator.h"
 
 namespace {
 
@@ -87,14 +91,9 @@ std::string PreviewPage(PstArchive& archive, const PstMessageInfo& row) {
   return bytes;
 }
 
-class MessageRoads : public ::testing::TestWithParam<RoadCase> {};
-
-TEST_P(MessageRoads, NodeDatabaseReadsEqualTheLibrarysRoad) {
-  testsupport::ScratchRuntimeFolder runtime;
-  // Nested folders, several attachments, attached messages.
-  const pstwriter::GeneratorRecipe recipe{7, 4, 60, 3, 3000, true, true};
-  const std::filesystem::path path =
-      testsupport::MailboxUnderTest(TAMBLET_FIXTURE_DIR, GetParam().file, recipe, runtime.path());
+// Opens the mailbox on both roads and compares the folders, and every e-mail's row, preview
+// page and full message; the node database's side never opens the library's file.
+void ExpectSameReadsOnBothRoads(const std::filesystem::path& path) {
   PstArchive fast;
   PstArchive engine;
   engine.treeFromNodeDatabase = false;
@@ -107,6 +106,7 @@ TEST_P(MessageRoads, NodeDatabaseReadsEqualTheLibrarysRoad) {
 
   size_t compared = 0;
   for (int32_t folder = 0; folder < static_cast<int32_t>(engine.folders.size()); ++folder) {
+    EXPECT_EQ(fast.folders[folder].path, engine.folders[folder].path);
     ASSERT_TRUE(fast.LoadAllFolderMessages(folder, error)) << error;
     ASSERT_TRUE(engine.LoadAllFolderMessages(folder, error)) << error;
     const std::vector<int32_t> ours = fast.GetFolderMessageIndices(folder);
@@ -129,6 +129,66 @@ TEST_P(MessageRoads, NodeDatabaseReadsEqualTheLibrarysRoad) {
   EXPECT_GT(compared, 1u);
   // Everything above was read without the library.
   EXPECT_EQ(fast.file, nullptr);
+}
+
+class MessageRoads : public ::testing::TestWithParam<RoadCase> {};
+
+TEST_P(MessageRoads, NodeDatabaseReadsEqualTheLibrarysRoad) {
+  testsupport::ScratchRuntimeFolder runtime;
+  // Nested folders, several attachments, attached messages.
+  const pstwriter::GeneratorRecipe recipe{7, 4, 60, 3, 3000, true, true};
+  ExpectSameReadsOnBothRoads(
+      testsupport::MailboxUnderTest(TAMBLET_FIXTURE_DIR, GetParam().file, recipe, runtime.path()));
+}
+
+// Folder names in the store's code page; message strings and an attached message stored as
+// 8-bit text in the message's code page. (The library reads an attachment's own strings in
+// the store's code page, so names beyond ASCII are compared in cp1252 messages only.)
+TEST(MessageRoadsCodePages, EightBitTextEqualsTheLibrarysRoad) {
+  testsupport::ScratchRuntimeFolder runtime;
+  const auto message = [](std::string subject, std::string sender, uint32_t codePage, std::string attachmentName) {
+    pstwriter::MailMessage mail;
+    mail.subject = std::move(subject);
+    mail.senderName = std::move(sender);
+    mail.senderEmail = "sender@example.com";
+    mail.recipients.push_back({"Reader", "reader@example.com", pstwriter::kRecipientTo});
+    mail.bodyPlain = mail.subject + "\r\n" + mail.senderName;
+    mail.deliveryTime = 0x01D5000000000000;
+    mail.codePage = codePage;
+    pstwriter::MailAttachment file;
+    file.fileName = std::move(attachmentName);
+    file.data = {'a', 'b'};
+    mail.attachments.push_back(std::move(file));
+    return mail;
+  };
+  const std::string folderName = "Caf\xC3\xA9 \xE2\x80\x93 Fran\xC3\xA7" "ais";  // "Café – Français"
+  const std::string cyrillic = "\xD0\x9E\xD1\x82\xD1\x87\xD1\x91\xD1\x82 \xE2\x84\x96 5";  // "Отчёт № 5"
+  pstwriter::MailFolder top;
+  pstwriter::MailFolder folder{folderName, {}, {}, 1252};
+  folder.messages.push_back(message(cyrillic, "\xD0\x98\xD0\xB2\xD0\xB0\xD0\xBD", 1251, "report.txt"));
+  pstwriter::MailMessage outer =
+      message("R\xC3\xA9sum\xC3\xA9 \xE2\x82\xAC", "Ren\xC3\xA9" "e", 1252, "r\xC3\xA9sum\xC3\xA9.txt");
+  pstwriter::MailAttachment attached;
+  attached.embedded.push_back(message("\xC3\x9C" "ber", "J\xC3\xBCrgen", 1252, "\xC3\xBC" "ber.txt"));
+  outer.attachments.push_back(std::move(attached));
+  folder.messages.push_back(std::move(outer));
+  top.folders.push_back(std::move(folder));
+  const std::filesystem::path path = runtime.path() / "eight-bit.pst";
+  pstwriter::WriteMailboxFile(path, top, pstwriter::StoreKeyFromSeed(4));
+  ExpectSameReadsOnBothRoads(path);
+
+  PstArchive fast;
+  std::string error;
+  ASSERT_TRUE(fast.Open(path, error, true)) << error;
+  ASSERT_NE(fast.nodeDatabase, nullptr);
+  const auto named = std::find_if(fast.folders.begin(), fast.folders.end(), [&](const PstFolderInfo& info) {
+    return WideToUtf8(info.name) == folderName;
+  });
+  ASSERT_NE(named, fast.folders.end());
+  ASSERT_TRUE(fast.LoadAllFolderMessages(named->index, error)) << error;
+  std::vector<std::string> subjects;
+  for (int32_t index : fast.GetFolderMessageIndices(named->index)) subjects.push_back(fast.messages[index].subject);
+  EXPECT_NE(std::find(subjects.begin(), subjects.end(), cyrillic), subjects.end());
 }
 
 TEST_P(MessageRoads, StalePositionFindsTheMessageByItsIdentifier) {
