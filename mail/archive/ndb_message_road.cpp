@@ -3,6 +3,7 @@
 
 #include <functional>
 #include <string_view>
+#include <utility>
 
 #include "mail/archive/damage_flags.h"
 #include "mail/pff/item_properties.h"
@@ -66,10 +67,11 @@ bool ReadPieces(const ndb::MessageObject& message, const ndb::AttachmentSummary&
 }  // namespace
 
 bool HandOverNdbAttachments(const ndb::MessageObject& message, bool embeddedAsItems, uint64_t streamAbove,
-                            const PstAttachmentSink& sink, std::size_t& handedOver) {
+                            const PstAttachmentSink& sink, std::size_t& handedOver,
+                            const NdbAttachedMessageExport& exportAttached) {
   handedOver = 0;
   const std::vector<ndb::AttachmentSummary> attachments = message.Attachments();
-  if (!embeddedAsItems) {
+  if (!embeddedAsItems && !exportAttached) {
     for (const ndb::AttachmentSummary& attachment : attachments) {
       if (attachment.IsAttachedMessage()) return false;
     }
@@ -77,8 +79,13 @@ bool HandOverNdbAttachments(const ndb::MessageObject& message, bool embeddedAsIt
   for (const ndb::AttachmentSummary& attachment : attachments) {
     brantic::PwxAttachment record;
     record.fileName = attachment.longFileName;
+    brantic::PwxAttachment exported;
     if (attachment.IsAttachedMessage()) {
-      record.isAttachedItem = true;
+      if (!embeddedAsItems && exportAttached(message.AttachedMessage(attachment), exported)) {
+        record = std::move(exported);
+      } else {
+        record.isAttachedItem = true;
+      }
     } else {
       if (attachment.dataSize == 0) continue;
       record.mimeType = attachment.mimeType;

@@ -4,6 +4,7 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <functional>
 
 #include "mail/archive/pst_message_info.h"
 #include "mail/export/pwx_attachment.h"
@@ -16,12 +17,20 @@ uint8_t NdbMailItemType(const ndb::MessageRowFields& fields);
 // identifiers or the attachment count).
 void FillRowFromNdb(const ndb::MessageRowFields& fields, brantic::PstMessageInfo& row);
 
+// Turns an attached message into the record that stands for it (an ".eml" attachment); false
+// when it cannot. Raises ndb::FormatError or ndb::UnsupportedValue when the message cannot be
+// read here.
+using NdbAttachedMessageExport =
+    std::function<bool(const ndb::MessageObject& attached, brantic::PwxAttachment& record)>;
+
 // Hands the sink the attachments ReadAttachments would, one at a time as each is read: data
 // attachments with bytes (those without bytes left out; data above `streamAbove` bytes
-// handed over piece by piece through `readPieces`) and a passed-over record for each attached
-// message. False, with nothing handed over, when an attached message is met and
-// `embeddedAsItems` is false (the libpff road then exports it). Raises ndb::FormatError or
-// ndb::UnsupportedValue when the message cannot be read here; `handedOver` then counts the
-// records the sink already had.
+// handed over piece by piece through `readPieces`), and for each attached message a
+// passed-over record, or when `embeddedAsItems` is false what `exportAttached` makes of it
+// (a passed-over record when it fails). False, with nothing handed over, when an attached
+// message is met, `embeddedAsItems` is false and there is no `exportAttached` (the libpff road
+// then exports it). Raises ndb::FormatError or ndb::UnsupportedValue when the message cannot
+// be read here; `handedOver` then counts the records the sink already had.
 bool HandOverNdbAttachments(const ndb::MessageObject& message, bool embeddedAsItems, uint64_t streamAbove,
-                            const PstAttachmentSink& sink, std::size_t& handedOver);
+                            const PstAttachmentSink& sink, std::size_t& handedOver,
+                            const NdbAttachedMessageExport& exportAttached = {});

@@ -24,6 +24,7 @@ class PffItem;
 struct PstOpenTimings;
 namespace ndb {
 class NdbFile;
+class MessageObject;
 struct NodeEntry;
 struct MessageBodies;
 }
@@ -129,6 +130,15 @@ class PstArchive {
   // was written.
   bool ExportEmbeddedMessage(LibpffItem* attachment, brantic::PwxAttachment& output,
                              uint32_t* damageFlags);
+  // The same for an attached message read from the node database; raises ndb::FormatError or
+  // ndb::UnsupportedValue when it cannot be read there.
+  bool ExportNodeDatabaseEmbeddedMessage(const ndb::MessageObject& attached, brantic::PwxAttachment& output,
+                                         uint32_t* damageFlags);
+  // What the node database's road makes of attached messages to export: an ".eml" attachment
+  // through ExportNodeDatabaseEmbeddedMessage, and on failure a passed-over record with the
+  // attachment-incomplete bit added to *damageFlags when given.
+  std::function<bool(const ndb::MessageObject&, brantic::PwxAttachment&)> NodeDatabaseAttachedMessageExport(
+      uint32_t* damageFlags);
 
   // Full message record. LoadMessage fills the record from an open message item with the
   // mutex held by its caller, who has set the record's folder and message index, damage flags
@@ -304,6 +314,9 @@ class PstArchive {
   // The full record of a row's message from the node database, the record's preset fields
   // kept; false, with the record untouched, when it cannot be read there.
   bool LoadNodeDatabaseMessage(const brantic::PstMessageInfo& row, brantic::PstMessage& message);
+  // The full record of a message object, from `start` with its preset fields; raises
+  // ndb::FormatError or ndb::UnsupportedValue when it cannot be read there.
+  brantic::PstMessage ReadNodeDatabaseMessage(const ndb::MessageObject& object, const brantic::PstMessage& start);
   // Makes room in the cache for a page of rows and, for a counted folder, the rest of it.
   void ReserveFolderRows(PstFolderInfo& folder, size_t pageRows);
   // Appends a row to the cache and its cache index to the folder; false when memory ran out.

@@ -1,4 +1,5 @@
-// The full-message walk of a folder and the export of attached messages as ".eml" attachments.
+// The full-message walk of a folder and the export of attached messages as ".eml" attachments,
+// read through the library or the node database.
 #include <cstdint>
 #include <string>
 #include <utility>
@@ -9,6 +10,7 @@
 #include "mail/eml/eml_writer.h"
 #include "mail/message/pst_message.h"
 #include "mail/mime/placeholder_domain.h"
+#include "mail/ndb/message_object.h"
 #include "mail/pff/pff_item.h"
 
 using brantic::PstMessage;
@@ -30,6 +32,22 @@ class EmbeddedDepthScope {
   EmbeddedDepthScope(const EmbeddedDepthScope&) = delete;
   EmbeddedDepthScope& operator=(const EmbeddedDepthScope&) = delete;
 };
+
+// The ".eml" attachment of a loaded attached message; false when no text was written.
+bool EmlAttachment(const PstMessage& message, PwxAttachment& output, uint32_t* damageFlags) {
+  const brantic::EmlBuildOptions options{false, false, std::string(brantic::kPlaceholderMailDomain)};
+  std::string text;
+  std::string errorText;
+  brantic::EmlBuildStats stats;
+  if (!brantic::BuildEml(message, options, text, stats, errorText) || text.empty()) return false;
+  if (damageFlags != nullptr) *damageFlags |= message.recoveryFlags & brantic::kDamageMask;
+  output.fileName = brantic::EmbeddedMessageFileName(message.subject);
+  output.mimeType = "message/rfc822";
+  output.contentId.clear();
+  output.isInline = false;
+  output.data = std::move(text);
+  return true;
+}
 
 }  // namespace
 
@@ -74,16 +92,29 @@ bool PstArchive::ExportEmbeddedMessage(LibpffItem* attachment, PwxAttachment& ou
     const EmbeddedDepthScope depth;
     LoadMessage(calls, item.get(), message);
   }
-  const brantic::EmlBuildOptions options{false, false, std::string(brantic::kPlaceholderMailDomain)};
-  std::string text;
-  std::string errorText;
-  brantic::EmlBuildStats stats;
-  if (!brantic::BuildEml(message, options, text, stats, errorText) || text.empty()) return false;
-  if (damageFlags != nullptr) *damageFlags |= message.recoveryFlags & brantic::kDamageMask;
-  output.fileName = brantic::EmbeddedMessageFileName(message.subject);
-  output.mimeType = "message/rfc822";
-  output.contentId.clear();
-  output.isInline = false;
-  output.data = std::move(text);
-  return true;
+  return EmlAttachment(message, output, damageFlags);
+}
+
+bool PstArchive::ExportNodeDatabaseEmbeddedMessage(const ndb::MessageObject& attached, PwxAttachment& output,
+                                                   uint32_t* damageFlags) {
+  if (embeddedMessageDepth >= kMaxEmbeddedMessageDepth) return false;
+  PstMessage start;
+  start.folderIndex = -1;
+  start.messageIndex = -1;
+  start.recoveryFlags = rowFlags;
+  PstMessage message;
+  {
+    const EmbeddedDepthScope depth;
+    message = ReadNodeDatabaseMessage(attached, start);
+  }
+  return EmlAttachment(message, output, damageFlags);
+}
+
+std::function<bool(const ndb::MessageObject&, PwxAttachment&)> PstArchive::NodeDatabaseAttachedMessageExport(
+    uint32_t* damageFlags) {
+  return [this, damageFlags](const ndb::MessageObject& attached, PwxAttachment& record) {
+    if (ExportNodeDatabaseEmbeddedMessage(attached, record, damageFlags)) return true;
+    if (damageFlags != nullptr) *damageFlags |= brantic::kDamageAttachmentIncomplete;
+    return false;
+  };
 }

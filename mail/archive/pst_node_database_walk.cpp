@@ -1,7 +1,7 @@
-// The export's walk of one folder over the node database. Rows and attachments are read
-// there, one attachment at a time; a message it cannot read, or one whose attached message is
-// to be exported, is read through the library at the same position, so the walk hands over
-// what the library's walk would.
+// The export's walk of one folder over the node database. Rows, attachments and attached
+// messages exported as ".eml" are read there, one attachment at a time; a message it cannot
+// read is read through the library at the same position, so the walk hands over what the
+// library's walk would.
 #include <new>
 #include <optional>
 
@@ -33,9 +33,10 @@ std::optional<ndb::MessageRowFields> ReadRowFields(const ndb::MessageObject& mes
 // Hands the attachments over from here; false when the library must read the message, whose
 // first `handedOver` records the sink already had.
 bool HandOverHere(const ndb::MessageObject& message, bool embeddedAsItems, uint64_t streamAbove,
-                  const PstAttachmentSink& sink, std::size_t& handedOver) {
+                  const PstAttachmentSink& sink, std::size_t& handedOver,
+                  const NdbAttachedMessageExport& exportAttached) {
   try {
-    return HandOverNdbAttachments(message, embeddedAsItems, streamAbove, sink, handedOver);
+    return HandOverNdbAttachments(message, embeddedAsItems, streamAbove, sink, handedOver, exportAttached);
   } catch (const ndb::FormatError&) {
   } catch (const ndb::UnsupportedValue&) {
   } catch (const std::bad_alloc&) {
@@ -66,6 +67,9 @@ bool PstArchive::WalkNodeDatabaseFolder(int32_t folderIndex, const PstMessageCal
                                                         const PstMessageInfo&) {
     return ReadAttachments(libraryCalls, message, onAttachment, nullptr);
   };
+  // Tolerant loads of attached messages stay with the library.
+  const NdbAttachedMessageExport exportHere =
+      tolerantMessages ? NdbAttachedMessageExport() : NodeDatabaseAttachedMessageExport(nullptr);
   int32_t ndbMessages = 0;
   int32_t libraryMessages = 0;
   int32_t position = -1;
@@ -109,7 +113,9 @@ bool PstArchive::WalkNodeDatabaseFolder(int32_t folderIndex, const PstMessageCal
       if (action != PwxMsgAction::Process) continue;
     }
     std::size_t handedOver = 0;
-    if (HandOverHere(*message, !exportEmbeddedMessages, streamAbove, onAttachment, handedOver)) continue;
+    if (HandOverHere(*message, !exportEmbeddedMessages, streamAbove, onAttachment, handedOver,
+                     exportHere))
+      continue;
     ++libraryMessages;
     if (!openFolderItem()) continue;
     PffItem item(calls);

@@ -34,18 +34,20 @@ void ReadRecipientRows(const ndb::MessageObject& object, PstMessage& message) {
   WriteLoadSummary(message, static_cast<int32_t>(rows.size()));
 }
 
-// Raises ndb::FormatError or ndb::UnsupportedValue where the node database cannot read the
-// message; nullopt for an attached message the library exports.
-std::optional<PstMessage> ReadMessage(const ndb::MessageObject& object, const PstMessage& start,
-                                      bool embeddedAsItems) {
+}  // namespace
+
+PstMessage PstArchive::ReadNodeDatabaseMessage(const ndb::MessageObject& object, const PstMessage& start) {
   // A full record holds its attachments' bytes, so none is streamed.
   std::vector<PwxAttachment> attachments;
   std::size_t handedOver = 0;
   const auto keep = [&attachments](PwxAttachment& attachment) {
     if (!attachment.isAttachedItem) attachments.push_back(std::move(attachment));
   };
-  if (!HandOverNdbAttachments(object, embeddedAsItems, UINT64_MAX, keep, handedOver)) return std::nullopt;
+  uint32_t damage = 0;
+  HandOverNdbAttachments(object, !exportEmbeddedMessages, UINT64_MAX, keep, handedOver,
+                         NodeDatabaseAttachedMessageExport(&damage));
   PstMessage message = start;
+  message.recoveryFlags |= damage;
   const ndb::PropertyContext& properties = object.Properties();
   for (const MessageStringField& entry : MessageStringFields()) {
     message.*entry.field =
@@ -69,19 +71,14 @@ std::optional<PstMessage> ReadMessage(const ndb::MessageObject& object, const Ps
   return message;
 }
 
-}  // namespace
-
 bool PstArchive::LoadNodeDatabaseMessage(const PstMessageInfo& row, PstMessage& message) {
   // Tolerant loads drop duplicate recipients by their record keys and mark recovered
   // messages: the library's road does both.
   const ndb::NodeEntry* node = tolerantMessages ? nullptr : RowMessageNode(row);
   if (!node) return false;
   try {
-    const ndb::MessageObject object(*nodeDatabase, *node);
-    if (std::optional<PstMessage> loaded = ReadMessage(object, message, !exportEmbeddedMessages)) {
-      message = std::move(*loaded);
-      return true;
-    }
+    message = ReadNodeDatabaseMessage(ndb::MessageObject(*nodeDatabase, *node), message);
+    return true;
   } catch (const ndb::FormatError&) {
   } catch (const ndb::UnsupportedValue&) {
   } catch (const std::bad_alloc&) {

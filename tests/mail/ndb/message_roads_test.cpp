@@ -7,6 +7,7 @@
 
 #include "mail/archive/pst_archive.h"
 #include <algorithm>
+#include <map>
 
 #include "mail/helpers/file_helpers.h"
 #include "mail/helpers/wide_text.h"
@@ -189,6 +190,82 @@ TEST(MessageRoadsCodePages, EightBitTextEqualsTheLibrarysRoad) {
   std::vector<std::string> subjects;
   for (int32_t index : fast.GetFolderMessageIndices(named->index)) subjects.push_back(fast.messages[index].subject);
   EXPECT_NE(std::find(subjects.begin(), subjects.end(), cyrillic), subjects.end());
+}
+
+// What one export walk hands over, by message position.
+using WalkedAttachments = std::map<int32_t, std::vector<brantic::PwxAttachment>>;
+
+WalkedAttachments WalkFolder(PstArchive& archive, int32_t folder) {
+  WalkedAttachments walked;
+  int32_t current = -1;
+  std::string error;
+  EXPECT_TRUE(archive.ForEachFolderMessage(
+      folder,
+      [&](const PstMessageInfo& row) {
+        current = row.messageIndex;
+        walked[current];
+        return brantic::PwxMsgAction::Process;
+      },
+      [&](brantic::PwxAttachment& attachment) { walked[current].push_back(std::move(attachment)); }, error))
+      << error;
+  return walked;
+}
+
+// Attached messages exported as ".eml" attachments, by the export's walk and in full
+// messages, equal the library's to the byte; the node database's side never opens the
+// library's file.
+TEST_P(MessageRoads, AttachedMessagesExportAsTheLibrarysEml) {
+  testsupport::ScratchRuntimeFolder runtime;
+  // Attached messages, some holding attached messages of their own.
+  const pstwriter::GeneratorRecipe recipe{7, 4, 60, 3, 3000, true, true};
+  const std::filesystem::path path =
+      testsupport::MailboxUnderTest(TAMBLET_FIXTURE_DIR, GetParam().file, recipe, runtime.path());
+  PstArchive fast;
+  PstArchive engine;
+  engine.treeFromNodeDatabase = false;
+  fast.exportEmbeddedMessages = engine.exportEmbeddedMessages = true;
+  std::string error;
+  ASSERT_TRUE(fast.Open(path, error, true)) << error;
+  ASSERT_TRUE(engine.Open(path, error, true)) << error;
+  ASSERT_NE(fast.nodeDatabase, nullptr);
+  size_t emlCompared = 0;
+  for (int32_t folder = 0; folder < static_cast<int32_t>(engine.folders.size()); ++folder) {
+    const WalkedAttachments ours = WalkFolder(fast, folder);
+    const WalkedAttachments theirs = WalkFolder(engine, folder);
+    ASSERT_EQ(ours.size(), theirs.size()) << folder;
+    for (const auto& [position, attachments] : theirs) {
+      SCOPED_TRACE(std::to_string(folder) + "/" + std::to_string(position));
+      ASSERT_EQ(ours.count(position), 1u);
+      const std::vector<brantic::PwxAttachment>& mine = ours.at(position);
+      ASSERT_EQ(mine.size(), attachments.size());
+      bool withEml = false;
+      for (size_t i = 0; i < mine.size(); ++i) {
+        EXPECT_EQ(mine[i].fileName, attachments[i].fileName) << i;
+        EXPECT_EQ(mine[i].mimeType, attachments[i].mimeType) << i;
+        EXPECT_EQ(mine[i].isAttachedItem, attachments[i].isAttachedItem) << i;
+        EXPECT_TRUE(mine[i].data == attachments[i].data) << i;
+        withEml = withEml || attachments[i].mimeType == "message/rfc822";
+      }
+      if (!withEml) continue;
+      ++emlCompared;
+      PstMessageInfo row;
+      row.folderIndex = folder;
+      row.messageIndex = position;
+      ASSERT_TRUE(fast.LoadAllFolderMessages(folder, error)) << error;
+      for (int32_t index : fast.GetFolderMessageIndices(folder)) {
+        if (fast.messages[static_cast<size_t>(index)].messageIndex == position) row = fast.messages[index];
+      }
+      PstMessage ourMessage;
+      PstMessage theirMessage;
+      ASSERT_TRUE(fast.LoadMessageForRow(row, ourMessage, error)) << error;
+      ASSERT_TRUE(engine.LoadMessageForRow(row, theirMessage, error)) << error;
+      ExpectSameMessage(ourMessage, theirMessage);
+    }
+  }
+  if (GetParam().file == nullptr) {
+    EXPECT_GT(emlCompared, 0u);
+  }
+  EXPECT_EQ(fast.file, nullptr);
 }
 
 TEST_P(MessageRoads, StalePositionFindsTheMessageByItsIdentifier) {
