@@ -7,8 +7,7 @@
 #include "mail/pff/item_properties.h"
 #include "mail/pff/message_property_ids.h"
 #include "mail/pff/pff_item.h"
-#include "mail/pff/record_set_values.h"
-#include "mail/rtf/rtf_body.h"
+#include "mail/pff/rtf_only_body.h"
 #include "mail/archive/preview_html.h"
 #include "mail/archive/preview_inline_images.h"
 #include "mail/message/pst_message.h"
@@ -56,12 +55,7 @@ bool PstArchive::WriteMessagePreview(const brantic::PstMessageInfo& row, fs::pat
         plainText = ReadSizedValue(calls, message.get(), api.libpff_message_get_plain_text_body_size,
                                    api.libpff_message_get_plain_text_body, mailboxFileSize_);
       }
-      if (html.empty() && plainText.empty()) {
-        brantic::RtfBody rtf = brantic::BodyFromCompressedRtf(
-            ReadRecordSetBinary(calls, message.get(), 0, brantic::kPropertyRtfCompressed, mailboxFileSize_));
-        html = std::move(rtf.html);
-        plainText = std::move(rtf.text);
-      }
+      ShowRtfOnlyBody(calls, message.get(), mailboxFileSize_, html, plainText);
       if (calls.damaged()) {
         errorText = kLibraryFaultedText;
         return false;

@@ -13,8 +13,7 @@
 #include "mail/pff/item_properties.h"
 #include "mail/pff/message_property_ids.h"
 #include "mail/pff/pff_item.h"
-#include "mail/pff/record_set_values.h"
-#include "mail/rtf/rtf_body.h"
+#include "mail/pff/rtf_only_body.h"
 
 using namespace brantic;
 
@@ -74,12 +73,7 @@ bool PstArchive::LoadMessage(GuardedPffCalls& calls, LibpffItem* item, PstMessag
                                     api.libpff_message_get_html_body, mailboxFileSize_);
   message.textBody = ReadSizedValue(bodyCalls, item, api.libpff_message_get_plain_text_body_size,
                                     api.libpff_message_get_plain_text_body, mailboxFileSize_);
-  if (message.htmlBody.empty() && message.textBody.empty()) {
-    brantic::RtfBody rtf = brantic::BodyFromCompressedRtf(
-        ReadRecordSetBinary(bodyCalls, item, 0, kPropertyRtfCompressed, mailboxFileSize_));
-    message.htmlBody = std::move(rtf.html);
-    message.textBody = std::move(rtf.text);
-  }
+  ShowRtfOnlyBody(bodyCalls, item, mailboxFileSize_, message.htmlBody, message.textBody);
 
   const int32_t recipientRows =
       ReadRecipients(calls, item, message.recipients, tolerantMessages, mailboxFileSize_);
