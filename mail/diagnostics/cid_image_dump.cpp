@@ -2,9 +2,10 @@
 
 #include <algorithm>
 #include <string>
-#include <string_view>
 
 #include "mail/collection/mail_tree.h"
+#include "mail/diagnostics/cid_dump_lines.h"
+#include "mail/diagnostics/cid_dump_ndb.h"
 #include "mail/pff/guarded_pff_calls.h"
 #include "mail/pff/item_properties.h"
 #include "mail/pff/libpff_loader.h"
@@ -22,10 +23,6 @@ constexpr std::uint32_t kPropertyAttachFlags = 0x3714;
 constexpr std::uint32_t kPropertyAttachRendering = 0x370B;
 constexpr std::uint32_t kPropertyAttachMethod = 0x3705;
 constexpr int kMaxFolderDepth = 512;
-constexpr int kMaxImageTags = 3;
-constexpr std::size_t kMaxImageTagBytes = 200;
-constexpr std::size_t kContextBefore = 30;
-constexpr std::size_t kContextBytes = 90;
 
 struct DumpWalk {
   GuardedPffCalls& calls;
@@ -41,90 +38,24 @@ std::size_t ReadBodySize(GuardedPffCalls& calls, LibpffItem* message,
   return calls.Call(sizeEntry, message, &size) ? size : 0;
 }
 
-void PrintImageTags(std::FILE* out, const std::string& html) {
-  std::size_t from = 0;
-  for (int shown = 0; shown < kMaxImageTags; ++shown) {
-    const std::size_t start = html.find("<img", from);
-    if (start == std::string::npos) return;
-    const std::size_t close = html.find('>', start);
-    const std::size_t end = close == std::string::npos ? html.size() : close + 1;
-    const std::size_t length = std::min({end - start, kMaxImageTagBytes, html.size() - start});
-    std::fprintf(out, "    IMG: %.*s\n", static_cast<int>(length), html.data() + start);
-    from = close == std::string::npos ? start + 4 : close + 1;
-  }
-}
-
-void PrintCidContext(std::FILE* out, const std::string& html) {
-  const std::size_t at = html.find("cid:");
-  if (at == std::string::npos) return;
-  const std::size_t start = at > kContextBefore ? at - kContextBefore : 0;
-  const std::string_view context = std::string_view(html).substr(start, kContextBytes);
-  std::fprintf(out, "    CID-CTX: ...%.*s...\n", static_cast<int>(context.size()), context.data());
-}
-
 int AttachmentCount(GuardedPffCalls& calls, LibpffItem* message) {
   int count = 0;
   if (!calls.Call(GetLibpffApi().libpff_message_get_number_of_attachments, message, &count)) return 0;
   return std::max(count, 0);
 }
 
-bool AnyAttachmentHasContentId(DumpWalk& walk, LibpffItem* message, int count) {
-  bool found = false;
-  for (int i = 0; i < count; ++i) {
-    PffItem attachment(walk.calls);
-    if (!walk.calls.Call(GetLibpffApi().libpff_message_get_attachment, message, i, attachment.out()) || !attachment) {
-      continue;
-    }
-    if (!ReadMessageString(walk.calls, attachment.get(), kPropertyAttachContentId, walk.mailboxFileSize).empty()) {
-      found = true;
-    }
-  }
-  return found;
-}
-
-void PrintAttachment(DumpWalk& walk, LibpffItem* attachment, int index, const std::string& html) {
-  const LibpffApi& api = GetLibpffApi();
-  ReadMessageString(walk.calls, attachment, kPropertyAttachLongFileName, walk.mailboxFileSize);
-  const std::string contentId =
-      ReadMessageString(walk.calls, attachment, kPropertyAttachContentId, walk.mailboxFileSize);
-  const std::string mime = ReadMessageString(walk.calls, attachment, kPropertyAttachMimeTag, walk.mailboxFileSize);
-  const bool match = !contentId.empty() && html.find("cid:" + contentId) != std::string::npos;
-  std::uint64_t dataSize = 0;
-  if (!walk.calls.Call(api.libpff_attachment_get_data_size, attachment, &dataSize)) dataSize = 0;
-  const std::int64_t flags = ReadEntryValue32(walk.calls, attachment, kPropertyAttachFlags);
-  const std::int64_t render = ReadEntryValue32(walk.calls, attachment, kPropertyAttachRendering);
-  const std::int64_t method = ReadEntryValue32(walk.calls, attachment, kPropertyAttachMethod);
-  std::fprintf(walk.out, "    att[%d] MATCH=%d dataBytes=%llu cid=[%s] mime=%s flags=%lld render=%lld method=%lld\n",
-               index, match ? 1 : 0, static_cast<unsigned long long>(dataSize), contentId.c_str(), mime.c_str(),
-               static_cast<long long>(flags), static_cast<long long>(render), static_cast<long long>(method));
-}
-
-void DumpMessage(DumpWalk& walk, LibpffItem* message) {
-  const LibpffApi& api = GetLibpffApi();
-  const int attachments = AttachmentCount(walk.calls, message);
-  const bool hasContentId = AnyAttachmentHasContentId(walk, message, attachments);
-  const std::string html = ReadSizedValue(walk.calls, message, api.libpff_message_get_html_body_size,
-                                          api.libpff_message_get_html_body, walk.mailboxFileSize);
-  if (!hasContentId && html.find("cid:") == std::string::npos) return;
-  const std::string subject = StripSubjectMarker(ReadMessageString(walk.calls, message, kPropertySubject,
-                                                                   walk.mailboxFileSize));
-  std::fprintf(walk.out, "--- MSG: %.55s\n", subject.c_str());
-  std::fprintf(walk.out,
-               "    body: html=%zu plain=%zu | nativeBody(0x1016)=%lld codepage(0x3FDE)=%lld hasRtf(0x1009)=%lld "
-               "nAtt=%d\n",
-               ReadBodySize(walk.calls, message, api.libpff_message_get_html_body_size),
-               ReadBodySize(walk.calls, message, api.libpff_message_get_plain_text_body_size),
-               static_cast<long long>(ReadEntryValue32(walk.calls, message, kPropertyNativeBody)),
-               static_cast<long long>(ReadEntryValue32(walk.calls, message, kPropertyInternetCodepage)),
-               static_cast<long long>(ReadEntryValue32(walk.calls, message, kPropertyRtfInSync)), attachments);
-  PrintImageTags(walk.out, html);
-  PrintCidContext(walk.out, html);
-  for (int i = 0; i < attachments; ++i) {
-    PffItem attachment(walk.calls);
-    if (!walk.calls.Call(api.libpff_message_get_attachment, message, i, attachment.out()) || !attachment) continue;
-    PrintAttachment(walk, attachment.get(), i, html);
-  }
-  ++walk.dumped;
+CidDumpAttachment ReadAttachment(GuardedPffCalls& calls, LibpffItem* attachment, int index,
+                                 std::uint64_t mailboxFileSize) {
+  CidDumpAttachment line;
+  line.index = index;
+  ReadMessageString(calls, attachment, kPropertyAttachLongFileName, mailboxFileSize);
+  line.contentId = ReadMessageString(calls, attachment, kPropertyAttachContentId, mailboxFileSize);
+  line.mimeType = ReadMessageString(calls, attachment, kPropertyAttachMimeTag, mailboxFileSize);
+  if (!calls.Call(GetLibpffApi().libpff_attachment_get_data_size, attachment, &line.dataBytes)) line.dataBytes = 0;
+  line.flags = ReadEntryValue32(calls, attachment, kPropertyAttachFlags);
+  line.rendering = ReadEntryValue32(calls, attachment, kPropertyAttachRendering);
+  line.method = ReadEntryValue32(calls, attachment, kPropertyAttachMethod);
+  return line;
 }
 
 void DumpFolder(DumpWalk& walk, LibpffItem* folder, int depth) {
@@ -135,7 +66,11 @@ void DumpFolder(DumpWalk& walk, LibpffItem* folder, int depth) {
     for (int i = 0; i < items && walk.dumped < walk.limit; ++i) {
       PffItem item(walk.calls);
       if (!walk.calls.Call(api.libpff_folder_get_sub_message, folder, i, item.out()) || !item) continue;
-      if (IsMailItem(walk.calls, item.get())) DumpMessage(walk, item.get());
+      if (!IsMailItem(walk.calls, item.get())) continue;
+      const CidDumpMessage message = ReadLibraryCidMessage(walk.calls, item.get(), walk.mailboxFileSize);
+      if (!ShowsInCidDump(message)) continue;
+      PrintCidDumpMessage(walk.out, message);
+      ++walk.dumped;
     }
   }
   int folders = 0;
@@ -146,17 +81,7 @@ void DumpFolder(DumpWalk& walk, LibpffItem* folder, int depth) {
   }
 }
 
-}  // namespace
-
-std::int64_t ReadEntryValue32(GuardedPffCalls& calls, LibpffItem* item, std::uint32_t propertyId) {
-  const auto entry = GetLibpffApi().libpff_item_get_entry_value_32bit;
-  if (entry == nullptr) return -2;
-  std::uint32_t value = 0;
-  if (!calls.Call(entry, item, 0, propertyId, &value, static_cast<std::uint8_t>(0))) return -1;
-  return value;
-}
-
-void DumpCidImages(const std::filesystem::path& path, std::int32_t limit, std::FILE* out) {
+void DumpOverLibrary(const std::filesystem::path& path, std::int32_t limit, std::FILE* out) {
   std::filesystem::path libraryPath;
   std::string loadError;
   if (!LoadLibpff(libraryPath, loadError)) {
@@ -180,9 +105,44 @@ void DumpCidImages(const std::filesystem::path& path, std::int32_t limit, std::F
   }
   DumpWalk walk{calls, mailbox.size(), limit, out};
   DumpFolder(walk, mailbox.root(), 0);
-  if (calls.damaged()) std::fprintf(out, "the PST library faulted on damaged data; the walk stopped\n");
-  std::fprintf(out, "=== dumped %d message(s) with cid ===\n", walk.dumped);
+  PrintCidDumpEnd(out, walk.dumped, calls.damaged());
   mailbox.Close();
+}
+
+}  // namespace
+
+CidDumpMessage ReadLibraryCidMessage(GuardedPffCalls& calls, LibpffItem* message, std::uint64_t mailboxFileSize) {
+  const LibpffApi& api = GetLibpffApi();
+  CidDumpMessage record;
+  record.attachmentCount = AttachmentCount(calls, message);
+  for (int i = 0; i < record.attachmentCount; ++i) {
+    PffItem attachment(calls);
+    if (!calls.Call(api.libpff_message_get_attachment, message, i, attachment.out()) || !attachment) continue;
+    record.attachments.push_back(ReadAttachment(calls, attachment.get(), i, mailboxFileSize));
+  }
+  record.html = ReadSizedValue(calls, message, api.libpff_message_get_html_body_size,
+                               api.libpff_message_get_html_body, mailboxFileSize);
+  if (!ShowsInCidDump(record)) return record;
+  record.subject = StripSubjectMarker(ReadMessageString(calls, message, kPropertySubject, mailboxFileSize));
+  record.htmlSize = ReadBodySize(calls, message, api.libpff_message_get_html_body_size);
+  record.plainSize = ReadBodySize(calls, message, api.libpff_message_get_plain_text_body_size);
+  record.nativeBody = ReadEntryValue32(calls, message, kPropertyNativeBody);
+  record.internetCodePage = ReadEntryValue32(calls, message, kPropertyInternetCodepage);
+  record.rtfInSync = ReadEntryValue32(calls, message, kPropertyRtfInSync);
+  return record;
+}
+
+std::int64_t ReadEntryValue32(GuardedPffCalls& calls, LibpffItem* item, std::uint32_t propertyId) {
+  const auto entry = GetLibpffApi().libpff_item_get_entry_value_32bit;
+  if (entry == nullptr) return -2;
+  std::uint32_t value = 0;
+  if (!calls.Call(entry, item, 0, propertyId, &value, static_cast<std::uint8_t>(0))) return -1;
+  return value;
+}
+
+void DumpCidImages(const std::filesystem::path& path, std::int32_t limit, std::FILE* out, CidDumpReader reader) {
+  if (reader == CidDumpReader::kNodeDatabaseFirst && DumpCidImagesOverNodeDatabase(path, limit, out)) return;
+  DumpOverLibrary(path, limit, out);
 }
 
 }  // namespace brantic

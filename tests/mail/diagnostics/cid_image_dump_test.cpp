@@ -6,6 +6,7 @@
 
 #include "mail/diagnostics/cid_image_dump.h"
 #include "mail/pff/message_property_ids.h"
+#include "tests/mail/support/cid_dump_text.h"
 #include "tests/mail/support/fake_archive_session.h"
 #include "tests/mail/support/fake_pff_mailbox.h"
 #include "tests/support/scratch_folder.h"
@@ -24,14 +25,8 @@ class CidDumpTest : public ::testing::Test {
 
   std::string Dump(int32_t limit) {
     testsupport::FakeLibpff fake(mailbox_);
-    std::FILE* out = std::tmpfile();
-    brantic::DumpCidImages(path_, limit, out);
-    std::rewind(out);
-    std::string text;
-    char buffer[4096];
-    std::size_t read = 0;
-    while ((read = std::fread(buffer, 1, sizeof buffer, out)) > 0) text.append(buffer, read);
-    std::fclose(out);
+    const std::string text =
+        testsupport::CidDumpText([&](std::FILE* out) { brantic::DumpCidImages(path_, limit, out); });
     EXPECT_EQ(fake.counters().liveItems, 0);
     return text;
   }
