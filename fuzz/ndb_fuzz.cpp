@@ -1,7 +1,8 @@
 // libFuzzer target for the node database reader: opens the input as a mailbox, lists its
 // folder tree, reads every node's data and subnodes, and walks every message with its
-// bodies, recipients, attachments, their data (whole and streamed in runs) and attached
-// messages. The seeds hold both page layouts.
+// string properties (8-bit ones in the code page it names), bodies, recipients,
+// attachments, their data (whole and streamed in runs) and attached messages. The seeds hold
+// both page layouts and 8-bit strings.
 #include <cstddef>
 #include <cstdint>
 #include <span>
@@ -15,9 +16,20 @@ namespace {
 // many rows, and the walk must stay short.
 constexpr int kWalkDepth = 2;
 
+void ReadStrings(const ndb::PropertyContext& properties) {
+  for (const ndb::PropertyEntry& entry : properties.Entries()) {
+    try {
+      properties.String(entry.id);
+    } catch (const ndb::FormatError&) {
+    } catch (const ndb::UnsupportedValue&) {
+    }
+  }
+}
+
 void WalkMessage(const ndb::MessageObject& message, int depth) {
+  ReadStrings(message.Properties());
   message.RowFields();
-  message.Bodies();
+  message.ShownBodies();
   message.Recipients();
   message.AttachmentCount();
   for (const ndb::AttachmentSummary& attachment : message.Attachments()) {
