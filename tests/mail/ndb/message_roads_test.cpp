@@ -5,6 +5,7 @@
 // by its identifier on both roads.
 #include <gtest/gtest.h>
 
+#include "mail/archive/damage_flags.h"
 #include "mail/archive/pst_archive.h"
 #include <algorithm>
 #include <map>
@@ -94,11 +95,12 @@ std::string PreviewPage(PstArchive& archive, const PstMessageInfo& row) {
 
 // Opens the mailbox on both roads and compares the folders, and every e-mail's row, preview
 // page and full message; the node database's side never opens the library's file.
-void ExpectSameReadsOnBothRoads(const std::filesystem::path& path) {
+void ExpectSameReadsOnBothRoads(const std::filesystem::path& path, bool exportEmbeddedMessages = false) {
   PstArchive fast;
   PstArchive engine;
   engine.treeFromNodeDatabase = false;
   fast.countAttachments = engine.countAttachments = true;
+  fast.exportEmbeddedMessages = engine.exportEmbeddedMessages = exportEmbeddedMessages;
   std::string error;
   ASSERT_TRUE(fast.Open(path, error, true)) << error;
   ASSERT_TRUE(engine.Open(path, error, true)) << error;
@@ -127,7 +129,7 @@ void ExpectSameReadsOnBothRoads(const std::filesystem::path& path) {
       ++compared;
     }
   }
-  EXPECT_GT(compared, 1u);
+  EXPECT_GT(compared, 0u);
   // Everything above was read without the library.
   EXPECT_EQ(fast.file, nullptr);
 }
@@ -266,6 +268,46 @@ TEST_P(MessageRoads, AttachedMessagesExportAsTheLibrarysEml) {
     EXPECT_GT(emlCompared, 0u);
   }
   EXPECT_EQ(fast.file, nullptr);
+}
+
+// Attached messages nested beyond the depth the export enters: the deepest are passed over
+// and marked as incomplete attachments on both roads alike.
+TEST(MessageRoadsNesting, DeepAttachedMessagesEqualTheLibrarysRoad) {
+  testsupport::ScratchRuntimeFolder runtime;
+  pstwriter::MailMessage message;
+  message.subject = "level 7";
+  message.bodyPlain = "innermost";
+  for (int level = 6; level >= 0; --level) {
+    pstwriter::MailMessage outer;
+    outer.subject = "level " + std::to_string(level);
+    outer.bodyHtml = "<p>" + outer.subject + "</p>";
+    outer.deliveryTime = 0x01D5000000000000 + static_cast<uint64_t>(level);
+    pstwriter::MailAttachment attached;
+    attached.embedded.push_back(std::move(message));
+    outer.attachments.push_back(std::move(attached));
+    message = std::move(outer);
+  }
+  pstwriter::MailFolder top;
+  top.folders.push_back({"Nested", {message}, {}});
+  const std::filesystem::path path = runtime.path() / "nested.pst";
+  pstwriter::WriteMailboxFile(path, top, pstwriter::StoreKeyFromSeed(5));
+  ExpectSameReadsOnBothRoads(path, true);
+
+  PstArchive fast;
+  fast.exportEmbeddedMessages = true;
+  std::string error;
+  ASSERT_TRUE(fast.Open(path, error, true)) << error;
+  for (int32_t folder = 0; folder < static_cast<int32_t>(fast.folders.size()); ++folder) {
+    ASSERT_TRUE(fast.LoadAllFolderMessages(folder, error)) << error;
+  }
+  ASSERT_EQ(fast.messages.size(), 1u);
+  PstMessage loaded;
+  ASSERT_TRUE(fast.LoadMessageForRow(fast.messages[0], loaded, error)) << error;
+  ASSERT_EQ(loaded.attachments.size(), 1u);
+  EXPECT_EQ(loaded.attachments[0].mimeType, "message/rfc822");
+  EXPECT_NE(loaded.attachments[0].data.find("level 3"), std::string::npos);
+  EXPECT_EQ(loaded.attachments[0].data.find("level 5"), std::string::npos);
+  EXPECT_NE(loaded.recoveryFlags & brantic::kDamageAttachmentIncomplete, 0u);
 }
 
 TEST_P(MessageRoads, StalePositionFindsTheMessageByItsIdentifier) {
