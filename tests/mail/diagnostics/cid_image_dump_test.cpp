@@ -5,11 +5,13 @@
 #include <fstream>
 
 #include "mail/diagnostics/cid_image_dump.h"
+#include "mail/ndb/ndb_file.h"
 #include "mail/pff/message_property_ids.h"
 #include "tests/mail/support/cid_dump_text.h"
 #include "tests/mail/support/fake_archive_session.h"
 #include "tests/mail/support/fake_pff_mailbox.h"
 #include "tests/support/scratch_folder.h"
+#include "tools/pst_writer/mailbox_generator.h"
 
 namespace fs = std::filesystem;
 using testsupport::FakeMailbox;
@@ -82,6 +84,56 @@ TEST_F(CidDumpTest, SetUpFailures) {
   mailbox_ = FakeMailbox{};
   mailbox_.noRoot = true;
   EXPECT_EQ(Dump(5), "no root\n");
+}
+
+// Over a written mailbox whose second and third messages the node database cannot read: the
+// library reads the one it holds under the same id in their place, and passes over the one
+// it does not.
+TEST(CidDumpFallback, MessageTheNodeDatabaseRefusesComesFromTheLibraryByItsId) {
+  testsupport::ScratchFolder scratch;
+  const fs::path path = scratch.path() / "written.pst";
+  pstwriter::MailFolder top;
+  top.folders.push_back({"Inbox", {}, {}});
+  for (const char* subject : {"first", "second", "third"}) {
+    pstwriter::MailMessage message;
+    message.subject = subject;
+    message.bodyHtml = "<img src=\"cid:part\">";
+    top.folders[0].messages.push_back(message);
+  }
+  pstwriter::WriteMailboxFile(path, top, pstwriter::StoreKeyFromSeed(1));
+  std::vector<ndb::NodeEntry> messages;
+  {
+    std::string refusal;
+    const auto file = ndb::NdbFile::Open(path, refusal);
+    ASSERT_TRUE(file) << refusal;
+    for (const ndb::NodeEntry& node : file->Nodes()) {
+      if (ndb::NodeType(node.nid) == ndb::kNodeTypeNormalMessage) messages.push_back(node);
+    }
+    ASSERT_EQ(messages.size(), 3u);
+    // The heap signatures of the second and third messages' data go.
+    std::fstream bytes(path, std::ios::in | std::ios::out | std::ios::binary);
+    for (size_t i : {1, 2}) {
+      bytes.seekp(static_cast<std::streamoff>(file->FindBlock(messages[i].dataBid)->offset + 2));
+      bytes.put('\0');
+    }
+  }
+  FakeMailbox mailbox;
+  FakeMessage library = MakeMail("from the library");
+  library.identifier = messages[1].nid;
+  library.htmlBody = "<img src=\"cid:other\">";
+  FakeMessage elsewhere = MakeMail("another id");
+  elsewhere.identifier = messages[2].nid + 0x20;
+  elsewhere.htmlBody = library.htmlBody;
+  mailbox.folders[0].messages = {library, elsewhere};
+  testsupport::FakeLibpff fake(mailbox);
+  const std::string text =
+      testsupport::CidDumpText([&](std::FILE* out) { brantic::DumpCidImages(path, 10, out); });
+  EXPECT_NE(text.find("--- MSG: first\n"), std::string::npos) << text;
+  EXPECT_NE(text.find("--- MSG: from the library\n    body: html=22 "), std::string::npos) << text;
+  EXPECT_LT(text.find("first"), text.find("from the library"));
+  EXPECT_EQ(text.find("another id"), std::string::npos) << text;
+  EXPECT_NE(text.find("=== dumped 2 message(s) with cid ===\n"), std::string::npos) << text;
+  EXPECT_EQ(fake.counters().liveItems, 0);
 }
 
 }  // namespace
