@@ -21,13 +21,14 @@ WatermarkSettings WatermarkPageModel::Record() const {
   });
 }
 
-void WatermarkPageModel::Initialise() {
+bool WatermarkPageModel::Initialise() {
   const WatermarkSettings record = Record();
   textValue_ = record.text;
   imagePathValue_ = record.imagePath;
-  ApplyImagePath();
+  const bool logoTaken = ApplyImagePath();
   clearEnabled_ = isTextPage_ ? !textValue_.empty() : !imagePathValue_.empty();
   initialised_ = true;
+  return logoTaken;
 }
 
 void WatermarkPageModel::TextChanged(const std::wstring& text) {

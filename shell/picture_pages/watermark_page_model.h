@@ -21,8 +21,9 @@ class WatermarkPageModel {
   WatermarkPageModel(BatchSettings& settings, bool isTextPage);
 
   bool isTextPage() const { return isTextPage_; }
-  // Takes the record's values into the page's own; ends with the page initialised.
-  void Initialise();
+  // Takes the record's values into the page's own; ends with the page initialised. True when
+  // the record's logo path was taken (the logo control then loads it).
+  bool Initialise();
   // The record as it stands.
   WatermarkSettings Record() const;
 

@@ -105,12 +105,12 @@ TEST(WatermarkPageModelTest, InitialisationTakesTheRecord) {
   BatchSettings settings;
   settings.logoWatermark.imagePath = "/p/logo.bmp";
   WatermarkPageModel logo(settings, false);
-  logo.Initialise();
+  EXPECT_TRUE(logo.Initialise());
   EXPECT_TRUE(logo.clearEnabled());
   EXPECT_EQ(logo.imagePathValue(), "/p/logo.bmp");
   settings.textWatermark.text = L"kept";
   WatermarkPageModel text(settings, true);
-  text.Initialise();
+  EXPECT_FALSE(text.Initialise());
   EXPECT_TRUE(text.clearEnabled());
   EXPECT_EQ(text.textValue(), L"kept");
 }

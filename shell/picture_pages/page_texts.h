@@ -1,0 +1,25 @@
+// Language texts and colours for the picture pages' controls.
+#pragma once
+
+#include <cstdint>
+#include <string_view>
+#include <vector>
+
+#include <wx/bitmap.h>
+#include <wx/colour.h>
+#include <wx/string.h>
+
+#include "shell/picture_pages/resize_presets.h"
+
+class wxChoice;
+
+wxString PageText(std::wstring_view key);
+// PageText as the models take it.
+picture_pages::TextLookup PageTextLookup();
+// Replaces a list's entries and selects `selection`.
+void FillChoice(wxChoice& choice, const std::vector<std::wstring>& texts, int selection = 0);
+
+wxColour ColourFromColorRef(std::uint32_t colour);
+std::uint32_t ColorRefFromColour(const wxColour& colour);
+// A width x height bitmap filled with a 0x00BBGGRR colour; invalid when it cannot be made.
+wxBitmap CreateSolidColorBitmap(int width, int height, std::uint32_t colour);
