@@ -74,7 +74,7 @@ inline constexpr int kFont = 1093;
 inline constexpr int kFontLabel = 1094;
 inline constexpr int kBackgroundBox = 1095;
 inline constexpr int kSwatch = 1109;
-inline constexpr int kLogoImage = 32785;
+inline constexpr int kLogoImage = 1110;  // the toolkit takes ids below 32767
 inline constexpr int kLogo = 1106;
 inline constexpr int kTransparencyLabel = 1102;
 inline constexpr int kTransparency = 1047;
@@ -87,6 +87,6 @@ inline constexpr int kOffsetX = 1098;
 inline constexpr int kOffsetY = 1100;
 inline constexpr int kOffsetXSpin = 1099;
 inline constexpr int kOffsetYSpin = 1101;
-inline constexpr int kClear = 32786;
+inline constexpr int kClear = 1111;
 
 }  // namespace page_ids
