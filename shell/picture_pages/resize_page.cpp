@@ -133,6 +133,12 @@ void CPageResize::SetTargetSizeMode(bool on) {
   ShowStates();
 }
 
+void CPageResize::LoadSaved(const picture_pages::SavedResizeValues& saved) {
+  model_.LoadSaved(saved);
+  TransferDataToWindow();
+  ShowStates();
+}
+
 bool CPageResize::TransferDataFromWindow() {
   if (!Validate()) return false;
   if (!wxPanel::TransferDataFromWindow()) return false;

@@ -26,6 +26,8 @@ class CPageResize : public wxPanel {
   // The texts of the labels, boxes and unit lists, and the preset list for the mode.
   void ApplyTexts();
   void SetTargetSizeMode(bool on);
+  // The main window's saved values, into target-size mode when either unit is KB.
+  void LoadSaved(const picture_pages::SavedResizeValues& saved);
   // Data exchange: the edits (0..10000, with the range message) and the boxes.
   bool TransferDataFromWindow() override;
   bool TransferDataToWindow() override;

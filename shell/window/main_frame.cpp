@@ -16,6 +16,7 @@
 #include "services/diagnostic_log.h"
 #include "services/locale_manager.h"
 #include "shell/app/help_file.h"
+#include "shell/picture_pages/dib_static.h"
 #include "shell/window/about_dialog.h"
 #include "shell/window/control_placement.h"
 #include "shell/window/export_panel.h"
@@ -50,6 +51,7 @@ CQuorvaleDlg::CQuorvaleDlg(MainFrameOptions options)
   panel_->SetBusyDisplay([this](bool show, const wxString& text) { ShowBusy(show, text); });
   panel_->Create();
   panel_->SetExportEndedHook([this] { OpenHeldPath(); });
+  CreatePicturePages();
   CreatePreview();
   BindCommands();
   BindExportCommands();

@@ -2,6 +2,7 @@
 // and the order in which it shuts down.
 #pragma once
 
+#include <cstdint>
 #include <filesystem>
 #include <memory>
 #include <optional>
@@ -23,6 +24,11 @@
 #include "shell/window/window_keys.h"
 
 class AttachmentExportPanel;
+class CDIBStatic;
+class CPageConvert;
+class CPageEffects;
+class CPageResize;
+class CPageRoate;
 class CThumbsListCtrl;
 class CWaitDlg;
 class wxScrolledWindow;
@@ -79,6 +85,19 @@ class CQuorvaleDlg : public wxFrame {
   void OnStart();
   void OnChooseDestination();
 
+  // The picture option pages, created hidden, and their helpers.
+  CPageResize& resizePage() { return *resizePage_; }
+  CPageConvert& convertPage() { return *convertPage_; }
+  CPageRoate& rotatePage() { return *rotatePage_; }
+  CPageEffects& effectsPage() { return *effectsPage_; }
+  // The size of the picture the preview control holds; 1280 x 1024 when it holds none.
+  std::uint32_t GetReferenceWidth() const;
+  std::uint32_t GetReferenceHeight() const;
+  // The resize page's width and height, a percent turned into pixels of the preview's
+  // picture (1280 x 1024 without one); the page's data exchange runs first.
+  std::uint32_t GetTargetWidth();
+  std::uint32_t GetTargetHeight();
+
  private:
   void CreateControls();
   void CreateMenu();
@@ -116,6 +135,10 @@ class CQuorvaleDlg : public wxFrame {
   void InfoBox(const wxString& text);
   void LocalizeMenu();
   void LocalizeControls();
+  void CreatePicturePages();
+  void LocalizePicturePages();
+  void LoadPicturePageValues();
+  void StorePicturePageValues();
 
   MainFrameOptions options_;
   wxScrolledWindow* scroller_ = nullptr;
@@ -131,6 +154,13 @@ class CQuorvaleDlg : public wxFrame {
   bool previewCreationTried_ = false;
   bool previewWarningShown_ = false;
   DialogValues dialogValues_;
+  // The picture preview: constructed, never attached to a window.
+  std::unique_ptr<CDIBStatic> picturePreview_;
+  std::filesystem::path currentPicture_;
+  CPageResize* resizePage_ = nullptr;
+  CPageConvert* convertPage_ = nullptr;
+  CPageRoate* rotatePage_ = nullptr;
+  CPageEffects* effectsPage_ = nullptr;
   ArchiveOpener opener_;
   FolderScanner scanner_;
   CWaitDlg* waitDialog_ = nullptr;
