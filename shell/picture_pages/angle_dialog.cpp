@@ -8,6 +8,7 @@
 #include <wx/textctrl.h>
 
 #include "services/app_settings.h"
+#include "services/locale_manager.h"
 #include "shell/picture_pages/number_validator.h"
 #include "shell/picture_pages/option_page_ids.h"
 #include "shell/picture_pages/page_texts.h"
@@ -19,7 +20,7 @@ namespace {
 template <std::size_t Count>
 std::vector<std::wstring> EntryTexts(const std::array<picture_pages::ListEntry, Count>& entries) {
   std::vector<std::wstring> texts;
-  for (const picture_pages::ListEntry& entry : entries) texts.push_back(PageText(entry.textKey).ToStdWstring());
+  for (const picture_pages::ListEntry& entry : entries) texts.push_back(LocaleManager::Instance().GetText(entry.textKey));
   return texts;
 }
 

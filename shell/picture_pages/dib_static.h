@@ -3,8 +3,10 @@
 // own, whose results reach the control only as queued events of its window's thread.
 #pragma once
 
+#include <atomic>
 #include <cstdint>
 #include <filesystem>
+#include <memory>
 
 #include <wx/window.h>
 

@@ -5,8 +5,6 @@
 
 #include "services/locale_manager.h"
 
-wxString PageText(std::wstring_view key) { return LocaleManager::Instance().GetText(key); }
-
 picture_pages::TextLookup PageTextLookup() {
   return [](std::wstring_view key) { return LocaleManager::Instance().GetText(key); };
 }

@@ -1,4 +1,5 @@
-// Language texts and colours for the picture pages' controls.
+// Language texts as the models take them, list filling and colours for the picture pages'
+// controls.
 #pragma once
 
 #include <cstdint>
@@ -9,12 +10,12 @@
 #include <wx/colour.h>
 #include <wx/string.h>
 
+#include "shell/picture_pages/page_controls.h"
 #include "shell/picture_pages/resize_presets.h"
 
 class wxChoice;
 
-wxString PageText(std::wstring_view key);
-// PageText as the models take it.
+// The current language's texts as the models take them.
 picture_pages::TextLookup PageTextLookup();
 // Replaces a list's entries and selects `selection`.
 void FillChoice(wxChoice& choice, const std::vector<std::wstring>& texts, int selection = 0);

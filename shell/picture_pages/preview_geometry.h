@@ -25,6 +25,7 @@ struct PreviewRect {
   int y = 0;
   int width = 0;
   int height = 0;
+  friend bool operator==(const PreviewRect&, const PreviewRect&) = default;
 };
 // A picture smaller than the rectangle in both sides keeps its size, centred; otherwise it
 // fills the rectangle's width or height, whichever fits, keeping its aspect ratio, centred

@@ -29,6 +29,7 @@ class CPageConvert;
 class CPageEffects;
 class CPageResize;
 class CPageRoate;
+class CPageTools;
 class CThumbsListCtrl;
 class CWaitDlg;
 class wxScrolledWindow;
@@ -90,6 +91,7 @@ class CQuorvaleDlg : public wxFrame {
   CPageConvert& convertPage() { return *convertPage_; }
   CPageRoate& rotatePage() { return *rotatePage_; }
   CPageEffects& effectsPage() { return *effectsPage_; }
+  CPageTools& toolsPage() { return *toolsPage_; }
   // The size of the picture the preview control holds; 1280 x 1024 when it holds none.
   std::uint32_t GetReferenceWidth() const;
   std::uint32_t GetReferenceHeight() const;
@@ -120,6 +122,7 @@ class CQuorvaleDlg : public wxFrame {
   void SelectAllRows();
   void OnViewMode(int commandId);
   void OnAbout();
+  void OnOptions();
   void OnHelpContents();
   void OnArchiveOpened(wxThreadEvent& event);
   void OnDropFiles(const wxArrayString& files);
@@ -161,6 +164,7 @@ class CQuorvaleDlg : public wxFrame {
   CPageConvert* convertPage_ = nullptr;
   CPageRoate* rotatePage_ = nullptr;
   CPageEffects* effectsPage_ = nullptr;
+  CPageTools* toolsPage_ = nullptr;
   ArchiveOpener opener_;
   FolderScanner scanner_;
   CWaitDlg* waitDialog_ = nullptr;

@@ -8,6 +8,7 @@
 #include "shell/picture_pages/effects_page.h"
 #include "shell/picture_pages/resize_page.h"
 #include "shell/picture_pages/rotate_page.h"
+#include "shell/picture_pages/tools_page.h"
 #include "shell/window/export_panel.h"
 #include "shell/window/main_frame.h"
 #include "shell/window/window_ids.h"
@@ -39,7 +40,9 @@ void CQuorvaleDlg::CreatePicturePages() {
       });
   rotatePage_ = new CPageRoate(content_, redraw);
   effectsPage_ = new CPageEffects(content_, redraw);
-  for (wxWindow* page : std::initializer_list<wxWindow*>{resizePage_, rotatePage_, effectsPage_}) {
+  toolsPage_ = new CPageTools(content_, [this] { return currentPicture_; });
+  for (wxWindow* page :
+       std::initializer_list<wxWindow*>{resizePage_, rotatePage_, effectsPage_, toolsPage_}) {
     page->Hide();
     page->Fit();
   }
@@ -49,6 +52,7 @@ void CQuorvaleDlg::LocalizePicturePages() {
   resizePage_->ApplyTexts();
   rotatePage_->ApplyTexts();
   effectsPage_->ApplyTexts();
+  toolsPage_->ApplyTexts();
   convertPage_->ApplyTexts();
   convertPage_->Relocalize();
 }

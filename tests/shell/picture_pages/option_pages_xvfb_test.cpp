@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include <wx/checkbox.h>
+#include <wx/modalhook.h>
 #include <wx/choice.h>
 #include <wx/stattext.h>
 #include <wx/textctrl.h>
@@ -13,7 +14,10 @@
 #include "shell/picture_pages/effects_page.h"
 #include "shell/picture_pages/option_page_ids.h"
 #include "shell/picture_pages/resize_page.h"
+#include "shell/picture_pages/rename_dialog.h"
 #include "shell/picture_pages/rotate_page.h"
+#include "shell/picture_pages/tools_page.h"
+#include "shell/picture_pages/watermark_sheet.h"
 #include "tests/shell/picture_pages/page_xvfb_support.h"
 
 namespace {
@@ -181,6 +185,39 @@ TEST_F(OptionPagesTest, ConvertPageStoresSavesAndTellsThePanel) {
   const wxRect group = Control(ids::kOutputGroup).GetRect();
   for (const int id : order) EXPECT_TRUE(group.Contains(Control(id).GetRect())) << id;
   ExpectKeysCloseNothing(Control(ids::kMergeSingle));
+}
+
+// Names the modal dialogs that open and ends each at once with Cancel.
+class DialogSpy : public wxModalDialogHook {
+ public:
+  DialogSpy() { Register(); }
+  ~DialogSpy() override { Unregister(); }
+  std::vector<std::string> opened;
+
+ protected:
+  int Enter(wxDialog* dialog) override {
+    if (dynamic_cast<CRenameDialog*>(dialog) != nullptr) opened.push_back("rename");
+    if (dynamic_cast<CWatermarkDlg*>(dialog) != nullptr) opened.push_back("watermarks");
+    return wxID_CANCEL;
+  }
+  void Exit(wxDialog*) override {}
+};
+
+TEST_F(OptionPagesTest, ToolsPageOpensRenameAndWatermarksOnceAPictureLoaded) {
+  auto* page = new CPageTools(frame_, [] { return std::filesystem::path(); });
+  ShowPage(page);
+  EXPECT_FALSE(Control(ids::kWatermarks).IsEnabled());
+  page->SetPictureLoaded(true);
+  const std::vector<int> order = {ids::kRenameFiles, ids::kWatermarks};
+  EXPECT_EQ(TabWalk(Control(ids::kRenameFiles), order), order);
+  ExpectNothingCutOff(*frame_);
+  KeepScreenshot(*frame_, "picture-page-tools");
+  DialogSpy spy;
+  Click(Control(ids::kRenameFiles));
+  Click(Control(ids::kWatermarks));
+  EXPECT_EQ(spy.opened, (std::vector<std::string>{"rename", "watermarks"}));
+  page->SetPictureLoaded(false);
+  EXPECT_FALSE(Control(ids::kWatermarks).IsEnabled());
 }
 
 }  // namespace

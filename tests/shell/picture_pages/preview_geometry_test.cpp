@@ -70,10 +70,7 @@ TEST(PreviewGeometry, TargetRectangles) {
   for (const Case& c : cases) {
     SCOPED_TRACE(testing::Message() << c.width << "x" << c.height);
     const PreviewRect target = PreviewTarget(400, 300, c.width, c.height);
-    EXPECT_EQ(target.x, c.target.x);
-    EXPECT_EQ(target.y, c.target.y);
-    EXPECT_EQ(target.width, c.target.width);
-    EXPECT_EQ(target.height, c.target.height);
+    EXPECT_EQ(target, c.target);
   }
 }
 

@@ -53,10 +53,7 @@ TEST(PreviewDialogGeometry, WindowPlacement) {
   };
   for (const Case& c : cases) {
     const PreviewRect window = PlacePreviewWindow(c.width, c.height, 1920, 1080);
-    EXPECT_EQ(window.x, c.window.x) << c.width;
-    EXPECT_EQ(window.y, c.window.y) << c.width;
-    EXPECT_EQ(window.width, c.window.width) << c.width;
-    EXPECT_EQ(window.height, c.window.height) << c.width;
+    EXPECT_EQ(window, c.window) << c.width;
   }
 }
 
@@ -73,10 +70,7 @@ TEST(PreviewDialogGeometry, CanvasKeepsThePicturesShape) {
   };
   for (const Case& c : cases) {
     const PreviewRect canvas = FitPreviewCanvas(c.width, c.height, c.clientWidth, c.clientHeight);
-    EXPECT_EQ(canvas.x, c.canvas.x) << c.width;
-    EXPECT_EQ(canvas.y, c.canvas.y) << c.width;
-    EXPECT_EQ(canvas.width, c.canvas.width) << c.width;
-    EXPECT_EQ(canvas.height, c.canvas.height) << c.width;
+    EXPECT_EQ(canvas, c.canvas) << c.width;
   }
 }
 
