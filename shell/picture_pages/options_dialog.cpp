@@ -64,59 +64,66 @@ COptionsDlg::COptionsDlg(wxWindow* parent, std::function<void()> reapplyTexts)
 }
 
 void COptionsDlg::CreateControls() {
+  // Three columns, so that the dialog fits a small screen at twice the scale.
+  auto* columns = new wxBoxSizer(wxHORIZONTAL);
+  columns->Add(CreateGeneralColumn(), 1, wxEXPAND | wxRIGHT, kGap * 2);
+  columns->Add(CreateJpegGroup(), 1, wxEXPAND | wxRIGHT, kGap * 2);
+  columns->Add(CreateGifAndPngGroups(), 1, wxEXPAND);
   auto* top = new wxBoxSizer(wxVERTICAL);
-  auto* rows = new wxFlexGridSizer(2, kGap, kGap * 2);
-  rows->AddGrowableCol(1);
-  const auto row = [this, rows](int labelId, const wchar_t* key, wxWindow* control) {
-    rows->Add(new wxStaticText(this, labelId, PageText(key)), 0, wxALIGN_CENTER_VERTICAL);
-    rows->Add(control, 1, wxEXPAND);
+  top->Add(columns, 1, wxEXPAND | wxLEFT | wxRIGHT | wxTOP, kGap * 2);
+  AddOkCancelRow(*this, *top, kGap * 2);
+  SetSizer(top);
+}
+
+wxSizer* COptionsDlg::CreateGeneralColumn() {
+  auto* column = new wxBoxSizer(wxVERTICAL);
+  const auto labelled = [this, column](int labelId, const wchar_t* key, wxWindow* control) {
+    column->Add(new wxStaticText(this, labelId, PageText(key)), 0, wxBOTTOM, kGap / 2);
+    column->Add(control, 0, wxEXPAND | wxBOTTOM, kGap);
   };
   auto* language = new wxChoice(this, kLanguage);
   for (const std::wstring& name : languages_.names) language->Append(name);
-  row(kLanguageLabel, L"STATIC_LANGUAGE", language);
+  labelled(kLanguageLabel, L"STATIC_LANGUAGE", language);
   auto* interpolation = new wxChoice(this, kInterpolation);
   for (int i = 0; i < kInterpolationCount; ++i) interpolation->Append(PageText(InterpolationKey(i).c_str()));
-  row(kInterpolationLabel, L"IDC_STATIC_INTERPOLATION", interpolation);
+  labelled(kInterpolationLabel, L"IDC_STATIC_INTERPOLATION", interpolation);
   for (const auto& [labelId, id, key] : {std::tuple{kXDpiLabel, kXDpi, L"IDC_STATIC_XDPI"},
                                          std::tuple{kYDpiLabel, kYDpi, L"IDC_STATIC_YDPI"}}) {
-    row(labelId, key, new wxTextCtrl(this, id, wxString(), wxDefaultPosition, wxDefaultSize, 0,
-                                     wxTextValidator(wxFILTER_DIGITS)));
+    labelled(labelId, key, new wxTextCtrl(this, id, wxString(), wxDefaultPosition, wxDefaultSize, 0,
+                                          wxTextValidator(wxFILTER_DIGITS)));
   }
-  top->Add(rows, 0, wxEXPAND | wxALL, kGap * 2);
-
-  auto* groups = new wxBoxSizer(wxHORIZONTAL);
-  wxStaticBoxSizer* jpeg = Group(this, kJpegGroup, L"IDC_STATIC_JPEG");
-  wxWindow* jpegBox = jpeg->GetStaticBox();
-  auto* quality = new wxBoxSizer(wxHORIZONTAL);
-  quality->Add(new wxStaticText(jpegBox, kQualityLabel, PageText(L"IDC_JPEG_QUALITY")), 0, wxALIGN_CENTER_VERTICAL);
-  auto* qualityEdit = new wxTextCtrl(jpegBox, kQuality);
-  qualityEdit->Disable();  // the track bar is the only way to change the quality
-  quality->Add(qualityEdit, 0, wxLEFT, kGap);
-  jpeg->Add(quality, 0, wxALL, kGap / 2);
-  jpeg->Add(new wxSlider(jpegBox, kQualitySlider, 1, 1, 100), 0, wxEXPAND | wxALL, kGap / 2);
-  AddRadios(jpegBox, *jpeg, {{kBaseline, L"IDC_RADIO_BASE"}, {kProgressive, L"IDC_RADIO_PRO"}});
-  jpeg->Add(new wxCheckBox(jpegBox, kOptimize, PageText(L"IDC_OPTIMIZE")), 0, wxALL, kGap / 2);
-  groups->Add(jpeg, 1, wxEXPAND | wxRIGHT, kGap);
-
-  auto* right = new wxBoxSizer(wxVERTICAL);
   wxStaticBoxSizer* tiff = Group(this, kTiffGroup, L"IDC_STATIC_TIFF");
   auto* tiffList = new wxChoice(tiff->GetStaticBox(), kTiff);
   for (const TiffCompressionEntry& entry : TiffCompressions()) {
     tiffList->Append(entry.key ? PageText(entry.text) : wxString(entry.text));
   }
   tiff->Add(tiffList, 0, wxEXPAND | wxALL, kGap / 2);
-  right->Add(tiff, 0, wxEXPAND | wxBOTTOM, kGap);
+  column->Add(tiff, 0, wxEXPAND);
+  return column;
+}
+
+wxSizer* COptionsDlg::CreateJpegGroup() {
+  wxStaticBoxSizer* jpeg = Group(this, kJpegGroup, L"IDC_STATIC_JPEG");
+  wxWindow* box = jpeg->GetStaticBox();
+  jpeg->Add(new wxStaticText(box, kQualityLabel, PageText(L"IDC_JPEG_QUALITY")), 0, wxALL, kGap / 2);
+  auto* quality = new wxTextCtrl(box, kQuality);
+  quality->Disable();  // the track bar is the only way to change the quality
+  jpeg->Add(quality, 0, wxEXPAND | wxALL, kGap / 2);
+  jpeg->Add(new wxSlider(box, kQualitySlider, 1, 1, 100), 0, wxEXPAND | wxALL, kGap / 2);
+  AddRadios(box, *jpeg, {{kBaseline, L"IDC_RADIO_BASE"}, {kProgressive, L"IDC_RADIO_PRO"}});
+  jpeg->Add(new wxCheckBox(box, kOptimize, PageText(L"IDC_OPTIMIZE")), 0, wxALL, kGap / 2);
+  return jpeg;
+}
+
+wxSizer* COptionsDlg::CreateGifAndPngGroups() {
+  auto* column = new wxBoxSizer(wxVERTICAL);
   wxStaticBoxSizer* gif = Group(this, kGifGroup, L"IDC_STATIC_GIF");
   AddRadios(gif->GetStaticBox(), *gif, {{kGifLzw, L"IDC_RADIO9"}, {kGifNone, L"IDC_RADIO10"}, {kGifRle, L"IDC_RADIO11"}});
-  right->Add(gif, 0, wxEXPAND | wxBOTTOM, kGap);
+  column->Add(gif, 0, wxEXPAND | wxBOTTOM, kGap);
   wxStaticBoxSizer* png = Group(this, kPngGroup, L"IDC_STATIC_PNG");
   AddRadios(png->GetStaticBox(), *png, {{kPngPlain, L"IDC_RADIO12"}, {kPngInterlaced, L"IDC_RADIO13"}});
-  right->Add(png, 0, wxEXPAND);
-  groups->Add(right, 1, wxEXPAND);
-  top->Add(groups, 1, wxEXPAND | wxLEFT | wxRIGHT, kGap * 2);
-
-  AddOkCancelRow(*this, *top, kGap * 2);
-  SetSizer(top);
+  column->Add(png, 0, wxEXPAND);
+  return column;
 }
 
 void COptionsDlg::ShowValues() {

@@ -9,6 +9,7 @@
 #include "shell/picture_pages/options_dialog_model.h"
 
 class wxChoice;
+class wxSizer;
 class wxSlider;
 class wxTextCtrl;
 
@@ -29,6 +30,9 @@ class COptionsDlg : public wxDialog {
 
  private:
   void CreateControls();
+  wxSizer* CreateGeneralColumn();
+  wxSizer* CreateJpegGroup();
+  wxSizer* CreateGifAndPngGroups();
   void ShowValues();
   void OnQualitySlider();
   void OnOK();
