@@ -52,40 +52,43 @@ CWatermarkPage::CWatermarkPage(wxWindow* parent, bool isTextPage, std::filesyste
   BindHandlers();
 }
 
+// Three columns, so that the page fits a small screen at twice the scale: the preview, the
+// text or logo with the transparency, and the position with Clear.
 void CWatermarkPage::CreateControls() {
-  preview_ = new CDIBStatic(this, page_ids::kPreview, wxDefaultPosition, FromDIP(wxSize(360, 270)));
-  auto* side = new wxBoxSizer(wxVERTICAL);
-  side->Add(CreateTextControls(), 0, wxEXPAND | wxBOTTOM, FromDIP(6));
+  preview_ = new CDIBStatic(this, page_ids::kPreview, wxDefaultPosition, FromDIP(wxSize(200, 150)));
+  preview_->SetMinSize(FromDIP(wxSize(200, 150)));
+  auto* middle = new wxBoxSizer(wxVERTICAL);
+  middle->Add(CreateTextControls(), 0, wxEXPAND | wxBOTTOM, FromDIP(6));
   logoImage_ = new wxButton(this, page_ids::kLogoImage, wxString());
   logo_ = new CDIBStatic(this, page_ids::kLogo, wxDefaultPosition, FromDIP(wxSize(120, 90)));
   logo_->SetApplyEffects(false);
-  side->Add(logoImage_, 0, wxBOTTOM, FromDIP(6));
-  side->Add(logo_, 0, wxBOTTOM, FromDIP(6));
-
+  middle->Add(logoImage_, 0, wxBOTTOM, FromDIP(6));
+  middle->Add(logo_, 0, wxBOTTOM, FromDIP(6));
+  middle->Add(new wxStaticText(this, page_ids::kTransparencyLabel, wxString()), 0, wxBOTTOM, FromDIP(2));
   auto* transparencyRow = new wxBoxSizer(wxHORIZONTAL);
-  transparencyRow->Add(new wxStaticText(this, page_ids::kTransparencyLabel, wxString()), 0,
-                       wxALIGN_CENTER_VERTICAL | wxRIGHT, FromDIP(6));
   transparency_ = new wxSlider(this, page_ids::kTransparency, 0, 0, 100, wxDefaultPosition,
-                               FromDIP(wxSize(140, -1)));
+                               FromDIP(wxSize(120, -1)));
   transparencyValue_ = new wxTextCtrl(this, page_ids::kTransparencyValue, wxString(),
-                                      wxDefaultPosition, FromDIP(wxSize(50, -1)), wxTE_READONLY);
+                                      wxDefaultPosition, FromDIP(wxSize(45, -1)), wxTE_READONLY);
   transparencyRow->Add(transparency_, 1, wxALIGN_CENTER_VERTICAL);
   transparencyRow->Add(transparencyValue_, 0, wxALIGN_CENTER_VERTICAL | wxLEFT, FromDIP(6));
-  side->Add(transparencyRow, 0, wxEXPAND | wxBOTTOM, FromDIP(6));
-  side->Add(CreatePositionControls(), 0, wxEXPAND | wxBOTTOM, FromDIP(6));
+  middle->Add(transparencyRow, 0, wxEXPAND);
+  auto* right = new wxBoxSizer(wxVERTICAL);
+  right->Add(CreatePositionControls(), 0, wxEXPAND | wxBOTTOM, FromDIP(6));
   clear_ = new wxButton(this, page_ids::kClear, wxString());
-  side->Add(clear_);
+  right->Add(clear_);
 
   auto* page = new wxBoxSizer(wxHORIZONTAL);
-  page->Add(preview_, 1, wxEXPAND | wxALL, FromDIP(8));
-  page->Add(side, 0, wxALL, FromDIP(8));
+  page->Add(preview_, 1, wxEXPAND | wxALL, FromDIP(6));
+  page->Add(middle, 0, wxTOP | wxBOTTOM, FromDIP(6));
+  page->Add(right, 0, wxALL, FromDIP(6));
   SetSizer(page);
 }
 
 wxSizer* CWatermarkPage::CreateTextControls() {
   auto* group = new wxStaticBoxSizer(new wxStaticBox(this, page_ids::kTextGroup, wxString()), wxVERTICAL);
   wxWindow* box = group->GetStaticBox();
-  text_ = new wxTextCtrl(box, page_ids::kText, wxString(), wxDefaultPosition, FromDIP(wxSize(260, 70)),
+  text_ = new wxTextCtrl(box, page_ids::kText, wxString(), wxDefaultPosition, FromDIP(wxSize(200, 50)),
                          wxTE_MULTILINE);
   group->Add(text_, 0, wxEXPAND | wxALL, FromDIP(4));
   auto* tools = new wxBoxSizer(wxHORIZONTAL);
@@ -119,7 +122,7 @@ wxSizer* CWatermarkPage::CreatePositionControls() {
   auto* offsets = new wxFlexGridSizer(3, FromDIP(wxSize(6, 4)));
   const auto addOffset = [&](int labelId, int editId, int spinId, std::int32_t* value) {
     offsets->Add(new wxStaticText(box, labelId, wxString()), 0, wxALIGN_CENTER_VERTICAL);
-    auto* edit = new wxTextCtrl(box, editId, wxString(), wxDefaultPosition, FromDIP(wxSize(70, -1)), 0,
+    auto* edit = new wxTextCtrl(box, editId, wxString(), wxDefaultPosition, FromDIP(wxSize(55, -1)), 0,
                                 NumberValidator<std::int32_t>(value, INT32_MIN, INT32_MAX));
     auto* spin = new wxSpinButton(box, spinId);
     spin->SetRange(-picture_pages::WatermarkPageModel::kMaxOffset,

@@ -6,6 +6,7 @@
 #include <algorithm>
 
 #include <wx/checkbox.h>
+#include <wx/display.h>
 #include <wx/bookctrl.h>
 #include <wx/modalhook.h>
 #include <wx/textctrl.h>
@@ -112,6 +113,7 @@ TEST_F(WatermarkSheetTest, TextPageWalksItsControlsAndClearFollowsTheText) {
   const std::vector<int> walked = TabWalk(*text.FindWindow(ids::kText), order);
   // Tab in the multi-line text moves on; the order is the page's reading order.
   EXPECT_EQ(walked, order);
+  EXPECT_TRUE(wxDisplay(0u).GetClientArea().Contains(sheet_->GetScreenRect()));
   ExpectNothingCutOff(*sheet_);
   KeepScreenshot(*sheet_, "picture-sheet-watermark-text");
 
