@@ -16,7 +16,7 @@ namespace fs = std::filesystem;
 JobResult ConvertListFileJob(const fs::path& source, const PictureBatch& batch, FileExistsAnswers& answers) {
   try {
     fs::path output = BuildOutputPath(source, batch.names);
-    if (batch.names.useFolderStructure && !batch.names.intoSourceFolder) CreateFolderTree(output.parent_path());
+    CreateFolderTree(output.parent_path());
     if (OutputFileExists(output)) {
       const std::optional<fs::path> resolved = answers.Resolve(output);
       if (!resolved) return JobResult::kSkipped;

@@ -20,8 +20,8 @@ struct PictureBatch {
 
 enum class JobResult { kConverted, kSkipped, kFailed };
 
-// Builds the output name, asks `answers` when it exists, converts. An exception counts as a
-// failure.
+// Builds the output name (its folder created), asks `answers` when it exists, converts. An
+// exception counts as a failure.
 JobResult ConvertListFileJob(const std::filesystem::path& source, const PictureBatch& batch,
                              FileExistsAnswers& answers);
 
