@@ -6,6 +6,7 @@
 #include "imagekit/ops/mix.h"
 #include "picture/image_effects.h"
 #include "picture/image_type.h"
+#include "picture/target_file_size.h"
 
 namespace picture {
 
@@ -60,6 +61,11 @@ void TransformForPreview(CxImage& image, const ResizeFlags& flags, const BatchSe
                        flags.doNotEnlarge, CanvasRequest{}, settings.interpolation);
   }
   ApplyOutputOptions(image, settings);
+}
+
+void FitTargetSizeSetting(CxImage& image, const BatchSettings& settings) {
+  if (settings.useTargetSize == 0 || settings.targetSizeKB <= 0) return;
+  FitToTargetFileSize(image, static_cast<std::uint64_t>(settings.targetSizeKB) * 1024, 60, settings.interpolation);
 }
 
 ImageFormat OutputImageType(std::wstring_view formatText, const std::filesystem::path& source) {

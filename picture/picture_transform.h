@@ -28,6 +28,10 @@ void TransformPicture(CxImage& image, const ResizeFlags& flags, const BatchSetti
 // The same for the preview: the preview's size rule, and no canvas.
 void TransformForPreview(CxImage& image, const ResizeFlags& flags, const BatchSettings& settings);
 
+// In target-size mode with a size above 0: the JPEG quality, then the picture's scale, that
+// keep its JPEG within the settings' size (minimum quality 60).
+void FitTargetSizeSetting(CxImage& image, const BatchSettings& settings);
+
 // The format a picture is written in: the one the output-format text names by its first three
 // letters, else the source's own, when the program writes it; JPEG otherwise.
 ImageFormat OutputImageType(std::wstring_view formatText, const std::filesystem::path& source);

@@ -36,19 +36,6 @@ std::string ExtensionOfFormatText(const std::wstring& formatText) {
   return extension;
 }
 
-std::string UsualExtension(ImageFormat format) {
-  switch (format) {
-    case imagekit::kFormatBmp: return ".bmp";
-    case imagekit::kFormatGif: return ".gif";
-    case imagekit::kFormatPng: return ".png";
-    case imagekit::kFormatTiff: return ".tif";
-    case imagekit::kFormatTga: return ".tga";
-    case imagekit::kFormatPcx: return ".pcx";
-    case kFormatWebp: return ".webp";
-    default: return ".jpg";
-  }
-}
-
 std::string OutputExtension(const fs::path& source, const OutputNameOptions& options) {
   const std::string own = source.extension().string();
   if (IsMailbox(own)) return OutputExtensionForType(options.pstFormat);
@@ -67,6 +54,19 @@ fs::path OutputFolder(const fs::path& source, const OutputNameOptions& options) 
 }
 
 }  // namespace
+
+std::string UsualExtension(ImageFormat format) {
+  switch (format) {
+    case imagekit::kFormatBmp: return ".bmp";
+    case imagekit::kFormatGif: return ".gif";
+    case imagekit::kFormatPng: return ".png";
+    case imagekit::kFormatTiff: return ".tif";
+    case imagekit::kFormatTga: return ".tga";
+    case imagekit::kFormatPcx: return ".pcx";
+    case kFormatWebp: return ".webp";
+    default: return ".jpg";
+  }
+}
 
 std::string OutputExtensionForType(int pstFormat) {
   if (pstFormat == 1) return ".html";

@@ -5,6 +5,8 @@
 #include <filesystem>
 #include <string>
 
+#include "imagekit/image_format.h"
+
 namespace picture {
 
 struct OutputNameOptions {
@@ -23,6 +25,9 @@ struct OutputNameOptions {
   int caseMode = 0;   // 0 unchanged, 1 lower, 2 upper: the file name only
   int pstFormat = 0;  // a mailbox's output: 0 PDF, 1 HTML, 2 TXT
 };
+
+// The usual extension of a format the program writes (".jpg" for any other).
+std::string UsualExtension(ImageFormat format);
 
 // ".html" for 1, ".txt" for 2, ".pdf" otherwise.
 std::string OutputExtensionForType(int pstFormat);

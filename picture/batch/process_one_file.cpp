@@ -14,7 +14,6 @@
 #include "picture/picture_file.h"
 #include "picture/picture_transform.h"
 #include "picture/raw_log.h"
-#include "picture/target_file_size.h"
 
 namespace picture {
 namespace {
@@ -37,11 +36,6 @@ SourceTraits ReadSourceTraits(const fs::path& source, bool wantExif) {
 
 void KeepTimes(const fs::path& destination, const SourceTraits& traits) {
   if (traits.times) exif::SetFileTimes(destination, *traits.times);
-}
-
-void FitTargetSize(CxImage& image, const BatchSettings& settings) {
-  if (settings.useTargetSize == 0 || settings.targetSizeKB <= 0) return;
-  FitToTargetFileSize(image, static_cast<std::uint64_t>(settings.targetSizeKB) * 1024, 60, settings.interpolation);
 }
 
 bool WriteFailed(const fs::path& destination, const std::string& error) {
@@ -99,7 +93,7 @@ bool ConvertJpeg(const fs::path& source, const fs::path& destination, const Batc
   if (!image.Load(source, imagekit::kFormatJpeg) || !image.IsValid()) return DecodeFailed(source, image, error);
   const bool upright = PixelsUpright(imagekit::kFormatJpeg, image, batch.settings);
   TransformPicture(image, batch.resize, batch.settings);
-  FitTargetSize(image, batch.settings);
+  FitTargetSizeSetting(image, batch.settings);
   const SourceTraits traits = ReadSourceTraits(source, true);
   return SaveWithExif(image, destination, imagekit::kFormatJpeg, traits, upright, batch.settings, error);
 }
@@ -117,7 +111,7 @@ bool ConvertGeneral(const fs::path& source, const fs::path& destination, ImageFo
     ApplyOutputOptions(white, batch.settings);
     return SaveWithExif(white, destination, format, traits, upright, batch.settings, error);
   }
-  if (format == imagekit::kFormatJpeg) FitTargetSize(image, batch.settings);
+  if (format == imagekit::kFormatJpeg) FitTargetSizeSetting(image, batch.settings);
   return SaveWithExif(image, destination, format, traits, upright, batch.settings, error);
 }
 

@@ -6,15 +6,20 @@
 #include <memory>
 #include <optional>
 #include <string>
+#include <vector>
 
 #include <wx/frame.h>
 #include <wx/gauge.h>
 #include <wx/panel.h>
 #include <wx/timer.h>
 
+#include "imagekit/image.h"
+#include "picture/batch/convert_list.h"
+#include "picture/size_rules.h"
 #include "platform/termination_signals.h"
 #include "shell/app/path_pipe_server.h"
 #include "shell/window/archive_opener.h"
+#include "shell/window/convert_list_thread.h"
 #include "shell/window/dialog_settings.h"
 #include "shell/window/folder_scanner.h"
 #include "shell/window/help_menu_commands.h"
@@ -79,6 +84,17 @@ class CQuorvaleDlg : public wxFrame {
   void OnStart();
   void OnChooseDestination();
 
+  // Picture roads: the transform of a decoded picture by the settings and the resize page's
+  // switches, the preview command for the current picture, the output format and name.
+  void TransformImage(CxImage& image);
+  void OnPreview();
+  ImageFormat GetOutputImageType(const std::filesystem::path& source) const;
+  std::filesystem::path BuildOutputPath(const std::filesystem::path& source) const;
+  void SetCurrentPicture(std::filesystem::path path) { currentPicture_ = std::move(path); }
+  // The picture batch: converts the list on a thread; false while one runs.
+  bool StartConvertList(std::vector<std::filesystem::path> sources);
+  bool IsConvertingList() const { return convertList_.Running(); }
+
  private:
   void CreateControls();
   void CreateMenu();
@@ -116,6 +132,11 @@ class CQuorvaleDlg : public wxFrame {
   void InfoBox(const wxString& text);
   void LocalizeMenu();
   void LocalizeControls();
+  std::wstring OutputFormatText() const;
+  picture::BatchPictureSettings GatherPictureSettings() const;
+  picture::OutputNameOptions GatherOutputNames() const;
+  picture::FileExistsAnswer AskFileExists(const std::filesystem::path& existing);
+  void EndConvertList();
 
   MainFrameOptions options_;
   wxScrolledWindow* scroller_ = nullptr;
@@ -140,4 +161,8 @@ class CQuorvaleDlg : public wxFrame {
   std::optional<std::filesystem::path> heldPath_;
   platform::TerminationSignalWatcher signalWatcher_;
   bool shuttingDown_ = false;
+  // The resize page's switches, which the picture roads apply.
+  picture::ResizeFlags resizeFlags_;
+  std::filesystem::path currentPicture_;
+  ConvertListThread convertList_;
 };

@@ -1,0 +1,129 @@
+// The main window's picture roads: the transform of one picture, the preview command, the
+// output format and names, and the picture batch with its file-exists question.
+#include <wx/checkbox.h>
+#include <wx/choicdlg.h>
+#include <wx/combobox.h>
+
+#include "picture/batch/output_names.h"
+#include "picture/image_type.h"
+#include "picture/picture_transform.h"
+#include "picture/picture_work_folder.h"
+#include "picture/preview_picture.h"
+#include "platform/text.h"
+#include "services/locale_manager.h"
+#include "shell/window/file_exists_prompt.h"
+#include "shell/window/main_frame.h"
+#include "shell/window/picture_preview_dialog.h"
+#include "shell/window/window_ids.h"
+
+namespace ids = window_ids;
+namespace fs = std::filesystem;
+
+namespace {
+
+const std::wstring& Text(const wchar_t* key) { return LocaleManager::Instance().GetText(key); }
+
+}  // namespace
+
+std::wstring CQuorvaleDlg::OutputFormatText() const {
+  static constexpr const wchar_t* kFormatKeys[] = {L"FORMAT_PDF", L"FORMAT_HTML", L"FORMAT_TXT"};
+  const int format = theSettings.Read([](const BatchSettings& s) { return s.pstFormat; });
+  return Text(kFormatKeys[format >= 0 && format <= 2 ? format : 0]);
+}
+
+ImageFormat CQuorvaleDlg::GetOutputImageType(const fs::path& source) const {
+  return picture::OutputImageType(OutputFormatText(), source);
+}
+
+void CQuorvaleDlg::TransformImage(CxImage& image) {
+  theSettings.Update([this](BatchSettings& s) {
+    s.smartCrop = resizeFlags_.smartCrop ? 1 : 0;
+    s.doNotEnlarge = resizeFlags_.doNotEnlarge ? 1 : 0;
+  });
+  picture::TransformPicture(image, resizeFlags_, theSettings.Snapshot());
+}
+
+picture::BatchPictureSettings CQuorvaleDlg::GatherPictureSettings() const {
+  return picture::BatchPictureSettings{theSettings.Snapshot(), resizeFlags_, OutputFormatText()};
+}
+
+picture::OutputNameOptions CQuorvaleDlg::GatherOutputNames() const {
+  picture::OutputNameOptions names;
+  const auto* destination = dynamic_cast<wxComboBox*>(content_->FindWindow(ids::kDestination));
+  const std::wstring text = destination != nullptr ? destination->GetValue().ToStdWstring() : L"";
+  names.intoSourceFolder = text == Text(L"OVERWRITE_DIR");
+  names.destination = fs::path(platform::WideToUtf8(text));
+  const auto* structure = dynamic_cast<wxCheckBox*>(content_->FindWindow(ids::kUseFolderStructure));
+  names.useFolderStructure = structure != nullptr && structure->GetValue();
+  names.formatText = OutputFormatText();
+  theSettings.Read([&names](const BatchSettings& s) {
+    names.usePrefix = s.usePrefix != 0;
+    names.prefix = s.prefix;
+    names.useSuffix = s.useSuffix != 0;
+    names.suffix = s.suffix;
+    names.caseMode = s.caseMode;
+    names.pstFormat = s.pstFormat;
+  });
+  return names;
+}
+
+fs::path CQuorvaleDlg::BuildOutputPath(const fs::path& source) const {
+  return picture::BuildOutputPath(source, GatherOutputNames());
+}
+
+void CQuorvaleDlg::OnPreview() {
+  if (currentPicture_.empty()) return;
+  // The resize page's values, as the transform reads them.
+  theSettings.Update([this](BatchSettings& s) {
+    s.widthInPercent = dialogValues_.widthType.value_or(1) == 0;
+    s.heightInPercent = dialogValues_.heightType.value_or(1) == 0;
+    s.resizeWidth = static_cast<std::int32_t>(dialogValues_.width.value_or(0));
+    s.resizeHeight = static_cast<std::int32_t>(dialogValues_.height.value_or(0));
+    s.useTargetSize = dialogValues_.widthType.value_or(1) == 2;
+    s.targetSizeKB = s.resizeWidth;
+  });
+  const picture::PictureWorkFolder work;
+  std::string error;  // a picture that cannot be shown shows nothing
+  const fs::path file = work.Ok() ? picture::WritePreviewPicture(currentPicture_, GatherPictureSettings(), work.Path(), error)
+                                  : fs::path();
+  CxImage written;
+  if (file.empty() || !written.Load(file, ImageTypeOfFile(file))) return;
+  ShowPicturePreview(this, written, Text(L"RES_PREVIEW"));
+}
+
+picture::FileExistsAnswer CQuorvaleDlg::AskFileExists(const fs::path& existing) {
+  static constexpr const wchar_t* kAnswerKeys[] = {L"OVER", L"IDC_OVERALL", L"IDC_REMAME",
+                                                   L"IDC_REMAMEALL", L"SKIP", L"IDC_SKIPALL"};
+  wxArrayString answers;
+  for (const wchar_t* key : kAnswerKeys) answers.Add(Text(key));
+  const std::wstring message = Text(L"IDC_STATIC_EXISTS") + L"\n" + platform::Utf8ToWide(existing.string()) +
+                               L"\n" + Text(L"IDC_STATIC_WOULDOVER");
+  wxSingleChoiceDialog dialog(this, message, Text(L"FILE_EXISTS"), answers);
+  dialog.SetSelection(0);
+  if (dialog.ShowModal() != wxID_OK) return picture::FileExistsAnswer::kSkip;
+  return static_cast<picture::FileExistsAnswer>(dialog.GetSelection());
+}
+
+bool CQuorvaleDlg::StartConvertList(std::vector<fs::path> sources) {
+  picture::PictureBatch batch{GatherPictureSettings(), GatherOutputNames()};
+  const auto asker = [this](const std::atomic<bool>& stop) {
+    return AskOnWindowThread([this](std::function<void()> call) { CallAfter(std::move(call)); },
+                             [this](const fs::path& existing) { return AskFileExists(existing); }, stop);
+  };
+  const bool started = convertList_.Start(std::move(sources), std::move(batch), asker, 0,
+                                          [this](const picture::ConvertListTotals&) {
+                                            CallAfter([this] { EndConvertList(); });
+                                          });
+  if (started) {
+    progress_->Pulse();
+    progress_->Show();
+  }
+  return started;
+}
+
+void CQuorvaleDlg::EndConvertList() {
+  convertList_.Stop();
+  progress_->Hide();
+  if (wxWindow* start = content_->FindWindow(ids::kStart)) start->SetLabel(Text(L"IDC_START"));
+  if (wxWindow* status = content_->FindWindow(ids::kStatusText)) status->SetLabel(wxString());
+}
