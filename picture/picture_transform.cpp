@@ -9,6 +9,21 @@
 #include "picture/target_file_size.h"
 
 namespace picture {
+namespace {
+
+// The transform's size rule on a `full`-sized picture, its crop or canvas, the output options.
+void SizeAndOutputOptions(CxImage& image, const ResizeFlags& flags, const BatchSettings& settings,
+                          imagekit::PictureSize full) {
+  if (settings.useTargetSize == 0 && image.IsValid()) {
+    CanvasRequest canvas = CanvasOf(settings);
+    canvas.use = canvas.use && !flags.smartCrop;
+    ResizeCropOrCanvas(image, TransformResize(ResizeRequestOf(settings, flags), full.width, full.height), full.width,
+                       full.height, flags.doNotEnlarge, canvas, settings.interpolation);
+  }
+  ApplyOutputOptions(image, settings);
+}
+
+}  // namespace
 
 ResizeRequest ResizeRequestOf(const BatchSettings& settings, const ResizeFlags& flags) {
   ResizeRequest request;
@@ -43,14 +58,21 @@ void ApplyOutputOptions(CxImage& image, const BatchSettings& settings) {
 
 void TransformPicture(CxImage& image, const ResizeFlags& flags, const BatchSettings& settings) {
   ApplyImageEffects(image, 1.0, 1.0, settings);
-  if (settings.useTargetSize == 0 && image.IsValid()) {
-    const std::uint32_t width = image.GetWidth(), height = image.GetHeight();
-    CanvasRequest canvas = CanvasOf(settings);
-    canvas.use = canvas.use && !flags.smartCrop;
-    ResizeCropOrCanvas(image, TransformResize(ResizeRequestOf(settings, flags), width, height), width, height,
-                       flags.doNotEnlarge, canvas, settings.interpolation);
-  }
-  ApplyOutputOptions(image, settings);
+  SizeAndOutputOptions(image, flags, settings, imagekit::PictureSize{image.GetWidth(), image.GetHeight()});
+}
+
+void TransformPicture(CxImage& image, const ResizeFlags& flags, const BatchSettings& settings,
+                      imagekit::PictureSize full) {
+  ApplyImageEffects(image, 1.0, 1.0, settings);
+  SizeAndOutputOptions(image, flags, settings, full);
+}
+
+imagekit::PictureSize TransformTargetSize(const ResizeFlags& flags, const BatchSettings& settings,
+                                          imagekit::PictureSize full) {
+  if (settings.useTargetSize != 0 || !EffectsKeepScale(settings)) return full;
+  const NewPictureSize size = TransformResize(ResizeRequestOf(settings, flags), full.width, full.height);
+  if (!WillResample(size, full.width, full.height, flags.doNotEnlarge)) return full;
+  return imagekit::PictureSize{static_cast<std::uint32_t>(size.width), static_cast<std::uint32_t>(size.height)};
 }
 
 void TransformForPreview(CxImage& image, const ResizeFlags& flags, const BatchSettings& settings) {

@@ -7,6 +7,7 @@
 #include <string_view>
 
 #include "imagekit/image.h"
+#include "imagekit/ops/shrink_on_load.h"
 #include "picture/size_rules.h"
 #include "services/app_settings.h"
 
@@ -24,6 +25,15 @@ void ApplyOutputOptions(CxImage& image, const BatchSettings& settings);
 // Effects, then (unless target-size mode) the transform's size rule with its smart crop or
 // canvas, then the output options.
 void TransformPicture(CxImage& image, const ResizeFlags& flags, const BatchSettings& settings);
+// The same for a picture decoded at a reduced scale from a `full`-sized original (see
+// TransformTargetSize): the size rule works on the original's size.
+void TransformPicture(CxImage& image, const ResizeFlags& flags, const BatchSettings& settings,
+                      imagekit::PictureSize full);
+
+// The size the transform will resample a `full`-sized picture to, or `full` when it will not
+// resample it or its effects do not allow a reduced decode: what a reduced decode may aim at.
+imagekit::PictureSize TransformTargetSize(const ResizeFlags& flags, const BatchSettings& settings,
+                                          imagekit::PictureSize full);
 
 // The same for the preview: the preview's size rule, and no canvas.
 void TransformForPreview(CxImage& image, const ResizeFlags& flags, const BatchSettings& settings);

@@ -18,6 +18,11 @@ std::int32_t PercentOf(std::uint32_t side, std::int32_t percent) {
                                                             std::numeric_limits<std::int32_t>::max()));
 }
 
+// A portrait box for a portrait picture, a landscape box for a landscape one.
+void TurnBoxToPicture(float& boxWidth, float& boxHeight, float w0, float h0) {
+  if ((h0 > w0 && boxWidth > boxHeight) || (h0 < w0 && boxHeight > boxWidth)) std::swap(boxWidth, boxHeight);
+}
+
 // The size that covers a boxWidth x boxHeight box with the picture's ratio.
 void CoverBox(NewPictureSize& size, float w0, float h0) {
   size.smartCrop = size.boxWidth >= 1.0f && size.boxHeight >= 1.0f;
@@ -50,7 +55,7 @@ NewPictureSize ConverterResize(const ConverterSizeRequest& request, ConverterSiz
   const auto h0 = static_cast<float>(pictureHeight);
   float fw = static_cast<float>(box.width);
   float fh = static_cast<float>(box.height);
-  if (request.switchSides && ((h0 > w0 && fw > fh) || (h0 < w0 && fh > fw))) std::swap(fw, fh);
+  if (request.switchSides) TurnBoxToPicture(fw, fh, w0, h0);
 
   NewPictureSize size;
   size.boxWidth = fw;
@@ -94,7 +99,7 @@ NewPictureSize PreviewResize(const ResizeRequest& request, std::uint32_t picture
   NewPictureSize size;
   float fw = static_cast<float>(request.width);
   float fh = static_cast<float>(request.height);
-  if (request.flags.switchSides && ((h0 > w0 && fw > fh) || (h0 < w0 && fh > fw))) std::swap(fw, fh);
+  if (request.flags.switchSides) TurnBoxToPicture(fw, fh, w0, h0);
   size.boxWidth = fw;
   size.boxHeight = fh;
   const std::int32_t boxWidth = TruncToInt(fw);

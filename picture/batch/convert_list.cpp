@@ -46,6 +46,7 @@ ConvertListTotals ConvertList(const std::vector<fs::path>& sources, const Pictur
       }
     }
   };
+  if (workers == 0) workers = std::thread::hardware_concurrency();
   const std::size_t count = std::clamp<std::size_t>(workers, 1, std::max<std::size_t>(sources.size(), 1));
   std::vector<std::thread> threads;
   for (std::size_t i = 1; i < count; ++i) threads.emplace_back(work);

@@ -31,7 +31,7 @@ struct ConvertListTotals {
   int failed = 0;
 };
 
-// Runs the jobs of every source on `workers` threads (at least one), each taking the next
+// Runs the jobs of every source on `workers` threads (0: one per processor), each taking the next
 // source, until all are done or `stop` is set; files not started by then are left alone.
 ConvertListTotals ConvertList(const std::vector<std::filesystem::path>& sources, const PictureBatch& batch,
                               FileExistsAnswers& answers, unsigned workers, const std::atomic<bool>& stop);

@@ -86,13 +86,20 @@ bool SaveWithExif(CxImage& image, const fs::path& destination, ImageFormat forma
   return true;
 }
 
-// JPEG to JPEG without auto-rotate: the kit's JPEG decoder, the stored orientation kept.
+// JPEG to JPEG without auto-rotate: the kit's JPEG decoder (at a reduced scale when the
+// picture is about to shrink), the stored orientation kept.
 bool ConvertJpeg(const fs::path& source, const fs::path& destination, const BatchPictureSettings& batch,
                  std::string& error) {
   CxImage image;
-  if (!image.Load(source, imagekit::kFormatJpeg) || !image.IsValid()) return DecodeFailed(source, image, error);
+  imagekit::PictureSize full;
+  const auto target = [&batch](imagekit::PictureSize size) {
+    return TransformTargetSize(batch.resize, batch.settings, size);
+  };
+  if (!imagekit::LoadForResample(image, source, imagekit::kFormatJpeg, target, &full) || !image.IsValid()) {
+    return DecodeFailed(source, image, error);
+  }
   const bool upright = PixelsUpright(imagekit::kFormatJpeg, image, batch.settings);
-  TransformPicture(image, batch.resize, batch.settings);
+  TransformPicture(image, batch.resize, batch.settings, full);
   FitTargetSizeSetting(image, batch.settings);
   const SourceTraits traits = ReadSourceTraits(source, true);
   return SaveWithExif(image, destination, imagekit::kFormatJpeg, traits, upright, batch.settings, error);

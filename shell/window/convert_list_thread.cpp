@@ -1,6 +1,5 @@
 #include "shell/window/convert_list_thread.h"
 
-#include <algorithm>
 #include <utility>
 
 #include "services/crash_capture.h"
@@ -11,7 +10,6 @@ bool ConvertListThread::Start(std::vector<std::filesystem::path> sources, pictur
   if (thread_.joinable()) thread_.join();
   stop_ = false;
   running_ = true;
-  if (workers == 0) workers = std::max(1u, std::thread::hardware_concurrency());
   auto answers = std::make_shared<picture::FileExistsAnswers>(asker(stop_));
   thread_ = std::thread([this, sources = std::move(sources), batch = std::move(batch), answers, workers,
                          onEnd = std::move(onEnd)] {
