@@ -82,13 +82,18 @@ void CQuorvaleDlg::OnPreview() {
     s.useTargetSize = dialogValues_.widthType.value_or(1) == 2;
     s.targetSizeKB = s.resizeWidth;
   });
-  const picture::PictureWorkFolder work;
-  std::string error;  // a picture that cannot be shown shows nothing
-  const fs::path file = work.Ok() ? picture::WritePreviewPicture(currentPicture_, GatherPictureSettings(), work.Path(), error)
-                                  : fs::path();
-  CxImage written;
-  if (file.empty() || !written.Load(file, ImageTypeOfFile(file))) return;
-  ShowPicturePreview(this, written, Text(L"RES_PREVIEW"));
+  // A picture that cannot be decoded, or an exception on the way, shows nothing.
+  try {
+    const picture::PictureWorkFolder work;
+    std::string error;
+    const fs::path file =
+        work.Ok() ? picture::WritePreviewPicture(currentPicture_, GatherPictureSettings(), work.Path(), error)
+                  : fs::path();
+    CxImage written;
+    if (file.empty() || !written.Load(file, ImageTypeOfFile(file))) return;
+    ShowPicturePreview(this, written, Text(L"RES_PREVIEW"));
+  } catch (const std::exception&) {
+  }
 }
 
 picture::FileExistsAnswer CQuorvaleDlg::AskFileExists(const fs::path& existing) {
