@@ -18,6 +18,7 @@
 #include "picture/size_rules.h"
 #include "platform/termination_signals.h"
 #include "shell/app/path_pipe_server.h"
+#include "shell/picture_pages/dib_static.h"
 #include "shell/window/archive_opener.h"
 #include "shell/window/convert_list_thread.h"
 #include "shell/window/dialog_settings.h"
@@ -91,6 +92,8 @@ class CQuorvaleDlg : public wxFrame {
   ImageFormat GetOutputImageType(const std::filesystem::path& source) const;
   std::filesystem::path BuildOutputPath(const std::filesystem::path& source) const;
   void SetCurrentPicture(std::filesystem::path path) { currentPicture_ = std::move(path); }
+  // Hands the current picture to the window's preview control, which has no window of its own.
+  void ReloadPreviewPicture();
   // The picture batch: converts the list on a thread; false while one runs.
   bool StartConvertList(std::vector<std::filesystem::path> sources);
   bool IsConvertingList() const { return convertList_.Running(); }
@@ -136,7 +139,6 @@ class CQuorvaleDlg : public wxFrame {
   std::wstring OutputFormatText() const;
   picture::BatchPictureSettings GatherPictureSettings() const;
   picture::OutputNameOptions GatherOutputNames() const;
-  picture::FileExistsAnswer AskFileExists(const std::filesystem::path& existing);
   void EndConvertList();
 
   MainFrameOptions options_;
@@ -165,5 +167,6 @@ class CQuorvaleDlg : public wxFrame {
   // The resize page's switches, which the picture roads apply.
   picture::ResizeFlags resizeFlags_;
   std::filesystem::path currentPicture_;
+  CDIBStatic picturePreview_;
   ConvertListThread convertList_;
 };

@@ -1,7 +1,7 @@
-// The main window's picture roads: the transform of one picture, the preview command, the
-// output format and names, and the picture batch with its file-exists question.
+// The main window's picture roads: the transform of one picture, the preview command and the
+// preview control's picture, the output format and names, and the picture batch with its
+// file-exists question.
 #include <wx/checkbox.h>
-#include <wx/choicdlg.h>
 #include <wx/combobox.h>
 
 #include "picture/batch/output_names.h"
@@ -11,9 +11,9 @@
 #include "picture/preview_picture.h"
 #include "platform/text.h"
 #include "services/locale_manager.h"
-#include "shell/window/file_exists_prompt.h"
+#include "shell/picture_pages/file_exists_dialog.h"
+#include "shell/picture_pages/preview_dialog.h"
 #include "shell/window/main_frame.h"
-#include "shell/window/picture_preview_dialog.h"
 #include "shell/window/window_ids.h"
 
 namespace ids = window_ids;
@@ -24,6 +24,12 @@ namespace {
 const std::wstring& Text(const wchar_t* key) { return LocaleManager::Instance().GetText(key); }
 
 }  // namespace
+
+void CQuorvaleDlg::ReloadPreviewPicture() {
+  if (currentPicture_.empty()) return;
+  if (ImageTypeOfFile(currentPicture_) != imagekit::kFormatUnknown) picturePreview_.QueueLoad(currentPicture_);
+  TransferDataToWindow();
+}
 
 std::wstring CQuorvaleDlg::OutputFormatText() const {
   static constexpr const wchar_t* kFormatKeys[] = {L"FORMAT_PDF", L"FORMAT_HTML", L"FORMAT_TXT"};
@@ -91,29 +97,18 @@ void CQuorvaleDlg::OnPreview() {
                   : fs::path();
     CxImage written;
     if (file.empty() || !written.Load(file, ImageTypeOfFile(file))) return;
-    ShowPicturePreview(this, written, Text(L"RES_PREVIEW"));
+    CPreviewDlg dialog(this, written);
+    dialog.ShowModal();
   } catch (const std::exception&) {
   }
 }
 
-picture::FileExistsAnswer CQuorvaleDlg::AskFileExists(const fs::path& existing) {
-  static constexpr const wchar_t* kAnswerKeys[] = {L"OVER", L"IDC_OVERALL", L"IDC_REMAME",
-                                                   L"IDC_REMAMEALL", L"SKIP", L"IDC_SKIPALL"};
-  wxArrayString answers;
-  for (const wchar_t* key : kAnswerKeys) answers.Add(Text(key));
-  const std::wstring message = Text(L"IDC_STATIC_EXISTS") + L"\n" + platform::Utf8ToWide(existing.string()) +
-                               L"\n" + Text(L"IDC_STATIC_WOULDOVER");
-  wxSingleChoiceDialog dialog(this, message, Text(L"FILE_EXISTS"), answers);
-  dialog.SetSelection(0);
-  if (dialog.ShowModal() != wxID_OK) return picture::FileExistsAnswer::kSkip;
-  return static_cast<picture::FileExistsAnswer>(dialog.GetSelection());
-}
-
 bool CQuorvaleDlg::StartConvertList(std::vector<fs::path> sources) {
   picture::PictureBatch batch{GatherPictureSettings(), GatherOutputNames()};
-  const auto asker = [this](const std::atomic<bool>& stop) {
-    return AskOnWindowThread([this](std::function<void()> call) { CallAfter(std::move(call)); },
-                             [this](const fs::path& existing) { return AskFileExists(existing); }, stop);
+  const auto asker = [this](const std::atomic<bool>& stop) -> picture::FileExistsAsker {
+    return [this, &stop](const fs::path& existing) {
+      return AskFileExists(this, platform::Utf8ToWide(existing.string()), &stop);
+    };
   };
   const bool started = convertList_.Start(std::move(sources), std::move(batch), asker, 0,
                                           [this](const picture::ConvertListTotals&) {

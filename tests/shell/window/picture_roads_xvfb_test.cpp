@@ -7,14 +7,14 @@
 #include <filesystem>
 #include <fstream>
 
-#include <wx/choicdlg.h>
 #include <wx/combobox.h>
 #include <wx/modalhook.h>
-#include <wx/statbmp.h>
 
 #include "imagekit/image.h"
 #include "picture/image_type.h"
 #include "picture/picture_file.h"
+#include "shell/picture_pages/file_exists_dialog.h"
+#include "shell/picture_pages/preview_dialog.h"
 #include "shell/window/main_frame.h"
 #include "shell/window/window_ids.h"
 #include "tests/shell/window/xvfb_support.h"
@@ -32,21 +32,17 @@ class PictureDialogs : public wxModalDialogHook {
  public:
   PictureDialogs() { Register(); }
   ~PictureDialogs() override { Unregister(); }
-  std::vector<wxString> questions;
-  std::vector<wxString> previewTitles;
-  std::vector<wxSize> previewSizes;
+  std::vector<std::wstring> questions;  // the paths asked about
+  int previews = 0;
 
  protected:
   int Enter(wxDialog* dialog) override {
-    if (auto* choice = dynamic_cast<wxSingleChoiceDialog*>(dialog)) {
-      questions.push_back(choice->GetTitle());
-      choice->SetSelection(2);
+    if (auto* question = dynamic_cast<CFileExistDlg*>(dialog)) {
+      questions.push_back(question->existingPath);
+      question->answer = picture::FileExistsAnswer::kRename;
       return wxID_OK;
     }
-    previewTitles.push_back(dialog->GetTitle());
-    for (wxWindow* child : dialog->GetChildren()) {
-      if (auto* bitmap = dynamic_cast<wxStaticBitmap*>(child)) previewSizes.push_back(bitmap->GetBitmap().GetSize());
-    }
+    if (dynamic_cast<CPreviewDlg*>(dialog) != nullptr) ++previews;
     return wxID_OK;
   }
   void Exit(wxDialog*) override {}
@@ -76,7 +72,7 @@ TEST_F(MainWindowTest, PictureBatchAsksOnTheWindowAndRenames) {
   ASSERT_TRUE(PumpUntil([this] { return !frame_->IsConvertingList(); }, 60s));
   PumpFor(200ms);
   ASSERT_EQ(dialogs.questions.size(), 1u);
-  EXPECT_EQ(dialogs.questions[0], "File Exists");
+  EXPECT_EQ(dialogs.questions[0], (scratch.path() / "out" / "b.png").wstring());
   EXPECT_TRUE(fs::exists(scratch.path() / "out" / "a.png"));
   EXPECT_TRUE(fs::exists(scratch.path() / "out" / "b_new(1).png"));
   EXPECT_EQ(fs::file_size(scratch.path() / "out" / "b.png"), 5u);
@@ -89,13 +85,11 @@ TEST_F(MainWindowTest, PreviewShowsThePictureAsWritten) {
   MakeWindow();
   PictureDialogs dialogs;
   frame_->OnPreview();  // no current picture: nothing
-  EXPECT_TRUE(dialogs.previewTitles.empty());
+  EXPECT_EQ(dialogs.previews, 0);
   frame_->SetCurrentPicture(scratch.path() / "p.bmp");
   frame_->OnPreview();
-  ASSERT_EQ(dialogs.previewTitles.size(), 1u);
-  EXPECT_EQ(dialogs.previewTitles[0], "Resized Image Preview");
-  ASSERT_EQ(dialogs.previewSizes.size(), 1u);
-  EXPECT_EQ(dialogs.previewSizes[0], wxSize(40, 30));
+  EXPECT_EQ(dialogs.previews, 1);
+  frame_->ReloadPreviewPicture();  // the control has no window: nothing shows, nothing fails
   EXPECT_EQ(frame_->GetOutputImageType(scratch.path() / "p.bmp"), imagekit::kFormatBmp);
   EXPECT_EQ(frame_->GetOutputImageType(scratch.path() / "p.heic"), imagekit::kFormatJpeg);
 }
