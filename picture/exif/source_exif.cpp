@@ -38,11 +38,22 @@ bool InjectExif(const std::filesystem::path& jpeg, std::vector<std::uint8_t> exi
   return written;
 }
 
-bool CopyFileTimes(const std::filesystem::path& source, const std::filesystem::path& destination) {
+bool ReadFileTimes(const std::filesystem::path& path, FileTimes& times) {
   struct stat status {};
-  if (::stat(source.c_str(), &status) != 0) return false;
-  const timespec times[2] = {status.st_atim, status.st_mtim};
-  return ::utimensat(AT_FDCWD, destination.c_str(), times, 0) == 0;
+  if (::stat(path.c_str(), &status) != 0) return false;
+  times.access = status.st_atim;
+  times.modification = status.st_mtim;
+  return true;
+}
+
+bool SetFileTimes(const std::filesystem::path& path, const FileTimes& times) {
+  const timespec both[2] = {times.access, times.modification};
+  return ::utimensat(AT_FDCWD, path.c_str(), both, 0) == 0;
+}
+
+bool CopyFileTimes(const std::filesystem::path& source, const std::filesystem::path& destination) {
+  FileTimes times;
+  return ReadFileTimes(source, times) && SetFileTimes(destination, times);
 }
 
 }  // namespace picture::exif

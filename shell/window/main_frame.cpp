@@ -294,6 +294,7 @@ void CQuorvaleDlg::OnClose(wxCloseEvent&) {
 void CQuorvaleDlg::StopWorkers() {
   signalWatcher_.Stop();
   pipeServer_.Stop();
+  convertList_.Stop();
   scanner_.StopAndJoin();
   opener_.Finish();
   // The export goes first: a page writer may wait for it.

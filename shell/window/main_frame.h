@@ -7,15 +7,21 @@
 #include <memory>
 #include <optional>
 #include <string>
+#include <vector>
 
 #include <wx/frame.h>
 #include <wx/gauge.h>
 #include <wx/panel.h>
 #include <wx/timer.h>
 
+#include "imagekit/image.h"
+#include "picture/batch/convert_list.h"
+#include "picture/size_rules.h"
 #include "platform/termination_signals.h"
 #include "shell/app/path_pipe_server.h"
+#include "shell/picture_pages/dib_static.h"
 #include "shell/window/archive_opener.h"
+#include "shell/window/convert_list_thread.h"
 #include "shell/window/dialog_settings.h"
 #include "shell/window/folder_scanner.h"
 #include "shell/window/help_menu_commands.h"
@@ -99,6 +105,18 @@ class CQuorvaleDlg : public wxFrame {
   // picture (1280 x 1024 without one); the page's data exchange runs first.
   std::uint32_t GetTargetWidth();
   std::uint32_t GetTargetHeight();
+  // Picture roads: the transform of a decoded picture by the settings and the resize page's
+  // switches, the preview command for the current picture, the output format and name.
+  void TransformImage(CxImage& image);
+  void OnPreview();
+  ImageFormat GetOutputImageType(const std::filesystem::path& source) const;
+  std::filesystem::path BuildOutputPath(const std::filesystem::path& source) const;
+  void SetCurrentPicture(std::filesystem::path path) { currentPicture_ = std::move(path); }
+  // Hands the current picture to the window's preview control, which has no window of its own.
+  void ReloadPreviewPicture();
+  // The picture batch: converts the list on a thread; false while one runs.
+  bool StartConvertList(std::vector<std::filesystem::path> sources);
+  bool IsConvertingList() const { return convertList_.Running(); }
 
  private:
   void CreateControls();
@@ -142,6 +160,12 @@ class CQuorvaleDlg : public wxFrame {
   void LocalizePicturePages();
   void LoadPicturePageValues();
   void StorePicturePageValues();
+  std::wstring OutputFormatText() const;
+  picture::BatchPictureSettings GatherPictureSettings() const;
+  // The resize page's switches, which the picture roads apply.
+  picture::ResizeFlags ResizeFlagsOfPage() const;
+  picture::OutputNameOptions GatherOutputNames() const;
+  void EndConvertList();
 
   MainFrameOptions options_;
   wxScrolledWindow* scroller_ = nullptr;
@@ -174,4 +198,5 @@ class CQuorvaleDlg : public wxFrame {
   std::optional<std::filesystem::path> heldPath_;
   platform::TerminationSignalWatcher signalWatcher_;
   bool shuttingDown_ = false;
+  ConvertListThread convertList_;
 };
