@@ -6,6 +6,7 @@
 #include "picture/image_type.h"
 #include "services/locale_manager.h"
 #include "shell/window/kit_bitmap.h"
+#include "shell/window/path_file_name.h"
 
 wxDEFINE_EVENT(wxEVT_THUMBNAIL_LCLICKED, wxCommandEvent);
 wxDEFINE_EVENT(wxEVT_THUMBNAIL_RCLICKED, wxCommandEvent);
@@ -19,16 +20,11 @@ const wxColour kHoverFrame(10, 35, 105);
 constexpr std::size_t kCaptionCharacters = 18;
 constexpr int kLift = 2;
 
-std::wstring FileNameOf(const std::wstring& path) {
-  const std::size_t slash = path.find_last_of(L"/\\");
-  return slash == std::wstring::npos ? path : path.substr(slash + 1);
-}
-
 }  // namespace
 
 CThumbnailButton::CThumbnailButton(wxWindow* parent, const std::wstring& path, thumbs::StripBox box,
                                    wxSize cellSize)
-    : caption_(FileNameOf(path)), path_(path), box_(box) {
+    : caption_(FileNameOfPath(path)), path_(path), box_(box) {
   Hide();
   Create(parent, wxID_ANY, wxPoint(0, 0), cellSize, wxFULL_REPAINT_ON_RESIZE);
   SetBackgroundStyle(wxBG_STYLE_PAINT);

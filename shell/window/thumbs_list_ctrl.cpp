@@ -7,6 +7,7 @@
 #include "picture/thumbs/thumbnail_source.h"
 #include "shell/window/desktop_file_icons.h"
 #include "shell/window/kit_bitmap.h"
+#include "shell/window/path_file_name.h"
 #include "shell/window/window_ids.h"
 #include "shell/window/worker_events.h"
 
@@ -18,11 +19,6 @@ using thumbs::kThumbWidth;
 constexpr long kCommonStyle = wxLC_HRULES | wxLC_VRULES | wxLC_AUTOARRANGE | wxBORDER_SUNKEN;
 constexpr int kSizeColumn = 2;
 
-// The row text of a path: the part after its last separator.
-std::wstring FileNameOf(const std::wstring& path) {
-  const std::size_t slash = path.find_last_of(L"/\\");
-  return slash == std::wstring::npos ? path : path.substr(slash + 1);
-}
 
 long ViewStyle(int mode) {
   switch (mode) {
@@ -130,7 +126,7 @@ void CThumbsListCtrl::LeaveRowSource() {
 void CThumbsListCtrl::AddFile(const std::wstring& path) {
   LeaveRowSource();
   paths_.push_back(path);
-  const long row = InsertItem(GetItemCount(), FileNameOf(path), 0);
+  const long row = InsertItem(GetItemCount(), FileNameOfPath(path), 0);
   SetItemPtrData(row, 0);
   SetFocus();
   SetItemState(0, wxLIST_STATE_SELECTED | wxLIST_STATE_FOCUSED,
