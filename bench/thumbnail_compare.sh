@@ -27,14 +27,15 @@ list=$work/files.txt
 find "$work/in" -name '*.jpg' | sort -V | head -n "$files" > "$list"
 per=$(( (files + procs - 1) / procs ))
 
-# measure <label> <command...>: appends "label seconds kilobytes" to $work/runs.txt
+# measure <label> <command...>: appends "label seconds kilobytes cpu-seconds" to $work/runs.txt
 measure() {
   local label=$1; shift
   /usr/bin/time -v -o "$work/time.txt" xargs -a "$list" -P "$procs" -n "$per" "$@" >/dev/null 2>&1
-  local wall rss
+  local wall rss cpu
+  cpu=$(awk -F': ' '/User time|System time/ {s += $2} END {print s}' "$work/time.txt")
   wall=$(awk -F': ' '/Elapsed \(wall clock\)/ {n = split($2, p, ":"); s = 0; for (i = 1; i <= n; i++) s = s * 60 + p[i]; print s}' "$work/time.txt")
   rss=$(awk -F': ' '/Maximum resident set size/ {print $2}' "$work/time.txt")
-  echo "$label $wall $rss" >> "$work/runs.txt"
+  echo "$label $wall $rss $cpu" >> "$work/runs.txt"
 }
 
 cat /proc/loadavg > "$work/load.txt"
@@ -48,13 +49,15 @@ cat /proc/loadavg >> "$work/load.txt"
 python3 - "$work/runs.txt" "$files" "$procs" "$work/load.txt" <<'PY'
 import statistics, sys
 rows = [line.split() for line in open(sys.argv[1])]
-ours = [(float(s), int(k)) for label, s, k in rows if label == "pipeline"]
-theirs = [(float(s), int(k)) for label, s, k in rows if label == "vipsthumbnail"]
+ours = [(float(s), int(k), float(c)) for label, s, k, c in rows if label == "pipeline"]
+theirs = [(float(s), int(k), float(c)) for label, s, k, c in rows if label == "vipsthumbnail"]
 print(f"{sys.argv[2]} files, {sys.argv[3]} processes; load before/after: "
       + " | ".join(l.split(maxsplit=3)[0:3].__str__() for l in open(sys.argv[4])))
-for n, ((a, ka), (b, kb)) in enumerate(zip(ours, theirs)):
-    print(f"run {n}: pipeline {a:.2f} s {ka / 1024:.1f} MiB, vipsthumbnail {b:.2f} s {kb / 1024:.1f} MiB, ratio {a / b:.2f}")
-ratios = [a / b for (a, _), (b, _) in zip(ours, theirs)]
-print(f"median wall ratio {statistics.median(ratios):.2f}; "
-      f"peak MiB pipeline {max(k for _, k in ours) / 1024:.1f}, vipsthumbnail {max(k for _, k in theirs) / 1024:.1f}")
+for n, ((a, ka, ca), (b, kb, cb)) in enumerate(zip(ours, theirs)):
+    print(f"run {n}: pipeline {a:.2f} s (CPU {ca:.1f} s) {ka / 1024:.1f} MiB, "
+          f"vipsthumbnail {b:.2f} s (CPU {cb:.1f} s) {kb / 1024:.1f} MiB, ratio {a / b:.2f}")
+walls = [a / b for (a, _, _), (b, _, _) in zip(ours, theirs)]
+cpus = [ca / cb for (_, _, ca), (_, _, cb) in zip(ours, theirs)]
+print(f"median wall ratio {statistics.median(walls):.2f}, CPU ratio {statistics.median(cpus):.2f}; "
+      f"peak MiB pipeline {max(k for _, k, _ in ours) / 1024:.1f}, vipsthumbnail {max(k for _, k, _ in theirs) / 1024:.1f}")
 PY
