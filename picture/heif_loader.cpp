@@ -52,14 +52,16 @@ bool Decode(const std::filesystem::path& source, CxImage& image, bool thumbnail,
     WriteRawLog("heif2image: CopyFile to '%s' failed: %s", work.File(kInput).c_str(), error.c_str());
     return false;
   }
-  return Attempt(exe, work, thumbnail, kJpegOutput, imagekit::kFormatJpeg, image, error, cancel) ||
-         ((cancel == nullptr || !cancel->load()) &&
-          Attempt(exe, work, thumbnail, kPngOutput, imagekit::kFormatPng, image, error, cancel));
+  if (Attempt(exe, work, thumbnail, kJpegOutput, imagekit::kFormatJpeg, image, error, cancel)) return true;
+  // A stopped load tries no second form.
+  return !(cancel != nullptr && cancel->load()) &&
+         Attempt(exe, work, thumbnail, kPngOutput, imagekit::kFormatPng, image, error, cancel);
 }
 
 }  // namespace
 
-bool heif2image(const std::filesystem::path& source, CxImage& image, bool thumbnail, const std::atomic<bool>* cancel) {
+bool heif2image(const std::filesystem::path& source, CxImage& image, bool thumbnail,
+                const std::atomic<bool>* cancel) {
   std::string error;
   const bool loaded = Decode(source, image, thumbnail, error, cancel);
   if (!loaded) {

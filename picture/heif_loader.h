@@ -8,6 +8,6 @@
 
 // Loads the primary picture, or in thumbnail mode its own thumbnail when it has one, through
 // a JPEG and, when that gives no picture, a PNG. False with the image emptied and its last
-// error set when neither does. Once `cancel` is set the running helper is stopped.
+// error set when neither does. Setting *cancel stops the helper.
 bool heif2image(const std::filesystem::path& source, CxImage& image, bool thumbnail,
                 const std::atomic<bool>* cancel = nullptr);
