@@ -301,5 +301,6 @@ void CQuorvaleDlg::StopWorkers() {
   if (panel_) panel_->StopExport();
   if (previewRequests_) previewRequests_->Stop();
   if (panel_) panel_->StopAll();
+  if (list_ != nullptr) list_->StopWorker();
   marqueeTimer_.Stop();
 }
