@@ -31,7 +31,7 @@ bool ReadSourceExif(const std::filesystem::path& source, std::vector<std::uint8_
     if (!imagekit::ReadFileHead(source, kJpegHeadBytes, bytes, error)) return false;
     if (ExtractJpegExif(bytes, exif)) return true;
     const bool jpeg = bytes.size() > 1 && bytes[0] == 0xFF && bytes[1] == 0xD8;
-    if (!jpeg || bytes.size() < kJpegHeadBytes) return false;
+    if (!jpeg || bytes.size() < kJpegHeadBytes || JpegHeadReachesPictureData(bytes)) return false;
   }
   if (!imagekit::ReadFileBytes(source, bytes, error) || bytes.size() < 5) return false;
   if (format == imagekit::kFormatRaw) {

@@ -54,8 +54,7 @@ class PngRows final : public RowSource {
   bool StartGuarded() {
     if (setjmp(png_jmpbuf(png_))) return false;
     png_set_read_fn(png_, file_.get(), ReadFromFile);
-    png_set_user_limits(png_, 0x7FFFFFFF, 0x7FFFFFFF);
-    png_set_chunk_malloc_max(png_, 64u << 20);
+    SetPngReadLimits(png_);
     png_read_info(png_, info_);
     png_uint_32 width = 0, height = 0;
     int bitDepth = 0, colourType = 0, interlace = 0;
