@@ -1,5 +1,6 @@
 // Resampling a picture while it is being decoded: each row goes through the horizontal pass
-// as it arrives, so only a few rows of the full-size picture are ever held.
+// as it arrives and into the running sums of the output rows that take it, so only one row
+// of the full-size picture is ever held.
 #pragma once
 
 #include <cstdint>

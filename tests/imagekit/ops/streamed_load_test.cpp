@@ -56,6 +56,7 @@ TEST_F(StreamedLoad, GivesTheWholeRoadsPixels) {
   const Case cases[] = {
       {rgbPng, imagekit::kFormatPng, {97, 73}, imagekit::kInterpolationBicubicSoft, true},
       {rgbPng, imagekit::kFormatPng, {97, 73}, imagekit::kInterpolationBicubicSoft, false},
+      {rgbPng, imagekit::kFormatPng, {13, 5}, imagekit::kInterpolationBicubicSoft, false},  // wide kernels
       {rgbPng, imagekit::kFormatPng, {401, 40}, imagekit::kInterpolationBilinear, true},  // one side kept
       {rgbPng, imagekit::kFormatPng, {500, 380}, imagekit::kInterpolationLanczos, true},  // enlarged
       {rgbaPng, imagekit::kFormatPng, {150, 101}, imagekit::kInterpolationBicubicSoft, true},
