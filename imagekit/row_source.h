@@ -4,7 +4,7 @@
 #include <cstdint>
 #include <string>
 
-#include "imagekit/image_format.h"
+#include "imagekit/image.h"
 
 namespace imagekit {
 
@@ -12,7 +12,7 @@ namespace imagekit {
 struct RowPictureInfo {
   ImageFormat type = kFormatUnknown;
   std::uint32_t fullWidth = 0, fullHeight = 0;  // before any reduction on decoding
-  std::uint16_t xDpi = 96, yDpi = 96;
+  std::uint16_t xDpi = CxImage::kDefaultDpi, yDpi = CxImage::kDefaultDpi;
   std::int32_t exifOrientation = 1;
 };
 
