@@ -42,9 +42,11 @@ ConverterNewSize NewSizeFor(const ConverterOptions& options, imagekit::PictureSi
   return ConverterResize(request, ConverterBox(request, picture.width, picture.height), picture.width, picture.height);
 }
 
-// Decodes with the code the name stands for; a JPEG that is about to shrink is decoded
-// at a reduced scale when the effects do not depend on the picture's size in pixels. Formats
-// the kit does not read go through the program's own loaders at full size.
+// Decodes with the code the name stands for. A picture about to shrink whose effects do not
+// depend on its size in pixels is decoded smaller: when the effects can follow the resample,
+// a JPEG or plain PNG goes row by row into it (the picture comes out at its new size), else
+// a JPEG is decoded at a reduced scale. Formats the kit does not read go through the
+// program's own loaders at full size.
 bool Decode(CxImage& image, const std::filesystem::path& input, const ConverterOptions& options,
             const BatchSettings& settings, imagekit::PictureSize& fullSize) {
   const ImageFormat code = ImageTypeOfFile(input);
@@ -59,6 +61,10 @@ bool Decode(CxImage& image, const std::filesystem::path& input, const ConverterO
     if (!mayShrink || !WillResample(size, full.width, full.height, options.notSmaller)) return full;
     return imagekit::PictureSize{static_cast<std::uint32_t>(size.width), static_cast<std::uint32_t>(size.height)};
   };
+  if (EffectsFollowResample(settings) &&
+      picture::LoadPictureResampled(image, input, code, target, options.interpolation, fullSize)) {
+    return true;
+  }
   return imagekit::LoadForResample(image, input, code, target, &fullSize) && image.IsValid();
 }
 
