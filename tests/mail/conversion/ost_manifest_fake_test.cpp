@@ -160,6 +160,19 @@ TEST_F(ManifestFakeTest, AttachedMessagesStayMessagesEightLevelsDeep) {
   }
 }
 
+TEST_F(ManifestFakeTest, AnUnwritableDataFileFailsTheDataInsteadOfDroppingAttachments) {
+  brantic::ManifestFiles files(scratch_.path() / "missing" / "att", true);
+  brantic::ManifestAttachment record;
+  const auto produce = [](const brantic::ManifestFiles::DataSink& sink) {
+    sink("AAA", 3);
+    return true;
+  };
+  EXPECT_FALSE(files.AppendData(produce, record));
+  EXPECT_TRUE(files.DataFailed());
+  EXPECT_TRUE(record.dataFile.empty());
+  EXPECT_FALSE(files.FinishData());
+}
+
 TEST_F(ManifestFakeTest, WithoutImages) {
   FakeMessage onlyImage = MakeMail("img", 0, {MakeAttachment("logo.png", "PNG", "logo@x"), MakeAttachment("", "x"),
                                               MakeAttachment("", "y"), MakeAttachment("empty", "")});
