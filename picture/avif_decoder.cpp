@@ -25,9 +25,9 @@ std::filesystem::path DecodeAvif(const std::filesystem::path& source, const pict
   return {};
 }
 
-bool LoadAvifImage(const std::filesystem::path& source, CxImage& image, bool) {
+bool LoadAvifImage(const std::filesystem::path& source, CxImage& image, bool, const std::atomic<bool>* cancel) {
   const picture::PictureWorkFolder work;
   std::string error;
-  const std::filesystem::path png = DecodeAvif(source, work, error);
+  const std::filesystem::path png = DecodeAvif(source, work, error, cancel);
   return picture::LoadConvertedPicture(png, imagekit::kFormatPng, error, image);
 }

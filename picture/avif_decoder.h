@@ -14,5 +14,7 @@ std::filesystem::path DecodeAvif(const std::filesystem::path& source, const pict
                                  std::string& error, const std::atomic<bool>* cancel = nullptr);
 
 // Loads an AVIF file into the image (the thumbnail flag changes nothing); false with the
-// image emptied and its last error set when no picture came out.
-bool LoadAvifImage(const std::filesystem::path& source, CxImage& image, bool thumbnail);
+// image emptied and its last error set when no picture came out. Setting *cancel stops
+// avifdec.
+bool LoadAvifImage(const std::filesystem::path& source, CxImage& image, bool thumbnail,
+                   const std::atomic<bool>* cancel = nullptr);

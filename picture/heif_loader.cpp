@@ -26,9 +26,9 @@ std::vector<std::string> Arguments(bool thumbnail, const char* output, bool jpeg
 
 // One try of the tool; loads its output when it wrote one.
 bool Attempt(const std::filesystem::path& exe, const PictureWorkFolder& work, bool thumbnail, const char* output,
-             ImageFormat format, CxImage& image, std::string& error) {
+             ImageFormat format, CxImage& image, std::string& error, const std::atomic<bool>* cancel) {
   const platform::ProcessResult result =
-      picture::RunCommand(exe, Arguments(thumbnail, output, format == imagekit::kFormatJpeg), work.Path());
+      picture::RunCommand(exe, Arguments(thumbnail, output, format == imagekit::kFormatJpeg), work.Path(), cancel);
   const bool exists = result.Succeeded() && work.HasOutput(output);
   if (format == imagekit::kFormatJpeg) {
     WriteRawLog("heif2image: jpg attempt exists=%d out='%s'", exists ? 1 : 0, work.File(output).c_str());
@@ -37,7 +37,8 @@ bool Attempt(const std::filesystem::path& exe, const PictureWorkFolder& work, bo
   return picture::LoadConvertedPicture(exists ? work.File(output) : std::filesystem::path(), format, error, image);
 }
 
-bool Decode(const std::filesystem::path& source, CxImage& image, bool thumbnail, std::string& error) {
+bool Decode(const std::filesystem::path& source, CxImage& image, bool thumbnail, std::string& error,
+            const std::atomic<bool>* cancel) {
   const PictureWorkFolder work;
   const std::filesystem::path exe = picture::FindPictureTool(picture::kHeifDecoder, error);
   WriteRawLog("heif2image '%s' thumb=%d: exe='%s' exeExists=%d tmpDir='%s'", source.c_str(), thumbnail ? 1 : 0,
@@ -51,15 +52,18 @@ bool Decode(const std::filesystem::path& source, CxImage& image, bool thumbnail,
     WriteRawLog("heif2image: CopyFile to '%s' failed: %s", work.File(kInput).c_str(), error.c_str());
     return false;
   }
-  return Attempt(exe, work, thumbnail, kJpegOutput, imagekit::kFormatJpeg, image, error) ||
-         Attempt(exe, work, thumbnail, kPngOutput, imagekit::kFormatPng, image, error);
+  if (Attempt(exe, work, thumbnail, kJpegOutput, imagekit::kFormatJpeg, image, error, cancel)) return true;
+  // A stopped load tries no second form.
+  return !(cancel != nullptr && cancel->load()) &&
+         Attempt(exe, work, thumbnail, kPngOutput, imagekit::kFormatPng, image, error, cancel);
 }
 
 }  // namespace
 
-bool heif2image(const std::filesystem::path& source, CxImage& image, bool thumbnail) {
+bool heif2image(const std::filesystem::path& source, CxImage& image, bool thumbnail,
+                const std::atomic<bool>* cancel) {
   std::string error;
-  const bool loaded = Decode(source, image, thumbnail, error);
+  const bool loaded = Decode(source, image, thumbnail, error, cancel);
   if (!loaded) {
     image.Destroy();
     image.SetLastError(error);

@@ -12,10 +12,10 @@
 namespace picture {
 namespace {
 
-bool LoadWebp(const std::filesystem::path& path, CxImage& image, bool thumbnail) {
+bool LoadWebp(const std::filesystem::path& path, CxImage& image, bool thumbnail, const std::atomic<bool>* cancel) {
   const PictureWorkFolder work;
   std::string error;
-  const std::filesystem::path png = DecodeWebp(path, work, thumbnail, error);
+  const std::filesystem::path png = DecodeWebp(path, work, thumbnail, error, cancel);
   return LoadConvertedPicture(png, imagekit::kFormatPng, error, image);
 }
 
@@ -31,14 +31,15 @@ bool NeedsOwnLoader(ImageFormat code) {
   return code == kFormatHeif || code == kFormatWebp || code == kFormatPsd || code == kFormatAvif;
 }
 
-bool LoadPictureFile(const std::filesystem::path& path, ImageFormat code, CxImage& image, bool quick) {
+bool LoadPictureFile(const std::filesystem::path& path, ImageFormat code, CxImage& image, bool quick,
+                     const std::atomic<bool>* cancel) {
   bool loaded = false;
   switch (code) {
     case kFormatHeif:
-      loaded = heif2image(path, image, quick);
+      loaded = heif2image(path, image, quick, cancel);
       break;
     case kFormatAvif:
-      loaded = LoadAvifImage(path, image, quick);
+      loaded = LoadAvifImage(path, image, quick, cancel);
       break;
     case imagekit::kFormatIco:
       loaded = LoadIconImage(path, image);
@@ -50,7 +51,7 @@ bool LoadPictureFile(const std::filesystem::path& path, ImageFormat code, CxImag
       loaded = raw2image(path, image, quick);
       break;
     case kFormatWebp:
-      loaded = LoadWebp(path, image, quick);
+      loaded = LoadWebp(path, image, quick, cancel);
       break;
     default:
       loaded = LoadWithKit(path, code, image);

@@ -1,6 +1,7 @@
 // Loads a picture by its format code through the loader that the code selects.
 #pragma once
 
+#include <atomic>
 #include <filesystem>
 
 #include "imagekit/image.h"
@@ -10,8 +11,9 @@ namespace picture {
 // The program's own loaders for HEIF, WebP, PSD, AVIF, icons and camera RAW files, the kit
 // for the rest. `quick` asks the own loaders for their quick form: a HEIF's own thumbnail, a
 // WebP 200 pixels wide, a camera file's preview. False with the image emptied and its last
-// error set when no picture came out.
-bool LoadPictureFile(const std::filesystem::path& path, ImageFormat code, CxImage& image, bool quick);
+// error set when no picture came out. Setting *cancel stops an outside converter.
+bool LoadPictureFile(const std::filesystem::path& path, ImageFormat code, CxImage& image, bool quick,
+                     const std::atomic<bool>* cancel = nullptr);
 
 // Whether the kit cannot read the format and the program's own loader must.
 bool NeedsOwnLoader(ImageFormat code);

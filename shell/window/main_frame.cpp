@@ -16,6 +16,7 @@
 #include "services/diagnostic_log.h"
 #include "services/locale_manager.h"
 #include "shell/app/help_file.h"
+#include "shell/picture_pages/options_dialog.h"
 #include "shell/window/about_dialog.h"
 #include "shell/window/control_placement.h"
 #include "shell/window/export_panel.h"
@@ -144,12 +145,13 @@ void CQuorvaleDlg::BindCommands() {
   onCommand(ids::kExit, [this] { Close(); });
   onCommand(ids::kHelpAbout, [this] { OnAbout(); });
   onCommand(ids::kHelpContents, [this] { OnHelpContents(); });
+  onCommand(ids::kOptions, [this] { OnOptions(); });
   helpCommands_->BindCommands();
   for (int id : {ids::kViewThumbnails, ids::kViewIcons, ids::kViewSmallIcons, ids::kViewList,
                  ids::kViewDetails}) {
     onCommand(id, [this, id] { OnViewMode(id); });
   }
-  // Options (1037) is handled by the options part; the panel handles the filters.
+  // The panel handles the filters.
   list_->Bind(wxEVT_LIST_KEY_DOWN, [this](wxListEvent& event) {
     if (event.GetKeyCode() == WXK_DELETE) OnDeselectAll();
   });
@@ -250,6 +252,11 @@ void CQuorvaleDlg::OnViewMode(int commandId) {
 void CQuorvaleDlg::OnAbout() {
   CAboutDlg box(this);
   box.ShowModal();
+}
+
+void CQuorvaleDlg::OnOptions() {
+  COptionsDlg dialog(this, [this] { ApplyLanguage(); });
+  dialog.ShowModal();
 }
 
 void CQuorvaleDlg::OnHelpContents() {

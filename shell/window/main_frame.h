@@ -101,6 +101,7 @@ class CQuorvaleDlg : public wxFrame {
   void SelectAllRows();
   void OnViewMode(int commandId);
   void OnAbout();
+  void OnOptions();
   void OnHelpContents();
   void OnArchiveOpened(wxThreadEvent& event);
   void OnDropFiles(const wxArrayString& files);

@@ -94,6 +94,7 @@ constexpr int WM_EXPORT_PROGRESS = kWmApp + 0x3D;
 constexpr int WM_EXPORT_DONE = kWmApp + 0x3E;
 constexpr int WM_CRASH_REPORT_OFFER = kWmApp + 0x42;
 constexpr int WM_PREVIEW_LOADED = kWmApp + 0x103;
+constexpr int WM_PREVIEW_IMAGE = kWmApp + 0x104;
 constexpr int WM_ADD_SCANNED_FILE = kWmUser + 0x21;
 constexpr int WM_OPEN_PATH = kWmUser + 0x22;
 constexpr int WM_UPDATE_AVAILABLE = 55073;

@@ -1,0 +1,123 @@
+// The Options dialog from the main window's button: every control reaches the settings on
+// Enter, the language change re-labels the window and is saved, a resolution out of range
+// keeps the dialog open, and Escape stores nothing.
+#include <gtest/gtest.h>
+
+#include <wx/checkbox.h>
+#include <wx/choice.h>
+#include <wx/radiobut.h>
+#include <wx/slider.h>
+#include <wx/textctrl.h>
+
+#include "platform/registry.h"
+#include "services/app_settings.h"
+#include "services/locale_manager.h"
+#include "shell/picture_pages/options_dialog.h"
+#include "shell/picture_pages/page_controls.h"
+#include "shell/window/window_ids.h"
+#include "tests/shell/picture_pages/dialog_driver.h"
+#include "tests/shell/window/xvfb_support.h"
+
+namespace {
+
+using namespace std::chrono_literals;
+using dialogtest::Key;
+using dialogtest::ModalDriver;
+using Id = COptionsDlg::Id;
+
+class OptionsDialogTest : public xvfbtest::MainWindowTest {
+ protected:
+  void SetUp() override {
+    theSettings.Update([](BatchSettings& s) { s = BatchSettings(); });
+    MakeWindow();
+  }
+  void TearDown() override {
+    LocaleManager::Instance().SetLanguage(L"en");
+    theSettings.Update([](BatchSettings& s) { s.locale = L"English"; });
+    theSettings.Save();
+    MainWindowTest::TearDown();
+  }
+  // A click on the main window's Options button.
+  void ClickOptions() {
+    wxWindow& button = *frame_->content().FindWindow(window_ids::kOptions);
+    xvfbtest::ClickAt(button, wxPoint(button.GetSize().GetWidth() / 2, button.GetSize().GetHeight() / 2));
+    xvfbtest::PumpFor(100ms);
+  }
+};
+
+TEST_F(OptionsDialogTest, EachControlReachesTheSettingsAndTheLanguageRelabelsTheWindow) {
+  ASSERT_EQ(Label(window_ids::kOptions), L"Options");
+  unsigned qualityShown = 0;
+  ModalDriver driver([&](wxDialog& dialog) {
+    EXPECT_NE(dynamic_cast<COptionsDlg*>(&dialog), nullptr);
+    EXPECT_EQ(dialog.GetTitle(), L"Options");
+    EXPECT_EQ(FindControl<wxChoice>(dialog, Id::kTiff).GetSelection(), 1);  // None, the default
+    EXPECT_TRUE(FindControl<wxRadioButton>(dialog, Id::kBaseline).GetValue());
+    auto& language = FindControl<wxChoice>(dialog, Id::kLanguage);
+    EXPECT_EQ(language.GetStringSelection(), L"English");
+    language.SetStringSelection(L"Deutsch");
+    FindControl<wxChoice>(dialog, Id::kTiff).SetSelection(4);  // JPEG
+    FindControl<wxChoice>(dialog, Id::kInterpolation).SetSelection(2);
+    FindControl<wxRadioButton>(dialog, Id::kGifRle).SetValue(true);
+    FindControl<wxRadioButton>(dialog, Id::kPngInterlaced).SetValue(true);
+    FindControl<wxRadioButton>(dialog, Id::kProgressive).SetValue(true);
+    FindControl<wxCheckBox>(dialog, Id::kOptimize).SetValue(true);
+    // The track bar moved by the keyboard shows its value in the quality edit.
+    FindControl<wxSlider>(dialog, Id::kQualitySlider).SetFocus();
+    xvfbtest::PumpFor(100ms);
+    Key(WXK_LEFT);
+    qualityShown = std::stoul(FindControl<wxTextCtrl>(dialog, Id::kQuality).GetValue().ToStdString());
+    FindControl<wxTextCtrl>(dialog, Id::kXDpi).ChangeValue(L"300");
+    auto& yDpi = FindControl<wxTextCtrl>(dialog, Id::kYDpi);
+    yDpi.ChangeValue(L"5000");
+    yDpi.SetFocus();
+    xvfbtest::PumpFor(100ms);
+    Key(WXK_RETURN);
+  });
+  ClickOptions();
+  ASSERT_EQ(driver.dialogsShown, 1);
+  EXPECT_TRUE(driver.messages.empty());
+  EXPECT_EQ(qualityShown, 89u);
+  const BatchSettings stored = theSettings.Snapshot();
+  EXPECT_EQ(stored.tiffCompression, 7);
+  EXPECT_EQ(stored.interpolation, 3);
+  EXPECT_EQ(stored.gifCompression, 2);
+  EXPECT_EQ(stored.pngOptions, 1);
+  EXPECT_EQ(stored.jpegOptions, 16 | 8);
+  EXPECT_EQ(stored.jpegQuality, 89);
+  EXPECT_EQ(stored.xDpi, 300);
+  EXPECT_EQ(stored.yDpi, 5000);
+  EXPECT_EQ(stored.locale, L"Deutsch");
+  EXPECT_EQ(Label(window_ids::kOptions), L"Optionen");
+  // Saved: of these values only the language is kept in the registry.
+  BatchSettings reloaded;
+  reloaded.Load();
+  EXPECT_EQ(reloaded.locale, L"Deutsch");
+}
+
+TEST_F(OptionsDialogTest, AResolutionOutOfRangeKeepsTheDialogOpenAndEscapeStoresNothing) {
+  bool openAfterRefusal = false;
+  ModalDriver driver([&](wxDialog& dialog) {
+    FindControl<wxChoice>(dialog, Id::kLanguage).SetStringSelection(L"Deutsch");
+    FindControl<wxRadioButton>(dialog, Id::kGifNone).SetValue(true);
+    auto& xDpi = FindControl<wxTextCtrl>(dialog, Id::kXDpi);
+    xDpi.ChangeValue(L"5001");
+    xDpi.SetFocus();
+    xvfbtest::PumpFor(100ms);
+    Key(WXK_RETURN);
+    openAfterRefusal = dialog.IsModal();
+    Key(WXK_ESCAPE);
+  });
+  ClickOptions();
+  ASSERT_EQ(driver.dialogsShown, 1);
+  EXPECT_TRUE(openAfterRefusal);
+  ASSERT_EQ(driver.messages.size(), 1u);
+  EXPECT_EQ(driver.messages[0], L"Please enter an integer between 1 and 5000.");
+  const BatchSettings stored = theSettings.Snapshot();
+  EXPECT_EQ(stored.xDpi, 100);
+  EXPECT_EQ(stored.gifCompression, 0);
+  EXPECT_EQ(stored.locale, L"English");
+  EXPECT_EQ(Label(window_ids::kOptions), L"Options");
+}
+
+}  // namespace
