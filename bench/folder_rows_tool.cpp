@@ -37,8 +37,9 @@ bool ReadPages(PstArchive& archive, int32_t folder, int pages, int64_t& rows) {
       return false;
     }
     rows += static_cast<int64_t>(read.size());
-    archive.AppendMessagePage(folder, read, next);
-    if (next <= start && read.empty()) break;
+    const bool empty = read.empty();
+    archive.AppendMessagePage(folder, std::move(read), next);
+    if (next <= start && empty) break;
   }
   return true;
 }

@@ -7,7 +7,8 @@
 
 namespace bench {
 
-// A 24-bit picture whose every pixel differs from its neighbours a little, as in a photo.
-CxImage MakeTexturedPicture(std::uint32_t width, std::uint32_t height);
+// A 24-bit picture whose every pixel differs from its neighbours a little, as in a photo:
+// grain of `grainSpread` levels (0 gives a smooth picture, more a noisier one).
+CxImage MakeTexturedPicture(std::uint32_t width, std::uint32_t height, int grainSpread = 16);
 
 }  // namespace bench

@@ -3,6 +3,7 @@
 #include <fcntl.h>
 #include <sys/stat.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <cstring>
 
@@ -18,7 +19,24 @@ std::string SystemError(const char* what, const std::filesystem::path& path) {
 
 }  // namespace
 
-bool ReadFileBytes(const std::filesystem::path& path, std::vector<std::uint8_t>& bytes, std::string& error) {
+FileHandle OpenFileForSteps(const std::filesystem::path& path, std::uint64_t& size) {
+  FileHandle file(nullptr, std::fclose);
+  platform::UniqueFd fd(::open(path.c_str(), O_RDONLY | O_CLOEXEC));
+  struct stat info {};
+  if (!fd.IsOpen() || ::fstat(fd.Get(), &info) != 0 || !S_ISREG(info.st_mode) ||
+      static_cast<std::uintmax_t>(info.st_size) > kMaxFileBytes) {
+    return file;
+  }
+  file.reset(::fdopen(fd.Get(), "rb"));
+  if (file) {
+    fd.Release();
+    size = static_cast<std::uint64_t>(info.st_size);
+  }
+  return file;
+}
+
+bool ReadFileHead(const std::filesystem::path& path, std::uintmax_t maxBytes, std::vector<std::uint8_t>& bytes,
+                  std::string& error) {
   platform::UniqueFd fd(::open(path.c_str(), O_RDONLY | O_CLOEXEC));
   if (!fd.IsOpen()) {
     error = SystemError("cannot open", path);
@@ -29,11 +47,7 @@ bool ReadFileBytes(const std::filesystem::path& path, std::vector<std::uint8_t>&
     error = "not a regular file: " + path.string();
     return false;
   }
-  if (static_cast<std::uintmax_t>(info.st_size) > kMaxFileBytes) {
-    error = "file too large: " + path.string();
-    return false;
-  }
-  bytes.resize(static_cast<std::size_t>(info.st_size));
+  bytes.resize(static_cast<std::size_t>(std::min<std::uintmax_t>(info.st_size, maxBytes)));
   std::size_t done = 0;
   while (done < bytes.size()) {
     const ssize_t got = ::read(fd.Get(), bytes.data() + done, bytes.size() - done);
@@ -47,6 +61,16 @@ bool ReadFileBytes(const std::filesystem::path& path, std::vector<std::uint8_t>&
   }
   bytes.resize(done);
   return true;
+}
+
+bool ReadFileBytes(const std::filesystem::path& path, std::vector<std::uint8_t>& bytes, std::string& error) {
+  std::error_code status;
+  const std::uintmax_t size = std::filesystem::file_size(path, status);
+  if (!status && size > kMaxFileBytes) {
+    error = "file too large: " + path.string();
+    return false;
+  }
+  return ReadFileHead(path, kMaxFileBytes, bytes, error);
 }
 
 bool WriteFileBytes(const std::filesystem::path& path, std::span<const std::uint8_t> bytes, std::string& error) {

@@ -93,6 +93,10 @@ bool EffectsKeepScale(const BatchSettings& settings) {
          settings.textWatermark.text.empty() && settings.logoWatermark.imagePath.empty();
 }
 
+bool EffectsFollowResample(const BatchSettings& settings) {
+  return EffectsKeepScale(settings) && settings.normalizeColors == 0;
+}
+
 void ApplyImageEffects(CxImage& image, double scaleX, double scaleY) {
   ApplyImageEffects(image, scaleX, scaleY, theSettings.Snapshot());
 }

@@ -21,9 +21,9 @@ bool EffectsKeepScale(const BatchSettings& settings);
 
 // True when the red, green and blue bytes of a 0x00BBGGRR colour are equal.
 bool IsGreyColor(std::uint32_t colour);
-// True when the effects of these settings commute with shrinking the picture: no turn, no
-// free rotation and no watermark (whose sizes are in pixels of the picture).
-bool EffectsKeepScale(const BatchSettings& settings);
+// True when the effects of these settings may run on the picture after its resample: those
+// of EffectsKeepScale, without the colour normalising (its histogram is the whole picture's).
+bool EffectsFollowResample(const BatchSettings& settings);
 
 // True when the red, green and blue bytes of a 0x00BBGGRR colour are 0.
 bool IsBlackColor(std::uint32_t colour);

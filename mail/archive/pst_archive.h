@@ -81,7 +81,8 @@ class PstArchive {
   bool LoadMessagePage(int32_t folderIndex, int32_t start, int32_t maximum, int32_t& next,
                        std::vector<brantic::PstMessageInfo>& page, std::string& errorText,
                        bool keepOpen);
-  int32_t AppendMessagePage(int32_t folderIndex, const std::vector<brantic::PstMessageInfo>& page,
+  // Moves the page's rows into the cache.
+  int32_t AppendMessagePage(int32_t folderIndex, std::vector<brantic::PstMessageInfo> page,
                             int32_t next);
   // The same without waiting: nothing when the mutex is held (by an export, a preview or a
   // page read), so the window's thread never blocks on it.
@@ -307,7 +308,7 @@ class PstArchive {
   // Makes room in the cache for a page of rows and, for a counted folder, the rest of it.
   void ReserveFolderRows(PstFolderInfo& folder, size_t pageRows);
   // Appends a row to the cache and its cache index to the folder; false when memory ran out.
-  bool AppendRow(int32_t folderIndex, const brantic::PstMessageInfo& row);
+  bool AppendRow(int32_t folderIndex, brantic::PstMessageInfo row);
   bool IsValidFolderIndex(int32_t folderIndex) const;
   // False with "Archive is not open." when no file is open.
   bool RequireOpen(std::string& errorText) const;
@@ -326,8 +327,8 @@ class PstArchive {
                        uint32_t* damageFlags);
   bool LoadMessage(GuardedPffCalls& calls, LibpffItem* message, brantic::PstMessage& record);
   void LogPassedOverPositions(int32_t folderIndex, int32_t passedOver) const;
-  int32_t AppendMessagePageLocked(int32_t folderIndex,
-                                  const std::vector<brantic::PstMessageInfo>& page, int32_t next);
+  int32_t AppendMessagePageLocked(int32_t folderIndex, std::vector<brantic::PstMessageInfo> page,
+                                  int32_t next);
   void ReleaseFolderCursorLocked();
 
   // The guarded libpff calls of one road on the open file, tied to its fault flag.

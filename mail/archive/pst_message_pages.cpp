@@ -133,10 +133,10 @@ void PstArchive::ReserveFolderRows(PstFolderInfo& folder, size_t pageRows) {
   }
 }
 
-bool PstArchive::AppendRow(int32_t folderIndex, const PstMessageInfo& row) {
+bool PstArchive::AppendRow(int32_t folderIndex, PstMessageInfo row) {
   const auto cacheIndex = static_cast<int32_t>(messages.size());
   try {
-    messages.push_back(row);
+    messages.push_back(std::move(row));
   } catch (const std::bad_alloc&) {
     return false;
   }
@@ -158,10 +158,10 @@ int32_t PstArchive::AppendFolderMessages(int32_t folderIndex,
   return firstIndex;
 }
 
-int32_t PstArchive::AppendMessagePage(int32_t folderIndex, const std::vector<PstMessageInfo>& page,
+int32_t PstArchive::AppendMessagePage(int32_t folderIndex, std::vector<PstMessageInfo> page,
                                       int32_t next) {
   std::lock_guard<std::mutex> lock(mutex);
-  return AppendMessagePageLocked(folderIndex, page, next);
+  return AppendMessagePageLocked(folderIndex, std::move(page), next);
 }
 
 std::optional<int32_t> PstArchive::TryAppendMessagePage(int32_t folderIndex,
@@ -172,14 +172,13 @@ std::optional<int32_t> PstArchive::TryAppendMessagePage(int32_t folderIndex,
   return AppendMessagePageLocked(folderIndex, page, next);
 }
 
-int32_t PstArchive::AppendMessagePageLocked(int32_t folderIndex,
-                                            const std::vector<PstMessageInfo>& page,
+int32_t PstArchive::AppendMessagePageLocked(int32_t folderIndex, std::vector<PstMessageInfo> page,
                                             int32_t next) {
   const auto firstIndex = static_cast<int32_t>(messages.size());
   if (!IsValidFolderIndex(folderIndex)) return firstIndex;
   PstFolderInfo& folder = folders[folderIndex];
   ReserveFolderRows(folder, page.size());
-  for (const PstMessageInfo& row : page) AppendRow(folderIndex, row);
+  for (PstMessageInfo& row : page) AppendRow(folderIndex, std::move(row));
   folder.loadedCount = next;
   const int32_t count = folder.messageCount;
   if (count >= 0 && next >= count) folder.complete = true;
@@ -210,8 +209,9 @@ bool PstArchive::LoadAllFolderMessages(int32_t folderIndex, std::string& errorTe
     int32_t next = start;
     std::vector<PstMessageInfo> page;
     if (!LoadMessagePage(folderIndex, start, INT32_MAX, next, page, errorText, false)) return false;
-    AppendMessagePage(folderIndex, page, next);
-    if (next <= start && page.empty()) folders[folderIndex].complete = true;
+    const bool empty = page.empty();
+    AppendMessagePage(folderIndex, std::move(page), next);
+    if (next <= start && empty) folders[folderIndex].complete = true;
   }
   return true;
 }
@@ -232,6 +232,6 @@ void PstArchive::EagerLoadFolder(LibpffItem* folderItem, int32_t folderIndex,
     PstMessageInfo row;
     const RowRead read = ReadMessageRow(calls, folderItem, folderIndex, position, row);
     if (read == RowRead::kUnopenable && !calls.damaged()) ++folders[folderIndex].unreadableMessages;
-    if (read == RowRead::kRow) AppendRow(folderIndex, row);
+    if (read == RowRead::kRow) AppendRow(folderIndex, std::move(row));
   }
 }

@@ -58,6 +58,7 @@ bool PstArchive::LoadNodeDatabasePage(GuardedPffCalls& calls, int32_t folderInde
   // The positions are the node database's.
   folders[folderIndex].messageCount = count;
   int32_t position = std::max(start, 0);
+  const ndb::NdbFile::RunHold runs(*nodeDatabase);
   for (int32_t visited = 0; position < count && visited < maximum && !calls.damaged(); ++visited) {
     const int32_t current = position++;
     const ndb::NodeEntry& node = *nodes[static_cast<size_t>(current)];

@@ -1,7 +1,7 @@
 #include "mail/conversion/library_manifest_message.h"
 
+#include <algorithm>
 #include <cstdio>
-#include <fstream>
 #include <vector>
 
 #include "mail/pff/guarded_pff_calls.h"
@@ -25,24 +25,28 @@ bool ReadFlagOf(GuardedPffCalls& calls, LibpffItem* message) {
   return (flags & kMessageFlagRead) != 0;
 }
 
-// Copies the attachment's data into `file` piece by piece; false when nothing could be read.
-bool CopyAttachmentData(GuardedPffCalls& calls, LibpffItem* attachment, std::uint64_t size,
-                        const std::filesystem::path& file) {
-  std::ofstream out(file, std::ios::binary | std::ios::trunc);
-  std::vector<std::uint8_t> piece(static_cast<std::size_t>(std::min<std::uint64_t>(size, kReadPieceBytes)));
-  std::uint64_t done = 0;
-  while (out && done < size) {
-    const std::size_t want = static_cast<std::size_t>(std::min<std::uint64_t>(size - done, piece.size()));
-    ssize_t read = -1;
-    if (!calls.Invoke(read, GetLibpffApi().libpff_attachment_data_read_buffer, attachment, piece.data(), want) ||
-        read <= 0) {
-      break;
-    }
-    out.write(reinterpret_cast<const char*>(piece.data()), read);
-    done += static_cast<std::uint64_t>(read);
-  }
-  out.close();
-  return done > 0 && static_cast<bool>(out);
+// Appends the attachment's data to the data file piece by piece; false when nothing could be
+// read.
+bool CopyAttachmentData(GuardedPffCalls& calls, LibpffItem* attachment, std::uint64_t size, ManifestFiles& files,
+                        ManifestAttachment& record) {
+  return files.AppendData(
+      [&](const ManifestFiles::DataSink& sink) {
+        std::vector<char> piece(static_cast<std::size_t>(std::min<std::uint64_t>(size, kReadPieceBytes)));
+        std::uint64_t done = 0;
+        while (done < size) {
+          const std::size_t want = static_cast<std::size_t>(std::min<std::uint64_t>(size - done, piece.size()));
+          ssize_t read = -1;
+          if (!calls.Invoke(read, GetLibpffApi().libpff_attachment_data_read_buffer, attachment,
+                            reinterpret_cast<std::uint8_t*>(piece.data()), want) ||
+              read <= 0) {
+            break;
+          }
+          sink(piece.data(), static_cast<std::size_t>(read));
+          done += static_cast<std::uint64_t>(read);
+        }
+        return done > 0;
+      },
+      record);
 }
 
 class LibraryMessageReader {
@@ -107,8 +111,7 @@ class LibraryMessageReader {
   bool ReadAttachmentFile(LibpffItem* attachment, int index, ManifestAttachment& record) {
     std::uint64_t size = 0;
     if (!calls_.Call(api_.libpff_attachment_get_data_size, attachment, &size) || size == 0) return false;
-    record.dataFile = files_.NextDataFile();
-    if (!CopyAttachmentData(calls_, attachment, size, record.dataFile)) return false;
+    if (!CopyAttachmentData(calls_, attachment, size, files_, record)) return false;
     if (record.name.empty()) record.name = FallbackAttachmentName(index);
     return true;
   }

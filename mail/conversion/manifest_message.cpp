@@ -52,16 +52,37 @@ void WriteAttachmentJson(std::ostream& out, const ManifestAttachment& attachment
     WriteMessageJson(out, *attachment.message);
   } else {
     WriteString(out, "path", attachment.dataFile.string());
+    out << ",\"offset\":" << attachment.dataOffset << ",\"length\":" << attachment.dataLength;
   }
   out << '}';
 }
 
 }  // namespace
 
-std::filesystem::path ManifestFiles::NextDataFile() {
-  char name[32];
-  std::snprintf(name, sizeof name, "a%07llu.bin", static_cast<unsigned long long>(files_++));
-  return folder_ / name;
+bool ManifestFiles::AppendData(const std::function<bool(const DataSink&)>& produce, ManifestAttachment& record) {
+  const std::filesystem::path file = folder_ / "data.bin";
+  if (!data_.is_open() && !failed_) {
+    data_.open(file, std::ios::binary | std::ios::trunc);
+    failed_ = !data_;
+  }
+  if (failed_) return false;
+  const std::uint64_t start = dataEnd_;
+  const bool whole = produce([this](const char* bytes, std::size_t size) {
+    data_.write(bytes, static_cast<std::streamsize>(size));
+    dataEnd_ += size;
+  });
+  failed_ = !data_;
+  if (failed_ || !whole || dataEnd_ == start) return false;
+  record.dataFile = file;
+  record.dataOffset = start;
+  record.dataLength = dataEnd_ - start;
+  return true;
+}
+
+bool ManifestFiles::FinishData() {
+  if (data_.is_open()) data_.close();
+  failed_ = failed_ || !data_;
+  return !failed_;
 }
 
 void ManifestFiles::PrepareHtml(std::string& html) const {

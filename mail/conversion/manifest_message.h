@@ -1,9 +1,11 @@
-// One message of the conversion manifest as plain values, whichever reader read it, its
-// attachment data files, and its JSON object.
+// One message of the conversion manifest as plain values, whichever reader read it, the data
+// file its attachments' bytes go to, and its JSON object.
 #pragma once
 
 #include <cstdint>
 #include <filesystem>
+#include <fstream>
+#include <functional>
 #include <memory>
 #include <ostream>
 #include <string>
@@ -17,7 +19,10 @@ struct ManifestAttachment {
   std::string name;
   std::string contentId;
   std::string mimeType;
-  std::filesystem::path dataFile;            // a file attachment's data
+  // A file attachment's data: dataLength bytes at dataOffset of dataFile.
+  std::filesystem::path dataFile;
+  std::uint64_t dataOffset = 0;
+  std::uint64_t dataLength = 0;
   std::unique_ptr<ManifestMessage> message;  // an attached message, else null
 };
 
@@ -36,13 +41,21 @@ struct ManifestMessage {
 // Attached messages deeper than this are left out.
 inline constexpr int kMaxManifestNesting = 8;
 
-// Where a conversion's readers put attachment data, and what they keep.
+// Where a conversion's readers put attachment data (one data file in `folder`, the attachments
+// one after the other), and what they keep.
 class ManifestFiles {
  public:
   ManifestFiles(std::filesystem::path folder, bool includeImages)
       : folder_(std::move(folder)), includeImages_(includeImages) {}
-  // A new data file's path; each call names another file.
-  std::filesystem::path NextDataFile();
+  using DataSink = std::function<void(const char* bytes, std::size_t size)>;
+  // Runs `produce` with a sink that appends to the data file and gives `record` the range the
+  // sink filled. False, `record` untouched, when `produce` returns false, nothing was written
+  // or the file cannot be written (DataFailed); bytes written then stay unused in the file, as
+  // they do when `produce` throws.
+  bool AppendData(const std::function<bool(const DataSink&)>& produce, ManifestAttachment& record);
+  bool DataFailed() const { return failed_; }
+  // Closes the data file; false when a write to it failed.
+  bool FinishData();
   // Without images, inline attachments (those with a content id) are left out and image tags
   // leave the HTML body.
   bool KeepsAttachment(const std::string& contentId) const { return includeImages_ || contentId.empty(); }
@@ -52,7 +65,9 @@ class ManifestFiles {
  private:
   std::filesystem::path folder_;
   bool includeImages_ = true;
-  std::uint64_t files_ = 0;
+  std::ofstream data_;
+  std::uint64_t dataEnd_ = 0;
+  bool failed_ = false;
 };
 
 // The name of a nameless attachment at `index` (from 0) of its message's attachments.

@@ -1,7 +1,5 @@
 #include "mail/conversion/ndb_manifest_message.h"
 
-#include <fstream>
-
 #include "mail/ndb/node_values.h"
 #include "mail/pff/item_properties.h"
 
@@ -22,17 +20,20 @@ std::string HtmlBody(const ndb::PropertyContext& properties) {
   return properties.String(kPropertyBodyHtml).value_or(std::string());
 }
 
-// Writes the attachment's data into a new data file; false when it has none.
-bool WriteAttachmentFile(const ndb::MessageObject& message, const ndb::AttachmentSummary& attachment,
-                         const std::filesystem::path& file) {
-  std::ofstream out(file, std::ios::binary | std::ios::trunc);
-  const uint64_t written = message.StreamAttachmentData(attachment, [&out](std::span<const uint8_t> piece) {
-    out.write(reinterpret_cast<const char*>(piece.data()), static_cast<std::streamsize>(piece.size()));
-  });
-  out.close();
-  if (!out) throw ndb::FormatError("cannot write an attachment's data file");
-  if (written != attachment.dataSize) throw ndb::FormatError("attachment data disagree with their size");
-  return written > 0;
+// Appends the attachment's data to the data file; false when it has none.
+bool WriteAttachmentData(const ndb::MessageObject& message, const ndb::AttachmentSummary& attachment,
+                         ManifestFiles& files, ManifestAttachment& record) {
+  const bool written = files.AppendData(
+      [&](const ManifestFiles::DataSink& sink) {
+        const uint64_t handed = message.StreamAttachmentData(attachment, [&sink](std::span<const uint8_t> piece) {
+          sink(reinterpret_cast<const char*>(piece.data()), piece.size());
+        });
+        if (handed != attachment.dataSize) throw ndb::FormatError("attachment data disagree with their size");
+        return true;
+      },
+      record);
+  if (files.DataFailed()) throw ndb::FormatError("cannot write the attachments' data file");
+  return written;
 }
 
 ManifestMessage ReadMessage(const ndb::MessageObject& object, ManifestFiles& files) {
@@ -66,8 +67,7 @@ ManifestMessage ReadMessage(const ndb::MessageObject& object, ManifestFiles& fil
       record.message = std::make_unique<ManifestMessage>(ReadMessage(object.AttachedMessage(summary), files));
     } else {
       if (summary.dataSize == 0) continue;
-      record.dataFile = files.NextDataFile();
-      if (!WriteAttachmentFile(object, summary, record.dataFile)) continue;
+      if (!WriteAttachmentData(object, summary, files, record)) continue;
       if (record.name.empty()) record.name = FallbackAttachmentName(static_cast<int>(index));
     }
     message.attachments.push_back(std::move(record));

@@ -236,6 +236,8 @@ class ManifestWalk {
 void WriteManifest(ManifestPass& pass, LibpffItem* startFolder) { ManifestWalk(pass).Run(startFolder); }
 
 void WriteManifestFromNodeDatabase(ManifestPass& pass, const std::vector<ndb::FolderSummary>& tree) {
+  // The messages' small blocks lie close together: read them in cached runs.
+  const ndb::NdbFile::RunHold runs(*pass.nodeDatabase);
   ManifestWalk(pass).Run(tree);
 }
 

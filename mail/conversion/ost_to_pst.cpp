@@ -115,6 +115,10 @@ bool RunConversion(Conversion& run, std::int32_t& converted, std::string& error)
     error = "ConvertOstToPst: cannot write manifest.json";
     return false;
   }
+  if (!files.FinishData()) {
+    error = "ConvertOstToPst: cannot write the attachments' data file";
+    return false;
+  }
   if (run.calls.damaged()) {
     error = kFaultedText;
     return false;

@@ -40,6 +40,12 @@ const BlockIndex::Page& BlockIndex::PageAt(const PageRef& ref, int expectedLevel
   ReadTreePage(source_, layout_, ref, kPageTypeBlockTree, expectedLevel, raw);
   auto page = std::make_unique<Page>();
   page->level = raw.level;
+  if (raw.level > 0) {
+    page->keys.reserve(raw.count);
+    page->children.reserve(raw.count);
+  } else {
+    page->entries.reserve(raw.count);
+  }
   unsigned width = layout_.width;
   for (unsigned i = 0; i < raw.count; ++i) {
     const uint8_t* entry = raw.Entry(i);

@@ -7,6 +7,7 @@
 #include "mail/ndb/file_header.h"
 #include "mail/ndb/folder_messages.h"
 #include "mail/ndb/format_layout.h"
+#include "mail/ndb/run_cached_source.h"
 #include "mail/ndb/tree_page.h"
 
 namespace ndb {
@@ -19,10 +20,25 @@ NdbFile::~NdbFile() = default;
 std::unique_ptr<NdbFile> NdbFile::Open(const std::filesystem::path& path, std::string& refusal) {
   std::unique_ptr<ByteSource> source = OpenFileSource(path, refusal);
   if (!source) return nullptr;
-  return Open(std::move(source), refusal);
+  auto cached = std::make_unique<RunCachedSource>(std::move(source));
+  const RunCachedSource* runs = cached.get();
+  return Open(std::move(cached), runs, refusal);
 }
 
 std::unique_ptr<NdbFile> NdbFile::Open(std::unique_ptr<ByteSource> source, std::string& refusal) {
+  return Open(std::move(source), nullptr, refusal);
+}
+
+NdbFile::RunHold::RunHold(const NdbFile& file) : runs_(file.runs_) {
+  if (runs_) runs_->Hold();
+}
+
+NdbFile::RunHold::~RunHold() {
+  if (runs_) runs_->Release();
+}
+
+std::unique_ptr<NdbFile> NdbFile::Open(std::unique_ptr<ByteSource> source, const RunCachedSource* runs,
+                                       std::string& refusal) {
   std::array<uint8_t, kHeaderBytes> bytes{};
   size_t available = static_cast<size_t>(std::min<uint64_t>(source->Size(), bytes.size()));
   if (!source->ReadAt(0, std::span(bytes.data(), available))) {
@@ -32,7 +48,10 @@ std::unique_ptr<NdbFile> NdbFile::Open(std::unique_ptr<ByteSource> source, std::
   auto header = ParseFileHeader(std::span(bytes.data(), available), source->Size(), refusal);
   if (!header) return nullptr;
   std::unique_ptr<NdbFile> file(new NdbFile(std::move(source), *header));
+  file->runs_ = runs;
   try {
+    // The B-tree walk reads its pages through the runs.
+    const RunHold hold(*file);
     file->LoadTrees();
   } catch (const FormatError& error) {
     refusal = error.what();

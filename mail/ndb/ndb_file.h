@@ -19,6 +19,7 @@
 namespace ndb {
 
 class FolderMessageIndex;
+class RunCachedSource;
 
 class NdbFile {
  public:
@@ -27,6 +28,19 @@ class NdbFile {
   static std::unique_ptr<NdbFile> Open(const std::filesystem::path& path, std::string& refusal);
   static std::unique_ptr<NdbFile> Open(std::unique_ptr<ByteSource> source, std::string& refusal);
   ~NdbFile();
+
+  // While one lives, the small reads of a file opened by path are served from a few cached
+  // runs of it; the runs are dropped with the last one.
+  class RunHold {
+   public:
+    explicit RunHold(const NdbFile& file);
+    ~RunHold();
+    RunHold(const RunHold&) = delete;
+    RunHold& operator=(const RunHold&) = delete;
+
+   private:
+    const RunCachedSource* runs_;
+  };
 
   const FileHeader& Header() const { return header_; }
   // Every node of the file, ordered by node id.
@@ -63,6 +77,9 @@ class NdbFile {
 
  private:
   NdbFile(std::unique_ptr<ByteSource> source, const FileHeader& header);
+  // `runs`, when given, is `source`.
+  static std::unique_ptr<NdbFile> Open(std::unique_ptr<ByteSource> source, const RunCachedSource* runs,
+                                       std::string& refusal);
   void LoadTrees();
   template <typename Visit>
   void WalkTree(const PageRef& page, uint8_t pageType, int expectedLevel, unsigned depth,
@@ -87,6 +104,7 @@ class NdbFile {
   uint64_t MaxValueSize() const;
 
   std::unique_ptr<ByteSource> source_;
+  const RunCachedSource* runs_ = nullptr;  // source_ when it caches runs
   FileHeader header_;
   std::vector<NodeEntry> nodes_;
   std::unique_ptr<BlockIndex> blocks_;

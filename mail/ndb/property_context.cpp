@@ -51,14 +51,17 @@ const PropertyEntry* PropertyContext::FindOfType(uint16_t propertyId, uint16_t t
   return entry && entry->type == type ? entry : nullptr;
 }
 
-Bytes PropertyContext::ValueBytes(uint32_t hnid) const {
-  return JoinBlocks(ReadHnidBlocks(file_, heap_, *subnodes_, hnid));
+std::span<const uint8_t> PropertyContext::ValueBytes(uint32_t hnid, Bytes& held) const {
+  if (hnid != 0 && IsHeapId(hnid)) return heap_.Item(hnid);
+  held = JoinBlocks(ReadHnidBlocks(file_, heap_, *subnodes_, hnid));
+  return held;
 }
 
 std::optional<std::string> PropertyContext::String(uint16_t propertyId) const {
   const PropertyEntry* entry = Find(propertyId);
   if (!entry || (entry->type != kTypeUnicode && entry->type != kTypeString8)) return std::nullopt;
-  return DecodeStringValue(entry->type, ValueBytes(entry->value));
+  Bytes held;
+  return DecodeStringValue(entry->type, ValueBytes(entry->value, held));
 }
 
 std::optional<uint32_t> PropertyContext::Integer32(uint16_t propertyId) const {
@@ -70,7 +73,8 @@ std::optional<uint32_t> PropertyContext::Integer32(uint16_t propertyId) const {
 std::optional<uint64_t> PropertyContext::Integer64(uint16_t propertyId) const {
   const PropertyEntry* entry = Find(propertyId);
   if (!entry || (entry->type != kTypeInteger64 && entry->type != kTypeTime)) return std::nullopt;
-  Bytes bytes = ValueBytes(entry->value);
+  Bytes held;
+  const std::span<const uint8_t> bytes = ValueBytes(entry->value, held);
   if (bytes.size() != 8) throw FormatError("64-bit value of the wrong size");
   return LoadLe(bytes.data(), 8);
 }

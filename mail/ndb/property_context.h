@@ -85,7 +85,8 @@ class PropertyContext {
  private:
   PropertyContext(const NdbFile& file, uint64_t dataBid, uint64_t subnodeBid);
   const PropertyEntry* FindOfType(uint16_t propertyId, uint16_t type) const;
-  Bytes ValueBytes(uint32_t hnid) const;
+  // A heap item in place; a subnode's data joined into `held`.
+  std::span<const uint8_t> ValueBytes(uint32_t hnid, Bytes& held) const;
 
   const NdbFile& file_;
   HeapOnNode heap_;

@@ -37,6 +37,15 @@ bool ExtractJpegExif(Bytes jpeg, std::vector<std::uint8_t>& exif) {
   return false;
 }
 
+bool JpegHeadReachesPictureData(Bytes head) {
+  if (!IsJpeg(head)) return false;
+  std::size_t offset = 2;
+  while (const auto segment = SegmentAt(head, offset)) offset = segment->start + segment->length;
+  // The walk ends at the picture data, at the end of the head, or at damage.
+  return Fits(head.size(), offset, 2) && head[offset] == kMarker &&
+         (head[offset + 1] == kStartOfScan || head[offset + 1] == kEndOfImage);
+}
+
 std::vector<std::uint8_t> JpegWithExif(Bytes jpeg, Bytes exif) {
   if (exif.empty() || exif.size() + 2 > 0xFFFF || !IsJpeg(jpeg)) return {};
   std::size_t insertAt = 2;

@@ -14,6 +14,10 @@ namespace picture::exif {
 // picture data; false when there is none or the markers are damaged.
 bool ExtractJpegExif(Bytes jpeg, std::vector<std::uint8_t>& exif);
 
+// True when `head`, the start of a JPEG file, holds every segment before the picture data:
+// ExtractJpegExif then finds in the whole file no more than in the head.
+bool JpegHeadReachesPictureData(Bytes head);
+
 // The JPEG with exif as its APP1 segment after any leading APP0 segments, replacing an
 // "Exif" APP1 found right there; empty when the input is no JPEG or the block is too large
 // for a segment (65534 bytes or more).

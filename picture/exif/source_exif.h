@@ -2,6 +2,8 @@
 // the output JPEG; and the source's file times given to the output.
 #pragma once
 
+#include <time.h>
+
 #include <cstdint>
 #include <filesystem>
 #include <vector>
@@ -19,5 +21,13 @@ bool InjectExif(const std::filesystem::path& jpeg, std::vector<std::uint8_t> exi
 // The destination takes the source's access and modification times (a file's birth time
 // cannot be set on Linux).
 bool CopyFileTimes(const std::filesystem::path& source, const std::filesystem::path& destination);
+
+// A file's access and modification times, read before the file may be replaced.
+struct FileTimes {
+  timespec access{};
+  timespec modification{};
+};
+bool ReadFileTimes(const std::filesystem::path& path, FileTimes& times);
+bool SetFileTimes(const std::filesystem::path& path, const FileTimes& times);
 
 }  // namespace picture::exif

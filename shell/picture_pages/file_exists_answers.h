@@ -3,9 +3,12 @@
 
 #include <span>
 
+#include "picture/batch/file_exists_answers.h"
+
 namespace picture_pages {
 
-enum class FileExistAnswer { kOverwrite = 0, kOverwriteAll = 1, kRename = 2, kRenameAll = 3, kSkip = 4, kSkipAll = 5 };
+// The picture batch's answers, in the dialog's numbering.
+using FileExistAnswer = picture::FileExistsAnswer;
 
 struct FileExistButton {
   int id;

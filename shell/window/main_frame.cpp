@@ -16,6 +16,7 @@
 #include "services/diagnostic_log.h"
 #include "services/locale_manager.h"
 #include "shell/app/help_file.h"
+#include "shell/picture_pages/dib_static.h"
 #include "shell/picture_pages/options_dialog.h"
 #include "shell/window/about_dialog.h"
 #include "shell/window/control_placement.h"
@@ -51,6 +52,7 @@ CQuorvaleDlg::CQuorvaleDlg(MainFrameOptions options)
   panel_->SetBusyDisplay([this](bool show, const wxString& text) { ShowBusy(show, text); });
   panel_->Create();
   panel_->SetExportEndedHook([this] { OpenHeldPath(); });
+  CreatePicturePages();
   CreatePreview();
   BindCommands();
   BindExportCommands();
@@ -292,11 +294,13 @@ void CQuorvaleDlg::OnClose(wxCloseEvent&) {
 void CQuorvaleDlg::StopWorkers() {
   signalWatcher_.Stop();
   pipeServer_.Stop();
+  convertList_.Stop();
   scanner_.StopAndJoin();
   opener_.Finish();
   // The export goes first: a page writer may wait for it.
   if (panel_) panel_->StopExport();
   if (previewRequests_) previewRequests_->Stop();
   if (panel_) panel_->StopAll();
+  if (list_ != nullptr) list_->StopWorker();
   marqueeTimer_.Stop();
 }

@@ -2,19 +2,26 @@
 // and the order in which it shuts down.
 #pragma once
 
+#include <cstdint>
 #include <filesystem>
 #include <memory>
 #include <optional>
 #include <string>
+#include <vector>
 
 #include <wx/frame.h>
 #include <wx/gauge.h>
 #include <wx/panel.h>
 #include <wx/timer.h>
 
+#include "imagekit/image.h"
+#include "picture/batch/convert_list.h"
+#include "picture/size_rules.h"
 #include "platform/termination_signals.h"
 #include "shell/app/path_pipe_server.h"
+#include "shell/picture_pages/dib_static.h"
 #include "shell/window/archive_opener.h"
+#include "shell/window/convert_list_thread.h"
 #include "shell/window/dialog_settings.h"
 #include "shell/window/folder_scanner.h"
 #include "shell/window/help_menu_commands.h"
@@ -23,6 +30,12 @@
 #include "shell/window/window_keys.h"
 
 class AttachmentExportPanel;
+class CDIBStatic;
+class CPageConvert;
+class CPageEffects;
+class CPageResize;
+class CPageRoate;
+class CPageTools;
 class CThumbsListCtrl;
 class CWaitDlg;
 class wxScrolledWindow;
@@ -79,6 +92,32 @@ class CQuorvaleDlg : public wxFrame {
   void OnStart();
   void OnChooseDestination();
 
+  // The picture option pages, created hidden, and their helpers.
+  CPageResize& resizePage() { return *resizePage_; }
+  CPageConvert& convertPage() { return *convertPage_; }
+  CPageRoate& rotatePage() { return *rotatePage_; }
+  CPageEffects& effectsPage() { return *effectsPage_; }
+  CPageTools& toolsPage() { return *toolsPage_; }
+  // The size of the picture the preview control holds; 1280 x 1024 when it holds none.
+  std::uint32_t GetReferenceWidth() const;
+  std::uint32_t GetReferenceHeight() const;
+  // The resize page's width and height, a percent turned into pixels of the preview's
+  // picture (1280 x 1024 without one); the page's data exchange runs first.
+  std::uint32_t GetTargetWidth();
+  std::uint32_t GetTargetHeight();
+  // Picture roads: the transform of a decoded picture by the settings and the resize page's
+  // switches, the preview command for the current picture, the output format and name.
+  void TransformImage(CxImage& image);
+  void OnPreview();
+  ImageFormat GetOutputImageType(const std::filesystem::path& source) const;
+  std::filesystem::path BuildOutputPath(const std::filesystem::path& source) const;
+  void SetCurrentPicture(std::filesystem::path path) { currentPicture_ = std::move(path); }
+  // Hands the current picture to the window's preview control, which has no window of its own.
+  void ReloadPreviewPicture();
+  // The picture batch: converts the list on a thread; false while one runs.
+  bool StartConvertList(std::vector<std::filesystem::path> sources);
+  bool IsConvertingList() const { return convertList_.Running(); }
+
  private:
   void CreateControls();
   void CreateMenu();
@@ -117,6 +156,16 @@ class CQuorvaleDlg : public wxFrame {
   void InfoBox(const wxString& text);
   void LocalizeMenu();
   void LocalizeControls();
+  void CreatePicturePages();
+  void LocalizePicturePages();
+  void LoadPicturePageValues();
+  void StorePicturePageValues();
+  std::wstring OutputFormatText() const;
+  picture::BatchPictureSettings GatherPictureSettings() const;
+  // The resize page's switches, which the picture roads apply.
+  picture::ResizeFlags ResizeFlagsOfPage() const;
+  picture::OutputNameOptions GatherOutputNames() const;
+  void EndConvertList();
 
   MainFrameOptions options_;
   wxScrolledWindow* scroller_ = nullptr;
@@ -132,6 +181,14 @@ class CQuorvaleDlg : public wxFrame {
   bool previewCreationTried_ = false;
   bool previewWarningShown_ = false;
   DialogValues dialogValues_;
+  // The picture preview: constructed, never attached to a window.
+  std::unique_ptr<CDIBStatic> picturePreview_;
+  std::filesystem::path currentPicture_;
+  CPageResize* resizePage_ = nullptr;
+  CPageConvert* convertPage_ = nullptr;
+  CPageRoate* rotatePage_ = nullptr;
+  CPageEffects* effectsPage_ = nullptr;
+  CPageTools* toolsPage_ = nullptr;
   ArchiveOpener opener_;
   FolderScanner scanner_;
   CWaitDlg* waitDialog_ = nullptr;
@@ -141,4 +198,5 @@ class CQuorvaleDlg : public wxFrame {
   std::optional<std::filesystem::path> heldPath_;
   platform::TerminationSignalWatcher signalWatcher_;
   bool shuttingDown_ = false;
+  ConvertListThread convertList_;
 };

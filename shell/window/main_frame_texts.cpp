@@ -1,5 +1,6 @@
 // The main window's texts from the language table, and its saved values.
 #include <wx/combobox.h>
+#include <wx/notebook.h>
 #include <wx/menu.h>
 
 #include "platform/registry.h"
@@ -89,8 +90,10 @@ void CQuorvaleDlg::LocalizeControls() {
       combo->SetValue(relabelled.text);
     }
   }
-  if (auto* tabs = content_->FindWindow(ids::kTab)) tabs->SetLabel(Text(L"TAB_CONVERT"));
+  auto* tabs = dynamic_cast<wxNotebook*>(content_->FindWindow(ids::kTab));
+  if (tabs != nullptr && tabs->GetPageCount() > 0) tabs->SetPageText(0, Text(L"TAB_CONVERT"));
   panel_->ApplyLanguage();
+  LocalizePicturePages();
 }
 
 void CQuorvaleDlg::LoadDialogSettings() {
@@ -98,6 +101,7 @@ void CQuorvaleDlg::LoadDialogSettings() {
     ::LoadDialogSettings(platform::CurrentUserRegistry(), Text(L"OVERWRITE_DIR"), dialogValues_,
                          batch);
   });
+  LoadPicturePageValues();
   wxComboBox* combo = DestinationCombo(*content_);
   if (combo == nullptr || dialogValues_.lastDestination.empty()) return;
   combo->Append(dialogValues_.lastDestination);
@@ -109,6 +113,7 @@ void CQuorvaleDlg::SaveDialogSettings() {
   std::wstring destination = combo != nullptr ? combo->GetValue().ToStdWstring() : L"";
   constexpr std::size_t kMostDestinationUnits = 5000;
   if (destination.size() > kMostDestinationUnits) destination.resize(kMostDestinationUnits);
+  StorePicturePageValues();
   ::SaveDialogSettings(platform::CurrentUserRegistry(), Text(L"OVERWRITE_DIR"), destination,
                        dialogValues_, theSettings.Snapshot());
 }

@@ -3,15 +3,34 @@
 #include <wx/artprov.h>
 #include <wx/dcmemory.h>
 
+#include "picture/thumbs/thumbnail_rows.h"
+#include "picture/thumbs/thumbnail_source.h"
+#include "shell/window/desktop_file_icons.h"
+#include "shell/window/kit_bitmap.h"
+#include "shell/window/path_file_name.h"
+#include "shell/window/window_ids.h"
+#include "shell/window/worker_events.h"
+
 namespace {
 
-constexpr int kThumbWidth = 120;
-constexpr int kThumbHeight = 95;
+using thumbs::kThumbHeight;
+using thumbs::kThumbWidth;
 
-// The row text of a path: the part after its last separator.
-std::wstring FileNameOf(const std::wstring& path) {
-  const std::size_t slash = path.find_last_of(L"/\\");
-  return slash == std::wstring::npos ? path : path.substr(slash + 1);
+constexpr long kCommonStyle = wxLC_HRULES | wxLC_VRULES | wxLC_AUTOARRANGE | wxBORDER_SUNKEN;
+constexpr int kSizeColumn = 2;
+
+
+long ViewStyle(int mode) {
+  switch (mode) {
+    case 0:
+      return wxLC_ICON;
+    case 2:
+      return wxLC_SMALL_ICON;
+    case 3:
+      return wxLC_LIST;
+    default:
+      return wxLC_REPORT;
+  }
 }
 
 wxBitmap ThumbnailPlaceholder() {
@@ -28,43 +47,109 @@ wxBitmap ThumbnailPlaceholder() {
 
 }  // namespace
 
-CThumbsListCtrl::CThumbsListCtrl(wxWindow* parent, wxWindowID id)
-    : wxListView(parent, id, wxDefaultPosition, wxDefaultSize,
-                 wxLC_REPORT | wxLC_VIRTUAL | wxLC_HRULES | wxLC_VRULES | wxBORDER_SUNKEN),
+// The file rows as the thumbnail result handler sees them.
+class CThumbsListCtrl::Rows : public thumbs::ThumbnailRows {
+ public:
+  explicit Rows(CThumbsListCtrl& list) : list_(list) {}
+  long RowCount() const override { return list_.rowText_ ? 0 : list_.GetItemCount(); }
+  std::wstring PathOf(long row) const override { return list_.GetPath(row); }
+  long ItemData(long row) const override { return static_cast<long>(list_.GetItemData(row)); }
+  void SetItemData(long row, long data) override { list_.SetItemPtrData(row, static_cast<wxUIntPtr>(data)); }
+  void SetSizeText(long row, const std::wstring& text) override {
+    if (list_.GetColumnCount() > kSizeColumn) list_.SetItem(row, kSizeColumn, text);
+  }
+  int AddThumbnailImage(const CxImage& image) override {
+    list_.PlaceholderIndex();  // image 0 stays the placeholder, item data 0 a row as added
+    const wxBitmap bitmap = BitmapFromKitImage(image);
+    return bitmap.IsOk() ? list_.thumbImages_.Add(bitmap) : -1;
+  }
+  void ShowRowImage(long row, int) override {
+    list_.SetItemImage(row, list_.RowImage(row));
+    list_.RefreshItem(row);
+  }
+
+ private:
+  CThumbsListCtrl& list_;
+};
+
+CThumbsListCtrl::CThumbsListCtrl(wxWindow* parent, wxWindowID id, Decoder decoder)
+    : wxListView(parent, id, wxDefaultPosition, wxDefaultSize, wxLC_ICON | kCommonStyle),
       thumbImages_(kThumbWidth, kThumbHeight, false, 1),
       largeImages_(32, 32, false, 1),
-      smallImages_(16, 16, false, 1) {
+      smallImages_(16, 16, false, 1),
+      worker_(
+          [decode = decoder ? std::move(decoder) : Decoder(thumbs::DecodeThumbnailSource)](
+              const thumbs::ThumbJob& job, const std::atomic<bool>* stop) {
+            return thumbs::MakeThumbnail(job, decode, stop);
+          },
+          [this](std::unique_ptr<thumbs::ThumbnailResult> result) {
+            // The event owns the result: it is freed also when stale or never handled.
+            if (alive_.load()) {
+              PostWorkerEvent(this, window_ids::WM_THUMBNAIL_READY, 0,
+                              std::shared_ptr<thumbs::ThumbnailResult>(std::move(result)));
+            }
+          }) {
+  SetImageList(&thumbImages_, wxIMAGE_LIST_NORMAL);
   SetImageList(&smallImages_, wxIMAGE_LIST_SMALL);
+  // Image 0 of every list: what a row shows until it has a thumbnail.
+  PlaceholderIndex();
+  largeImages_.Add(wxArtProvider::GetBitmap(wxART_NORMAL_FILE, wxART_LIST, wxSize(32, 32)));
+  smallImages_.Add(wxArtProvider::GetBitmap(wxART_NORMAL_FILE, wxART_LIST, wxSize(16, 16)));
+  SetViewMode(1, false);
   AppendColumn(wxString());
+  Bind(wxEVT_THREAD, &CThumbsListCtrl::OnThumbnailReady, this, window_ids::WM_THUMBNAIL_READY);
 }
 
-CThumbsListCtrl::~CThumbsListCtrl() { generation_.fetch_add(1); }
+CThumbsListCtrl::~CThumbsListCtrl() { StopWorker(); }
+
+void CThumbsListCtrl::StopWorker() {
+  alive_.store(false);
+  worker_.StopWorker();
+  alive_.store(true);
+}
+
+void CThumbsListCtrl::ApplyStyle() {
+  const long current = GetWindowStyleFlag();
+  long style = current & ~(wxLC_MASK_TYPE | wxLC_VIRTUAL);
+  style |= rowText_ ? (wxLC_REPORT | wxLC_VIRTUAL) : ViewStyle(viewMode_);
+  if (style != current) SetWindowStyleFlag(style);
+}
+
+void CThumbsListCtrl::LeaveRowSource() {
+  if (!rowText_) return;
+  SetItemCount(0);
+  DeleteAllItems();
+  rowText_ = nullptr;
+  ApplyStyle();
+}
 
 void CThumbsListCtrl::AddFile(const std::wstring& path) {
-  rowText_ = nullptr;
+  LeaveRowSource();
   paths_.push_back(path);
-  SetItemCount(static_cast<long>(paths_.size()));
+  const long row = InsertItem(GetItemCount(), FileNameOfPath(path), 0);
+  SetItemPtrData(row, 0);
   SetFocus();
   SetItemState(0, wxLIST_STATE_SELECTED | wxLIST_STATE_FOCUSED,
                wxLIST_STATE_SELECTED | wxLIST_STATE_FOCUSED);
-  Refresh();
 }
 
 void CThumbsListCtrl::RemoveAllFiles() {
-  generation_.fetch_add(1);
+  worker_.NewGeneration();
   while (thumbImages_.GetImageCount() > 1) thumbImages_.Remove(thumbImages_.GetImageCount() - 1);
   paths_.clear();
-  rowText_ = nullptr;
+  if (rowText_) {
+    SetItemCount(0);
+    rowText_ = nullptr;
+  }
   DeleteAllItems();
-  SetItemCount(0);
+  ApplyStyle();
   Refresh();
 }
 
 void CThumbsListCtrl::RemoveFile(long index) {
-  if (index < 0 || index >= static_cast<long>(paths_.size())) return;
+  if (rowText_ || index < 0 || index >= static_cast<long>(paths_.size())) return;
   paths_.erase(paths_.begin() + index);
-  SetItemCount(static_cast<long>(paths_.size()));
-  Refresh();
+  DeleteItem(index);
 }
 
 std::wstring CThumbsListCtrl::GetPath(long index) const {
@@ -81,7 +166,8 @@ std::wstring CThumbsListCtrl::GetSelectedPath() const {
 
 std::wstring CThumbsListCtrl::GetSelectedName() const {
   const long row = GetFirstSelected();
-  return row == -1 ? std::wstring() : OnGetItemText(row, 0).ToStdWstring();
+  if (row == -1) return {};
+  return (rowText_ ? OnGetItemText(row, 0) : GetItemText(row, 0)).ToStdWstring();
 }
 
 void CThumbsListCtrl::SetViewMode(int mode, bool thumbnails) {
@@ -92,43 +178,73 @@ void CThumbsListCtrl::SetViewMode(int mode, bool thumbnails) {
   } else {
     UseImages(thumbnails ? ImageSet::kThumbs : ImageSet::kLarge);
   }
+  ApplyStyle();
+  if (!rowText_) {
+    for (long row = 0; row < GetItemCount(); ++row) SetItemImage(row, RowImage(row));
+  }
   Refresh();
 }
 
+int CThumbsListCtrl::RowImage(long row) const {
+  const auto data = static_cast<long>(GetItemData(row));
+  const bool thumbnail = data > 0 && data < thumbImages_.GetImageCount();
+  return currentSet_ == ImageSet::kThumbs && thumbnail ? static_cast<int>(data) : 0;
+}
+
 void CThumbsListCtrl::ShowRows(long rowCount, RowText rowText) {
-  paths_.clear();
-  rowText_ = std::move(rowText);
+  if (!rowText_) {
+    worker_.NewGeneration();
+    paths_.clear();
+    DeleteAllItems();
+  }
+  rowText_ = rowText ? std::move(rowText) : RowText([](long, long) { return wxString(); });
+  ApplyStyle();
   SetItemCount(rowCount);
   Refresh();
 }
 
 int CThumbsListCtrl::GetFileIconIndex(const std::wstring& path) {
   const std::size_t dot = path.rfind(L'.');
-  const std::wstring key = L"foo." + (dot == std::wstring::npos ? path : path.substr(dot + 1));
+  const std::wstring extension = dot == std::wstring::npos ? path : path.substr(dot + 1);
+  const std::wstring key = L"foo." + extension;
   std::map<std::wstring, int>& cache = iconCaches_[currentSet_];
   // A key made once is reused, also when its image is the list's first (index 0).
   if (const auto found = cache.find(key); found != cache.end()) return found->second;
   int index = 0;
   wxImageList& images = Images(currentSet_);
   if (currentSet_ != ImageSet::kThumbs) {
-    const wxSize size = currentSet_ == ImageSet::kSmall ? wxSize(16, 16) : wxSize(32, 32);
-    index = images.Add(wxArtProvider::GetBitmap(wxART_NORMAL_FILE, wxART_LIST, size));
-  } else if (!placeholderAdded_) {
-    placeholderAdded_ = true;
-    index = images.Add(ThumbnailPlaceholder());
+    index = images.Add(DesktopFileIcon(extension, currentSet_ == ImageSet::kSmall ? 16 : 32));
+  } else {
+    index = PlaceholderIndex();
   }
   cache[key] = index;
   return index;
 }
 
+int CThumbsListCtrl::PlaceholderIndex() {
+  if (placeholderAdded_) return 0;
+  placeholderAdded_ = true;
+  return thumbImages_.Add(ThumbnailPlaceholder());
+}
+
+void CThumbsListCtrl::QueueThumbnail(int item, const std::wstring& path) {
+  if (!rowText_ && item >= 0 && item < GetItemCount()) SetItemPtrData(item, static_cast<wxUIntPtr>(thumbs::kRowWaiting));
+  worker_.QueueThumbnail(item, path);
+}
+
+void CThumbsListCtrl::OnThumbnailReady(wxThreadEvent& event) {
+  const auto result = event.GetPayload<std::shared_ptr<thumbs::ThumbnailResult>>();
+  if (result == nullptr) return;
+  Rows rows(*this);
+  thumbs::ApplyThumbnailResult(rows, *result, worker_.Generation(), thumbnailsOn_);
+}
+
 wxString CThumbsListCtrl::OnGetItemText(long item, long column) const {
-  if (rowText_) return rowText_(item, column);
-  if (column != 0 || item < 0 || item >= static_cast<long>(paths_.size())) return wxString();
-  return FileNameOf(paths_[static_cast<std::size_t>(item)]);
+  return rowText_ ? rowText_(item, column) : wxString();
 }
 
 int CThumbsListCtrl::OnGetItemImage(long) const {
-  // No thumbnail is ever queued: every row asks for image 0, when the list in use has one.
+  // Row-source rows ask for image 0, when the list in use has one.
   return smallImages_.GetImageCount() > 0 && currentSet_ == ImageSet::kSmall ? 0 : -1;
 }
 

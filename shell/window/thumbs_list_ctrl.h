@@ -1,22 +1,31 @@
-// The main window's list (control 1125): a virtual list view that keeps the full path of
-// every file row added through it, or shows the rows of a row source (the message list).
+// The main window's list (control 1125): file rows that keep the full path of every file
+// added through it, in four views with their image lists and thumbnails made on a worker; or
+// the rows of a row source (the message list) as a virtual report.
 #pragma once
 
 #include <atomic>
 #include <functional>
 #include <map>
+#include <memory>
 #include <string>
 #include <vector>
 
 #include <wx/imaglist.h>
 #include <wx/listctrl.h>
 
+#include "picture/thumbs/job_worker.h"
+#include "picture/thumbs/make_thumbnail.h"
+
+class wxThreadEvent;
+
 class CThumbsListCtrl : public wxListView {
  public:
   // The text of a row's column, for rows that the window fills itself.
   using RowText = std::function<wxString(long row, long column)>;
+  // Decodes a file for its thumbnail; the real decoders unless a test gives its own.
+  using Decoder = thumbs::ThumbnailDecoder;
 
-  CThumbsListCtrl(wxWindow* parent, wxWindowID id);
+  CThumbsListCtrl(wxWindow* parent, wxWindowID id, Decoder decoder = {});
   ~CThumbsListCtrl() override;
 
   // Appends a row that shows the file's name; row 0 becomes selected and focused.
@@ -24,13 +33,13 @@ class CThumbsListCtrl : public wxListView {
   // Empties the list and makes every pending thumbnail stale.
   virtual void RemoveAllFiles();
   virtual void RemoveFile(long index);
-  // The stored path of a file row; empty past the end.
+  // The stored path of a file row; empty outside the stored paths.
   std::wstring GetPath(long index) const;
   std::wstring GetSelectedPath() const;
   std::wstring GetSelectedName() const;
 
-  // mode 0 icon, 1 report, 2 small icon, 3 list; thumbnails only in mode 0. A virtual list
-  // draws every mode as its report view here; the mode chooses the image list in use.
+  // mode 0 icon, 1 report, 2 small icon, 3 list; thumbnails only in mode 0. Rows of a row
+  // source stay a report; the mode chooses the image list in use.
   void SetViewMode(int mode, bool thumbnails);
   int viewMode() const { return viewMode_; }
   bool thumbnailsOn() const { return thumbnailsOn_; }
@@ -41,7 +50,13 @@ class CThumbsListCtrl : public wxListView {
   // The image index for a file's extension key in the current image list.
   int GetFileIconIndex(const std::wstring& path);
 
-  int generation() const { return generation_.load(); }
+  // Marks the row as waiting (-2) and queues its thumbnail job.
+  void QueueThumbnail(int item, const std::wstring& path);
+  // Ends the worker at once (a running converter is stopped); pending results are dropped.
+  void StopWorker();
+  bool ThumbnailWorkerRunning() const { return worker_.Running(); }
+  int generation() const { return worker_.Generation(); }
+  const wxImageList& thumbnailImages() const { return thumbImages_; }
 
  protected:
   wxString OnGetItemText(long item, long column) const override;
@@ -49,8 +64,16 @@ class CThumbsListCtrl : public wxListView {
 
  private:
   enum class ImageSet { kThumbs, kLarge, kSmall };
+  class Rows;
   wxImageList& Images(ImageSet set);
   void UseImages(ImageSet set);
+  // The thumbnails' placeholder picture, appended once as image 0.
+  int PlaceholderIndex();
+  // The image a file row shows in the current view: its thumbnail, else image 0.
+  int RowImage(long row) const;
+  void ApplyStyle();
+  void LeaveRowSource();
+  void OnThumbnailReady(wxThreadEvent& event);
 
   std::vector<std::wstring> paths_;
   RowText rowText_;
@@ -60,7 +83,9 @@ class CThumbsListCtrl : public wxListView {
   std::map<ImageSet, std::map<std::wstring, int>> iconCaches_;
   ImageSet currentSet_ = ImageSet::kThumbs;
   bool placeholderAdded_ = false;
-  int viewMode_ = 1;
+  int viewMode_ = 0;
   bool thumbnailsOn_ = true;
-  std::atomic<int> generation_{1};
+  // Cleared while the worker stops: results that find it clear are freed, never queued.
+  std::atomic<bool> alive_{true};
+  thumbs::ThumbnailWorker worker_;
 };

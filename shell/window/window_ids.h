@@ -93,6 +93,7 @@ constexpr int WM_FOLDER_COUNTED = kWmApp + 0x3C;
 constexpr int WM_EXPORT_PROGRESS = kWmApp + 0x3D;
 constexpr int WM_EXPORT_DONE = kWmApp + 0x3E;
 constexpr int WM_CRASH_REPORT_OFFER = kWmApp + 0x42;
+constexpr int WM_THUMBNAIL_READY = kWmApp + 0x101;
 constexpr int WM_PREVIEW_LOADED = kWmApp + 0x103;
 constexpr int WM_PREVIEW_IMAGE = kWmApp + 0x104;
 constexpr int WM_ADD_SCANNED_FILE = kWmUser + 0x21;

@@ -163,6 +163,41 @@ TEST(ExtractHeifExif, ItemWithItsOwnHeaderIsNotDoubled) {
   EXPECT_FALSE(ExtractHeifExif(InMemory(HeifWithExifItem(badHeader)), found));
 }
 
+TEST(JpegHeadReachesPictureData, OnlyWhenTheSegmentsEndAtTheScan) {
+  const ByteVector whole = Jpeg({Segment(0xE0, {'J', 'F', 'I', 'F', 0}), Segment(0xE2, ByteVector(300, 7))});
+  EXPECT_TRUE(JpegHeadReachesPictureData(whole));
+  EXPECT_TRUE(JpegHeadReachesPictureData(ByteVector(whole.begin(), whole.end() - 6)));  // the scan's marker
+  EXPECT_FALSE(JpegHeadReachesPictureData(ByteVector(whole.begin(), whole.begin() + 200)));  // cut in a segment
+  ByteVector damaged = whole;
+  damaged[4] = 0;  // APP0 length below 2
+  damaged[5] = 1;
+  EXPECT_FALSE(JpegHeadReachesPictureData(damaged));
+  EXPECT_FALSE(JpegHeadReachesPictureData(ByteVector{0x89, 'P', 'N', 'G', 0xFF, 0xDA}));
+}
+
+TEST(SourceExif, FoundBehindLongLeadingSegmentsAndNotInThePictureData) {
+  testsupport::ScratchFolder folder;
+  const ByteVector block = ExifBlock(false, 3, 96, 2);
+  const ByteVector profile = Segment(0xE2, ByteVector(65000, 'p'));
+  const auto write = [&](const char* name, const ByteVector& bytes) {
+    std::ofstream(folder.path() / name, std::ios::binary)
+        .write(reinterpret_cast<const char*>(bytes.data()), static_cast<std::streamsize>(bytes.size()));
+    return folder.path() / name;
+  };
+  ByteVector read;
+  EXPECT_TRUE(ReadSourceExif(write("late.jpg", Jpeg({profile, profile, profile, profile, profile,
+                                                     Segment(0xE1, block)})),
+                             read));
+  EXPECT_EQ(read, block);
+  // An EXIF-looking APP1 after the scan is picture data, wherever it lies.
+  ByteVector afterScan = Jpeg({Segment(0xE0, {'J', 'F', 'I', 'F', 0})});
+  afterScan.insert(afterScan.end() - 2, 400000, 0x11);
+  const ByteVector app1 = Segment(0xE1, block);
+  afterScan.insert(afterScan.end() - 2, app1.begin(), app1.end());
+  EXPECT_FALSE(ReadSourceExif(write("scan.jpg", afterScan), read));
+  EXPECT_TRUE(read.empty());
+}
+
 TEST(SourceExif, JpegFileCarriedIntoAnOutputWithItsTimes) {
   testsupport::ScratchFolder folder;
   const auto source = folder.path() / "source.jpg";

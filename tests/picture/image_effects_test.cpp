@@ -105,6 +105,30 @@ TEST(ApplyImageEffects, ColouredTextColoursRaiseThePaletteExceptForGif) {
   }
 }
 
+TEST(EffectsFollowResample, OnlyEffectsThatCommuteWithShrinkingAndNeedNoWholePicture) {
+  const struct {
+    const char* name;
+    std::function<void(BatchSettings&)> set;
+    bool keepScale, followResample;
+  } cases[] = {
+      {"none", [](BatchSettings&) {}, true, true},
+      {"grey and flips", [](BatchSettings& s) { s.grayscale = 1, s.flipVertical = 1, s.flipHorizontal = 1; }, true,
+       true},
+      {"normalising", [](BatchSettings& s) { s.normalizeColors = 1; }, true, false},
+      {"turn by EXIF", [](BatchSettings& s) { s.autoRotate = 1; }, false, false},
+      {"turn by angle", [](BatchSettings& s) { s.rotateAngle = 90; }, false, false},
+      {"free angle", [](BatchSettings& s) { s.freeAngle = 5; }, false, false},
+      {"text watermark", [](BatchSettings& s) { s.textWatermark.text = L"(c)"; }, false, false},
+      {"logo watermark", [](BatchSettings& s) { s.logoWatermark.imagePath = L"/logo.png"; }, false, false},
+  };
+  for (const auto& c : cases) {
+    BatchSettings settings;
+    c.set(settings);
+    EXPECT_EQ(EffectsKeepScale(settings), c.keepScale) << c.name;
+    EXPECT_EQ(EffectsFollowResample(settings), c.followResample) << c.name;
+  }
+}
+
 TEST(ColourTests, GreyAndBlack) {
   EXPECT_TRUE(IsGreyColor(0x808080));
   EXPECT_TRUE(IsGreyColor(0xFF000000));  // the top byte is no colour

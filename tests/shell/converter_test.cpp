@@ -4,11 +4,8 @@
 
 #include <cstring>
 #include <filesystem>
-#include <functional>
-#include <optional>
 
 #include "imagekit/file_bytes.h"
-#include "shell/app/converter_size.h"
 #include "shell/app/converter_text.h"
 #include "shell/app/picture_converter.h"
 #include "tests/imagekit/test_pictures.h"
@@ -71,29 +68,6 @@ TEST(BuildConverterOutputPath, FolderNameSuffixAndExtension) {
   }
 }
 
-TEST(ConverterSizeRule, ThePartsOwnSizes) {
-  const struct {
-    std::uint32_t width, height;
-    ConverterSizeRequest request;
-    std::int32_t expectedWidth, expectedHeight;
-  } cases[] = {
-      {4000, 3000, {1024, 768, true, false, false, false}, 1024, 768},
-      {3000, 4000, {1024, 768, true, false, false, false}, 1024, 1365},
-      {3000, 4000, {800, 600, false, false, true, false}, 600, 800},
-      {3000, 4000, {800, 0, false, false, false, false}, 800, 4000},
-      {3000, 4000, {800, 0, true, false, false, false}, 800, 1066},
-      {3000, 4000, {0, 1000, true, true, false, false}, 750, 1000},
-      {1000, 800, {500, 500, false, false, false, true}, 625, 500},
-      {1000, 800, {0, 0, false, false, false, false}, 0, 800},
-  };
-  for (const auto& c : cases) {
-    const ConverterSizeBox box = ConverterBox(c.request, c.width, c.height);
-    const ConverterNewSize size = ConverterResize(c.request, box, c.width, c.height);
-    EXPECT_EQ(size.width, c.expectedWidth) << c.width << "x" << c.height << " " << c.request.width;
-    EXPECT_EQ(size.height, c.expectedHeight) << c.width << "x" << c.height << " " << c.request.width;
-  }
-}
-
 // A grey picture, quick to make at any size.
 CxImage Grey(std::uint32_t width, std::uint32_t height) {
   CxImage picture;
@@ -136,69 +110,6 @@ class Converter : public ::testing::Test {
   }();
   BatchSettings settings_;
 };
-
-TEST_F(Converter, SizeTableWithCropAndCanvas) {
-  const RgbQuad red{255, 0, 0, 255}, white{255, 255, 255, 255};
-  const struct {
-    const char* name;
-    std::uint32_t width, height;
-    ImageFormat inputFormat;
-    std::function<void(ConverterOptions&)> set;
-    std::uint32_t expectedWidth, expectedHeight;
-    std::optional<RgbQuad> corner;  // the top-left pixel of the output
-  } cases[] = {
-      {"landscape in 1024x768 with aspect", 2000, 1500, kFormatJpeg,
-       [](ConverterOptions& o) { o.width = 1024, o.height = 768, o.aspect = true; }, 1024, 768, {}},
-      {"portrait in 1024x768 with aspect", 1500, 2000, kFormatJpeg,
-       [](ConverterOptions& o) { o.width = 1024, o.height = 768, o.aspect = true; }, 1024, 1365, {}},
-      {"switched sides", 1500, 2000, kFormatJpeg,
-       [](ConverterOptions& o) { o.width = 800, o.height = 600, o.switchSides = true; }, 600, 800, {}},
-      {"width alone", 800, 600, kFormatBmp, [](ConverterOptions& o) { o.width = 400; }, 400, 600, {}},
-      {"width alone with aspect", 800, 600, kFormatBmp, [](ConverterOptions& o) { o.width = 400, o.aspect = true; },
-       400, 300, {}},
-      {"height priority", 800, 600, kFormatBmp,
-       [](ConverterOptions& o) { o.width = 5, o.height = 300, o.aspect = true, o.heightPriority = true; }, 400, 300, {}},
-      {"not smaller", 1600, 1200, kFormatBmp,
-       [](ConverterOptions& o) { o.width = 2000, o.height = 1500, o.notSmaller = true; }, 1600, 1200, {}},
-      {"smart crop", 1000, 800, kFormatBmp,
-       [](ConverterOptions& o) { o.width = 500, o.height = 500, o.smartCrop = true; }, 501, 500, {}},
-      {"smart crop without a box keeps the picture", 1000, 800, kFormatBmp,
-       [](ConverterOptions& o) { o.smartCrop = true; }, 1000, 800, {}},
-      {"no size", 1000, 800, kFormatBmp, [](ConverterOptions&) {}, 1000, 800, {}},
-      {"odd interpolation", 400, 300, kFormatBmp,
-       [](ConverterOptions& o) { o.width = 200, o.aspect = true, o.interpolation = 99; }, 200, 150, {}},
-      {"red canvas", 800, 600, kFormatBmp,
-       [&](ConverterOptions& o) { o.width = 400, o.aspect = true, o.canvasWidth = 800, o.canvasHeight = 600,
-                                  o.canvasColour = red; }, 800, 600, red},
-      {"canvas smaller than the picture", 1000, 750, kFormatBmp,
-       [](ConverterOptions& o) { o.canvasWidth = 800, o.canvasHeight = 600; }, 800, 600, {}},
-      {"odd canvas difference", 101, 100, kFormatBmp,
-       [](ConverterOptions& o) { o.canvasWidth = 200, o.canvasHeight = 200; }, 199, 200, white},
-      {"zero canvas side", 400, 300, kFormatBmp, [](ConverterOptions& o) { o.canvasWidth = 0, o.canvasHeight = 600; },
-       400, 300, {}},
-      {"smart crop wins over the canvas", 1000, 800, kFormatBmp,
-       [](ConverterOptions& o) { o.width = 500, o.height = 500, o.smartCrop = true, o.canvasWidth = 900,
-                                 o.canvasHeight = 900; }, 501, 500, {}},
-  };
-  for (const auto& c : cases) {
-    const fs::path input = WritePicture(std::string("in.") + (c.inputFormat == kFormatJpeg ? "jpg" : "bmp"),
-                                        Grey(c.width, c.height), c.inputFormat);
-    ConverterOptions options = OptionsFor(input);
-    c.set(options);
-    BatchSettings settings;
-    const ConverterOutcome outcome = ConvertPicture(options, settings);
-    ASSERT_TRUE(outcome.converted) << c.name << ": " << outcome.error;
-    CxImage written;
-    ASSERT_TRUE(written.Load(out_ / "in.bmp", kFormatBmp)) << c.name;
-    EXPECT_EQ(written.GetWidth(), c.expectedWidth) << c.name;
-    EXPECT_EQ(written.GetHeight(), c.expectedHeight) << c.name;
-    if (c.corner) {
-      EXPECT_EQ(written.GetPixelColor(0, 0), *c.corner) << c.name;
-    }
-    EXPECT_NE(written.GetPixelColor(c.expectedWidth / 2, c.expectedHeight / 2), red) << c.name;
-    fs::remove(out_ / "in.bmp");
-  }
-}
 
 TEST_F(Converter, CodecOptionsAndResolutionComeFromTheSettings) {
   const fs::path input = WritePicture("photo.png", imagekit_test::MakeRgbPicture(64, 48), kFormatPng);

@@ -2,6 +2,7 @@
 #pragma once
 
 #include <cstdint>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -24,7 +25,11 @@ struct MailAttachment {
   std::string contentId;
   std::string mimeType;
   Bytes data;
-  std::string dataFile;  // when set, the data are read from this file just before writing
+  // When set, the data are read from this file just before writing: from dataOffset,
+  // dataLength bytes or else the rest of the file.
+  std::string dataFile;
+  uint64_t dataOffset = 0;
+  std::optional<uint64_t> dataLength;
   std::vector<MailMessage> embedded;  // one message for an attached message, else empty
 };
 

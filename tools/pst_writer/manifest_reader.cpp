@@ -4,6 +4,7 @@
 #include <fstream>
 #include <optional>
 #include <streambuf>
+#include <system_error>
 #include <vector>
 #include <nlohmann/json.hpp>
 
@@ -32,6 +33,15 @@ std::string Text(const Json& object, const char* key, const char* where, bool re
   }
   if (!found->is_string()) throw PstWriteError(std::string("manifest: \"") + key + "\" of " + where + " is not a string");
   return RestoreRawBytes(found->get<std::string>());
+}
+
+std::optional<uint64_t> Count(const Json& object, const char* key, const char* where) {
+  auto found = object.find(key);
+  if (found == object.end()) return std::nullopt;
+  if (!found->is_number_unsigned()) {
+    throw PstWriteError(std::string("manifest: \"") + key + "\" of " + where + " is not a count");
+  }
+  return found->get<uint64_t>();
 }
 
 const Json& Array(const Json& object, const char* key, const char* where) {
@@ -82,6 +92,8 @@ MailMessage ReadMessage(const Json& json, int nesting) {
         attachment.embedded.push_back(ReadMessage(*inner, nesting + 1));
       } else {
         attachment.dataFile = Text(entry, "path", "an attachment", true);
+        attachment.dataOffset = Count(entry, "offset", "an attachment").value_or(0);
+        attachment.dataLength = Count(entry, "length", "an attachment");
       }
       attachment.fileName = Text(entry, "name", "an attachment");
       attachment.contentId = Text(entry, "cid", "an attachment");
@@ -294,8 +306,20 @@ void LoadAttachmentFiles(MailMessage& message) {
     if (!in || std::filesystem::is_directory(attachment.dataFile)) {
       throw PstWriteError("attachment file not found: " + attachment.dataFile);
     }
-    attachment.data.assign(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
-    if (in.bad()) throw PstWriteError("cannot read attachment file " + attachment.dataFile);
+    std::error_code sizeError;
+    const uintmax_t size = std::filesystem::file_size(attachment.dataFile, sizeError);
+    if (sizeError) throw PstWriteError("cannot read attachment file " + attachment.dataFile);
+    if (attachment.dataOffset > size ||
+        (attachment.dataLength && *attachment.dataLength > size - attachment.dataOffset)) {
+      throw PstWriteError("attachment range beyond its file " + attachment.dataFile);
+    }
+    const uint64_t length = attachment.dataLength.value_or(size - attachment.dataOffset);
+    attachment.data.resize(static_cast<size_t>(length));
+    in.seekg(static_cast<std::streamoff>(attachment.dataOffset));
+    in.read(reinterpret_cast<char*>(attachment.data.data()), static_cast<std::streamsize>(length));
+    if (!in || static_cast<uint64_t>(in.gcount()) != length) {
+      throw PstWriteError("cannot read attachment file " + attachment.dataFile);
+    }
   }
 }
 

@@ -1,53 +1,22 @@
 #include <algorithm>
 #include <cstdio>
 
-#include "imagekit/formats/jpeg/exif_orientation.h"
 #include "imagekit/formats/jpeg/jpeg.h"
 #include "imagekit/formats/jpeg/jpeg_error.h"
-#include "imagekit/image_limits.h"
+#include "imagekit/formats/jpeg/jpeg_read_checks.h"
 
 namespace imagekit {
 namespace {
 
-constexpr int kMaxScans = 500;
 constexpr std::uint32_t kRowsPerRead = 16;
 
 // Objects with destructors used by the decoder; they live outside the setjmp frame.
-// Stops a progressive file with an absurd number of scans.
-struct ScanLimit {
-  jpeg_progress_mgr base;
-};
-
 struct JpegReadContext {
   CxImage* image = nullptr;
   std::string message;
   std::vector<std::uint8_t> cmyk;  // one row of CMYK samples
-  ScanLimit limit{};
+  JpegScanLimit limit{};
 };
-
-void CheckScanCount(j_common_ptr codec) {
-  auto* decoder = reinterpret_cast<j_decompress_ptr>(codec);
-  if (decoder->input_scan_number > kMaxScans) {
-    auto* manager = reinterpret_cast<JpegErrorManager*>(codec->err);
-    std::snprintf(manager->message, sizeof manager->message, "too many scans");
-    std::longjmp(manager->jump, 1);
-  }
-}
-
-std::uint16_t DensityToDpi(unsigned unit, unsigned density) {
-  if (unit == 1) return static_cast<std::uint16_t>(density);
-  if (unit == 2) return static_cast<std::uint16_t>((density * 254u + 50) / 100);
-  return CxImage::kDefaultDpi;
-}
-
-int FindOrientation(j_decompress_ptr decoder) {
-  for (jpeg_saved_marker_ptr marker = decoder->marker_list; marker != nullptr; marker = marker->next) {
-    if (marker->marker != JPEG_APP0 + 1) continue;
-    const int orientation = ExifOrientationFromApp1({marker->data, marker->data_length});
-    if (orientation != 0) return orientation;
-  }
-  return 0;
-}
 
 // Adobe CMYK JPEGs store inverted samples: 255 is no ink.
 void CmykRowToRgb(const std::uint8_t* cmyk, std::uint8_t* rgb, std::uint32_t width, bool inverted) {
@@ -64,17 +33,11 @@ bool ReadGuarded(jpeg_decompress_struct& decoder, JpegErrorManager& errors, Byte
                  JpegReadContext& context) {
   if (setjmp(errors.jump)) return false;
   jpeg_create_decompress(&decoder);
-  decoder.progress = &context.limit.base;
+  InstallScanLimit(decoder, context.limit);
   jpeg_mem_src(&decoder, data.data(), static_cast<unsigned long>(data.size()));
   jpeg_save_markers(&decoder, JPEG_APP0 + 1, 0xFFFF);
   jpeg_read_header(&decoder, TRUE);
-  if (!CheckImageSize(decoder.image_width, decoder.image_height, context.message)) return false;
-  // Every 8 x 8 block of the first component takes at least one bit.
-  const std::uint64_t blocks = (std::uint64_t{decoder.image_width} + 7) / 8 * ((decoder.image_height + 7) / 8);
-  if (data.size() * 8 < blocks) {
-    context.message = "file is truncated";
-    return false;
-  }
+  if (!CheckJpegHeader(decoder, data.size(), context.message)) return false;
   const bool cmyk = decoder.jpeg_color_space == JCS_CMYK || decoder.jpeg_color_space == JCS_YCCK;
   const bool grey = decoder.jpeg_color_space == JCS_GRAYSCALE;
   decoder.out_color_space = cmyk ? JCS_CMYK : grey ? JCS_GRAYSCALE : JCS_RGB;
@@ -87,7 +50,7 @@ bool ReadGuarded(jpeg_decompress_struct& decoder, JpegErrorManager& errors, Byte
     return false;
   }
   // The saved markers are freed when decompression finishes.
-  image.SetExifOrientation(FindOrientation(&decoder));
+  image.SetExifOrientation(JpegExifOrientation(&decoder));
   if (cmyk) context.cmyk.resize(std::size_t{decoder.output_width} * 4);
   JSAMPROW rows[kRowsPerRead];
   while (decoder.output_scanline < decoder.output_height) {
@@ -103,8 +66,8 @@ bool ReadGuarded(jpeg_decompress_struct& decoder, JpegErrorManager& errors, Byte
     jpeg_read_scanlines(&decoder, rows, count);
   }
   jpeg_finish_decompress(&decoder);
-  image.SetXDPI(DensityToDpi(decoder.density_unit, decoder.X_density));
-  image.SetYDPI(DensityToDpi(decoder.density_unit, decoder.Y_density));
+  image.SetXDPI(JpegDensityToDpi(decoder.density_unit, decoder.X_density));
+  image.SetYDPI(JpegDensityToDpi(decoder.density_unit, decoder.Y_density));
   return true;
 }
 
@@ -119,7 +82,6 @@ bool DecodeJpeg(ByteSpan data, const DecodeRequest& request, CxImage& image, std
                              ? request.jpegScale : 1;
   JpegReadContext context;
   context.image = &image;
-  context.limit.base.progress_monitor = CheckScanCount;
   jpeg_decompress_struct decoder{};
   JpegErrorManager errors;
   decoder.err = UseJpegErrorManager(errors, true);

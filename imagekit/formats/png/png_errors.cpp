@@ -16,4 +16,9 @@ void KeepPngError(png_structp png, png_const_charp text) {
 
 void IgnorePngWarning(png_structp, png_const_charp) {}
 
+void SetPngReadLimits(png_structp png) {
+  png_set_user_limits(png, 0x7FFFFFFF, 0x7FFFFFFF);
+  png_set_chunk_malloc_max(png, 64u << 20);
+}
+
 }  // namespace imagekit

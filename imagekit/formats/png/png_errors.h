@@ -1,4 +1,4 @@
-// libpng error callbacks shared by the PNG reader and writer.
+// libpng error callbacks shared by the PNG reader and writer, and the readers' limits.
 #pragma once
 
 #include <png.h>
@@ -9,5 +9,9 @@ namespace imagekit {
 // the setjmp of the codec.
 [[noreturn]] void KeepPngError(png_structp png, png_const_charp text);
 void IgnorePngWarning(png_structp png, png_const_charp text);
+
+// Before png_read_info: the picture's size is left to the kit's own check (with its own
+// message); a chunk other than the picture data may take at most 64 MiB.
+void SetPngReadLimits(png_structp png);
 
 }  // namespace imagekit

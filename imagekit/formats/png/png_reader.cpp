@@ -86,9 +86,7 @@ void SetTwoBitGreyPalette(CxImage& image) {
 bool ReadGuarded(png_structp png, png_infop info, PngReadContext& context) {
   if (setjmp(png_jmpbuf(png))) return false;
   png_set_read_fn(png, &context, ReadBytes);
-  // Sizes are checked below, with the kit's own message.
-  png_set_user_limits(png, 0x7FFFFFFF, 0x7FFFFFFF);
-  png_set_chunk_malloc_max(png, 64u << 20);
+  SetPngReadLimits(png);
   png_read_info(png, info);
   png_uint_32 width = 0, height = 0;
   int bitDepth = 0, colourType = 0, interlace = 0;

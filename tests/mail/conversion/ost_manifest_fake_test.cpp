@@ -40,6 +40,7 @@ class ManifestFakeTest : public ::testing::Test {
     brantic::ManifestFiles files(attachments_, includeImages);
     brantic::ManifestPass pass{calls, [&file] { return file.file(); }, nullptr, file.size(), files, maximum, filter, out};
     brantic::WriteManifest(pass, file.root());
+    EXPECT_TRUE(files.FinishData());
     written_ = pass.written;
     file.Close();
     EXPECT_EQ(fake.counters().liveItems, 0);
@@ -69,7 +70,7 @@ TEST_F(ManifestFakeTest, MessageObjects) {
   testsupport::AddFolder(mailbox_, 0, "Other", 13);
   mailbox_.folders.back().messages = {MakeMail("o")};
 
-  const std::string file = (attachments_ / "a0000000.bin").string();
+  const std::string file = (attachments_ / "data.bin").string();
   EXPECT_EQ(Manifest(),
             "{\"compatibilityMode\":\"Outlook2010RTM\",\"root\":{\"messages\":[],\"folders\":["
             "{\"name\":\"Inbox\",\"messages\":["
@@ -78,7 +79,8 @@ TEST_F(ManifestFakeTest, MessageObjects) {
             "\"recipients\":[{\"name\":\"Bob\",\"email\":\"\",\"type\":\"to\"},"
             "{\"name\":\"Carol\\r\",\"email\":\"\",\"type\":\"to\"}],"
             "\"date\":\"1970-01-01T00:00:00Z\",\"read\":false,"
-            "\"attachments\":[{\"name\":\"a.txt\",\"mime\":\"text/plain\",\"path\":\"" + file + "\"}]},"
+            "\"attachments\":[{\"name\":\"a.txt\",\"mime\":\"text/plain\",\"path\":\"" + file +
+                "\",\"offset\":0,\"length\":3}]},"
             "{\"subject\":\"\",\"from\":{\"name\":\"\",\"email\":\"\"},\"recipients\":[],\"read\":true,"
             "\"attachments\":[]}],\"folders\":[]},"
             "{\"name\":\"Other\",\"messages\":[{\"subject\":\"o\",\"from\":{\"name\":\"\",\"email\":\"\"},"
@@ -147,15 +149,28 @@ TEST_F(ManifestFakeTest, AttachedMessagesStayMessagesEightLevelsDeep) {
         << level;
   }
   EXPECT_EQ(manifest.find("level9"), std::string::npos);
-  // Every attached message keeps its own file attachment; nothing holds the internal bytes.
-  int files = 0;
-  for (const auto& entry : fs::directory_iterator(attachments_)) {
-    std::string bytes;
-    ASSERT_TRUE(ReadFileBytes(entry.path(), bytes));
-    EXPECT_EQ(bytes, "IN");
-    ++files;
+  // Every attached message keeps its own file attachment, its range of the data file; nothing
+  // holds the internal bytes.
+  std::string bytes;
+  ASSERT_TRUE(ReadFileBytes(attachments_ / "data.bin", bytes));
+  EXPECT_EQ(bytes, "ININININININININ");
+  for (int offset = 0; offset < 16; offset += 2) {
+    EXPECT_NE(manifest.find("\"offset\":" + std::to_string(offset) + ",\"length\":2}"), std::string::npos)
+        << offset;
   }
-  EXPECT_EQ(files, 8);
+}
+
+TEST_F(ManifestFakeTest, AnUnwritableDataFileFailsTheDataInsteadOfDroppingAttachments) {
+  brantic::ManifestFiles files(scratch_.path() / "missing" / "att", true);
+  brantic::ManifestAttachment record;
+  const auto produce = [](const brantic::ManifestFiles::DataSink& sink) {
+    sink("AAA", 3);
+    return true;
+  };
+  EXPECT_FALSE(files.AppendData(produce, record));
+  EXPECT_TRUE(files.DataFailed());
+  EXPECT_TRUE(record.dataFile.empty());
+  EXPECT_FALSE(files.FinishData());
 }
 
 TEST_F(ManifestFakeTest, WithoutImages) {
@@ -170,12 +185,15 @@ TEST_F(ManifestFakeTest, WithoutImages) {
   const std::string manifest = Manifest(false, 0, &onlyLast);
   EXPECT_NE(manifest.find("\"bodyPlain\":\"plain text\""), std::string::npos);
   EXPECT_EQ(manifest.find("logo"), std::string::npos);
-  EXPECT_NE(manifest.find("\"name\":\"attachment_002.bin\",\"path\":\"" + (attachments_ / "a0000000.bin").string()),
+  const std::string data = (attachments_ / "data.bin").string();
+  EXPECT_NE(manifest.find("\"name\":\"attachment_002.bin\",\"path\":\"" + data + "\",\"offset\":0,\"length\":1}"),
             std::string::npos);
-  EXPECT_NE(manifest.find("\"name\":\"attachment_003.bin\",\"path\":\"" + (attachments_ / "a0000001.bin").string()),
+  EXPECT_NE(manifest.find("\"name\":\"attachment_003.bin\",\"path\":\"" + data + "\",\"offset\":1,\"length\":1}"),
             std::string::npos);
   EXPECT_EQ(manifest.find("attachment_004"), std::string::npos);
-  EXPECT_FALSE(fs::exists(attachments_ / "a0000002.bin"));
+  std::string bytes;
+  ASSERT_TRUE(ReadFileBytes(data, bytes));
+  EXPECT_EQ(bytes, "xy");
   const std::string withImages = Manifest(true, 0, &onlyLast);
   EXPECT_NE(withImages.find("\"name\":\"logo.png\",\"cid\":\"logo@x\""), std::string::npos);
   EXPECT_NE(withImages.find("\"bodyHtml\":\"<img src=\\\"cid:logo@x\\\">\""), std::string::npos);

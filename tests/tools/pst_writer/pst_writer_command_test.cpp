@@ -77,7 +77,7 @@ class PstWriterCommandTest : public ::testing::Test {
     pstwriter::WriteMailboxFile(seed_, top, pstwriter::StoreKeyFromSeed(3));
     seedBytes_ = testsupport::ReadFileBytes(seed_);
     WriteText(scratch_.path() / "a1.bin", std::string("\0attachment\xff", 12));
-    WriteText(scratch_.path() / "a2.bin", "second");
+    WriteText(scratch_.path() / "a2.bin", "->second<-");  // the attachment is a range of it
     output_ = scratch_.path() / "out.pst";
     manifest_ = scratch_.path() / "manifest.json";
   }
@@ -88,7 +88,7 @@ class PstWriterCommandTest : public ::testing::Test {
     const std::string a2 = (scratch_.path() / "a2.bin").string();
     return R"({"compatibilityMode":"Outlook2010RTM","root":{"messages":[{"subject":"At the top \"quoted\"\ttab","bodyPlain":"plain\r\nline","from":{"name":"Ann","email":"ann@example.com"},"recipients":[{"name":"Bob","email":"","type":"to"}],"date":"2021-03-01T12:00:00Z","read":false,"attachments":[]}],"folders":[{"name":"Inbox","messages":[{"subject":"Новое письмо","bodyHtml":"<p>hi <img src=\"cid:c1\"></p>","from":{"name":"Ann","email":"ann@example.com"},"recipients":[],"read":true,"attachments":[{"path":")" +
            a1 + R"(","name":"picture.png","cid":"c1","mime":"image/png"},{"path":")" + a2 +
-           R"(","name":"notes.txt"}]}],"folders":[{"name":"Projects","messages":[],"folders":[{"name":"Folder","messages":[{"subject":"deep","read":true,"attachments":[]}],"folders":[]}]}]}]}})";
+           R"(","offset":2,"length":6,"name":"notes.txt"}]}],"folders":[{"name":"Projects","messages":[],"folders":[{"name":"Folder","messages":[{"subject":"deep","read":true,"attachments":[]}],"folders":[]}]}]}]}})";
   }
 
   int Run(const std::vector<std::string>& arguments, std::string* errors = nullptr) {
@@ -173,6 +173,13 @@ TEST_F(PstWriterCommandTest, UntrustedInputFailsWithOneLineAndLeavesNothingBehin
       {"missing attachment file",
        R"({"root":{"messages":[{"attachments":[{"path":"/nonexistent/a.bin","name":"a"}]}],"folders":[]}})", seed_,
        output_, 1, "attachment file not found: /nonexistent/a.bin"},
+      {"attachment range beyond its file",
+       R"({"root":{"messages":[{"attachments":[{"path":")" + (scratch_.path() / "a2.bin").string() +
+           R"(","offset":4,"length":7,"name":"a"}]}],"folders":[]}})",
+       seed_, output_, 1, "attachment range beyond its file"},
+      {"offset not a count",
+       R"({"root":{"messages":[{"attachments":[{"path":"a.bin","offset":-1,"name":"a"}]}],"folders":[]}})", seed_,
+       output_, 1, "\"offset\" of an attachment is not a count"},
       {"seed not a mailbox", good, notPst, output_, 1, "seed mailbox is damaged or not a PST"},
       {"truncated seed", good, truncated, output_, 1, "seed mailbox"},
       {"missing seed", good, scratch_.path() / "none.pst", output_, 1, "seed mailbox not found"},

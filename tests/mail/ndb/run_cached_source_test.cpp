@@ -1,0 +1,115 @@
+// Reads through the run cache: the same bytes as the source whatever runs are kept, a file that
+// shrank while open fails where its bytes are gone, and a file changed between holds is read
+// as it is then.
+#include "mail/ndb/run_cached_source.h"
+
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <fstream>
+#include <memory>
+#include <optional>
+
+#include "tests/mail/ndb/pattern_bytes.h"
+#include "tests/support/scratch_folder.h"
+
+namespace {
+
+using ndb::Bytes;
+
+void WriteBytesTo(const std::filesystem::path& path, const Bytes& bytes) {
+  std::ofstream out(path, std::ios::binary | std::ios::trunc);
+  out.write(reinterpret_cast<const char*>(bytes.data()), static_cast<std::streamsize>(bytes.size()));
+}
+
+// Reads `length` bytes at `offset`; nullopt when the source refuses.
+std::optional<Bytes> ReadThrough(const ndb::ByteSource& source, uint64_t offset, size_t length) {
+  Bytes out(length);
+  if (!source.ReadAt(offset, out)) return std::nullopt;
+  return out;
+}
+
+Bytes SliceOf(const Bytes& bytes, size_t offset, size_t length) {
+  return Bytes(bytes.begin() + static_cast<std::ptrdiff_t>(offset),
+               bytes.begin() + static_cast<std::ptrdiff_t>(offset + length));
+}
+
+TEST(RunCachedSource, HandsBackTheSourceBytesAcrossRunsAndEvictions) {
+  const Bytes file = ndbtest::PatternBytes(1000, 3);
+  // Runs of 64 bytes, two kept: most reads below evict a run.
+  ndb::RunCachedSource source(ndb::MemorySource(file), 64, 2);
+  source.Hold();
+  struct Case {
+    const char* name;
+    uint64_t offset;
+    size_t length;
+  };
+  const Case cases[] = {
+      {"inside one run", 5, 20},        {"across two runs", 60, 10},
+      {"whole run", 128, 32},           {"far run", 900, 30},
+      {"back to the first run", 0, 32}, {"last bytes", 990, 10},
+      {"larger than half a run", 300, 200}, {"empty at the end", 1000, 0},
+  };
+  for (int pass = 0; pass < 2; ++pass) {
+    for (const Case& c : cases) {
+      SCOPED_TRACE(c.name);
+      EXPECT_EQ(ReadThrough(source, c.offset, c.length), SliceOf(file, c.offset, c.length));
+    }
+  }
+  EXPECT_EQ(ReadThrough(source, 995, 10), std::nullopt);
+  EXPECT_EQ(ReadThrough(source, 1001, 0), std::nullopt);
+  EXPECT_EQ(source.Size(), 1000u);
+}
+
+// Runs of 4 KiB, four kept, over a file of 40 runs.
+class RunCachedFile : public ::testing::Test {
+ protected:
+  static constexpr size_t kRun = 4096;
+
+  void SetUp() override {
+    path_ = folder_.path() / "mailbox.pst";
+    WriteBytesTo(path_, file_);
+    std::string error;
+    std::unique_ptr<ndb::ByteSource> inner = ndb::OpenFileSource(path_, error);
+    ASSERT_TRUE(inner) << error;
+    source_ = std::make_unique<ndb::RunCachedSource>(std::move(inner), kRun, 4);
+  }
+
+  testsupport::ScratchFolder folder_;
+  std::filesystem::path path_;
+  const Bytes file_ = ndbtest::PatternBytes(40 * kRun, 9);
+  std::unique_ptr<ndb::RunCachedSource> source_;
+};
+
+TEST_F(RunCachedFile, AShrunkFileFailsWhereItsBytesAreGoneOnceTheirRunIsEvicted) {
+  source_->Hold();
+  ASSERT_EQ(ReadThrough(*source_, 30 * kRun + 7, 100), SliceOf(file_, 30 * kRun + 7, 100));
+  // Cut inside run 10: run 10 can no longer be read whole, the runs beyond it not at all.
+  std::filesystem::resize_file(path_, 10 * kRun + 500);
+  EXPECT_EQ(ReadThrough(*source_, 20 * kRun, 100), std::nullopt);
+  EXPECT_EQ(ReadThrough(*source_, 10 * kRun + 450, 100), std::nullopt);  // across the new end
+  EXPECT_EQ(ReadThrough(*source_, 10 * kRun + 100, 100), SliceOf(file_, 10 * kRun + 100, 100));
+  // More runs read than are kept: run 30 is evicted and cannot be read again.
+  for (size_t run = 0; run < 5; ++run) {
+    EXPECT_EQ(ReadThrough(*source_, run * kRun + 9, 50), SliceOf(file_, run * kRun + 9, 50));
+  }
+  EXPECT_EQ(ReadThrough(*source_, 30 * kRun + 7, 100), std::nullopt);
+  source_->Release();
+}
+
+TEST_F(RunCachedFile, ReleasingTheLastHoldDropsTheRuns) {
+  source_->Hold();
+  source_->Hold();
+  ASSERT_EQ(ReadThrough(*source_, 3 * kRun, 64), SliceOf(file_, 3 * kRun, 64));
+  const Bytes replaced = ndbtest::PatternBytes(file_.size(), 200);
+  WriteBytesTo(path_, replaced);
+  source_->Release();
+  EXPECT_EQ(ReadThrough(*source_, 3 * kRun, 64), SliceOf(file_, 3 * kRun, 64));  // still held
+  source_->Release();
+  EXPECT_EQ(ReadThrough(*source_, 3 * kRun, 64), SliceOf(replaced, 3 * kRun, 64));
+  source_->Hold();
+  EXPECT_EQ(ReadThrough(*source_, 3 * kRun, 64), SliceOf(replaced, 3 * kRun, 64));
+  source_->Release();
+}
+
+}  // namespace

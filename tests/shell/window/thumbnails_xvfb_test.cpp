@@ -1,0 +1,149 @@
+// The file list's views from the View menu, a folder of pictures shown as thumbnails, and a
+// close of the window while a thumbnail's converter runs.
+#include <gtest/gtest.h>
+
+#include <chrono>
+#include <filesystem>
+#include <fstream>
+
+#include <wx/menu.h>
+
+#include "imagekit/image.h"
+#include "platform/text.h"
+#include "shell/window/thumbs_list_ctrl.h"
+#include "shell/window/window_ids.h"
+#include "tests/shell/window/xvfb_support.h"
+#include "tests/support/scoped_environment.h"
+
+namespace {
+
+namespace fs = std::filesystem;
+namespace ids = window_ids;
+using namespace xvfbtest;
+
+// A folder of small pictures in three formats of the kit.
+std::vector<fs::path> WritePictures(const fs::path& folder) {
+  fs::create_directories(folder);
+  std::vector<fs::path> files;
+  const struct {
+    const char* name;
+    ImageFormat format;
+    RgbQuad colour;
+  } pictures[] = {{"red.png", imagekit::kFormatPng, {220, 30, 30, 255}},
+                  {"green.jpg", imagekit::kFormatJpeg, {30, 200, 30, 255}},
+                  {"blue.bmp", imagekit::kFormatBmp, {30, 30, 220, 255}}};
+  for (const auto& picture : pictures) {
+    CxImage image;
+    image.Create(240, 160, 24);
+    for (std::uint32_t y = 0; y < 160; ++y) {
+      for (std::uint32_t x = 0; x < 240; ++x) image.SetPixelColor(x, y, x < 120 ? picture.colour : RgbQuad{250, 250, 250, 255});
+    }
+    files.push_back(folder / picture.name);
+    EXPECT_TRUE(image.Save(files.back(), picture.format));
+  }
+  return files;
+}
+
+bool NoRowWaits(CThumbsListCtrl& list) {
+  for (long row = 0; row < list.GetItemCount(); ++row) {
+    if (static_cast<long>(list.GetItemData(row)) == -2) return false;
+  }
+  return true;
+}
+
+class ThumbnailsTest : public MainWindowTest {
+ protected:
+  void ChooseView(int id) {
+    wxCommandEvent command(wxEVT_MENU, id);
+    command.SetEventObject(frame_);
+    frame_->GetEventHandler()->ProcessEvent(command);
+    PumpFor(std::chrono::milliseconds(200));
+  }
+};
+
+TEST_F(ThumbnailsTest, AFolderOfPicturesShowsItsThumbnailsInEveryViewOfTheViewMenu) {
+  MakeWindow();
+  CThumbsListCtrl& list = frame_->list();
+  const auto files = WritePictures(runtime_.path() / "pictures");
+  list.RemoveAllFiles();
+  for (const fs::path& file : files) {
+    list.AddFile(platform::Utf8ToWide(file.string()));
+    list.QueueThumbnail(list.GetItemCount() - 1, platform::Utf8ToWide(file.string()));
+    EXPECT_EQ(static_cast<long>(list.GetItemData(list.GetItemCount() - 1)), -2);  // waits for its thumbnail
+  }
+  ChooseView(ids::kViewThumbnails);
+  ASSERT_TRUE(PumpUntil([&] { return NoRowWaits(list); }));
+  EXPECT_EQ(list.thumbnailImages().GetImageCount(), 4);  // the placeholder and three thumbnails
+  for (long row = 0; row < 3; ++row) {
+    const long index = static_cast<long>(list.GetItemData(row));
+    EXPECT_GE(index, 1);
+    wxListItem item;
+    item.SetId(row);
+    item.SetMask(wxLIST_MASK_IMAGE);
+    ASSERT_TRUE(list.GetItem(item));
+    EXPECT_EQ(item.GetImage(), index) << "the row shows its thumbnail";
+  }
+  // The first thumbnail's left half is red on the list's image.
+  const wxImage first = list.thumbnailImages().GetBitmap(static_cast<int>(list.GetItemData(0))).ConvertToImage();
+  EXPECT_GT(first.GetRed(40, 47), 180);
+  EXPECT_LT(first.GetGreen(40, 47), 80);
+
+  const struct {
+    int id;
+    long style;
+    const char* screenshot;
+  } views[] = {{ids::kViewThumbnails, wxLC_ICON, "view-thumbnails.png"},
+               {ids::kViewSmallIcons, wxLC_SMALL_ICON, "view-small-icons.png"},
+               {ids::kViewDetails, wxLC_REPORT, "view-details.png"}};
+  for (const auto& view : views) {
+    SCOPED_TRACE(view.screenshot);
+    ChooseView(view.id);
+    EXPECT_TRUE(list.HasFlag(view.style));
+    EXPECT_EQ(list.GetItemCount(), 3);
+    EXPECT_EQ(list.GetItemText(1), L"green.jpg");
+    SaveScreenshot(*frame_, ScreenshotPath(view.screenshot));
+    EXPECT_TRUE(fs::exists(ScreenshotPath(view.screenshot)));
+  }
+  // The view buttons reach the other two views.
+  for (const auto& [id, style] : {std::pair{ids::kViewIcons, wxLC_ICON}, std::pair{ids::kViewList, wxLC_LIST}}) {
+    wxCommandEvent click(wxEVT_BUTTON, id);
+    frame_->content().GetEventHandler()->ProcessEvent(click);
+    EXPECT_TRUE(list.HasFlag(style));
+  }
+  EXPECT_FALSE(list.thumbnailsOn());
+  const int generation = list.generation();
+  list.RemoveAllFiles();
+  EXPECT_EQ(list.generation(), generation + 1);
+  EXPECT_EQ(list.thumbnailImages().GetImageCount(), 1);
+}
+
+TEST_F(ThumbnailsTest, ClosingTheWindowStopsARunningConverterAtOnce) {
+  // A WebP converter that never ends by itself.
+  const fs::path tools = runtime_.path() / "slow-tools";
+  fs::create_directories(tools);
+  const fs::path marker = runtime_.path() / "converter-started";
+  {
+    std::ofstream script(tools / "dwebp");
+    script << "#!/bin/sh\ntouch '" << marker.string() << "'\nexec sleep 120\n";
+  }
+  fs::permissions(tools / "dwebp", fs::perms::owner_all);
+  testsupport::ScopedEnvironment environment;
+  environment.Set("PATH", tools.string() + ":/usr/bin:/bin");
+  MakeWindow();
+  CThumbsListCtrl& list = frame_->list();
+  const fs::path picture = runtime_.path() / "slow.webp";
+  std::ofstream(picture) << "RIFF";
+  list.RemoveAllFiles();
+  list.AddFile(platform::Utf8ToWide(picture.string()));
+  list.QueueThumbnail(0, platform::Utf8ToWide(picture.string()));
+  ASSERT_TRUE(PumpUntil([&] { return fs::exists(marker); }));
+  const auto start = std::chrono::steady_clock::now();
+  frame_->Close(true);
+  frame_ = nullptr;
+  PumpUntil([] { return wxTopLevelWindows.IsEmpty(); }, std::chrono::seconds(60));
+  EXPECT_TRUE(wxTopLevelWindows.IsEmpty());
+  // Far below the converter's own two minutes.
+  EXPECT_LT(std::chrono::steady_clock::now() - start, std::chrono::seconds(60));
+}
+
+}  // namespace
