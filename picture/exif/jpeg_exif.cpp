@@ -12,6 +12,8 @@ namespace {
 constexpr std::uint8_t kMarker = 0xFF;
 constexpr std::uint8_t kApp0 = 0xE0;
 constexpr std::uint8_t kApp1 = 0xE1;
+constexpr std::uint8_t kEndOfImage = 0xD9;
+constexpr std::uint8_t kStartOfScan = 0xDA;
 constexpr std::uint8_t kExifHeader[] = {'E', 'x', 'i', 'f', 0, 0};
 
 bool IsJpeg(Bytes data) { return data.size() > 3 && IsJpegStart(data); }
@@ -40,7 +42,7 @@ bool ExtractJpegExif(Bytes jpeg, std::vector<std::uint8_t>& exif) {
 bool JpegHeadReachesPictureData(Bytes head) {
   if (!IsJpeg(head)) return false;
   std::size_t offset = 2;
-  while (const auto segment = SegmentAt(head, offset)) offset = segment->start + segment->length;
+  while (const auto segment = JpegSegmentAt(head, offset)) offset = segment->start + segment->length;
   // The walk ends at the picture data, at the end of the head, or at damage.
   return Fits(head.size(), offset, 2) && head[offset] == kMarker &&
          (head[offset + 1] == kStartOfScan || head[offset + 1] == kEndOfImage);
