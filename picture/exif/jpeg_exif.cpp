@@ -12,8 +12,6 @@ namespace {
 constexpr std::uint8_t kMarker = 0xFF;
 constexpr std::uint8_t kApp0 = 0xE0;
 constexpr std::uint8_t kApp1 = 0xE1;
-constexpr std::uint8_t kEndOfImage = 0xD9;
-constexpr std::uint8_t kStartOfScan = 0xDA;
 constexpr std::uint8_t kExifHeader[] = {'E', 'x', 'i', 'f', 0, 0};
 
 bool IsJpeg(Bytes data) { return data.size() > 3 && IsJpegStart(data); }
@@ -45,7 +43,7 @@ bool JpegHeadReachesPictureData(Bytes head) {
   while (const auto segment = JpegSegmentAt(head, offset)) offset = segment->start + segment->length;
   // The walk ends at the picture data, at the end of the head, or at damage.
   return Fits(head.size(), offset, 2) && head[offset] == kMarker &&
-         (head[offset + 1] == kStartOfScan || head[offset + 1] == kEndOfImage);
+         EndsTheHead(head[offset + 1]);
 }
 
 std::vector<std::uint8_t> JpegWithExif(Bytes jpeg, Bytes exif) {

@@ -7,10 +7,6 @@ namespace {
 
 constexpr std::uint8_t kMarker = 0xFF;
 constexpr std::uint8_t kStartOfImage = 0xD8;
-constexpr std::uint8_t kEndOfImage = 0xD9;
-constexpr std::uint8_t kStartOfScan = 0xDA;
-
-bool EndsTheHead(std::uint8_t marker) { return marker == kEndOfImage || marker == kStartOfScan; }
 
 bool ReadInto(std::istream& file, std::vector<std::uint8_t>& out, std::size_t count) {
   const std::size_t at = out.size();
@@ -40,6 +36,8 @@ std::vector<std::uint8_t> ReadHeadUntil(std::istream& file, MarkerSet set) {
 }
 
 }  // namespace
+
+bool EndsTheHead(std::uint8_t marker) { return marker == 0xD9 || marker == 0xDA; }
 
 bool MarkerInSet(std::uint8_t marker, MarkerSet set) {
   return std::find(set.begin(), set.end(), marker) != set.end();

@@ -21,6 +21,9 @@ inline constexpr std::uint8_t kStartOfFrameMarkers[] = {0xC0, 0xC1, 0xC2, 0xC3, 
 
 bool MarkerInSet(std::uint8_t marker, MarkerSet set);
 
+// End of image (D9) or start of scan (DA): no marker segment follows before the picture data.
+bool EndsTheHead(std::uint8_t marker);
+
 // The data begins with the start-of-image marker FF D8.
 bool IsJpegStart(Bytes data);
 
