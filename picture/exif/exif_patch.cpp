@@ -1,9 +1,11 @@
 #include "picture/exif/exif_patch.h"
 
+#include <algorithm>
 #include <functional>
 #include <span>
 
 #include "picture/exif/exif_bytes.h"
+#include "picture/exif/tiff_directory.h"
 
 namespace picture::exif {
 namespace {
@@ -16,37 +18,28 @@ constexpr std::uint32_t kResolutionUnit = 296;
 
 // Calls visit(tag, entry offset) for each IFD0 entry of the TIFF data; false when the header
 // or the directory does not fit.
-bool ForEachIfd0Entry(std::span<std::uint8_t> tiff, bool& bigEndian,
-                      const std::function<void(std::uint32_t, std::size_t)>& visit) {
-  if (tiff.size() < 8) return false;
-  if (tiff[0] == 'I' && tiff[1] == 'I') {
-    bigEndian = false;
-  } else if (tiff[0] == 'M' && tiff[1] == 'M') {
-    bigEndian = true;
-  } else {
-    return false;
-  }
-  if (ReadTiff16(tiff, 2, bigEndian) != 42u) return false;
-  const std::uint32_t ifd = *ReadTiff32(tiff, 4, bigEndian);
-  const auto count = ReadTiff16(tiff, ifd, bigEndian);
-  if (!count || !Fits(tiff.size(), ifd, std::uint64_t{*count} * 12 + 2)) return false;
-  for (std::uint32_t i = 0; i < *count; ++i) {
-    const std::size_t entry = ifd + 2 + std::size_t{i} * 12;
-    visit(*ReadTiff16(tiff, entry, bigEndian), entry);
-  }
+bool ForEachIfd0Entry(Bytes tiff, bool& bigEndian, const std::function<void(std::uint32_t, std::size_t)>& visit) {
+  const auto header = ReadTiffHeader(tiff);
+  if (!header) return false;
+  bigEndian = header->bigEndian;
+  const IfdEntries ifd0 = ReadIfdEntries(tiff, header->firstDirectory, bigEndian);
+  if (!ifd0.whole) return false;
+  for (const IfdEntry& entry : ifd0.entries) visit(entry.tag, entry.position);
   return true;
 }
 
-std::span<std::uint8_t> TiffData(std::vector<std::uint8_t>& exif) {
+// The TIFF data after "Exif" 0 0, or empty.
+template <typename Byte>
+std::span<Byte> TiffData(std::span<Byte> exif) {
   static constexpr std::uint8_t kHeader[] = {'E', 'x', 'i', 'f', 0, 0};
   if (exif.size() < 14 || !std::equal(std::begin(kHeader), std::end(kHeader), exif.begin())) return {};
-  return std::span<std::uint8_t>(exif).subspan(kHeaderBytes);
+  return exif.subspan(kHeaderBytes);
 }
 
 }  // namespace
 
 void PatchExifForOutput(std::vector<std::uint8_t>& exif, std::uint32_t dpi, bool pixelsTurned) {
-  const std::span<std::uint8_t> tiff = TiffData(exif);
+  const std::span<std::uint8_t> tiff = TiffData(std::span<std::uint8_t>(exif));
   bool bigEndian = false;
   ForEachIfd0Entry(tiff, bigEndian, [&](std::uint32_t tag, std::size_t entry) {
     const std::size_t value = entry + 8;
@@ -63,8 +56,7 @@ void PatchExifForOutput(std::vector<std::uint8_t>& exif, std::uint32_t dpi, bool
 }
 
 int ExifOrientation(const std::vector<std::uint8_t>& exif) {
-  std::vector<std::uint8_t> copy = exif;
-  const std::span<std::uint8_t> tiff = TiffData(copy);
+  const Bytes tiff = TiffData(Bytes(exif));
   bool bigEndian = false;
   int orientation = 0;
   ForEachIfd0Entry(tiff, bigEndian, [&](std::uint32_t tag, std::size_t entry) {

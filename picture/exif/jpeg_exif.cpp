@@ -3,6 +3,7 @@
 #include <string>
 
 #include "imagekit/file_bytes.h"
+#include "picture/exif/jpeg_segments.h"
 #include "picture/picture_file.h"
 
 namespace picture::exif {
@@ -11,35 +12,13 @@ namespace {
 constexpr std::uint8_t kMarker = 0xFF;
 constexpr std::uint8_t kApp0 = 0xE0;
 constexpr std::uint8_t kApp1 = 0xE1;
-constexpr std::uint8_t kEndOfImage = 0xD9;
-constexpr std::uint8_t kStartOfScan = 0xDA;
 constexpr std::uint8_t kExifHeader[] = {'E', 'x', 'i', 'f', 0, 0};
 
-bool IsJpeg(Bytes data) { return data.size() > 3 && data[0] == kMarker && data[1] == 0xD8; }
+bool IsJpeg(Bytes data) { return data.size() > 3 && IsJpegStart(data); }
 
-bool StartsWithExifHeader(Bytes payload) {
-  return payload.size() > 5 && std::equal(std::begin(kExifHeader), std::end(kExifHeader), payload.begin());
-}
-
-// One marker segment: its marker byte, where it starts (at FF) and its whole length.
-struct Segment {
-  std::uint8_t marker = 0;
-  std::size_t start = 0;
-  std::size_t length = 0;  // FF, marker, the 2 length bytes and the payload
-};
-
-// The segment at offset after any fill bytes; empty at the picture data, the end, or damage.
-std::optional<Segment> SegmentAt(Bytes data, std::size_t& offset) {
-  while (offset < data.size() && data[offset] == kMarker && offset + 1 < data.size() &&
-         data[offset + 1] == kMarker) {
-    ++offset;
-  }
-  if (!Fits(data.size(), offset, 4) || data[offset] != kMarker) return std::nullopt;
-  const std::uint8_t marker = data[offset + 1];
-  if (marker == kEndOfImage || marker == kStartOfScan) return std::nullopt;
-  const std::uint32_t length = *ReadBigEndian16(data, offset + 2);
-  if (length < 2 || !Fits(data.size(), offset + 2, length)) return std::nullopt;
-  return Segment{marker, offset, std::size_t{length} + 2};
+bool IsExifApp1(const JpegSegment& segment) {
+  return segment.marker == kApp1 && segment.payload.size() > 5 &&
+         std::equal(std::begin(kExifHeader), std::end(kExifHeader), segment.payload.begin());
 }
 
 }  // namespace
@@ -48,10 +27,9 @@ bool ExtractJpegExif(Bytes jpeg, std::vector<std::uint8_t>& exif) {
   exif.clear();
   if (!IsJpeg(jpeg)) return false;
   std::size_t offset = 2;
-  while (const auto segment = SegmentAt(jpeg, offset)) {
-    const Bytes payload = jpeg.subspan(segment->start + 4, segment->length - 4);
-    if (segment->marker == kApp1 && StartsWithExifHeader(payload)) {
-      exif.assign(payload.begin(), payload.end());
+  while (const auto segment = JpegSegmentAt(jpeg, offset)) {
+    if (IsExifApp1(*segment)) {
+      exif.assign(segment->payload.begin(), segment->payload.end());
       return true;
     }
     offset = segment->start + segment->length;
@@ -62,21 +40,20 @@ bool ExtractJpegExif(Bytes jpeg, std::vector<std::uint8_t>& exif) {
 bool JpegHeadReachesPictureData(Bytes head) {
   if (!IsJpeg(head)) return false;
   std::size_t offset = 2;
-  while (const auto segment = SegmentAt(head, offset)) offset = segment->start + segment->length;
+  while (const auto segment = JpegSegmentAt(head, offset)) offset = segment->start + segment->length;
   // The walk ends at the picture data, at the end of the head, or at damage.
   return Fits(head.size(), offset, 2) && head[offset] == kMarker &&
-         (head[offset + 1] == kStartOfScan || head[offset + 1] == kEndOfImage);
+         EndsTheHead(head[offset + 1]);
 }
 
 std::vector<std::uint8_t> JpegWithExif(Bytes jpeg, Bytes exif) {
   if (exif.empty() || exif.size() + 2 > 0xFFFF || !IsJpeg(jpeg)) return {};
   std::size_t insertAt = 2;
-  std::optional<Segment> replaced;
+  std::optional<JpegSegment> replaced;
   std::size_t offset = 2;
-  while (const auto segment = SegmentAt(jpeg, offset)) {
+  while (const auto segment = JpegSegmentAt(jpeg, offset)) {
     if (segment->marker != kApp0) {
-      const Bytes payload = jpeg.subspan(segment->start + 4, segment->length - 4);
-      if (segment->marker == kApp1 && StartsWithExifHeader(payload)) replaced = segment;
+      if (IsExifApp1(*segment)) replaced = segment;
       break;
     }
     offset = segment->start + segment->length;

@@ -13,6 +13,7 @@
 #include "picture/load_picture.h"
 #include "picture/output_exif.h"
 #include "picture/picture_file.h"
+#include "picture/picture_resize.h"
 #include "picture/picture_transform.h"
 #include "picture/size_rules.h"
 #include "platform/text.h"

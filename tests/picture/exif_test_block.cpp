@@ -44,6 +44,95 @@ ByteVector ExifBlock(bool big, std::uint32_t orientation, std::uint32_t xdpi, st
   return block;
 }
 
+namespace {
+
+std::uint32_t SizeOfType(std::uint16_t type) {
+  static constexpr std::uint32_t kSizes[] = {0, 1, 1, 2, 4, 8, 1, 1, 2, 4, 8, 4, 8};
+  return type < 13 ? kSizes[type] : 0;
+}
+
+ByteVector ValueBytes(const TestEntry& entry, bool big) {
+  if (!entry.numbers.empty()) {
+    ByteVector out;
+    const std::uint32_t size = SizeOfType(entry.type);
+    for (const std::uint32_t number : entry.numbers) {
+      if (size == 1) out.push_back(static_cast<std::uint8_t>(number));
+      if (size == 2) Put16(out, number, big);
+      if (size == 4 || size == 8) Put32(out, number, big);
+    }
+    return out;
+  }
+  return entry.bytes;
+}
+
+std::uint32_t CountOf(const TestEntry& entry) {
+  if (entry.count != 0) return entry.count;
+  if (entry.directory >= 0 || entry.blob >= 0) return 1;
+  const std::uint32_t size = SizeOfType(entry.type);
+  const std::size_t values = entry.numbers.empty() ? entry.bytes.size() : entry.numbers.size();
+  return static_cast<std::uint32_t>(size == 8 ? values / 2 : values);
+}
+
+}  // namespace
+
+ByteVector ExifWithDirectories(bool big, const std::vector<TestDirectory>& directories,
+                               const std::vector<ByteVector>& blobs) {
+  std::vector<std::uint32_t> directoryAt;
+  std::uint32_t at = 8;
+  for (const TestDirectory& directory : directories) {
+    directoryAt.push_back(at);
+    at += 2 + 12 * static_cast<std::uint32_t>(directory.entries.size()) + 4;
+  }
+  ByteVector data;  // long values, placed from `at`
+  ByteVector tiff{static_cast<std::uint8_t>(big ? 'M' : 'I'), static_cast<std::uint8_t>(big ? 'M' : 'I')};
+  Put16(tiff, 42, big);
+  Put32(tiff, 8, big);
+  std::uint32_t blobsAt = at;
+  for (const TestDirectory& directory : directories) {
+    for (const TestEntry& entry : directory.entries) {
+      const std::size_t length = ValueBytes(entry, big).size();
+      if (length > 4) blobsAt += static_cast<std::uint32_t>(length);
+    }
+  }
+  std::vector<std::uint32_t> blobAt;
+  for (const ByteVector& blob : blobs) {
+    blobAt.push_back(blobsAt);
+    blobsAt += static_cast<std::uint32_t>(blob.size());
+  }
+  for (const TestDirectory& directory : directories) {
+    Put16(tiff, static_cast<std::uint32_t>(directory.entries.size()), big);
+    for (const TestEntry& entry : directory.entries) {
+      Put16(tiff, entry.tag, big);
+      Put16(tiff, entry.type, big);
+      Put32(tiff, CountOf(entry), big);
+      ByteVector value = ValueBytes(entry, big);
+      if (entry.directory >= 0 || entry.blob >= 0) {
+        value.clear();
+        const std::uint32_t target = entry.directory >= 0 ? directoryAt[entry.directory] : blobAt[entry.blob];
+        if (entry.type == 3) {
+          Put16(value, target, big);
+          Put16(value, 0, big);
+        } else {
+          Put32(value, target, big);
+        }
+      }
+      if (value.size() > 4) {
+        Put32(tiff, at + static_cast<std::uint32_t>(data.size()), big);
+        data.insert(data.end(), value.begin(), value.end());
+      } else {
+        value.resize(4, 0);
+        tiff.insert(tiff.end(), value.begin(), value.end());
+      }
+    }
+    Put32(tiff, directory.next >= 0 ? directoryAt[directory.next] : 0, big);
+  }
+  tiff.insert(tiff.end(), data.begin(), data.end());
+  for (const ByteVector& blob : blobs) tiff.insert(tiff.end(), blob.begin(), blob.end());
+  ByteVector block{'E', 'x', 'i', 'f', 0, 0};
+  block.insert(block.end(), tiff.begin(), tiff.end());
+  return block;
+}
+
 ByteVector Segment(std::uint8_t marker, const ByteVector& payload) {
   ByteVector out{0xFF, marker};
   Put16(out, static_cast<std::uint32_t>(payload.size() + 2), true);

@@ -1,0 +1,84 @@
+#include "picture/exif/jpeg_segments.h"
+
+#include <algorithm>
+
+namespace picture::exif {
+namespace {
+
+constexpr std::uint8_t kMarker = 0xFF;
+constexpr std::uint8_t kStartOfImage = 0xD8;
+
+bool ReadInto(std::istream& file, std::vector<std::uint8_t>& out, std::size_t count) {
+  const std::size_t at = out.size();
+  out.resize(at + count);
+  file.read(reinterpret_cast<char*>(out.data() + at), static_cast<std::streamsize>(count));
+  if (file.gcount() == static_cast<std::streamsize>(count)) return true;
+  out.resize(at);
+  return false;
+}
+
+// The file from its start up to the end of the first segment of the set, or up to where the
+// walk stops; empty when it does not begin with FF D8.
+std::vector<std::uint8_t> ReadHeadUntil(std::istream& file, MarkerSet set) {
+  std::vector<std::uint8_t> head;
+  file.clear();
+  file.seekg(0);
+  if (!ReadInto(file, head, 2) || !IsJpegStart(head)) return {};
+  while (ReadInto(file, head, 2) && head[head.size() - 2] == kMarker) {
+    while (head.back() == kMarker && ReadInto(file, head, 1)) {
+    }
+    const std::uint8_t marker = head.back();
+    if (marker == kMarker || EndsTheHead(marker) || !ReadInto(file, head, 2)) break;
+    const std::uint32_t length = *ReadBigEndian16(head, head.size() - 2);
+    if (length < 2 || !ReadInto(file, head, length - 2) || MarkerInSet(marker, set)) break;
+  }
+  return head;
+}
+
+}  // namespace
+
+bool EndsTheHead(std::uint8_t marker) { return marker == 0xD9 || marker == 0xDA; }
+
+bool MarkerInSet(std::uint8_t marker, MarkerSet set) {
+  return std::find(set.begin(), set.end(), marker) != set.end();
+}
+
+bool IsJpegStart(Bytes data) { return data.size() >= 2 && data[0] == kMarker && data[1] == kStartOfImage; }
+
+std::optional<JpegSegment> JpegSegmentAt(Bytes jpeg, std::size_t& offset) {
+  while (offset + 1 < jpeg.size() && jpeg[offset] == kMarker && jpeg[offset + 1] == kMarker) ++offset;
+  if (!Fits(jpeg.size(), offset, 4) || jpeg[offset] != kMarker) return std::nullopt;
+  const std::uint8_t marker = jpeg[offset + 1];
+  if (EndsTheHead(marker)) return std::nullopt;
+  const std::uint32_t length = *ReadBigEndian16(jpeg, offset + 2);
+  if (length < 2 || !Fits(jpeg.size(), offset + 2, length)) return std::nullopt;
+  return JpegSegment{marker, offset, std::size_t{length} + 2, jpeg.subspan(offset + 4, length - 2)};
+}
+
+std::optional<JpegSegment> FindJpegSegment(Bytes jpeg, MarkerSet set) {
+  if (!IsJpegStart(jpeg)) return std::nullopt;
+  std::size_t offset = 2;
+  while (const auto segment = JpegSegmentAt(jpeg, offset)) {
+    if (MarkerInSet(segment->marker, set)) return segment;
+    offset = segment->start + segment->length;
+  }
+  return std::nullopt;
+}
+
+std::optional<std::vector<std::uint8_t>> ReadJpegSegment(std::istream& file, std::uint8_t marker) {
+  const std::uint8_t set[] = {marker};
+  const std::vector<std::uint8_t> head = ReadHeadUntil(file, set);
+  const auto segment = FindJpegSegment(head, set);
+  if (!segment) return std::nullopt;
+  return std::vector<std::uint8_t>(segment->payload.begin(), segment->payload.end());
+}
+
+std::optional<std::vector<std::uint8_t>> ReadJpegSegmentBySet(std::istream& file, MarkerSet set) {
+  const std::vector<std::uint8_t> head = ReadHeadUntil(file, set);
+  const auto segment = FindJpegSegment(head, set);
+  if (!segment) return std::nullopt;
+  const auto start = head.begin() + static_cast<std::ptrdiff_t>(segment->start);
+  return std::vector<std::uint8_t>(start, start + static_cast<std::ptrdiff_t>(segment->length));
+}
+
+}  // namespace picture::exif
