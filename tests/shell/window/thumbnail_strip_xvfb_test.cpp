@@ -94,6 +94,7 @@ TEST_F(ThumbnailStripTest, CellsLoadInViewAndAHoveredCellIsSelectedByClicks) {
   EXPECT_TRUE(cell.IsSelected());
   EXPECT_EQ(clicked_[0], platform::Utf8ToWide(pictures[1].string()));
   SaveScreenshot(*frame_, ScreenshotPath("thumbnail-strip.png"));
+  PumpFor(std::chrono::milliseconds(700));  // apart: a double click is eaten
   input.MouseClick();
   ASSERT_TRUE(PumpUntil([&] { return clicked_.size() == 2; }, std::chrono::seconds(10)));
   EXPECT_FALSE(cell.IsSelected());
