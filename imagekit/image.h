@@ -42,6 +42,12 @@ class CxImage {
   bool CreateFromRgb(std::uint32_t width, std::uint32_t height, std::vector<std::uint8_t>&& rgb);
   // Drops pixels, palette and alpha; the options and the source path stay.
   void Destroy();
+  // Destroy, with reason kept as the last error; false, for a failed load to return.
+  bool FailWith(std::string reason) {
+    Destroy();
+    SetLastError(std::move(reason));
+    return false;
+  }
   bool IsValid() const { return !pixels_.empty(); }
 
   std::uint32_t GetWidth() const { return width_; }

@@ -11,12 +11,6 @@ namespace {
 
 constexpr std::int64_t kIconSide = 512;
 
-bool Fail(CxImage& image, std::string reason) {
-  image.Destroy();
-  image.SetLastError(std::move(reason));
-  return false;
-}
-
 }  // namespace
 
 int BestIconEntry(std::span<const std::uint8_t> bytes) {
@@ -53,15 +47,15 @@ int BestIconEntry(std::span<const std::uint8_t> bytes) {
 
 bool DecodeIconPicture(std::span<const std::uint8_t> bytes, CxImage& image) {
   const int entry = BestIconEntry(bytes);
-  if (entry < 0) return Fail(image, "ICO: not an icon file");
+  if (entry < 0) return image.FailWith("ICO: not an icon file");
   image.Destroy();
   image.SetFrame(entry);
   const bool decoded = image.Decode(bytes, imagekit::kFormatIco) && image.IsValid();
   image.SetFrame(0);
-  if (!decoded) return Fail(image, image.GetLastError());
+  if (!decoded) return image.FailWith(image.GetLastError());
   if ((image.GetWidth() != kIconSide || image.GetHeight() != kIconSide) &&
       !picture::ResamplePicture(image, kIconSide, kIconSide, picture::kDefaultInterpolation)) {
-    return Fail(image, image.GetLastError());
+    return image.FailWith(image.GetLastError());
   }
   return true;
 }
@@ -69,7 +63,7 @@ bool DecodeIconPicture(std::span<const std::uint8_t> bytes, CxImage& image) {
 bool LoadIconImage(const std::filesystem::path& path, CxImage& image) {
   std::vector<std::uint8_t> bytes;
   std::string error;
-  if (!imagekit::ReadFileBytes(path, bytes, error)) return Fail(image, error);
+  if (!imagekit::ReadFileBytes(path, bytes, error)) return image.FailWith(error);
   if (!DecodeIconPicture(bytes, image)) return false;
   image.SetSourcePath(path);
   return true;

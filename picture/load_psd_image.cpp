@@ -18,18 +18,12 @@ std::string ReasonOf(int code) {
   }
 }
 
-bool Fail(CxImage& image, std::string reason) {
-  image.Destroy();
-  image.SetLastError(std::move(reason));
-  return false;
-}
-
 // Copies a converted reader's pixels; a reader that did not finish its conversion gives none.
 bool CopyPicture(picture::PsdReader& reader, CxImage& image) {
-  if (!reader.IsConverted()) return Fail(image, ReasonOf(reader.GetOpenResult()));
+  if (!reader.IsConverted()) return image.FailWith(ReasonOf(reader.GetOpenResult()));
   image.Destroy();
   if (!image.CreateFromRgb(reader.GetWidth(), reader.GetHeight(), reader.TakeData())) {
-    return Fail(image, image.GetLastError());
+    return image.FailWith(image.GetLastError());
   }
   image.SetType(picture::kFormatPsd);
   return true;

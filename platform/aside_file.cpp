@@ -12,6 +12,8 @@
 #include <algorithm>
 #include <charconv>
 
+#include "platform/last_error.h"
+
 namespace platform {
 namespace fs = std::filesystem;
 namespace {
@@ -22,8 +24,6 @@ constexpr std::size_t kMaxWriteBytes = std::size_t{1} << 20;
 constexpr int kNewFileFlags = O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC;
 
 std::atomic<unsigned long> nextAsideNumber{0};
-
-std::error_code LastError() { return {errno, std::generic_category()}; }
 
 // Cuts UTF-8 text to at most maxBytes without splitting a character.
 std::string_view CutUtf8(std::string_view text, std::size_t maxBytes) {

@@ -9,13 +9,13 @@
 #include <utility>
 
 #include "platform/aside_file.h"
+#include "platform/last_error.h"
 #include "platform/unique_fd.h"
 
 namespace platform {
 namespace fs = std::filesystem;
 namespace {
 
-std::error_code LastError() { return {errno, std::generic_category()}; }
 
 fs::path FolderOf(const fs::path& file) {
   return file.has_parent_path() ? file.parent_path() : fs::path(".");

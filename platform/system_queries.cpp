@@ -1,18 +1,14 @@
 #include "platform/system_queries.h"
 
-#include <fcntl.h>
-#include <sys/stat.h>
 #include <unistd.h>
 
-#include "platform/unique_fd.h"
+#include "platform/regular_file.h"
 
 namespace platform {
 
 std::uint64_t GetFileSizeOfPath(const std::filesystem::path& path) {
-  const UniqueFd file(::open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK));
-  struct stat status {};
-  if (!file.IsOpen() || ::fstat(file.Get(), &status) != 0 || !S_ISREG(status.st_mode)) return 0;
-  return static_cast<std::uint64_t>(status.st_size);
+  const std::optional<RegularFile> file = OpenRegularFile(path);
+  return file ? file->size : 0;
 }
 
 unsigned GetProcessorCount() {

@@ -10,11 +10,11 @@
 #include "mail/archive/pst_archive.h"
 #include "mail/log/pst_log.h"
 #include "mail/helpers/wide_text.h"
+#include "mail/helpers/folder_depth.h"
 
 namespace {
 
 // Deeper folders are refused; a real mailbox nests a few levels.
-constexpr std::size_t kMaxFolderDepth = 512;
 
 const wchar_t kUnnamedFolder[] = L"(folder)";
 
@@ -27,7 +27,7 @@ struct PstArchive::WalkState {
 
   // Why a folder with this identifier cannot be entered here; null when it can.
   const char* RefusalReason(uint32_t identifier) const {
-    if (ancestors.size() > kMaxFolderDepth) return "nested deeper than 512 folders";
+    if (ancestors.size() > static_cast<std::size_t>(kMaxFolderDepth)) return "nested deeper than 512 folders";
     if (identifier != 0 &&
         std::find(ancestors.begin(), ancestors.end(), identifier) != ancestors.end()) {
       return "identifier repeats an enclosing folder";

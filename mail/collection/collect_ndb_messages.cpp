@@ -10,6 +10,7 @@
 #include "mail/collection/identity_text.h"
 #include "mail/collection/message_keys.h"
 #include "mail/helpers/filetime.h"
+#include "mail/helpers/folder_depth.h"
 #include "mail/helpers/wide_text.h"
 #include "mail/mime/byte_text.h"
 #include "mail/ndb/folder_messages.h"
@@ -20,7 +21,6 @@
 namespace brantic {
 namespace {
 
-constexpr int kMaxFolderDepth = 512;
 
 std::string AttachmentKey(const ndb::MessageObject& message) {
   std::vector<std::string> names;

@@ -17,21 +17,21 @@
 #include "mail/pff/message_property_ids.h"
 #include "mail/ndb/ndb_file.h"
 #include "mail/pff/pff_item.h"
+#include "mail/helpers/folder_depth.h"
 
 namespace brantic {
 namespace {
 
-constexpr int kMaxFolderDepth = 512;
 constexpr const char* kFaultedText =
     "CollectPstMessages: the PST library faulted on damaged data in this file; the walk stopped.";
 
-struct CollectionWalk {
+struct PffCollectionWalk {
   GuardedPffCalls& calls;
   std::uint64_t mailboxFileSize;
   std::vector<CollectedMessage>& records;
 };
 
-void CollectFolderMessages(CollectionWalk& walk, LibpffItem* folder, const std::wstring& path, int depth) {
+void CollectFolderMessages(PffCollectionWalk& walk, LibpffItem* folder, const std::wstring& path, int depth) {
   if (depth > kMaxFolderDepth || !HasMailInSubtree(walk.calls, folder)) return;
   const LibpffApi& api = GetLibpffApi();
   int items = 0;
@@ -147,7 +147,7 @@ bool CollectPstMessages(const std::filesystem::path& path, std::vector<Collected
   }
   LibpffItem* chosen = nullptr;
   LibpffItem* const start = FindMailRoot(calls, mailbox.root(), &chosen);
-  CollectionWalk walk{calls, mailbox.size(), records};
+  PffCollectionWalk walk{calls, mailbox.size(), records};
   CollectFolderMessages(walk, start, std::wstring(), 0);
   calls.FreeItem(chosen);
   mailbox.Close();

@@ -1,6 +1,7 @@
 #include "mail/collection/mail_tree.h"
 
 #include "mail/archive/pst_message_info.h"
+#include "mail/helpers/folder_depth.h"
 #include "mail/helpers/wide_text.h"
 #include "mail/pff/guarded_pff_calls.h"
 #include "mail/pff/pff_item.h"
@@ -8,7 +9,6 @@
 namespace {
 
 // Deeper trees only come from damaged files whose folder lists loop.
-constexpr int kMaxFolderDepth = 512;
 
 bool HasMailBelow(GuardedPffCalls& calls, LibpffItem* folder, int depth) {
   if (depth > kMaxFolderDepth) return false;

@@ -12,7 +12,6 @@
 namespace brantic {
 namespace {
 
-constexpr std::uint32_t kMessageFlagRead = 0x1;
 constexpr int kAttachedItemType = 'i';
 constexpr std::size_t kReadPieceBytes = std::size_t{1} << 20;
 

@@ -13,6 +13,9 @@
 
 namespace brantic {
 
+// The message flags' bit of a message that has been read.
+inline constexpr std::uint32_t kMessageFlagRead = 0x1;
+
 struct ManifestMessage;
 
 struct ManifestAttachment {

@@ -8,7 +8,6 @@ namespace {
 
 constexpr std::uint16_t kPropertyBodyPlain = 0x1000;
 constexpr std::uint16_t kPropertyBodyHtml = 0x1013;
-constexpr std::uint32_t kMessageFlagRead = 0x1;
 
 std::string HtmlBody(const ndb::PropertyContext& properties) {
   if (auto blocks = properties.BinaryBlocks(kPropertyBodyHtml)) {

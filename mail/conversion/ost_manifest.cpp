@@ -8,6 +8,7 @@
 #include "mail/conversion/library_manifest_message.h"
 #include "mail/conversion/manifest_text.h"
 #include "mail/conversion/ndb_manifest_message.h"
+#include "mail/helpers/folder_depth.h"
 #include "mail/helpers/wide_text.h"
 #include "mail/ndb/folder_messages.h"
 #include "mail/ndb/folder_tree.h"
@@ -17,7 +18,6 @@
 namespace brantic {
 namespace {
 
-constexpr int kMaxFolderDepth = 512;
 
 // The folder objects of the walk, each opened in the document only when the first message
 // below it is written, so folders without e-mail leave no trace.

@@ -6,6 +6,7 @@
 #include "mail/collection/mail_tree.h"
 #include "mail/diagnostics/cid_dump_lines.h"
 #include "mail/diagnostics/cid_dump_ndb.h"
+#include "mail/helpers/folder_depth.h"
 #include "mail/pff/guarded_pff_calls.h"
 #include "mail/pff/item_properties.h"
 #include "mail/pff/libpff_loader.h"
@@ -22,7 +23,6 @@ constexpr std::uint32_t kPropertyRtfInSync = 0x1009;
 constexpr std::uint32_t kPropertyAttachFlags = 0x3714;
 constexpr std::uint32_t kPropertyAttachRendering = 0x370B;
 constexpr std::uint32_t kPropertyAttachMethod = 0x3705;
-constexpr int kMaxFolderDepth = 512;
 
 struct DumpWalk {
   GuardedPffCalls& calls;

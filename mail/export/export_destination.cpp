@@ -9,17 +9,17 @@
 
 #include "mail/export/unique_output_path.h"
 #include "mail/helpers/folder_helpers.h"
+#include "platform/last_error.h"
 
 namespace fs = std::filesystem;
 using platform::AsideFile;
+using platform::LastError;
 using platform::Placement;
 using platform::UniqueFd;
 
 namespace {
 
 constexpr mode_t kFolderMode = 0777;
-
-std::error_code LastError() { return {errno, std::generic_category()}; }
 
 int OpenFolderNoFollow(int parentFd, const char* name) {
   return ::openat(parentFd, name, O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC);

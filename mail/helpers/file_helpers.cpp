@@ -60,3 +60,8 @@ bool CanReadFile(const fs::path& path) {
   char byte;
   return services::raw::Read(file.Get(), &byte, 1) >= 0;
 }
+
+void RemoveQuietly(const fs::path& path) {
+  std::error_code ignored;
+  fs::remove(path, ignored);
+}

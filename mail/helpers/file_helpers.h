@@ -20,3 +20,6 @@ bool WriteFileBytes(const std::filesystem::path& path, std::string_view bytes);
 // True when the existing file opens for reading and a read of one byte succeeds (an empty
 // file included); false for a folder or a file that cannot be opened or read.
 bool CanReadFile(const std::filesystem::path& path);
+
+// Removes the file if it is there, ignoring any error (cleaning up after a failure).
+void RemoveQuietly(const std::filesystem::path& path);

@@ -21,11 +21,6 @@ constexpr std::uintmax_t kUsablePdfBytes = 513;
 // (minutes where it does not answer).
 constexpr const char* kRefusingProxy = "http://127.0.0.1:0";
 
-void RemoveQuietly(const std::filesystem::path& path) {
-  std::error_code ignored;
-  std::filesystem::remove(path, ignored);
-}
-
 std::size_t QuotedLength(const std::filesystem::path& path) {
   return QuoteCommandArg(platform::Utf8ToWide(path.string())).size();
 }

@@ -10,6 +10,7 @@
 #include <memory>
 #include <system_error>
 
+#include "mail/helpers/file_helpers.h"
 #include "mail/helpers/temp_sibling.h"
 
 namespace {
@@ -28,11 +29,6 @@ std::unique_ptr<QPDF> OpenPdf(const std::filesystem::path& path, FILE* file) {
   const std::string description = path.string();
   document->processFile(description.c_str(), file, true);
   return document;
-}
-
-void RemoveQuietly(const std::filesystem::path& path) {
-  std::error_code ignored;
-  std::filesystem::remove(path, ignored);
 }
 
 bool JoinParts(const std::vector<std::filesystem::path>& parts, const std::filesystem::path& output,

@@ -6,12 +6,6 @@
 #include "mail/ndb/ndb_file.h"
 
 namespace ndb {
-namespace {
-
-constexpr uint8_t kBlockTypeData = 0x01;
-constexpr uint8_t kBlockTypeSubnode = 0x02;
-
-}  // namespace
 
 bool NdbFile::IsDeflated(const BlockEntry& entry) const {
   return LayoutOf(header_.format).deflatedBlocks && entry.inflatedSize != entry.size;

@@ -4,11 +4,6 @@
 #include "mail/ndb/ndb_file.h"
 
 namespace ndb {
-namespace {
-
-constexpr uint8_t kBlockTypeData = 0x01;
-
-}  // namespace
 
 // Only the tree's inner blocks are read; the leaves' sizes come from their entries and are
 // checked again when the leaves are read.

@@ -5,6 +5,7 @@
 #include <unordered_map>
 
 #include "mail/ndb/property_context.h"
+#include "mail/ndb/property_types.h"
 
 namespace ndb {
 namespace {

@@ -11,7 +11,6 @@
 namespace ndb {
 
 constexpr uint32_t kRootFolderNid = 0x122;
-constexpr uint16_t kPropertyDisplayName = 0x3001;
 
 struct FolderSummary {
   uint32_t nid = 0;

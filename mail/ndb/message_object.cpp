@@ -4,6 +4,7 @@
 #include <array>
 
 #include "mail/ndb/node_values.h"
+#include "mail/ndb/property_types.h"
 #include "mail/ndb/table_context.h"
 #include "mail/rtf/rtf_body.h"
 #include "platform/text.h"
@@ -28,7 +29,6 @@ constexpr uint16_t kPropertyHtml = 0x1013;
 constexpr uint16_t kPropertyRtfCompressed = 0x1009;
 
 constexpr uint16_t kPropertyRecipientType = 0x0C15;
-constexpr uint16_t kPropertyDisplayName = 0x3001;
 constexpr uint16_t kPropertyAddressType = 0x3002;
 constexpr uint16_t kPropertyEmailAddress = 0x3003;
 constexpr uint16_t kPropertySmtpAddress = 0x39FE;
@@ -53,11 +53,6 @@ bool HasPrefix(std::string_view text, std::string_view prefix) {
 constexpr std::array<std::string_view, 4> kNonMailNoteClasses = {
     "IPM.Note.Fax", "IPM.Note.Voicemail", "IPM.Note.Mobile.SMS", "IPM.Note.Mobile.MMS"};
 
-const SubnodeEntry& RequireSubnode(const SubnodeIndex& subnodes, uint32_t nid) {
-  const SubnodeEntry* entry = subnodes.Find(nid);
-  if (!entry) throw FormatError("attachment names a missing subnode");
-  return *entry;
-}
 
 }  // namespace
 
@@ -122,7 +117,7 @@ MessageBodies MessageObject::ShownBodies() const {
 }
 
 PropertyContext MessageObject::AttachmentProperties(uint32_t nid) const {
-  return PropertyContext(file_, RequireSubnode(properties_.Subnodes(), nid), properties_.StringCodePage());
+  return PropertyContext(file_, properties_.Subnodes().Require(nid), properties_.StringCodePage());
 }
 
 std::vector<RecipientRow> MessageObject::Recipients() const {
@@ -172,7 +167,7 @@ std::vector<AttachmentSummary> MessageObject::Attachments() const {
       summary.dataSize = *size;
     } else if (std::optional<ObjectReference> object = properties.Object(kPropertyAttachDataObject)) {
       summary.content = AttachmentContent::kObject;
-      summary.dataSize = file_.DataSize(RequireSubnode(properties.Subnodes(), object->nid).dataBid);
+      summary.dataSize = file_.DataSize(properties.Subnodes().Require(object->nid).dataBid);
     }
     attachments.push_back(std::move(summary));
   }
@@ -183,7 +178,7 @@ std::vector<Bytes> MessageObject::AttachmentData(const AttachmentSummary& attach
   PropertyContext properties = AttachmentProperties(attachment.nid);
   if (auto blocks = properties.BinaryBlocks(kPropertyAttachDataObject)) return std::move(*blocks);
   if (std::optional<ObjectReference> object = properties.Object(kPropertyAttachDataObject)) {
-    return file_.ReadDataBlocks(RequireSubnode(properties.Subnodes(), object->nid).dataBid);
+    return file_.ReadDataBlocks(properties.Subnodes().Require(object->nid).dataBid);
   }
   return {};
 }
@@ -193,7 +188,7 @@ uint64_t MessageObject::StreamAttachmentData(const AttachmentSummary& attachment
   PropertyContext properties = AttachmentProperties(attachment.nid);
   if (auto count = properties.StreamBinary(kPropertyAttachDataObject, consume)) return *count;
   if (std::optional<ObjectReference> object = properties.Object(kPropertyAttachDataObject)) {
-    return file_.StreamData(RequireSubnode(properties.Subnodes(), object->nid).dataBid, consume);
+    return file_.StreamData(properties.Subnodes().Require(object->nid).dataBid, consume);
   }
   return 0;
 }
@@ -203,7 +198,7 @@ MessageObject MessageObject::AttachedMessage(const AttachmentSummary& attachment
   PropertyContext properties = AttachmentProperties(attachment.nid);
   std::optional<ObjectReference> object = properties.Object(kPropertyAttachDataObject);
   if (!object) throw FormatError("attachment holds no message");
-  return MessageObject(file_, RequireSubnode(properties.Subnodes(), object->nid), properties_.StringCodePage(),
+  return MessageObject(file_, properties.Subnodes().Require(object->nid), properties_.StringCodePage(),
                        nesting_ + 1);
 }
 

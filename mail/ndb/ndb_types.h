@@ -67,6 +67,10 @@ constexpr uint32_t NodeType(uint32_t nid) { return nid & 0x1F; }
 constexpr uint32_t kNodeTypeNormalFolder = 0x02;
 constexpr uint32_t kNodeTypeNormalMessage = 0x04;
 
+// Block types of a data tree's and a subnode tree's inner blocks.
+constexpr uint8_t kBlockTypeData = 0x01;
+constexpr uint8_t kBlockTypeSubnode = 0x02;
+
 // Little-endian field of `width` bytes.
 inline uint64_t LoadLe(const uint8_t* at, unsigned width) {
   if constexpr (std::endian::native == std::endian::little) {

@@ -17,15 +17,11 @@ const SubnodeEntry* SubnodeIndex::Find(uint32_t nid) const {
   return it != entries_->end() && it->nid == nid ? &*it : nullptr;
 }
 
-namespace {
-
-const SubnodeEntry& RequireSubnode(const SubnodeIndex& subnodes, uint32_t nid) {
-  const SubnodeEntry* entry = subnodes.Find(nid);
-  if (!entry) throw FormatError("value names a missing subnode");
+const SubnodeEntry& SubnodeIndex::Require(uint32_t nid) const {
+  const SubnodeEntry* entry = Find(nid);
+  if (!entry) throw FormatError("missing subnode");
   return *entry;
 }
-
-}  // namespace
 
 std::vector<Bytes> ReadHnidBlocks(const NdbFile& file, const HeapOnNode& heap,
                                   const SubnodeIndex& subnodes, uint32_t hnid) {
@@ -36,7 +32,7 @@ std::vector<Bytes> ReadHnidBlocks(const NdbFile& file, const HeapOnNode& heap,
     blocks.emplace_back(item.begin(), item.end());
     return blocks;
   }
-  return file.ReadDataBlocks(RequireSubnode(subnodes, hnid).dataBid);
+  return file.ReadDataBlocks(subnodes.Require(hnid).dataBid);
 }
 
 uint64_t StreamHnid(const NdbFile& file, const HeapOnNode& heap, const SubnodeIndex& subnodes,
@@ -47,14 +43,14 @@ uint64_t StreamHnid(const NdbFile& file, const HeapOnNode& heap, const SubnodeIn
     consume(item);
     return item.size();
   }
-  return file.StreamData(RequireSubnode(subnodes, hnid).dataBid, consume);
+  return file.StreamData(subnodes.Require(hnid).dataBid, consume);
 }
 
 uint64_t HnidValueSize(const NdbFile& file, const HeapOnNode& heap, const SubnodeIndex& subnodes,
                        uint32_t hnid) {
   if (hnid == 0) return 0;
   if (IsHeapId(hnid)) return heap.Item(hnid).size();
-  return file.DataSize(RequireSubnode(subnodes, hnid).dataBid);
+  return file.DataSize(subnodes.Require(hnid).dataBid);
 }
 
 Bytes JoinBlocks(std::vector<Bytes> blocks) {

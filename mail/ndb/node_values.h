@@ -17,6 +17,8 @@ class SubnodeIndex {
   SubnodeIndex(const NdbFile& file, uint64_t subnodeBid) : file_(file), subnodeBid_(subnodeBid) {}
   // Raises FormatError when the subnode tree is damaged.
   const SubnodeEntry* Find(uint32_t nid) const;
+  // As Find, and raises FormatError when the subnode is missing.
+  const SubnodeEntry& Require(uint32_t nid) const;
 
  private:
   const NdbFile& file_;

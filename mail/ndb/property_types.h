@@ -26,6 +26,9 @@ constexpr uint16_t kTypeTime = 0x0040;
 constexpr uint16_t kTypeGuid = 0x0048;
 constexpr uint16_t kTypeBinary = 0x0102;
 
+// The display name of a folder, a recipient or an attachment.
+constexpr uint16_t kPropertyDisplayName = 0x3001;
+
 // Bytes a value of fixed size takes; 0 for variable-size types (strings, binary, objects,
 // multi-valued types).
 size_t FixedValueSize(uint16_t type);

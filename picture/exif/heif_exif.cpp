@@ -1,7 +1,5 @@
 #include "picture/exif/heif_exif.h"
 
-#include <fcntl.h>
-#include <sys/stat.h>
 #include <unistd.h>
 
 #include <array>
@@ -11,7 +9,7 @@
 
 #include "picture/exif/exif_bytes.h"
 #include "picture/raw_log.h"
-#include "platform/unique_fd.h"
+#include "platform/regular_file.h"
 
 namespace picture::exif {
 namespace {
@@ -184,12 +182,11 @@ bool ExtractHeifExif(const RandomAccessBytes& file, std::vector<std::uint8_t>& e
 
 bool ReadHeifExif(const std::filesystem::path& path, std::vector<std::uint8_t>& exif) {
   exif.clear();
-  const platform::UniqueFd file(::open(path.c_str(), O_RDONLY | O_CLOEXEC));
-  struct stat status {};
-  if (!file.IsOpen() || ::fstat(file.Get(), &status) != 0 || !S_ISREG(status.st_mode)) return false;
+  const std::optional<platform::RegularFile> file = platform::OpenRegularFile(path);
+  if (!file) return false;
   RandomAccessBytes bytes;
-  bytes.size = static_cast<std::uint64_t>(status.st_size);
-  bytes.read = [fd = file.Get()](std::uint64_t offset, std::size_t count, std::uint8_t* out) {
+  bytes.size = file->size;
+  bytes.read = [fd = file->fd.Get()](std::uint64_t offset, std::size_t count, std::uint8_t* out) {
     std::size_t done = 0;
     while (done < count) {
       const ssize_t got = ::pread(fd, out + done, count - done, static_cast<off_t>(offset + done));

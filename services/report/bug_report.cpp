@@ -1,15 +1,13 @@
 #include "services/report/bug_report.h"
 
-#include <fcntl.h>
-#include <sys/stat.h>
 #include <sys/utsname.h>
 #include <unistd.h>
 
 #include <fstream>
 
 #include "platform/http_client.h"
+#include "platform/regular_file.h"
 #include "platform/text.h"
-#include "platform/unique_fd.h"
 #include "services/diagnostic_log.h"
 
 namespace report {
@@ -56,15 +54,12 @@ std::string GetReportProductName() { return "Parcelwick"; }
 bool ReadWholeFile(const std::filesystem::path& path, std::vector<std::uint8_t>& out,
                    std::uint64_t maxBytes) {
   out.clear();
-  const platform::UniqueFd file(::open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK));
-  struct stat status {};
-  if (!file.IsOpen() || ::fstat(file.Get(), &status) != 0 || !S_ISREG(status.st_mode)) return false;
-  const auto size = static_cast<std::uint64_t>(status.st_size);
-  if (size < 1 || size > maxBytes) return false;
-  out.resize(size);
+  const std::optional<platform::RegularFile> file = platform::OpenRegularFile(path);
+  if (!file || file->size < 1 || file->size > maxBytes) return false;
+  out.resize(file->size);
   std::size_t done = 0;
-  while (done < size) {
-    const ssize_t got = ::read(file.Get(), out.data() + done, size - done);
+  while (done < out.size()) {
+    const ssize_t got = ::read(file->fd.Get(), out.data() + done, out.size() - done);
     if (got <= 0) {
       if (got < 0 && errno == EINTR) continue;
       out.clear();

@@ -13,7 +13,6 @@
 #include "services/app_settings.h"
 #include "services/crash_capture.h"
 #include "services/diagnostic_log.h"
-#include "services/locale_manager.h"
 #include "shell/app/exception_logger.h"
 #include "shell/app/help_file.h"
 #include "shell/app/log_sinks.h"
@@ -22,8 +21,8 @@
 #include "shell/app/picture_converter.h"
 #include "shell/app/start_dispatch.h"
 #include "shell/app/usage_text.h"
-#include "shell/links/help_links.h"
 #include "shell/update/background_update_check.h"
+#include "shell/update/update_addresses.h"
 #include "shell/window/main_window_entry.h"
 
 CQuorvaleApp theApp;
@@ -117,9 +116,8 @@ std::wstring CQuorvaleApp::BuildConverterOutputPath(const std::wstring& input) c
 void CQuorvaleApp::StartUpdateCheck() {
   const bool disabled = theSettings.Read([](const BatchSettings& s) { return s.disableUpdates != 0; });
   if (disabled) return;
-  const std::wstring url = help_links::WebAddressOr(
-      LocaleManager::Instance().GetText(L"APP_UPDATE_URL"), update_check::kBuiltinUpdateUrl);
-  updateThread_ = update_check::StartBackgroundUpdateCheck(platform::WideToUtf8(url));
+  updateThread_ = update_check::StartBackgroundUpdateCheck(
+      platform::WideToUtf8(update_check::CurrentUpdateUrl()));
 }
 
 void CQuorvaleApp::WinHelp() { OpenHelpFile(); }

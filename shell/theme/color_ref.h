@@ -21,4 +21,11 @@ inline constexpr ColorRef kDeepBlue = 0xB66400;   // 0, 100, 182
 inline constexpr ColorRef kDarkGrey = 0x484848;   // 72, 72, 72
 inline constexpr ColorRef kWhite = 0xFFFFFF;
 
+// System colour numbers the themes map or read.
+inline constexpr int kCaptionText = 9;
+inline constexpr int kHighlight = 13;
+inline constexpr int kButtonFace = 15;
+inline constexpr int kButtonText = 18;
+inline constexpr int kInactiveCaptionText = 19;
+
 }  // namespace theme

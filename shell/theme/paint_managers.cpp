@@ -1,6 +1,7 @@
 #include "shell/theme/paint_managers.h"
 
 #include <array>
+#include <optional>
 #include <utility>
 
 #include "shell/theme/hls_color.h"
@@ -11,9 +12,6 @@ namespace {
 constexpr std::string_view kClassPrefix = "CExtPaintManager";
 constexpr std::string_view kKestrelvanClass = "CExtPaintManagerKestrelvan";
 constexpr std::string_view kKestrelvanNewClass = "CExtPaintManagerKestrelvanNew";
-constexpr int kCaptionText = 9;
-constexpr int kInactiveCaptionText = 19;
-constexpr int kButtonFace = 15;
 constexpr int kTableScheme = 3;
 
 // What a colour number is mapped to by one theme.
@@ -50,6 +48,29 @@ constexpr std::array kColorTable{
     TableRow{3042, 3042, kUnset, Fixed(kDarkGrey)},
 };
 
+// The colour an entry gives, or nothing when it leaves its numbers as they are.
+std::optional<ColorRef> EntryColor(const Entry& entry, ColorRef current1004,
+                                   std::optional<ColorRef> light) {
+  switch (entry.source) {
+    case Source::kUnset: return std::nullopt;
+    case Source::kFixed: return entry.color;
+    case Source::kCurrent1004: return current1004;
+    case Source::kLight: return light;
+  }
+  return std::nullopt;
+}
+
+// Hands every colour number one theme's column sets to mapColor.
+template <typename MapColorFn>
+void MapColumn(Entry TableRow::*column, ColorRef current1004, std::optional<ColorRef> light,
+               MapColorFn mapColor) {
+  for (const TableRow& row : kColorTable) {
+    const std::optional<ColorRef> color = EntryColor(row.*column, current1004, light);
+    if (!color) continue;
+    for (int number = row.first; number <= row.last; ++number) mapColor(number, *color);
+  }
+}
+
 }  // namespace
 
 PaintManager::PaintManager(BaseColorQuery base) : base_(std::move(base)) {}
@@ -78,17 +99,8 @@ std::string_view CExtPaintManagerKestrelvan::ClassName() const { return kKestrel
 void CExtPaintManagerKestrelvan::ColorTableSetup(const ThemeEnvironment& environment) {
   PaintManager::ColorTableSetup(environment);
   if (!TablesApply(environment)) return;
-  const ColorRef light = LightColorFromGradient(environment.gradientFirst);
-  for (const TableRow& row : kColorTable) {
-    for (int number = row.first; number <= row.last; ++number) {
-      switch (row.kestrelvan.source) {
-        case Source::kUnset: break;
-        case Source::kFixed: MapColor(number, row.kestrelvan.color); break;
-        case Source::kCurrent1004: MapColor(number, KitColor(1004)); break;
-        case Source::kLight: MapColor(number, light); break;
-      }
-    }
-  }
+  MapColumn(&TableRow::kestrelvan, KitColor(1004), LightColorFromGradient(environment.gradientFirst),
+            [this](int number, ColorRef color) { MapColor(number, color); });
   MapColor(kButtonFace, environment.buttonFace);
 }
 
@@ -106,16 +118,9 @@ std::string_view CExtPaintManagerKestrelvanNew::ClassName() const { return kKest
 void CExtPaintManagerKestrelvanNew::ColorTableSetup(const ThemeEnvironment& environment) {
   CExtPaintManagerKestrelvan::ColorTableSetup(environment);
   if (!TablesApply(environment)) return;
-  for (const TableRow& row : kColorTable) {
-    for (int number = row.first; number <= row.last; ++number) {
-      switch (row.kestrelvanNew.source) {
-        case Source::kUnset:
-        case Source::kLight: break;
-        case Source::kFixed: MapColor(number, row.kestrelvanNew.color); break;
-        case Source::kCurrent1004: MapColor(number, KitColor(1004)); break;
-      }
-    }
-  }
+  // This theme's column has no light entries.
+  MapColumn(&TableRow::kestrelvanNew, KitColor(1004), std::nullopt,
+            [this](int number, ColorRef color) { MapColor(number, color); });
 }
 
 std::optional<FrameInsets> CExtPaintManagerKestrelvanNew::FrameMetrics(bool skinned,

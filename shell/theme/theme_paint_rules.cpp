@@ -5,9 +5,6 @@
 namespace theme {
 namespace {
 
-constexpr int kHighlight = 13;
-constexpr int kButtonText = 18;
-constexpr int kButtonFace = 15;
 constexpr int kTallWindow = 150;
 
 // (1 - t) * brand blue + t * deep blue, each part truncated.

@@ -25,7 +25,7 @@ constexpr UiColor kSectionTitleText{0x6A, 0x6A, 0x6A};
 constexpr UiColor kRowLabelText{0x5A, 0x5A, 0x5A};
 constexpr int kLanguageLabelWidth = 96;
 
-int TextWidth(wxWindow& window, const wxString& text) {
+int LabelTextWidth(wxWindow& window, const wxString& text) {
   wxClientDC dc(&window);
   dc.SetFont(window.GetFont());
   return dc.GetTextExtent(text).GetWidth();
@@ -113,7 +113,7 @@ wxChoice* CUiSettingsDlg::AddComboRow(wxWindowID id, const std::wstring& labelKe
     label->SetFont(font);
     label->SetForegroundColour(ToWx(kRowLabelText));
     textRegistry_.Bind(label, labelKey);
-    labelTextWidth = TextWidth(*label, label->GetLabel());
+    labelTextWidth = LabelTextWidth(*label, label->GetLabel());
   }
   const auto row = rows_->AddComboRow(label != nullptr, labelTextWidth, labelWidth);
   if (label != nullptr) {
@@ -161,7 +161,7 @@ void CUiSettingsDlg::BuildButtons() {
   const SettingsButtonBand band = LayoutSettingsButtons(
       client.GetWidth(), client.GetHeight(), 0, page_.visibleHeight, theme.ControlHeight(),
       theme.Metrics().Dpi(), applyAccentButton_->MeasureWidth(0),
-      cancelAccentButton_->MeasureWidth(0), TextWidth(*resetLink_, resetLink_->GetLabel()));
+      cancelAccentButton_->MeasureWidth(0), LabelTextWidth(*resetLink_, resetLink_->GetLabel()));
   resetLink_->SetSize(ToWx(band.resetLink));
   cancelAccentButton_->SetSize(ToWx(band.cancel));
   applyAccentButton_->SetSize(ToWx(band.apply));

@@ -17,6 +17,7 @@
 #include "shell/app/help_file.h"
 #include "shell/links/help_links.h"
 #include "shell/update/http_text.h"
+#include "shell/update/update_addresses.h"
 #include "shell/update/update_check.h"
 #include "shell/window/report_bug_dialog.h"
 #include "shell/window/system_opener.h"
@@ -104,9 +105,8 @@ void HelpMenuCommands::RunBusy(std::function<void(const std::atomic<bool>& cance
 }
 
 void HelpMenuCommands::OnCheckUpdates() {
-  const std::wstring url = endpoints_.updateUrlOverride.empty()
-                               ? help_links::WebAddressOr(Text(L"APP_UPDATE_URL"), update_check::kBuiltinUpdateUrl)
-                               : endpoints_.updateUrlOverride;
+  const std::wstring url = endpoints_.updateUrlOverride.empty() ? update_check::CurrentUpdateUrl()
+                                                                 : endpoints_.updateUrlOverride;
   RunBusy([this, url](const std::atomic<bool>& cancel) {
     const std::wstring version =
         update_check::CutVersionText(update_check::HttpGetText(platform::WideToUtf8(url), &cancel));
@@ -126,8 +126,7 @@ void HelpMenuCommands::ShowUpdateAnswer(const std::wstring& version) {
   }
   CDlgUpdate dialog(version, &frame_);
   if (dialog.ShowModal() == wxID_OK) {
-    OpenOutsideLink(platform::WideToUtf8(
-        help_links::WebAddressOr(Text(L"APP_UPDATING_URL"), update_check::kBuiltinDownloadUrl)));
+    OpenOutsideLink(platform::WideToUtf8(update_check::CurrentDownloadUrl()));
   }
 }
 
