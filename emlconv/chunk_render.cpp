@@ -9,6 +9,7 @@
 
 #include "emlconv/byte_text.h"
 #include "emlconv/offline_pdf.h"
+#include "emlconv/page_shell.h"
 #include "mail/helpers/file_helpers.h"
 #include "mail/log/eml_log.h"
 
@@ -18,7 +19,6 @@ namespace {
 constexpr int kMaxSplitDepth = 3;
 constexpr std::uint32_t kMinSplitBudgetSeconds = 30;
 constexpr std::string_view kSectionStart = "<section class=\"eml-letter\">";
-constexpr std::string_view kPageEnd = "</body></html>";
 
 // A decimal variable of fewer than 16 characters; unset, malformed or below 1 gives 0.
 std::uint32_t ReadCount(const char* name, bool& set) {

@@ -7,11 +7,6 @@
 #include "emlconv/page_shell.h"
 
 namespace quillfen {
-namespace {
-
-constexpr std::string_view kPageEnd = "</body></html>";
-
-}  // namespace
 
 CombinedPages::CombinedPages(std::filesystem::path jobFolder, bool pageBreakPerLetter)
     : jobFolder_(std::move(jobFolder)) {

@@ -19,7 +19,7 @@ std::string SingleLetterPage(std::string_view subject, std::string_view fragment
   page += LetterStyleRules();
   page += "</style></head><body>";
   page += fragment;
-  page += "</body></html>";
+  page += kPageEnd;
   return page;
 }
 

@@ -6,6 +6,9 @@
 
 namespace quillfen {
 
+// The end of every page.
+inline constexpr std::string_view kPageEnd = "</body></html>";
+
 // The stylesheet rules of the header table, the body and the attachment list, without the
 // style element around them.
 std::string_view LetterStyleRules();

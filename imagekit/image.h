@@ -19,6 +19,7 @@ struct RgbQuad {
   std::uint8_t r = 0, g = 0, b = 0, a = 255;
   friend bool operator==(const RgbQuad&, const RgbQuad&) = default;
 };
+inline constexpr RgbQuad kOpaqueWhite{255, 255, 255, 255};
 
 // Rows are stored top row first, packed (1, 4, 8 bits per pixel index the palette, most
 // significant bits first; 24 bits per pixel hold R, G, B). The alpha plane, when present, is

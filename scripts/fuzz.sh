@@ -4,7 +4,8 @@
 # time, starting from its seeds in fuzz/corpus/<name> when there are any. Arguments name the
 # targets to run without their "fuzz_" prefix (bmp, jpeg, eml_tolerant, ...); none runs them
 # all. The growing corpus is kept in build-fuzz/corpus/<name>, crash and time-out inputs in
-# build-fuzz/findings/<name>. Exits non-zero when a target failed.
+# build-fuzz/findings/<name>. TAMBLET_FUZZ_CMAKE_ARGS adds configure options. Exits non-zero
+# when a target failed.
 set -euo pipefail
 root=$(cd "$(dirname "$0")/.." && pwd)
 build_dir=${TAMBLET_FUZZ_BUILD_DIR:-$root/build-fuzz}
@@ -13,7 +14,7 @@ seconds=${TAMBLET_FUZZ_SECONDS:-10}
 processors=$(env -u OMP_NUM_THREADS -u OMP_THREAD_LIMIT nproc)
 
 CC=clang CXX=clang++ cmake -S "$root" -B "$build_dir" -DTAMBLET_FUZZ=ON \
-  -DCMAKE_BUILD_TYPE=RelWithDebInfo >/dev/null
+  -DCMAKE_BUILD_TYPE=RelWithDebInfo ${TAMBLET_FUZZ_CMAKE_ARGS:-} >/dev/null
 names=("$@")
 if [ ${#names[@]} -eq 0 ]; then
   mapfile -t names < <(cmake --build "$build_dir" --target help | sed -n 's/^\.\.\. fuzz_//p' | sort)

@@ -2,8 +2,9 @@
 # Installs what is missing, builds, and runs every test: once in the normal build without
 # debug information (build/), once in the AddressSanitizer and UndefinedBehaviorSanitizer
 # build of everything but the window (build-asan/), then each fuzz target of the parsers of
-# outside bytes for TAMBLET_FUZZ_SECONDS seconds (default 3; build-fuzz/).
-# TAMBLET_SKIP_SANITIZERS=1 runs the normal build alone.
+# outside bytes for TAMBLET_FUZZ_SECONDS seconds (default 3; build-fuzz/). Every build
+# compiles its libraries' files eight at a time (unity build): their headers are parsed once
+# per eight files. TAMBLET_SKIP_SANITIZERS=1 runs the normal build alone.
 set -euo pipefail
 root=$(cd "$(dirname "$0")/.." && pwd)
 "$root/scripts/setup.sh"
@@ -14,8 +15,9 @@ run_suite() {
   (cd "$build_dir" && ctest --output-on-failure --parallel "$(nproc)" --timeout 600)
 }
 
-run_suite "${TAMBLET_BUILD_DIR:-$root/build}" "-DCMAKE_BUILD_TYPE=Release ${TAMBLET_CMAKE_ARGS:-}"
+unity=-DCMAKE_UNITY_BUILD=ON
+run_suite "${TAMBLET_BUILD_DIR:-$root/build}" "-DCMAKE_BUILD_TYPE=Release $unity ${TAMBLET_CMAKE_ARGS:-}"
 if [ "${TAMBLET_SKIP_SANITIZERS:-0}" != 1 ]; then
-  run_suite "$root/build-asan" "-DTAMBLET_SANITIZE=ON -DTAMBLET_BENCHMARKS=OFF -DTAMBLET_WINDOW=OFF"
-  TAMBLET_FUZZ_SECONDS=${TAMBLET_FUZZ_SECONDS:-3} "$root/scripts/fuzz.sh"
+  run_suite "$root/build-asan" "-DTAMBLET_SANITIZE=ON -DTAMBLET_BENCHMARKS=OFF -DTAMBLET_WINDOW=OFF $unity"
+  TAMBLET_FUZZ_SECONDS=${TAMBLET_FUZZ_SECONDS:-3} TAMBLET_FUZZ_CMAKE_ARGS=$unity "$root/scripts/fuzz.sh"
 fi

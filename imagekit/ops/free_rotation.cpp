@@ -12,8 +12,6 @@
 namespace imagekit {
 namespace {
 
-constexpr RgbQuad kWhite{255, 255, 255, 255};
-
 // Cosine and sine of a clockwise angle in [0, 360), exact at multiples of 90 degrees.
 struct Turn {
   double cosine;
@@ -69,7 +67,7 @@ unsigned TargetDepth(const CxImage& image, int interpolation) {
 // Nearest-neighbour turn of a paletted picture: indices are copied, the corners take the
 // palette entry nearest to the fill colour.
 void TurnIndices(const CxImage& original, CxImage& image, const InverseTurn& turn, const RotateOptions& options) {
-  RgbQuad fill = options.replacement.value_or(kWhite);
+  RgbQuad fill = options.replacement.value_or(kOpaqueWhite);
   if (options.overflow == kOverflowTransparent) fill.a = 0;
   const long width = original.GetWidth();
   const long height = original.GetHeight();

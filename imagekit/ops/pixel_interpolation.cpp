@@ -8,10 +8,8 @@
 namespace imagekit {
 namespace {
 
-constexpr RgbQuad kWhite{255, 255, 255, 255};
-
 RgbQuad OutsideColour(int overflow, std::optional<RgbQuad> replacement) {
-  RgbQuad colour = replacement.value_or(kWhite);
+  RgbQuad colour = replacement.value_or(kOpaqueWhite);
   if (overflow == kOverflowTransparent) colour.a = 0;
   return colour;
 }

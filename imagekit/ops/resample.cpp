@@ -95,7 +95,7 @@ bool Resample2(CxImage& image, std::int32_t newWidth, std::int32_t newHeight, in
     if (method == kInterpolationNearest) return ResampleNearest(target, width, height);
     return ResampleFiltered(target, width, height, static_cast<InterpolationMethod>(method),
                             static_cast<OverflowMethod>(overflow), !disableAveraging,
-                            replacement.value_or(RgbQuad{255, 255, 255, 255}));
+                            replacement.value_or(kOpaqueWhite));
   });
 }
 

@@ -8,6 +8,11 @@
 
 namespace brantic {
 
+// Body properties the listing reads on both roads.
+inline constexpr std::uint16_t kPropertyNativeBody = 0x1016;
+inline constexpr std::uint16_t kPropertyInternetCodepage = 0x3FDE;
+inline constexpr std::uint16_t kPropertyRtfInSync = 0x1009;
+
 // An attachment's line; -1 for a property that cannot be read, -2 when the reader has no
 // means to read it.
 struct CidDumpAttachment {

@@ -10,6 +10,7 @@
 #include "mail/collection/mail_tree.h"
 #include "mail/diagnostics/cid_dump_lines.h"
 #include "mail/diagnostics/cid_image_dump.h"
+#include "mail/helpers/folder_depth.h"
 #include "mail/ndb/folder_messages.h"
 #include "mail/ndb/folder_tree.h"
 #include "mail/ndb/message_object.h"
@@ -21,11 +22,6 @@
 
 namespace brantic {
 namespace {
-
-constexpr int kMaxFolderDepth = 512;
-constexpr uint16_t kPropertyNativeBody = 0x1016;
-constexpr uint16_t kPropertyInternetCodepage = 0x3FDE;
-constexpr uint16_t kPropertyRtfInSync = 0x1009;
 
 std::int64_t ValueOrMissing(std::optional<uint32_t> value) { return value ? std::int64_t{*value} : -1; }
 

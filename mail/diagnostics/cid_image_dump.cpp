@@ -17,9 +17,6 @@
 namespace brantic {
 namespace {
 
-constexpr std::uint32_t kPropertyNativeBody = 0x1016;
-constexpr std::uint32_t kPropertyInternetCodepage = 0x3FDE;
-constexpr std::uint32_t kPropertyRtfInSync = 0x1009;
 constexpr std::uint32_t kPropertyAttachFlags = 0x3714;
 constexpr std::uint32_t kPropertyAttachRendering = 0x370B;
 constexpr std::uint32_t kPropertyAttachMethod = 0x3705;

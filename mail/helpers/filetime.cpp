@@ -6,7 +6,6 @@
 
 namespace {
 
-constexpr std::uint64_t kTicksPerSecond = 10'000'000;
 constexpr std::int64_t kSecondsPerDay = 86'400;
 // Days from 1601-01-01 to 1970-01-01.
 constexpr std::int64_t kFiletimeEpochDays = 134'774;
@@ -15,7 +14,7 @@ constexpr std::int64_t kFiletimeEpochDays = 134'774;
 
 UtcCalendarTime FiletimeToCalendar(std::uint64_t filetime) {
   using namespace std::chrono;
-  const auto secondsSince1601 = static_cast<std::int64_t>(filetime / kTicksPerSecond);
+  const auto secondsSince1601 = static_cast<std::int64_t>(filetime / kFiletimeTicksPerSecond);
   const sys_days day{days{secondsSince1601 / kSecondsPerDay - kFiletimeEpochDays}};
   const hh_mm_ss time{seconds{secondsSince1601 % kSecondsPerDay}};
   const year_month_day date{day};
@@ -47,7 +46,7 @@ std::optional<std::uint64_t> UtcToFiletime(const UtcCalendarTime& time) {
   const std::int64_t seconds = days * kSecondsPerDay + std::int64_t{time.hour} * 3600 +
                                std::int64_t{time.minute} * 60 + std::int64_t{time.second};
   if (seconds < 0) return std::nullopt;
-  return static_cast<std::uint64_t>(seconds) * kTicksPerSecond;
+  return static_cast<std::uint64_t>(seconds) * kFiletimeTicksPerSecond;
 }
 
 std::string FormatIsoUtc(std::uint64_t filetime) {

@@ -6,6 +6,10 @@
 #include <string>
 #include <string_view>
 
+// FILETIME ticks in one second; seconds from 1601-01-01 to 1970-01-01.
+inline constexpr std::uint64_t kFiletimeTicksPerSecond = 10'000'000;
+inline constexpr std::int64_t kFiletimeEpochOffsetSeconds = 11'644'473'600;
+
 struct UtcCalendarTime {
   int year = 0;
   unsigned month = 0;    // 1..12

@@ -8,10 +8,10 @@ namespace {
 
 constexpr ExifValueName kCompression[] = {{1, "uncompressed"}, {6, "JPEG"}};
 constexpr ExifValueName kPhotometric[] = {{2, "RGB"}, {6, "YCbCr"}};
-constexpr ExifValueName kOrientation[] = {{1, "top left"},     {2, "top right"},    {3, "bottom right"},
+constexpr ExifValueName kOrientationValues[] = {{1, "top left"},     {2, "top right"},    {3, "bottom right"},
                                           {4, "bottom left"},  {5, "left top"},     {6, "right top"},
                                           {7, "right bottom"}, {8, "left bottom"}};
-constexpr ExifValueName kResolutionUnit[] = {{2, "inch L"}, {3, "centimeter L"}};
+constexpr ExifValueName kResolutionUnitValues[] = {{2, "inch L"}, {3, "centimeter L"}};
 constexpr ExifValueName kPositioning[] = {{1, "centered L"}, {2, "co-sited L"}};
 constexpr ExifValueName kExposureProgram[] = {
     {1, "Manual"},
@@ -92,8 +92,8 @@ constexpr ExifValueName kSubjectDistance[] = {{0, "unknown"}, {1, "Macro"}, {2, 
 
 const ExifValueNames kCompressionNames{kCompression, std::nullopt};
 const ExifValueNames kPhotometricNames{kPhotometric, std::nullopt};
-const ExifValueNames kOrientationNames{kOrientation, "undefined"};
-const ExifValueNames kResolutionUnitNames{kResolutionUnit, std::nullopt};
+const ExifValueNames kOrientationNames{kOrientationValues, "undefined"};
+const ExifValueNames kResolutionUnitNames{kResolutionUnitValues, std::nullopt};
 const ExifValueNames kPositioningNames{kPositioning, std::nullopt};
 const ExifValueNames kExposureProgramNames{kExposureProgram, std::nullopt};
 const ExifValueNames kComponentNames{kComponent, std::nullopt};

@@ -9,7 +9,6 @@
 namespace picture::exif {
 namespace {
 
-constexpr std::uint8_t kMarker = 0xFF;
 constexpr std::uint8_t kApp0 = 0xE0;
 constexpr std::uint8_t kApp1 = 0xE1;
 constexpr std::uint8_t kExifHeader[] = {'E', 'x', 'i', 'f', 0, 0};

@@ -5,7 +5,6 @@
 namespace picture::exif {
 namespace {
 
-constexpr std::uint8_t kMarker = 0xFF;
 constexpr std::uint8_t kStartOfImage = 0xD8;
 
 bool ReadInto(std::istream& file, std::vector<std::uint8_t>& out, std::size_t count) {

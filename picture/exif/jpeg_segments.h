@@ -13,6 +13,8 @@
 namespace picture::exif {
 
 using MarkerSet = std::span<const std::uint8_t>;
+// The byte that opens every marker.
+inline constexpr std::uint8_t kMarker = 0xFF;
 inline constexpr std::uint8_t kApp1Markers[] = {0xE1};
 inline constexpr std::uint8_t kCommentMarkers[] = {0xFE};
 // Every start-of-frame marker of the JPEG standard.

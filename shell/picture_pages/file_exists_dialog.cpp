@@ -18,7 +18,6 @@ using picture_pages::FileExistAnswer;
 
 namespace {
 
-constexpr int kGap = 6;
 constexpr int kPathWidth = 440;
 
 // One question between a worker and the window's thread.
@@ -40,17 +39,17 @@ FileExistAnswer ShowQuestion(wxWindow* parent, const std::wstring& path) {
 
 CFileExistDlg::CFileExistDlg(wxWindow* parent) : wxDialog(parent, wxID_ANY, PageText(L"FILE_EXISTS")) {
   auto* top = new wxBoxSizer(wxVERTICAL);
-  top->Add(new wxStaticText(this, kExistsLabel, PageText(L"IDC_STATIC_EXISTS")), 0, wxALL, kGap * 2);
-  top->Add(new wxStaticText(this, kPathLabel, wxString()), 0, wxEXPAND | wxLEFT | wxRIGHT, kGap * 2);
-  top->Add(new wxStaticText(this, kOverwriteQuestion, PageText(L"IDC_STATIC_WOULDOVER")), 0, wxALL, kGap * 2);
-  auto* buttons = new wxGridSizer(2, kGap, kGap);
+  top->Add(new wxStaticText(this, kExistsLabel, PageText(L"IDC_STATIC_EXISTS")), 0, wxALL, kDialogGap * 2);
+  top->Add(new wxStaticText(this, kPathLabel, wxString()), 0, wxEXPAND | wxLEFT | wxRIGHT, kDialogGap * 2);
+  top->Add(new wxStaticText(this, kOverwriteQuestion, PageText(L"IDC_STATIC_WOULDOVER")), 0, wxALL, kDialogGap * 2);
+  auto* buttons = new wxGridSizer(2, kDialogGap, kDialogGap);
   for (const picture_pages::FileExistButton& button : picture_pages::FileExistButtons()) {
     auto* control = new wxButton(this, button.id, PageText(button.key));
     if (button.answer == FileExistAnswer::kOverwrite) control->SetDefault();
     Bind(wxEVT_BUTTON, [this, chosen = button.answer](wxCommandEvent&) { Answer(chosen); }, button.id);
     buttons->Add(control, 0, wxEXPAND);
   }
-  top->Add(buttons, 0, wxEXPAND | wxALL, kGap * 2);
+  top->Add(buttons, 0, wxEXPAND | wxALL, kDialogGap * 2);
   SetSizer(top);
   SetEscapeId(picture_pages::kSkipButtonId);
   EnterPresses(*this, picture_pages::FileExistButtons().front().id);

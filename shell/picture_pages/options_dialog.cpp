@@ -22,14 +22,12 @@ using namespace picture_pages;
 
 namespace {
 
-constexpr int kGap = 6;
-
 // Radio buttons of one group: the first starts the group.
 void AddRadios(wxWindow* parent, wxSizer& sizer, std::initializer_list<std::pair<int, const wchar_t*>> radios) {
   bool first = true;
   for (const auto& [id, key] : radios) {
     sizer.Add(new wxRadioButton(parent, id, PageText(key), wxDefaultPosition, wxDefaultSize, first ? wxRB_GROUP : 0),
-              0, wxALL, kGap / 2);
+              0, wxALL, kDialogGap / 2);
     first = false;
   }
 }
@@ -66,20 +64,20 @@ COptionsDlg::COptionsDlg(wxWindow* parent, std::function<void()> reapplyTexts)
 void COptionsDlg::CreateControls() {
   // Three columns, so that the dialog fits a small screen at twice the scale.
   auto* columns = new wxBoxSizer(wxHORIZONTAL);
-  columns->Add(CreateGeneralColumn(), 1, wxEXPAND | wxRIGHT, kGap * 2);
-  columns->Add(CreateJpegGroup(), 1, wxEXPAND | wxRIGHT, kGap * 2);
+  columns->Add(CreateGeneralColumn(), 1, wxEXPAND | wxRIGHT, kDialogGap * 2);
+  columns->Add(CreateJpegGroup(), 1, wxEXPAND | wxRIGHT, kDialogGap * 2);
   columns->Add(CreateGifAndPngGroups(), 1, wxEXPAND);
   auto* top = new wxBoxSizer(wxVERTICAL);
-  top->Add(columns, 1, wxEXPAND | wxLEFT | wxRIGHT | wxTOP, kGap * 2);
-  AddOkCancelRow(*this, *top, kGap * 2);
+  top->Add(columns, 1, wxEXPAND | wxLEFT | wxRIGHT | wxTOP, kDialogGap * 2);
+  AddOkCancelRow(*this, *top, kDialogGap * 2);
   SetSizer(top);
 }
 
 wxSizer* COptionsDlg::CreateGeneralColumn() {
   auto* column = new wxBoxSizer(wxVERTICAL);
   const auto labelled = [this, column](int labelId, const wchar_t* key, wxWindow* control) {
-    column->Add(new wxStaticText(this, labelId, PageText(key)), 0, wxBOTTOM, kGap / 2);
-    column->Add(control, 0, wxEXPAND | wxBOTTOM, kGap);
+    column->Add(new wxStaticText(this, labelId, PageText(key)), 0, wxBOTTOM, kDialogGap / 2);
+    column->Add(control, 0, wxEXPAND | wxBOTTOM, kDialogGap);
   };
   auto* language = new wxChoice(this, kLanguage);
   for (const std::wstring& name : languages_.names) language->Append(name);
@@ -97,7 +95,7 @@ wxSizer* COptionsDlg::CreateGeneralColumn() {
   for (const TiffCompressionEntry& entry : TiffCompressions()) {
     tiffList->Append(entry.key ? PageText(entry.text) : wxString(entry.text));
   }
-  tiff->Add(tiffList, 0, wxEXPAND | wxALL, kGap / 2);
+  tiff->Add(tiffList, 0, wxEXPAND | wxALL, kDialogGap / 2);
   column->Add(tiff, 0, wxEXPAND);
   return column;
 }
@@ -105,13 +103,13 @@ wxSizer* COptionsDlg::CreateGeneralColumn() {
 wxSizer* COptionsDlg::CreateJpegGroup() {
   wxStaticBoxSizer* jpeg = Group(this, kJpegGroup, L"IDC_STATIC_JPEG");
   wxWindow* box = jpeg->GetStaticBox();
-  jpeg->Add(new wxStaticText(box, kQualityLabel, PageText(L"IDC_JPEG_QUALITY")), 0, wxALL, kGap / 2);
+  jpeg->Add(new wxStaticText(box, kQualityLabel, PageText(L"IDC_JPEG_QUALITY")), 0, wxALL, kDialogGap / 2);
   auto* quality = new wxTextCtrl(box, kQuality);
   quality->Disable();  // the track bar is the only way to change the quality
-  jpeg->Add(quality, 0, wxEXPAND | wxALL, kGap / 2);
-  jpeg->Add(new wxSlider(box, kQualitySlider, 1, 1, 100), 0, wxEXPAND | wxALL, kGap / 2);
+  jpeg->Add(quality, 0, wxEXPAND | wxALL, kDialogGap / 2);
+  jpeg->Add(new wxSlider(box, kQualitySlider, 1, 1, 100), 0, wxEXPAND | wxALL, kDialogGap / 2);
   AddRadios(box, *jpeg, {{kBaseline, L"IDC_RADIO_BASE"}, {kProgressive, L"IDC_RADIO_PRO"}});
-  jpeg->Add(new wxCheckBox(box, kOptimize, PageText(L"IDC_OPTIMIZE")), 0, wxALL, kGap / 2);
+  jpeg->Add(new wxCheckBox(box, kOptimize, PageText(L"IDC_OPTIMIZE")), 0, wxALL, kDialogGap / 2);
   return jpeg;
 }
 
@@ -119,7 +117,7 @@ wxSizer* COptionsDlg::CreateGifAndPngGroups() {
   auto* column = new wxBoxSizer(wxVERTICAL);
   wxStaticBoxSizer* gif = Group(this, kGifGroup, L"IDC_STATIC_GIF");
   AddRadios(gif->GetStaticBox(), *gif, {{kGifLzw, L"IDC_RADIO9"}, {kGifNone, L"IDC_RADIO10"}, {kGifRle, L"IDC_RADIO11"}});
-  column->Add(gif, 0, wxEXPAND | wxBOTTOM, kGap);
+  column->Add(gif, 0, wxEXPAND | wxBOTTOM, kDialogGap);
   wxStaticBoxSizer* png = Group(this, kPngGroup, L"IDC_STATIC_PNG");
   AddRadios(png->GetStaticBox(), *png, {{kPngPlain, L"IDC_RADIO12"}, {kPngInterlaced, L"IDC_RADIO13"}});
   column->Add(png, 0, wxEXPAND);

@@ -7,6 +7,9 @@
 
 class wxSizer;
 
+// The space between the controls of a dialog, in pixels.
+inline constexpr int kDialogGap = 6;
+
 // The language text of key (LocaleManager::Instance, window thread only).
 wxString PageText(const wchar_t* key);
 

@@ -10,12 +10,6 @@
 
 using namespace picture_pages;
 
-namespace {
-
-constexpr int kGap = 6;
-
-}  // namespace
-
 CRenameDialog::CRenameDialog(wxWindow* parent)
     : wxDialog(parent, wxID_ANY, PageText(L"IDC_STATIC_RENAME")),
       values_(RenameFromSettings(theSettings.Snapshot())) {
@@ -30,7 +24,7 @@ CRenameDialog::CRenameDialog(wxWindow* parent)
 
 void CRenameDialog::CreateControls() {
   auto* top = new wxBoxSizer(wxVERTICAL);
-  auto* rows = new wxFlexGridSizer(2, kGap, kGap * 2);
+  auto* rows = new wxFlexGridSizer(2, kDialogGap, kDialogGap * 2);
   rows->AddGrowableCol(1);
   const auto affix = [this, rows](int boxId, const wchar_t* key, bool use, int editId, const std::wstring& text) {
     auto* box = new wxCheckBox(this, boxId, PageText(key));
@@ -47,9 +41,9 @@ void CRenameDialog::CreateControls() {
   for (const wchar_t* key : kCaseModeKeys) cases->Append(PageText(key));
   cases->SetSelection(values_.caseMode);
   rows->Add(cases, 1, wxEXPAND);
-  top->Add(rows, 1, wxEXPAND | wxALL, kGap * 2);
+  top->Add(rows, 1, wxEXPAND | wxALL, kDialogGap * 2);
 
-  AddOkCancelRow(*this, *top, kGap * 2);
+  AddOkCancelRow(*this, *top, kDialogGap * 2);
   SetSizer(top);
 }
 

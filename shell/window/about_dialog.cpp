@@ -5,15 +5,15 @@
 #include <wx/stattext.h>
 
 #include "services/locale_manager.h"
+#include "shell/window/language_text.h"
 
 namespace {
 
 constexpr int kProductLine = 10081;
 constexpr int kCopyright = 1007;
 constexpr int kCopyrightSecond = 1026;
-constexpr int kBorder = 12;
+constexpr int kAboutBorder = 12;
 
-wxString Text(const wchar_t* key) { return LocaleManager::Instance().GetText(key); }
 
 }  // namespace
 
@@ -21,12 +21,12 @@ CAboutDlg::CAboutDlg(wxWindow* parent) : wxDialog(parent, wxID_ANY, Text(L"APP_N
   auto* column = new wxBoxSizer(wxVERTICAL);
   auto* product = new wxStaticText(this, kProductLine, Text(L"APP_NAME") + L" " + Text(L"APP_VER"));
   product->SetFont(product->GetFont().Bold());
-  column->Add(product, 0, wxALL, kBorder);
+  column->Add(product, 0, wxALL, kAboutBorder);
   column->Add(new wxStaticText(this, kCopyright, Text(L"MSG_COPYRIGHT")), 0,
-              wxLEFT | wxRIGHT, kBorder);
+              wxLEFT | wxRIGHT, kAboutBorder);
   column->Add(new wxStaticText(this, kCopyrightSecond, Text(L"MSG_COPYRIGHT2")), 0,
-              wxLEFT | wxRIGHT, kBorder);
-  column->Add(new wxButton(this, wxID_OK), 0, wxALIGN_RIGHT | wxALL, kBorder);
+              wxLEFT | wxRIGHT, kAboutBorder);
+  column->Add(new wxButton(this, wxID_OK), 0, wxALIGN_RIGHT | wxALL, kAboutBorder);
   SetSizerAndFit(column);
   CentreOnParent();
 }

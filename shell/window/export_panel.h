@@ -140,6 +140,8 @@ class AttachmentExportPanel {
   std::vector<int32_t> CheckedFolders() const;
 
  private:
+  // Keys of the option labels that have no id of their own.
+  enum OptionLabel { kExtLabel, kLayoutLabel, kNamingLabel, kKbLabel };
   wxWindow* Control(int id) const;
   void Bind(wxWindow* window, const wchar_t* key);
   void BindChoice(wxChoice* choice, std::vector<const wchar_t*> keys);

@@ -11,6 +11,7 @@
 #include "services/locale_manager.h"
 #include "shell/window/export_panel.h"
 #include "shell/window/folder_tree_images.h"
+#include "shell/window/language_text.h"
 #include "shell/window/thumbs_list_ctrl.h"
 #include "shell/window/window_ids.h"
 
@@ -18,12 +19,8 @@ namespace ids = window_ids;
 
 namespace {
 
-// Labels of the options that have no control id of their own.
-enum OptionLabel { kExtLabel, kLayoutLabel, kNamingLabel, kKbLabel };
-
 constexpr int kSkipSmallKbDigits = 7;
 
-wxString Text(const std::wstring& key) { return LocaleManager::Instance().GetText(key); }
 
 bool IsChecked(const wxWindow* window) {
   if (const auto* box = dynamic_cast<const wxCheckBox*>(window)) return box->GetValue();

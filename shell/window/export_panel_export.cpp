@@ -10,17 +10,12 @@
 #include "services/safe_format.h"
 #include "shell/window/export_panel.h"
 #include "shell/window/export_selections.h"
+#include "shell/window/language_text.h"
 #include "shell/window/window_ids.h"
 #include "shell/window/worker_events.h"
 
 namespace ids = window_ids;
 namespace fs = std::filesystem;
-
-namespace {
-
-const std::wstring& Text(const wchar_t* key) { return LocaleManager::Instance().GetText(key); }
-
-}  // namespace
 
 std::unique_ptr<AttachmentExportRunner> AttachmentExportPanel::NewExportRunner() {
   wxEvtHandler* window = &host_;

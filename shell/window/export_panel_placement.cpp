@@ -15,8 +15,6 @@ using window_layout::Rect;
 
 namespace {
 
-enum OptionLabel { kExtLabel, kLayoutLabel, kNamingLabel, kKbLabel };
-
 Rect RectOf(const wxWindow* window) {
   const wxRect r = window->GetRect();
   return {r.x, r.y, r.width, r.height};

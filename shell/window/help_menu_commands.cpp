@@ -19,6 +19,7 @@
 #include "shell/update/http_text.h"
 #include "shell/update/update_addresses.h"
 #include "shell/update/update_check.h"
+#include "shell/window/language_text.h"
 #include "shell/window/report_bug_dialog.h"
 #include "shell/window/system_opener.h"
 #include "shell/window/update_dialog.h"
@@ -28,7 +29,6 @@ namespace ids = window_ids;
 
 namespace {
 
-std::wstring Text(std::wstring_view key) { return LocaleManager::Instance().GetText(key); }
 
 help_links::LinkContext CurrentLinkContext() {
   const BatchSettings settings = theSettings.Snapshot();

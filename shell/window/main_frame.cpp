@@ -1,3 +1,4 @@
+#include "shell/window/language_text.h"
 #include "shell/window/main_frame.h"
 
 #include <system_error>
@@ -32,7 +33,6 @@ namespace {
 
 constexpr int kMarqueeStepMs = 30;
 
-wxString Text(const wchar_t* key) { return LocaleManager::Instance().GetText(key); }
 
 }  // namespace
 

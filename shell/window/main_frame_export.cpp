@@ -9,16 +9,11 @@
 #include "services/safe_format.h"
 #include "shell/window/folder_pick.h"
 #include "shell/window/export_panel.h"
+#include "shell/window/language_text.h"
 #include "shell/window/main_frame.h"
 #include "shell/window/window_ids.h"
 
 namespace ids = window_ids;
-
-namespace {
-
-const std::wstring& Text(const wchar_t* key) { return LocaleManager::Instance().GetText(key); }
-
-}  // namespace
 
 void CQuorvaleDlg::BindExportCommands() {
   content_->Bind(wxEVT_BUTTON, [this](wxCommandEvent&) { OnStart(); }, ids::kStart);

@@ -14,17 +14,12 @@
 #include "shell/picture_pages/file_exists_dialog.h"
 #include "shell/picture_pages/preview_dialog.h"
 #include "shell/picture_pages/resize_page.h"
+#include "shell/window/language_text.h"
 #include "shell/window/main_frame.h"
 #include "shell/window/window_ids.h"
 
 namespace ids = window_ids;
 namespace fs = std::filesystem;
-
-namespace {
-
-const std::wstring& Text(const wchar_t* key) { return LocaleManager::Instance().GetText(key); }
-
-}  // namespace
 
 void CQuorvaleDlg::ReloadPreviewPicture() {
   if (currentPicture_.empty()) return;

@@ -8,6 +8,7 @@
 #include "services/locale_manager.h"
 #include "shell/window/destination_entries.h"
 #include "shell/window/export_panel.h"
+#include "shell/window/language_text.h"
 #include "shell/window/main_frame.h"
 #include "shell/window/window_ids.h"
 
@@ -15,7 +16,6 @@ namespace ids = window_ids;
 
 namespace {
 
-const std::wstring& Text(const wchar_t* key) { return LocaleManager::Instance().GetText(key); }
 
 struct CommandText {
   int command;

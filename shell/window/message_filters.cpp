@@ -3,12 +3,11 @@
 #include <ctime>
 #include <cwctype>
 
+#include "mail/helpers/filetime.h"
 #include "platform/text.h"
 
 namespace {
 
-constexpr uint64_t kFiletimeTicksPerSecond = 10'000'000;
-constexpr int64_t kFiletimeEpochOffsetSeconds = 11'644'473'600;  // 1601-01-01 to 1970-01-01
 
 std::optional<uint64_t> LocalTimeToUtc(const LocalDay& day, int hour, int minute, int second) {
   std::tm local{};

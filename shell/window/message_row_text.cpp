@@ -3,12 +3,11 @@
 #include <cstdio>
 #include <ctime>
 
+#include "mail/helpers/filetime.h"
 #include "platform/text.h"
 
 namespace {
 
-constexpr uint64_t kFiletimeTicksPerSecond = 10'000'000;
-constexpr uint64_t kFiletimeEpochOffsetSeconds = 11'644'473'600;
 constexpr std::size_t kDateTextMax = 64;
 constexpr std::size_t kTimeTextMax = 32;
 
@@ -19,8 +18,9 @@ std::wstring Widen(const char* ascii) { return platform::Utf8ToWide(ascii); }
 std::wstring FormatMessageDate(uint64_t filetime) {
   if (filetime == 0) return {};
   const uint64_t seconds = filetime / kFiletimeTicksPerSecond;
-  if (seconds < kFiletimeEpochOffsetSeconds) return {};
-  const auto unixSeconds = static_cast<std::time_t>(seconds - kFiletimeEpochOffsetSeconds);
+  constexpr auto kEpochOffset = static_cast<uint64_t>(kFiletimeEpochOffsetSeconds);
+  if (seconds < kEpochOffset) return {};
+  const auto unixSeconds = static_cast<std::time_t>(seconds - kEpochOffset);
   std::tm local{};
   if (localtime_r(&unixSeconds, &local) == nullptr) return {};
   char date[kDateTextMax + 1] = {};

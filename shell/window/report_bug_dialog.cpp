@@ -10,7 +10,7 @@
 
 namespace {
 
-constexpr int kBorder = 10;
+constexpr int kReportBorder = 10;
 
 }  // namespace
 
@@ -30,31 +30,31 @@ CReportBugDlg::CReportBugDlg(wxWindow* parent, bool afterCrash, bool hasDumps)
                  : GetTextOr(L"REPORTBUG_INTRO", L"Describe the problem below and we will look into it.");
   auto* introLabel = new wxStaticText(this, wxID_ANY, intro);
   introLabel->Wrap(FromDIP(460));
-  column->Add(introLabel, 0, wxALL, kBorder);
+  column->Add(introLabel, 0, wxALL, kReportBorder);
   column->Add(new wxStaticText(this, wxID_ANY, GetTextOr(L"REPORTBUG_WHAT", L"What happened:")), 0,
-              wxLEFT | wxRIGHT, kBorder);
+              wxLEFT | wxRIGHT, kReportBorder);
   note_ = new wxTextCtrl(this, kNoteBox, wxString(), wxDefaultPosition, FromDIP(wxSize(460, 90)),
                          wxTE_MULTILINE);
-  column->Add(note_, 1, wxEXPAND | wxALL, kBorder);
+  column->Add(note_, 1, wxEXPAND | wxALL, kReportBorder);
   auto* emailRow = new wxBoxSizer(wxHORIZONTAL);
   emailRow->Add(new wxStaticText(this, wxID_ANY, GetTextOr(L"REPORTBUG_EMAIL", L"Your e-mail:")), 0,
-                wxALIGN_CENTER_VERTICAL | wxRIGHT, kBorder);
+                wxALIGN_CENTER_VERTICAL | wxRIGHT, kReportBorder);
   email_ = new wxTextCtrl(this, kEmailBox);
   emailRow->Add(email_, 1);
-  column->Add(emailRow, 0, wxEXPAND | wxLEFT | wxRIGHT, kBorder);
+  column->Add(emailRow, 0, wxEXPAND | wxLEFT | wxRIGHT, kReportBorder);
   diagnostics_ = new wxCheckBox(
       this, kDiagnosticsBox,
       hasDumps ? GetTextOr(L"REPORTBUG_DIAG_DUMP", L"Send diagnostic log and crash report (recommended)")
                : GetTextOr(L"REPORTBUG_DIAG", L"Send diagnostic log (recommended)"));
   diagnostics_->SetValue(true);
-  column->Add(diagnostics_, 0, wxALL, kBorder);
+  column->Add(diagnostics_, 0, wxALL, kReportBorder);
   auto* buttons = new wxStdDialogButtonSizer;
   auto* send = new wxButton(this, wxID_OK, GetTextOr(L"REPORTBUG_SEND", L"Send"));
   send->SetDefault();
   buttons->AddButton(send);
   buttons->AddButton(new wxButton(this, wxID_CANCEL, GetTextOr(L"IDCANCEL", L"Cancel")));
   buttons->Realize();
-  column->Add(buttons, 0, wxEXPAND | wxALL, kBorder);
+  column->Add(buttons, 0, wxEXPAND | wxALL, kReportBorder);
   SetSizerAndFit(column);
   CentreOnParent();
   note_->SetFocus();

@@ -1,3 +1,4 @@
+#include "shell/window/language_text.h"
 #include "shell/window/update_dialog.h"
 
 #include <wx/button.h>
@@ -12,10 +13,9 @@ namespace {
 
 constexpr int kHeadingLabel = 1088;
 constexpr int kInfoLabel = 1109;
-constexpr int kBorder = 12;
+constexpr int kUpdateBorder = 12;
 const wxColour kHeadingColour(0, 122, 217);
 
-wxString Text(const wchar_t* key) { return LocaleManager::Instance().GetText(key); }
 
 }  // namespace
 
@@ -35,23 +35,23 @@ CDlgUpdate::CDlgUpdate(const std::wstring& versionText, wxWindow* parent)
                                    wxDefaultPosition, wxDefaultSize, wxALIGN_CENTRE_HORIZONTAL);
   heading->SetFont(heading->GetFont().Bold().Scaled(1.6f));
   heading->SetForegroundColour(kHeadingColour);
-  column->Add(heading, 0, wxEXPAND | wxALL, kBorder);
+  column->Add(heading, 0, wxEXPAND | wxALL, kUpdateBorder);
   auto* info = new wxStaticText(this, kInfoLabel,
-                                UpdateInfoText(Text(L"UPDATE_INFO").ToStdWstring(), versionText));
+                                UpdateInfoText(Text(L"UPDATE_INFO"), versionText));
   info->SetFont(info->GetFont().Scaled(1.25f));
   info->SetForegroundColour(kHeadingColour);
   info->Wrap(FromDIP(420));
-  column->Add(info, 0, wxLEFT | wxRIGHT | wxBOTTOM, kBorder);
+  column->Add(info, 0, wxLEFT | wxRIGHT | wxBOTTOM, kUpdateBorder);
   // Its control number (123132) is beyond the toolkit's ids: the dialog keeps the box itself.
   dontCheckBox_ = new wxCheckBox(this, wxID_ANY, Text(L"DONT_UPDATE"));
-  column->Add(dontCheckBox_, 0, wxLEFT | wxRIGHT | wxBOTTOM, kBorder);
+  column->Add(dontCheckBox_, 0, wxLEFT | wxRIGHT | wxBOTTOM, kUpdateBorder);
   auto* buttons = new wxBoxSizer(wxHORIZONTAL);
   auto* update = new wxButton(this, kUpdateButton, Text(L"UPDATE"));
   update->SetFont(update->GetFont().Bold());
   update->SetDefault();
-  buttons->Add(update, 1, wxRIGHT, kBorder);
+  buttons->Add(update, 1, wxRIGHT, kUpdateBorder);
   buttons->Add(new wxButton(this, wxID_CANCEL, Text(L"IDCANCEL")), 1);
-  column->Add(buttons, 0, wxEXPAND | wxALL, kBorder);
+  column->Add(buttons, 0, wxEXPAND | wxALL, kUpdateBorder);
   SetSizerAndFit(column);
   SetAffirmativeId(kUpdateButton);
   SetEscapeId(wxID_CANCEL);
