@@ -45,13 +45,14 @@ struct ScanProgress {
   }
 };
 
-// Hands the scan's progress to the observer while it runs; after a cancel, asks libpff to
+// Hands the scan's progress to the observer while it runs, first one interval after the
+// start (a scan that fails at once is never polled beside it); after a cancel, asks libpff to
 // abort the scan. `calls` share the file's fault flag, so no call follows a fault of the scan.
 void RecoveryProgressThread(PstArchive& archive, GuardedPffCalls& calls, ScanProgress& progress) {
   InstallThreadTerminateHandler();
   const LibpffApi& api = GetLibpffApi();
   bool abortAsked = false;
-  do {
+  while (progress.WaitWhileRunning() && !calls.damaged()) {
     uint64_t scanned = 0;
     uint64_t total = 0;
     if (calls.Call(api.libpff_file_get_recovery_scan_progress, archive.file, &scanned, &total) &&
@@ -63,7 +64,7 @@ void RecoveryProgressThread(PstArchive& archive, GuardedPffCalls& calls, ScanPro
         calls.Call(api.libpff_file_signal_abort, archive.file);
       }
     }
-  } while (progress.WaitWhileRunning() && !calls.damaged());
+  }
 }
 
 // The scan's own outcome, filled under the guard.

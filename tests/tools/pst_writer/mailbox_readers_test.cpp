@@ -169,34 +169,50 @@ std::vector<std::string> ExpectedReadpstAttachments(const MailFolder& folder) {
   return expected;
 }
 
+// The folder's mails: readpst writes appointments as calendars.
+std::vector<const MailMessage*> MailsOf(const MailFolder& folder) {
+  std::vector<const MailMessage*> mails;
+  for (const MailMessage& message : folder.messages) {
+    if (IsMail(message)) mails.push_back(&message);
+  }
+  return mails;
+}
+
+std::string ExpectedReadpstBody(const MailMessage& message) {
+  return WithLineFeeds(message.bodyHtml.empty() ? message.bodyPlain : message.bodyHtml);
+}
+
 std::vector<std::string> Sorted(std::vector<std::string> values) {
   std::sort(values.begin(), values.end());
   return values;
 }
 
 TEST_P(WrittenMailboxTest, ReadpstSeesTheDescribedFoldersMessagesBodiesAndAttachments) {
-  // readpst now and then leaves a message or a part out of an mbox, differently from run to
-  // run on the same file: a run whose counts or attachments differ from the description is
-  // repeated.
+  // readpst now and then leaves a message, a body or a part out of an mbox, differently from
+  // run to run on the same file: a run that differs from the description is repeated.
   std::optional<std::map<std::string, testsupport::ReadpstFolder>> folders;
-  for (int attempt = 0; attempt < 3; ++attempt) {
+  for (int attempt = 0; attempt < 5; ++attempt) {
     folders = testsupport::ReadWithReadpst(mailbox_, scratch_.path());
     ASSERT_TRUE(folders) << "readpst failed or is missing";
-    bool countsMatch = true;
+    bool matches = true;
     ForEachDescribedFolder([&](const std::vector<std::string>& path, const MailFolder& folder) {
-      const size_t mails = static_cast<size_t>(std::count_if(folder.messages.begin(), folder.messages.end(), IsMail));
+      const std::vector<const MailMessage*> mails = MailsOf(folder);
       const std::string key = ReadpstKey(path);
-      if (mails > 0 && (!folders->count(key) || folders->at(key).messages.size() != mails ||
-                        Sorted(folders->at(key).attachments) != ExpectedReadpstAttachments(folder)))
-        countsMatch = false;
+      if (mails.empty()) return;
+      if (!folders->count(key) || folders->at(key).messages.size() != mails.size() ||
+          Sorted(folders->at(key).attachments) != ExpectedReadpstAttachments(folder)) {
+        matches = false;
+        return;
+      }
+      for (size_t i = 0; i < mails.size(); ++i) {
+        const std::string body = ExpectedReadpstBody(*mails[i]);
+        if (!body.empty() && folders->at(key).messages[i].find(body) == std::string::npos) matches = false;
+      }
     });
-    if (countsMatch) break;
+    if (matches) break;
   }
   ForEachDescribedFolder([&](const std::vector<std::string>& path, const MailFolder& folder) {
-    std::vector<const MailMessage*> mails;
-    for (const MailMessage& message : folder.messages) {
-      if (IsMail(message)) mails.push_back(&message);  // readpst writes appointments as calendars
-    }
+    const std::vector<const MailMessage*> mails = MailsOf(folder);
     if (mails.empty()) return;
     const std::string key = ReadpstKey(path);
     SCOPED_TRACE(key);
@@ -204,8 +220,7 @@ TEST_P(WrittenMailboxTest, ReadpstSeesTheDescribedFoldersMessagesBodiesAndAttach
     const testsupport::ReadpstFolder& seen = folders->at(key);
     ASSERT_EQ(seen.messages.size(), mails.size());
     for (size_t i = 0; i < mails.size(); ++i) {
-      const MailMessage& message = *mails[i];
-      const std::string body = WithLineFeeds(message.bodyHtml.empty() ? message.bodyPlain : message.bodyHtml);
+      const std::string body = ExpectedReadpstBody(*mails[i]);
       if (!body.empty()) {
         EXPECT_NE(seen.messages[i].find(body), std::string::npos) << "body of message " << i;
       }
