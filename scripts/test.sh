@@ -4,7 +4,9 @@
 # build of everything but the window (build-asan/), then each fuzz target of the parsers of
 # outside bytes for TAMBLET_FUZZ_SECONDS seconds (default 3; build-fuzz/). Every build
 # compiles its libraries' files eight at a time (unity build): their headers are parsed once
-# per eight files. TAMBLET_SKIP_SANITIZERS=1 runs the normal build alone.
+# per eight files. The benchmarks (bench/) are left out of these builds; configure with
+# -DTAMBLET_BENCHMARKS=ON to build them.
+# TAMBLET_SKIP_SANITIZERS=1 runs the normal build alone.
 set -euo pipefail
 root=$(cd "$(dirname "$0")/.." && pwd)
 "$root/scripts/setup.sh"
@@ -16,7 +18,8 @@ run_suite() {
 }
 
 unity=-DCMAKE_UNITY_BUILD=ON
-run_suite "${TAMBLET_BUILD_DIR:-$root/build}" "-DCMAKE_BUILD_TYPE=Release $unity ${TAMBLET_CMAKE_ARGS:-}"
+run_suite "${TAMBLET_BUILD_DIR:-$root/build}" \
+  "-DCMAKE_BUILD_TYPE=Release -DTAMBLET_BENCHMARKS=OFF $unity ${TAMBLET_CMAKE_ARGS:-}"
 if [ "${TAMBLET_SKIP_SANITIZERS:-0}" != 1 ]; then
   run_suite "$root/build-asan" "-DTAMBLET_SANITIZE=ON -DTAMBLET_BENCHMARKS=OFF -DTAMBLET_WINDOW=OFF $unity"
   TAMBLET_FUZZ_SECONDS=${TAMBLET_FUZZ_SECONDS:-3} TAMBLET_FUZZ_CMAKE_ARGS=$unity "$root/scripts/fuzz.sh"
