@@ -12,14 +12,9 @@ namespace {
 using brantic::CollectedMessage;
 using brantic::CollectionReader;
 
-struct ReaderCase {
-  const char* name;
-  const char* file;  // null for the generated mailbox
-};
+using testsupport::MailboxCase;
 
-void PrintTo(const ReaderCase& road, std::ostream* out) { *out << road.name; }
-
-class CollectionReaders : public ::testing::TestWithParam<ReaderCase> {};
+class CollectionReaders : public ::testing::TestWithParam<MailboxCase> {};
 
 TEST_P(CollectionReaders, NodeDatabaseRecordsEqualTheLibrarysWalk) {
   testsupport::ScratchFolder scratch;
@@ -51,10 +46,10 @@ TEST_P(CollectionReaders, NodeDatabaseRecordsEqualTheLibrarysWalk) {
 
 INSTANTIATE_TEST_SUITE_P(
     Mailboxes, CollectionReaders,
-    ::testing::Values(ReaderCase{"EnronPst", "enron.pst"},
-                      ReaderCase{"TestOst", "pstextractortest@outlook.com.ost"},
-                      ReaderCase{"TestPdfOst", "pstextractortestpdf@outlook.com.ost"},
-                      ReaderCase{"Generated", nullptr}),
+    ::testing::Values(MailboxCase{"EnronPst", "enron.pst"},
+                      MailboxCase{"TestOst", "pstextractortest@outlook.com.ost"},
+                      MailboxCase{"TestPdfOst", "pstextractortestpdf@outlook.com.ost"},
+                      MailboxCase{"Generated", nullptr}),
     [](const auto& info) { return std::string(info.param.name); });
 
 }  // namespace

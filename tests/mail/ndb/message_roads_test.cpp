@@ -22,12 +22,7 @@ namespace {
 using brantic::PstMessage;
 using brantic::PstMessageInfo;
 
-struct RoadCase {
-  const char* name;
-  const char* file;  // null for the generated mailbox
-};
-
-void PrintTo(const RoadCase& road, std::ostream* out) { *out << road.name; }
+using testsupport::MailboxCase;
 
 void ExpectSameRow(const PstMessageInfo& ours, const PstMessageInfo& theirs) {
   EXPECT_EQ(ours.messageIndex, theirs.messageIndex);
@@ -134,7 +129,7 @@ void ExpectSameReadsOnBothRoads(const std::filesystem::path& path, bool exportEm
   EXPECT_EQ(fast.file, nullptr);
 }
 
-class MessageRoads : public ::testing::TestWithParam<RoadCase> {};
+class MessageRoads : public ::testing::TestWithParam<MailboxCase> {};
 
 TEST_P(MessageRoads, NodeDatabaseReadsEqualTheLibrarysRoad) {
   testsupport::ScratchRuntimeFolder runtime;
@@ -341,10 +336,10 @@ TEST_P(MessageRoads, StalePositionFindsTheMessageByItsIdentifier) {
 
 INSTANTIATE_TEST_SUITE_P(
     Mailboxes, MessageRoads,
-    ::testing::Values(RoadCase{"EnronPst", "enron.pst"},
-                      RoadCase{"TestOst", "pstextractortest@outlook.com.ost"},
-                      RoadCase{"TestPdfOst", "pstextractortestpdf@outlook.com.ost"},
-                      RoadCase{"Generated", nullptr}),
+    ::testing::Values(MailboxCase{"EnronPst", "enron.pst"},
+                      MailboxCase{"TestOst", "pstextractortest@outlook.com.ost"},
+                      MailboxCase{"TestPdfOst", "pstextractortestpdf@outlook.com.ost"},
+                      MailboxCase{"Generated", nullptr}),
     [](const auto& info) { return std::string(info.param.name); });
 
 }  // namespace

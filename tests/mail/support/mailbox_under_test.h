@@ -2,10 +2,19 @@
 #pragma once
 
 #include <filesystem>
+#include <ostream>
 
 #include "tools/pst_writer/mailbox_generator.h"
 
 namespace testsupport {
+
+// One mailbox of a parametrised test, named for the test's output.
+struct MailboxCase {
+  const char* name;
+  const char* file;  // null for the generated mailbox
+};
+
+inline void PrintTo(const MailboxCase& mailbox, std::ostream* out) { *out << mailbox.name; }
 
 // `fixtureFolder` / `fixture` when a fixture is named; otherwise a mailbox written from
 // `recipe` into `scratch`.
