@@ -6,10 +6,13 @@
 
 void PlaceControl(wxWindow* window, const window_layout::Rect& rect) {
   if (window == nullptr) return;
+  // A window smaller than its layout gives rows no room: they shrink to nothing, not below.
+  const int width = std::max(rect.width, 0);
+  const int boxHeight = std::max(rect.height, 0);
   if (dynamic_cast<wxStaticText*>(window) != nullptr) {
-    const int height = std::min(rect.height, window->GetBestSize().GetHeight());
-    window->SetSize(rect.x, rect.y + (rect.height - height) / 2, rect.width, height);
+    const int height = std::min(boxHeight, window->GetBestSize().GetHeight());
+    window->SetSize(rect.x, rect.y + (boxHeight - height) / 2, width, height);
     return;
   }
-  window->SetSize(rect.x, rect.y, rect.width, rect.height);
+  window->SetSize(rect.x, rect.y, width, boxHeight);
 }

@@ -85,6 +85,7 @@ void AttachmentExportPanel::OnArchiveLoaded() {
   ApplyModeToTree();
   UpdateExportCount();
   StartFolderCounting();
+  AutoSelectFirstFolder(false);  // counts the mailbox stores are known before any recount
   pageTimer_.Start(kPageTimerMs);
 }
 
