@@ -1,20 +1,53 @@
 // libFuzzer target for the node database reader: opens the input as a mailbox, lists its
 // folder tree, reads every node's data and subnodes, and walks every message with its
 // string properties (8-bit ones in the code page it names), bodies, recipients,
-// attachments, their data (whole and streamed in runs) and attached messages. The seeds hold
-// both page layouts and 8-bit strings.
+// attachments, their data (whole and streamed in runs) and attached messages. Every read goes
+// through a held run cache whose run size follows the input's size. The seeds hold both page
+// layouts and 8-bit strings.
 #include <cstddef>
 #include <cstdint>
+#include <memory>
 #include <span>
+#include <string>
 
 #include "mail/ndb/folder_tree.h"
 #include "mail/ndb/message_object.h"
+#include "mail/ndb/run_cached_source.h"
 
 namespace {
 
 // Attached messages are entered two levels deep: a crafted file can name one object from
 // many rows, and the walk must stay short.
 constexpr int kWalkDepth = 2;
+
+// Small runs and few of them, so that reads cross runs and evict them.
+constexpr size_t kRunCount = 3;
+size_t RunBytesFor(size_t inputSize) { return size_t{256} << (inputSize % 9); }
+
+// Reads through a source the target keeps, so that the cache outlives a refused open.
+class BorrowedSource : public ndb::ByteSource {
+ public:
+  explicit BorrowedSource(const ndb::ByteSource& inner) : inner_(inner) {}
+  uint64_t Size() const override { return inner_.Size(); }
+  bool ReadAt(uint64_t offset, std::span<uint8_t> out) const override {
+    return inner_.ReadAt(offset, out);
+  }
+
+ private:
+  const ndb::ByteSource& inner_;
+};
+
+// Keeps the run cache held while the walk reads.
+class HeldRuns {
+ public:
+  explicit HeldRuns(const ndb::RunCachedSource& runs) : runs_(runs) { runs_.Hold(); }
+  ~HeldRuns() { runs_.Release(); }
+  HeldRuns(const HeldRuns&) = delete;
+  HeldRuns& operator=(const HeldRuns&) = delete;
+
+ private:
+  const ndb::RunCachedSource& runs_;
+};
 
 void ReadStrings(const ndb::PropertyContext& properties) {
   for (const ndb::PropertyEntry& entry : properties.Entries()) {
@@ -49,7 +82,10 @@ void WalkMessage(const ndb::MessageObject& message, int depth) {
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
   std::string refusal;
-  auto file = ndb::NdbFile::Open(ndb::MemorySource(std::span(data, size)), refusal);
+  const ndb::RunCachedSource runs(ndb::MemorySource(std::span(data, size)), RunBytesFor(size),
+                                  kRunCount);
+  const HeldRuns held(runs);
+  auto file = ndb::NdbFile::Open(std::make_unique<BorrowedSource>(runs), refusal);
   if (!file) return 0;
   try {
     ndb::ListFolderTree(*file);
