@@ -24,22 +24,23 @@ inline bool IsMailItemType(uint8_t itemType) {
 }
 
 struct PstMessageInfo {
-  int32_t folderIndex = -1;
-  int32_t messageIndex = -1;  // position in its source
-  uint8_t sourceKind = kSourceSubMessage;
-  uint8_t itemType = 0;  // libpff item type: 11 or 12
-  std::string subject;   // UTF-8
+  // Members are ordered by size, so that a large folder's rows take less memory.
+  std::string subject;  // UTF-8
   std::string senderName;
   std::string senderAddress;
   std::string displayTo;
+  uint64_t deliveryTime = 0;  // FILETIME; 0 when absent
+  int32_t folderIndex = -1;
+  int32_t messageIndex = -1;  // position in its source
   uint32_t size = 0;
-  uint64_t deliveryTime = 0;     // FILETIME; 0 when absent
   int32_t attachmentCount = -1;  // -1 not read
-  bool hasAttachments = false;
-  bool fromVirtualFolder = false;
   uint32_t identifier = 0;
   uint32_t parentIdentifier = 0;
   uint32_t flags = 0;  // damage flags
+  uint8_t sourceKind = kSourceSubMessage;
+  uint8_t itemType = 0;  // libpff item type: 11 or 12
+  bool hasAttachments = false;
+  bool fromVirtualFolder = false;
 };
 
 }  // namespace brantic

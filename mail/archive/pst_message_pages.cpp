@@ -7,6 +7,7 @@
 #include "mail/pff/pff_item.h"
 #include "mail/archive/pst_archive.h"
 #include "mail/log/pst_log.h"
+#include "platform/large_pages.h"
 
 using brantic::PstMessageInfo;
 
@@ -125,7 +126,10 @@ void PstArchive::ReserveFolderRows(PstFolderInfo& folder, size_t pageRows) {
                           : 0;
   const size_t wanted = std::max(left, pageRows);
   try {
-    if (messages.capacity() - messages.size() < pageRows) messages.reserve(messages.size() + wanted);
+    if (messages.capacity() - messages.size() < pageRows) {
+      messages.reserve(messages.size() + wanted);
+      platform::PreferLargePages(messages.data(), messages.capacity() * sizeof(PstMessageInfo));
+    }
     if (folder.cacheIndices.capacity() - folder.cacheIndices.size() < pageRows)
       folder.cacheIndices.reserve(folder.cacheIndices.size() + wanted);
   } catch (const std::bad_alloc&) {

@@ -58,6 +58,11 @@ bool PstArchive::LoadNodeDatabasePage(GuardedPffCalls& calls, int32_t folderInde
   // The positions are the node database's.
   folders[folderIndex].messageCount = count;
   int32_t position = std::max(start, 0);
+  try {
+    page.reserve(page.size() + static_cast<size_t>(std::clamp(count - position, 0, std::max(maximum, 0))));
+  } catch (const std::bad_alloc&) {
+    // Rows are then added one by one.
+  }
   const ndb::NdbFile::RunHold runs(*nodeDatabase);
   for (int32_t visited = 0; position < count && visited < maximum && !calls.damaged(); ++visited) {
     const int32_t current = position++;

@@ -3,12 +3,14 @@
 
 #include <algorithm>
 #include <array>
+#include <new>
 
 #include "mail/ndb/file_header.h"
 #include "mail/ndb/folder_messages.h"
 #include "mail/ndb/format_layout.h"
 #include "mail/ndb/run_cached_source.h"
 #include "mail/ndb/tree_page.h"
+#include "platform/large_pages.h"
 
 namespace ndb {
 
@@ -60,26 +62,30 @@ std::unique_ptr<NdbFile> NdbFile::Open(std::unique_ptr<ByteSource> source, const
   return file;
 }
 
-// Visits the leaf entries below `page`; levels must fall by one per step, so no page is
-// reached twice on one path and the walk ends.
-template <typename Visit>
-void NdbFile::WalkTree(const PageRef& ref, uint8_t pageType, int expectedLevel, unsigned depth,
-                       Visit& visit) {
+// Lists the leaf pages below `ref` in order, reading only the pages above them; levels must
+// fall by one per step, so no page is reached twice on one path and the walk ends. A leaf is
+// checked when it is read.
+void NdbFile::CollectLeafPages(const PageRef& ref, uint8_t pageType, int expectedLevel,
+                               unsigned depth, std::vector<PageRef>& leaves) {
   if (depth > kMaxTreeDepth) throw FormatError("B-tree too deep");
   if (pagesLeft_ == 0) throw FormatError("B-tree pages repeat");
   --pagesLeft_;
+  if (expectedLevel == 0) {
+    leaves.push_back(ref);
+    return;
+  }
   const FormatLayout& layout = LayoutOf(header_.format);
   TreePage page;
   ReadTreePage(*source_, layout, ref, pageType, expectedLevel, page);
+  if (page.level == 0) {
+    leaves.push_back(ref);
+    return;
+  }
   unsigned width = layout.width;
   for (unsigned i = 0; i < page.count; ++i) {
     const uint8_t* entry = page.Entry(i);
-    if (page.level > 0) {
-      PageRef child{LoadLe(entry + width, width), LoadLe(entry + 2 * width, width)};
-      WalkTree(child, pageType, page.level - 1, depth + 1, visit);
-    } else {
-      visit(entry);
-    }
+    PageRef child{LoadLe(entry + width, width), LoadLe(entry + 2 * width, width)};
+    CollectLeafPages(child, pageType, page.level - 1, depth + 1, leaves);
   }
 }
 
@@ -87,12 +93,25 @@ void NdbFile::LoadTrees() {
   const FormatLayout& layout = LayoutOf(header_.format);
   unsigned width = layout.width;
   pagesLeft_ = source_->Size() / layout.pageSize;
-  auto node = [&](const uint8_t* entry) {
-    nodes_.push_back({static_cast<uint32_t>(LoadLe(entry, 4)), LoadLe(entry + width, width),
-                      LoadLe(entry + 2 * width, width),
-                      static_cast<uint32_t>(LoadLe(entry + 3 * width, 4))});
-  };
-  WalkTree(header_.nodeTreeRoot, kPageTypeNodeTree, -1, 0, node);
+  std::vector<PageRef> leaves;
+  CollectLeafPages(header_.nodeTreeRoot, kPageTypeNodeTree, -1, 0, leaves);
+  // Room for full leaves at once: untouched room costs no memory.
+  try {
+    nodes_.reserve(leaves.size() * (layout.pageMetaAt / (4 * width)));
+    platform::PreferLargePages(nodes_.data(), nodes_.capacity() * sizeof(NodeEntry));
+  } catch (const std::bad_alloc&) {
+    // The entries are then added one by one.
+  }
+  TreePage page;
+  for (const PageRef& leaf : leaves) {
+    ReadTreePage(*source_, layout, leaf, kPageTypeNodeTree, 0, page);
+    for (unsigned i = 0; i < page.count; ++i) {
+      const uint8_t* entry = page.Entry(i);
+      nodes_.push_back({static_cast<uint32_t>(LoadLe(entry, 4)), LoadLe(entry + width, width),
+                        LoadLe(entry + 2 * width, width),
+                        static_cast<uint32_t>(LoadLe(entry + 3 * width, 4))});
+    }
+  }
   auto byNid = [](const NodeEntry& a, const NodeEntry& b) { return a.nid < b.nid; };
   if (!std::is_sorted(nodes_.begin(), nodes_.end(), byNid)) {
     std::stable_sort(nodes_.begin(), nodes_.end(), byNid);

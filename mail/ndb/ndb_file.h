@@ -81,9 +81,8 @@ class NdbFile {
   static std::unique_ptr<NdbFile> Open(std::unique_ptr<ByteSource> source, const RunCachedSource* runs,
                                        std::string& refusal);
   void LoadTrees();
-  template <typename Visit>
-  void WalkTree(const PageRef& page, uint8_t pageType, int expectedLevel, unsigned depth,
-                Visit& visit);
+  void CollectLeafPages(const PageRef& ref, uint8_t pageType, int expectedLevel, unsigned depth,
+                        std::vector<PageRef>& leaves);
   // The leaf blocks of a data tree in order. `expectedLevel` is -1 at the top of a value,
   // then the level the parent promised; a sound tree's blocks fit in the file once each, so
   // `bytesLeft` stops trees that repeat blocks.

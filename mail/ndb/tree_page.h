@@ -17,7 +17,7 @@ struct TreePage {
   int level = 0;
   unsigned count = 0;
   unsigned entrySize = 0;
-  std::array<uint8_t, 4096> bytes{};
+  std::array<uint8_t, 4096> bytes;  // filled up to the layout's page size by ReadTreePage
   const uint8_t* Entry(unsigned index) const { return bytes.data() + static_cast<size_t>(index) * entrySize; }
 };
 
