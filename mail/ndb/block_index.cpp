@@ -4,16 +4,18 @@
 #include <algorithm>
 
 #include "mail/ndb/tree_page.h"
+#include "platform/large_pages.h"
 
 namespace ndb {
 
-// A decoded page: child keys and pages, or the leaf's entries ordered by block id.
-struct BlockIndex::Page {
-  int level = 0;
-  std::vector<uint64_t> keys;
-  std::vector<PageRef> children;
-  std::vector<BlockEntry> entries;
-};
+namespace {
+
+// Leaf entries per piece of storage: the pieces double from a small first one to a few MiB,
+// so that a small file takes little room and a large tree few allocations.
+constexpr size_t kFirstLeafPieceEntries = size_t{1} << 12;
+constexpr size_t kLargestLeafPieceEntries = size_t{1} << 17;
+
+}  // namespace
 
 BlockIndex::BlockIndex(const ByteSource& source, FileFormat format, const PageRef& root)
     : source_(source), layout_(LayoutOf(format)), root_(root) {}
@@ -28,39 +30,48 @@ BlockEntry BlockIndex::DecodeEntry(const uint8_t* entry) const {
   return read;
 }
 
+std::vector<BlockEntry>& BlockIndex::LeafEntryRoom(size_t count) {
+  if (leafEntries_.empty() || leafEntries_.back().capacity() - leafEntries_.back().size() < count) {
+    std::vector<BlockEntry>& piece = leafEntries_.emplace_back();
+    const size_t doubled = kFirstLeafPieceEntries << std::min<size_t>(leafEntries_.size() - 1, 5);
+    piece.reserve(std::max(count, std::min(doubled, kLargestLeafPieceEntries)));
+    platform::PreferLargePages(piece.data(), piece.capacity() * sizeof(BlockEntry));
+  }
+  return leafEntries_.back();
+}
+
 const BlockIndex::Page& BlockIndex::PageAt(const PageRef& ref, int expectedLevel) {
   auto found = pages_.find(ref.offset);
   if (found != pages_.end()) {
-    if (expectedLevel >= 0 && found->second->level != expectedLevel) {
+    if (expectedLevel >= 0 && found->second.level != expectedLevel) {
       throw FormatError("B-tree levels disagree");
     }
-    return *found->second;
+    return found->second;
   }
   TreePage raw;
   ReadTreePage(source_, layout_, ref, kPageTypeBlockTree, expectedLevel, raw);
-  auto page = std::make_unique<Page>();
-  page->level = raw.level;
-  if (raw.level > 0) {
-    page->keys.reserve(raw.count);
-    page->children.reserve(raw.count);
-  } else {
-    page->entries.reserve(raw.count);
-  }
+  Page page;
+  page.level = raw.level;
   unsigned width = layout_.width;
-  for (unsigned i = 0; i < raw.count; ++i) {
-    const uint8_t* entry = raw.Entry(i);
-    if (raw.level > 0) {
-      page->keys.push_back(LoadLe(entry, width));
-      page->children.push_back({LoadLe(entry + width, width), LoadLe(entry + 2 * width, width)});
-    } else {
-      page->entries.push_back(DecodeEntry(entry));
+  if (raw.level > 0) {
+    page.keys.reserve(raw.count);
+    page.children.reserve(raw.count);
+    for (unsigned i = 0; i < raw.count; ++i) {
+      const uint8_t* entry = raw.Entry(i);
+      page.keys.push_back(LoadLe(entry, width));
+      page.children.push_back({LoadLe(entry + width, width), LoadLe(entry + 2 * width, width)});
     }
+  } else {
+    // Filled within its reserved size, so the entries never move.
+    std::vector<BlockEntry>& room = LeafEntryRoom(raw.count);
+    const size_t first = room.size();
+    for (unsigned i = 0; i < raw.count; ++i) room.push_back(DecodeEntry(raw.Entry(i)));
+    const auto begin = room.begin() + static_cast<std::ptrdiff_t>(first);
+    auto byBid = [](const BlockEntry& a, const BlockEntry& b) { return a.bid < b.bid; };
+    if (!std::is_sorted(begin, room.end(), byBid)) std::stable_sort(begin, room.end(), byBid);
+    page.entries = std::span<const BlockEntry>(room.data() + first, raw.count);
   }
-  auto byBid = [](const BlockEntry& a, const BlockEntry& b) { return a.bid < b.bid; };
-  if (!std::is_sorted(page->entries.begin(), page->entries.end(), byBid)) {
-    std::stable_sort(page->entries.begin(), page->entries.end(), byBid);
-  }
-  return *pages_.emplace(ref.offset, std::move(page)).first->second;
+  return pages_.emplace(ref.offset, std::move(page)).first->second;
 }
 
 const BlockEntry* BlockIndex::FindInLeaf(const Page& leaf, uint64_t bid) {

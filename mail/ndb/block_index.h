@@ -5,6 +5,7 @@
 
 #include <memory>
 #include <mutex>
+#include <span>
 #include <unordered_map>
 #include <vector>
 
@@ -25,16 +26,26 @@ class BlockIndex {
   const std::vector<BlockEntry>& All();
 
  private:
-  struct Page;
+  // A decoded page: child keys and pages, or the leaf's entries ordered by block id.
+  struct Page {
+    int level = 0;
+    std::vector<uint64_t> keys;
+    std::vector<PageRef> children;
+    std::span<const BlockEntry> entries;  // in leafEntries_
+  };
   const Page& PageAt(const PageRef& ref, int expectedLevel);
   BlockEntry DecodeEntry(const uint8_t* entry) const;
+  // Room for `count` more leaf entries that never moves.
+  std::vector<BlockEntry>& LeafEntryRoom(size_t count);
   static const BlockEntry* FindInLeaf(const Page& leaf, uint64_t bid);
 
   const ByteSource& source_;
   const FormatLayout& layout_;
   PageRef root_;
   std::mutex mutex_;
-  std::unordered_map<uint64_t, std::unique_ptr<Page>> pages_;  // by file offset
+  std::unordered_map<uint64_t, Page> pages_;  // by file offset
+  // The leaves' entries, packed into large pieces filled up to their reserved size.
+  std::vector<std::vector<BlockEntry>> leafEntries_;
   const Page* lastLeaf_ = nullptr;
   std::unique_ptr<std::vector<BlockEntry>> all_;
 };
