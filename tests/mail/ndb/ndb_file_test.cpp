@@ -112,6 +112,35 @@ TEST(NdbDataTree, ReadsAValueUnderAnXXBlock) {
   EXPECT_EQ(file->ReadData(bid), PatternBytes(kLarge, 3));
 }
 
+// Entries found early stay valid while later look-ups decode thousands more leaves.
+TEST(NdbBlockIndex, EntriesStayInPlaceAsManyLeavesAreRead) {
+  constexpr size_t kBlocks = 9000;
+  testsupport::ScratchFolder scratch;
+  std::filesystem::path path = scratch.path() / "many.pst";
+  std::vector<uint64_t> bids;
+  {
+    pstwriter::NdbWriter writer(path);
+    for (size_t i = 0; i < kBlocks; ++i) {
+      bids.push_back(writer.WriteStream(PatternBytes(8 + i % 50, static_cast<uint8_t>(i))));
+    }
+    writer.AddNode({0x21, bids.front(), 0, 0});
+    writer.Finish();
+  }
+  std::string refusal;
+  auto file = ndb::NdbFile::Open(path, refusal);
+  ASSERT_TRUE(file) << refusal;
+  std::vector<const ndb::BlockEntry*> found;
+  for (uint64_t bid : bids) found.push_back(file->FindBlock(bid));
+  for (size_t i = 0; i < kBlocks; i += 7) {
+    ASSERT_NE(found[i], nullptr) << i;
+    EXPECT_EQ(found[i]->bid, bids[i]) << i;
+    EXPECT_EQ(found[i]->size, 8 + i % 50) << i;
+    EXPECT_EQ(file->FindBlock(bids[i]), found[i]) << i;
+  }
+  const size_t last = kBlocks - 1;
+  EXPECT_EQ(file->ReadData(bids[last]), PatternBytes(8 + last % 50, static_cast<uint8_t>(last)));
+}
+
 // Every byte is decoded the way it was stored: the inverse of the R table for permute, the
 // three-table round keyed on the block id for cyclic.
 TEST(BlockEncoding, TablesAreInversePermutationsAndDecodingUndoesEncoding) {
