@@ -38,8 +38,9 @@ std::filesystem::path WindowModulePath() {
 
 int RunWindowModule(const std::filesystem::path& module, int argc, char** argv) {
   if (module.empty()) return ReportModuleFailure(module, "the program's folder is unknown");
-  // Never closed: the module's threads and exit handlers run until the process ends.
-  void* library = ::dlopen(module.c_str(), RTLD_NOW | RTLD_LOCAL);
+  // Bound lazily, as a program's own libraries are; never closed, since the module's threads
+  // and exit handlers run until the process ends.
+  void* library = ::dlopen(module.c_str(), RTLD_LAZY | RTLD_LOCAL);
   if (library == nullptr) return ReportModuleFailure(module, LoaderError(module));
   const auto entry =
       reinterpret_cast<decltype(&TambletWindowMain)>(::dlsym(library, kWindowModuleEntryName));
