@@ -11,8 +11,9 @@
 #include "platform/text.h"
 #include "services/diagnostic_log.h"
 
-// The start of the executable's image, placed by the linker.
-extern "C" char __executable_start;
+// The ELF header of the image that holds this code (the executable or the window module),
+// placed by the linker.
+extern "C" [[gnu::visibility("hidden")]] const char __ehdr_start;
 
 namespace {
 
@@ -49,9 +50,9 @@ bool LogFirstProgramException() {
   if (!exceptionLoggerInstalled.load() || firstThrowLogged.exchange(1) != 0) return false;
   void* frames[kMaxFrames];
   const int count = ::backtrace(frames, kMaxFrames);
-  const auto base = reinterpret_cast<std::uintptr_t>(&__executable_start);
+  const auto base = reinterpret_cast<std::uintptr_t>(&__ehdr_start);
   const std::string text = FormatThrowFrames(base, std::span<void* const>(frames, count > 0 ? count : 0));
-  LogEvent("ui.throw", "base=%p frames=%d %s", static_cast<void*>(&__executable_start), count,
+  LogEvent("ui.throw", "base=%p frames=%d %s", static_cast<const void*>(&__ehdr_start), count,
            text.c_str());
   return true;
 }

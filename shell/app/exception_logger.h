@@ -16,7 +16,8 @@
 void InstallExceptionLogger();
 
 // The frames of "ui.throw": "+%X " with the offset of an address that lies less than 64 MiB
-// above the executable's base, "[%p] " for any other address, joined in frame order.
+// above the base of the image that holds the program's code (the executable, or the window
+// module on the window's roads), "[%p] " for any other address, joined in frame order.
 std::string FormatThrowFrames(std::uintptr_t base, std::span<void* const> frames);
 
 // The first-throw hook itself; true when it wrote the line, false after the first time.

@@ -2,23 +2,20 @@
 
 #include <cstdio>
 #include <string_view>
+#include <utility>
 #include <vector>
 
 #include "mail/helpers/work_folder.h"
-#include "mail/log/eml_log.h"
-#include "mail/log/pst_log.h"
-#include "platform/command_text.h"
 #include "platform/text.h"
 #include "platform/user_folders.h"
 #include "services/app_settings.h"
-#include "services/crash_capture.h"
 #include "services/diagnostic_log.h"
-#include "shell/app/exception_logger.h"
+#include "shell/app/converter_options.h"
+#include "shell/app/converter_program.h"
 #include "shell/app/help_file.h"
-#include "shell/app/log_sinks.h"
 #include "shell/app/path_pipe_client.h"
 #include "shell/app/path_pipe_message.h"
-#include "shell/app/picture_converter.h"
+#include "shell/app/program_start.h"
 #include "shell/app/start_dispatch.h"
 #include "shell/app/usage_text.h"
 #include "shell/update/background_update_check.h"
@@ -28,9 +25,6 @@
 CQuorvaleApp theApp;
 
 namespace {
-
-// The exit code of a conversion that wrote nothing.
-constexpr int kConverterFailureExitCode = 1;
 
 std::wstring ExecutableFileName(const char* argv0) {
   const std::filesystem::path exe = platform::ExecutablePath();
@@ -56,22 +50,14 @@ int CQuorvaleApp::Run(int argc, char** argv) {
 }
 
 void CQuorvaleApp::InitInstance(int argc, char** argv) {
-  InstallCrashHandlers();
+  ProgramStart start = StartProgram(argc, argv);
+  commandLine_ = std::move(start.commandLine);
+  const std::wstring& commandText = start.commandText;
   const std::vector<std::string_view> arguments(argv + (argc > 0 ? 1 : 0), argv + argc);
-  const std::wstring commandText = platform::WideCommandTextFromArgv(argc, argv);
-  commandLine_.Parse(commandText);
-  theSettings.Load();
-  InstallExceptionLogger();
-  const std::string language = theSettings.Read(
-      [](const BatchSettings& settings) { return platform::WideToUtf8(settings.locale); });
-  LogEvent("app.start", "lang=%s cmdline=%d", language.empty() ? "-" : language.c_str(),
-           commandLine_.tokenCount());
-  SetPstLogCallback(PstLogSink);
-  SetEmlLogCallback(EmlLogSink);
 
   const StartDecision decision = DecideStart(arguments);
   if (decision.runConverter) {
-    RunCommandLineConverter();
+    exitCode_ = RunCommandLineConverter(commandLine_);
     return;
   }
   const std::string usage =
@@ -89,24 +75,15 @@ void CQuorvaleApp::InitInstance(int argc, char** argv) {
   // Without a usable lock file the start runs as the first copy.
   RemoveWorkFoldersOfEndedProcesses();
   StartUpdateCheck();
-  MainWindowStart start;
-  start.pathToOpen = QuotedCommandPath(commandText);
-  if (decision.showUsage) start.usageText = platform::Utf8ToWide(usage);
-  exitCode_ = RunMainWindow(argc, argv, start);
+  MainWindowStart windowStart;
+  windowStart.pathToOpen = QuotedCommandPath(commandText);
+  if (decision.showUsage) windowStart.usageText = platform::Utf8ToWide(usage);
+  exitCode_ = RunMainWindow(argc, argv, windowStart);
 }
 
 void CQuorvaleApp::ExitInstance() {
   if (updateThread_) updateThread_->Stop();
   theSettings.Save();
-}
-
-void CQuorvaleApp::RunCommandLineConverter() {
-  BatchSettings settings = theSettings.Snapshot();
-  const ConverterOutcome outcome = ConvertPicture(ReadConverterOptions(commandLine_), settings);
-  if (outcome.converted) return;
-  std::fprintf(stderr, "%s\n", outcome.error.c_str());
-  std::fflush(stderr);
-  exitCode_ = kConverterFailureExitCode;
 }
 
 std::wstring CQuorvaleApp::BuildConverterOutputPath(const std::wstring& input) const {

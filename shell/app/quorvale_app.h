@@ -14,7 +14,8 @@
 
 class CQuorvaleApp {
  public:
-  // The whole program for main(): InitInstance, then ExitInstance. Returns the exit code.
+  // The whole process for the window module's entry point: InitInstance, then ExitInstance.
+  // Returns the exit code.
   int Run(int argc, char** argv);
 
   // Opens the help pages beside the executable; failures are silent.
@@ -27,9 +28,6 @@ class CQuorvaleApp {
   void InitInstance(int argc, char** argv);
   // Saves the settings; runs after every road.
   void ExitInstance();
-  // Converts the picture that "-in" names into the "-out" folder; a failure leaves one line
-  // on standard error and exit code 1.
-  void RunCommandLineConverter();
   // The output path of the converter for the cleaned input path.
   std::wstring BuildConverterOutputPath(const std::wstring& input) const;
   // The background update check is started here when theSettings.disableUpdates is 0; it

@@ -3,8 +3,10 @@
 #include <wx/artprov.h>
 #include <wx/dcmemory.h>
 
+#include "picture/thumbs/exif_thumbnail_cell.h"
 #include "picture/thumbs/thumbnail_rows.h"
 #include "picture/thumbs/thumbnail_source.h"
+#include "platform/text.h"
 #include "shell/window/desktop_file_icons.h"
 #include "shell/window/kit_bitmap.h"
 #include "shell/window/path_file_name.h"
@@ -237,6 +239,12 @@ void CThumbsListCtrl::OnThumbnailReady(wxThreadEvent& event) {
   if (result == nullptr) return;
   Rows rows(*this);
   thumbs::ApplyThumbnailResult(rows, *result, worker_.Generation(), thumbnailsOn_);
+}
+
+wxBitmap CThumbsListCtrl::MakeExifThumbnailBitmap(const std::wstring& path, wxSize& pictureSize) {
+  const thumbs::ExifThumbnailCell made = thumbs::MakeExifThumbnailCell(std::filesystem::path(platform::WideToUtf8(path)));
+  pictureSize = wxSize(static_cast<int>(made.pictureSize.width), static_cast<int>(made.pictureSize.height));
+  return made.cell ? BitmapFromKitImage(*made.cell) : wxBitmap();
 }
 
 wxString CThumbsListCtrl::OnGetItemText(long item, long column) const {

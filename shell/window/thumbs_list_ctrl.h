@@ -58,6 +58,11 @@ class CThumbsListCtrl : public wxListView {
   int generation() const { return worker_.Generation(); }
   const wxImageList& thumbnailImages() const { return thumbImages_; }
 
+  // The JPEG's EXIF thumbnail stretched into a 120 x 95 cell on white, and the picture's size
+  // from its first frame header; an invalid bitmap when the file cannot be read or has no
+  // usable thumbnail.
+  static wxBitmap MakeExifThumbnailBitmap(const std::wstring& path, wxSize& pictureSize);
+
  protected:
   wxString OnGetItemText(long item, long column) const override;
   int OnGetItemImage(long item) const override;

@@ -140,4 +140,14 @@ ByteVector Segment(std::uint8_t marker, const ByteVector& payload) {
   return out;
 }
 
+ByteVector WithExifThumbnail(const ByteVector& jpeg, const ByteVector& thumbnail, std::uint32_t orientation) {
+  const TestDirectory ifd0{{{0x0112, 3, {orientation}}}, 1};
+  const TestDirectory ifd1{{{0x0201, 4, {}, {}, -1, 0}, {0x0202, 4, {static_cast<std::uint32_t>(thumbnail.size())}}}};
+  const ByteVector app1 = Segment(0xE1, ExifWithDirectories(true, {ifd0, ifd1}, {thumbnail}));
+  ByteVector out(jpeg.begin(), jpeg.begin() + 2);
+  out.insert(out.end(), app1.begin(), app1.end());
+  out.insert(out.end(), jpeg.begin() + 2, jpeg.end());
+  return out;
+}
+
 }  // namespace exif_test

@@ -44,4 +44,8 @@ ByteVector ExifWithDirectories(bool big, const std::vector<TestDirectory>& direc
 // A marker segment: FF, the marker, the big-endian length and the payload.
 ByteVector Segment(std::uint8_t marker, const ByteVector& payload);
 
+// `jpeg` with an APP1 segment after its start-of-image: big-endian EXIF data whose IFD0 holds
+// the orientation and whose second directory points at `thumbnail`.
+ByteVector WithExifThumbnail(const ByteVector& jpeg, const ByteVector& thumbnail, std::uint32_t orientation);
+
 }  // namespace exif_test

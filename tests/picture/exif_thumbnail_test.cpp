@@ -52,12 +52,7 @@ TEST(FindExifThumbnail, OnlyAThumbnailWhollyInsideTheBlock) {
 TEST(ReadExifThumbnailBitmap, DecodedWithTheMainPicturesOrientation) {
   CxImage small = imagekit_test::MakeRgbPicture(16, 12);
   const ByteVector thumbnail = imagekit_test::Encoded(small, imagekit::kFormatJpeg);
-  ByteVector jpeg{0xFF, 0xD8};
-  const ByteVector app1 = exif_test::Segment(
-      0xE1, WithThumbnail(true, thumbnail, {{0x0201, 4, {}, {}, -1, 0},
-                                            {0x0202, 4, {static_cast<std::uint32_t>(thumbnail.size())}}}));
-  jpeg.insert(jpeg.end(), app1.begin(), app1.end());
-  jpeg.insert(jpeg.end(), {0xFF, 0xDA, 0, 2, 0xFF, 0xD9});
+  const ByteVector jpeg = exif_test::WithExifThumbnail({0xFF, 0xD8, 0xFF, 0xDA, 0, 2, 0xFF, 0xD9}, thumbnail, 8);
   std::istringstream file(std::string(jpeg.begin(), jpeg.end()));
   EXPECT_EQ(ReadExifThumbnailBytes(file), thumbnail);
   ExifThumbnailInfo info;

@@ -1,5 +1,6 @@
 // The program started as a separate process on the roads that need no window: the converter
-// branch, a second start beside a running copy (played here by this test), and a fresh home.
+// branch (which runs without the window module), a second start beside a running copy (played
+// here by this test), a fresh home, and a window module that cannot be loaded.
 #include <sys/stat.h>
 
 #include <algorithm>
@@ -24,8 +25,9 @@ namespace {
 namespace fs = std::filesystem;
 using namespace std::chrono_literals;
 
-// A copy of the program in a scratch home, so that its log lies there, with a registry of
-// its own whose installer language fixes the language whatever the machine's locale.
+// A copy of the program, without its window module, in a scratch home, so that its log lies
+// there, with a registry of its own whose installer language fixes the language whatever the
+// machine's locale.
 class StartupTest : public ::testing::Test {
  protected:
   StartupTest() {
@@ -54,8 +56,11 @@ class StartupTest : public ::testing::Test {
 
   std::string ProgramLog() { return testsupport::ReadFileBytes(program_.parent_path() / "kestrelvan.log"); }
 
+  void AddWindowModule() { fs::copy_file(TAMBLET_WINDOW_MODULE, module_); }
+
   testsupport::ScratchFolder home_;
   const fs::path program_ = home_.path() / "program" / "tamblet";
+  const fs::path module_ = program_.parent_path() / fs::path(TAMBLET_WINDOW_MODULE).filename();
   const fs::path registry_ = home_.path() / "config" / "kestrelvan" / "registry.reg";
   const fs::path runtime_ = home_.path() / "run" / "kestrelvan";
   fs::path dataHome_ = home_.path() / "data";
@@ -85,10 +90,47 @@ TEST_F(StartupTest, FreshHomeGetsTheFallbackLogFolders) {
   EXPECT_NE(log.find("| app.start | lang=English cmdline=4\r\n"), std::string::npos) << log;
 }
 
+TEST_F(StartupTest, ConverterRoadNeedsNoWindowModule) {
+  const fs::path out = home_.path() / "out";
+  fs::create_directory(out);
+  const platform::ProcessResult result =
+      Run({"-in", (fs::path(TAMBLET_SEED_DIR) / "jpeg" / "baseline.jpg").string(), "-out", out.string(),
+           "-w", "8", "-aspect", "-outformat", "png"});
+  ASSERT_TRUE(result.Succeeded()) << result.error.text;
+  EXPECT_EQ(result.error.text, "");
+  EXPECT_TRUE(fs::is_regular_file(out / "baseline.png"));
+}
+
+// Every start that is not a conversion needs the module; without a usable one it ends with
+// one line naming the module's file and the cause, having started nothing.
+TEST_F(StartupTest, WindowRoadWithoutAUsableModuleEndsWithOneLineAndCodeOne) {
+  struct ModuleCase {
+    const char* name;
+    const char* contents;  // null: no module file
+    const char* cause;
+  };
+  for (const ModuleCase& c : {ModuleCase{"missing", nullptr, "cannot open shared object file"},
+                              ModuleCase{"not a library", "not a library\n", "file too short"}}) {
+    SCOPED_TRACE(c.name);
+    fs::remove(module_);
+    if (c.contents != nullptr) std::ofstream(module_) << c.contents;
+    const platform::ProcessResult result = Run({});
+    ASSERT_EQ(result.state, platform::ProcessState::kExited) << result.error.text;
+    EXPECT_EQ(result.exitCode, 1);
+    EXPECT_EQ(result.error.text.rfind("Cannot load the window module " + module_.string() + ": ", 0), 0u)
+        << result.error.text;
+    EXPECT_NE(result.error.text.find(c.cause), std::string::npos) << result.error.text;
+    EXPECT_EQ(std::count(result.error.text.begin(), result.error.text.end(), '\n'), 1) << result.error.text;
+    EXPECT_FALSE(fs::exists(runtime_ / "instance.lock"));
+    EXPECT_FALSE(fs::exists(program_.parent_path() / "kestrelvan.log"));
+  }
+}
+
 class SecondStartTest : public StartupTest {
  protected:
   // This process plays the running copy: it holds the lock and serves the pipe.
   void SetUp() override {
+    AddWindowModule();
     ASSERT_EQ(lock_.state(), InstanceLock::State::kFirst);
     PathPipeServer::Options options;
     options.socketPath = runtime_ / "mypipe";

@@ -1,5 +1,5 @@
-// The file list's views from the View menu, a folder of pictures shown as thumbnails, and a
-// close of the window while a thumbnail's converter runs.
+// The file list's views from the View menu, a folder of pictures shown as thumbnails, a
+// close of the window while a thumbnail's converter runs, and a JPEG's EXIF thumbnail bitmap.
 #include <gtest/gtest.h>
 
 #include <chrono>
@@ -12,6 +12,8 @@
 #include "platform/text.h"
 #include "shell/window/thumbs_list_ctrl.h"
 #include "shell/window/window_ids.h"
+#include "tests/imagekit/test_pictures.h"
+#include "tests/picture/exif_test_block.h"
 #include "tests/shell/window/xvfb_support.h"
 #include "tests/support/scoped_environment.h"
 
@@ -144,6 +146,29 @@ TEST_F(ThumbnailsTest, ClosingTheWindowStopsARunningConverterAtOnce) {
   EXPECT_TRUE(wxTopLevelWindows.IsEmpty());
   // Far below the converter's own two minutes.
   EXPECT_LT(std::chrono::steady_clock::now() - start, std::chrono::seconds(60));
+}
+
+TEST_F(ThumbnailsTest, AJpegsExifThumbnailBecomesAWhiteFramedBitmapWithThePicturesSize) {
+  CxImage picture = imagekit_test::MakeRgbPicture(96, 64);
+  CxImage thumbnail = imagekit_test::MakeRgbPicture(40, 20);
+  const auto file = imagekit_test::WriteTestFile(
+      runtime_.path(), "exif.jpg",
+      exif_test::WithExifThumbnail(imagekit_test::Encoded(picture, imagekit::kFormatJpeg),
+                                   imagekit_test::Encoded(thumbnail, imagekit::kFormatJpeg), 1));
+  wxSize pictureSize;
+  const wxBitmap bitmap = CThumbsListCtrl::MakeExifThumbnailBitmap(platform::Utf8ToWide(file.string()), pictureSize);
+  ASSERT_TRUE(bitmap.IsOk());
+  EXPECT_EQ(bitmap.GetSize(), wxSize(120, 95));
+  EXPECT_EQ(pictureSize, wxSize(96, 64));
+  // 120 x 60 in the middle: white above and below.
+  const wxImage image = bitmap.ConvertToImage();
+  for (const int y : {2, 92}) {
+    EXPECT_EQ(image.GetRed(60, y) + image.GetGreen(60, y) + image.GetBlue(60, y), 3 * 255) << y;
+  }
+
+  const std::wstring missing = platform::Utf8ToWide((runtime_.path() / "missing.jpg").string());
+  EXPECT_FALSE(CThumbsListCtrl::MakeExifThumbnailBitmap(missing, pictureSize).IsOk());
+  EXPECT_EQ(pictureSize, wxSize(0, 0));
 }
 
 }  // namespace
