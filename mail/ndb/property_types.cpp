@@ -31,6 +31,17 @@ size_t FixedValueSize(uint16_t type) {
   }
 }
 
+namespace {
+
+bool IsAsciiUtf16(std::span<const uint8_t> littleEndian) {
+  for (size_t i = 0; i + 1 < littleEndian.size(); i += 2) {
+    if (littleEndian[i] >= 0x80 || littleEndian[i + 1] != 0) return false;
+  }
+  return true;
+}
+
+}  // namespace
+
 std::string DecodeStringValue(uint16_t type, std::span<const uint8_t> bytes, unsigned codePage) {
   if (type == kTypeString8) {
     std::string text(bytes.begin(), bytes.end());
@@ -44,7 +55,15 @@ std::string DecodeStringValue(uint16_t type, std::span<const uint8_t> bytes, uns
     }
     return decoded;
   }
-  std::u16string units(bytes.size() / 2, u'\0');
+  size_t count = bytes.size() / 2;
+  while (count > 0 && bytes[2 * count - 2] == 0 && bytes[2 * count - 1] == 0) --count;
+  // Plain ASCII, as most subjects and names are, needs no transcoding.
+  if (IsAsciiUtf16(bytes.first(2 * count))) {
+    std::string text(count, '\0');
+    for (size_t i = 0; i < count; ++i) text[i] = static_cast<char>(bytes[2 * i]);
+    return text;
+  }
+  std::u16string units(count, u'\0');
   for (size_t i = 0; i < units.size(); ++i) {
     units[i] = static_cast<char16_t>(bytes[2 * i] | bytes[2 * i + 1] << 8);
   }

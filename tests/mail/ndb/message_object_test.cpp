@@ -205,6 +205,10 @@ TEST(NdbStringValues, DecodesBothStringTypesWithoutTrailingNuls) {
       {ndb::kTypeUnicode, {'A', 0, 0x16, 0x04, 0, 0}, 1251, "A\xD0\x96"},        // "AЖ" and a NUL
       {ndb::kTypeUnicode, {0x3D, 0xD8, 0x00, 0xDE}, 1252, "\xF0\x9F\x98\x80"},  // a surrogate pair
       {ndb::kTypeUnicode, {}, 1252, ""},
+      {ndb::kTypeUnicode, {'h', 0, 'i', 0, 0, 0, 0, 0}, 1252, "hi"},
+      {ndb::kTypeUnicode, {'a', 0, 0, 0, 'b', 0}, 1252, std::string("a\0b", 3)},  // inner NUL kept
+      {ndb::kTypeUnicode, {0xE9, 0, 'x', 0}, 1252, "\xC3\xA9x"},                  // "éx"
+      {ndb::kTypeUnicode, {'o', 0, 'k'}, 1252, "o"},                                // odd byte left out
       {ndb::kTypeString8, {'a', 'b', 0, 0}, 1252, "ab"},
       {ndb::kTypeString8, {0}, 1252, ""},
       {ndb::kTypeString8, {'n', 0xE9, 0}, 1252, "n\xC3\xA9"},           // "né"
