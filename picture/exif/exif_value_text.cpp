@@ -10,18 +10,17 @@
 namespace picture::exif {
 namespace {
 
-enum TiffType : std::uint32_t {
-  kByte = 1,
-  kAscii = 2,
-  kShort = 3,
-  kLong = 4,
-  kRational = 5,
-  kSignedByte = 6,
-  kUndefined = 7,
-  kSignedShort = 8,
-  kSignedLong = 9,
-  kSignedRational = 10,
-};
+// TIFF value types; plain numbers, so that a format selector can be OR-ed with them.
+constexpr std::uint32_t kByte = 1;
+constexpr std::uint32_t kAscii = 2;
+constexpr std::uint32_t kShort = 3;
+constexpr std::uint32_t kLong = 4;
+constexpr std::uint32_t kRational = 5;
+constexpr std::uint32_t kSignedByte = 6;
+constexpr std::uint32_t kUndefined = 7;
+constexpr std::uint32_t kSignedShort = 8;
+constexpr std::uint32_t kSignedLong = 9;
+constexpr std::uint32_t kSignedRational = 10;
 
 // Reads the values of one entry in the block's byte order.
 class EntryValues {
