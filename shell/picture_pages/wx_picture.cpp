@@ -1,8 +1,5 @@
 #include "shell/picture_pages/wx_picture.h"
 
-#include <cstring>
-#include <vector>
-
 wxImage ToWxImage(const CxImage& picture) {
   if (!picture.IsValid() || picture.GetWidth() == 0 || picture.GetHeight() == 0) return {};
   const int width = static_cast<int>(picture.GetWidth());
@@ -10,13 +7,9 @@ wxImage ToWxImage(const CxImage& picture) {
   wxImage image(width, height, false);
   const bool transparent = picture.HasTransparency();
   if (transparent) image.InitAlpha();
-  std::vector<std::uint8_t> opacity(picture.GetWidth());
   for (std::uint32_t y = 0; y < picture.GetHeight(); ++y) {
     picture.GetRgbRow(y, image.GetData() + std::size_t{y} * picture.GetWidth() * 3);
-    if (transparent) {
-      picture.GetOpacityRow(y, opacity.data());
-      std::memcpy(image.GetAlpha() + std::size_t{y} * picture.GetWidth(), opacity.data(), opacity.size());
-    }
+    if (transparent) picture.GetOpacityRow(y, image.GetAlpha() + std::size_t{y} * picture.GetWidth());
   }
   return image;
 }
