@@ -127,8 +127,7 @@ void PstArchive::ReserveFolderRows(PstFolderInfo& folder, size_t pageRows) {
   const size_t wanted = std::max(left, pageRows);
   try {
     if (messages.capacity() - messages.size() < pageRows) {
-      messages.reserve(messages.size() + wanted);
-      platform::PreferLargePages(messages.data(), messages.capacity() * sizeof(PstMessageInfo));
+      platform::ReserveOnLargePages(messages, messages.size() + wanted);
     }
     if (folder.cacheIndices.capacity() - folder.cacheIndices.size() < pageRows)
       folder.cacheIndices.reserve(folder.cacheIndices.size() + wanted);

@@ -34,8 +34,7 @@ std::vector<BlockEntry>& BlockIndex::LeafEntryRoom(size_t count) {
   if (leafEntries_.empty() || leafEntries_.back().capacity() - leafEntries_.back().size() < count) {
     std::vector<BlockEntry>& piece = leafEntries_.emplace_back();
     const size_t doubled = kFirstLeafPieceEntries << std::min<size_t>(leafEntries_.size() - 1, 5);
-    piece.reserve(std::max(count, std::min(doubled, kLargestLeafPieceEntries)));
-    platform::PreferLargePages(piece.data(), piece.capacity() * sizeof(BlockEntry));
+    platform::ReserveOnLargePages(piece, std::max(count, std::min(doubled, kLargestLeafPieceEntries)));
   }
   return leafEntries_.back();
 }

@@ -97,8 +97,7 @@ void NdbFile::LoadTrees() {
   CollectLeafPages(header_.nodeTreeRoot, kPageTypeNodeTree, -1, 0, leaves);
   // Room for full leaves at once: untouched room costs no memory.
   try {
-    nodes_.reserve(leaves.size() * (layout.pageMetaAt / (4 * width)));
-    platform::PreferLargePages(nodes_.data(), nodes_.capacity() * sizeof(NodeEntry));
+    platform::ReserveOnLargePages(nodes_, leaves.size() * (layout.pageMetaAt / (4 * width)));
   } catch (const std::bad_alloc&) {
     // The entries are then added one by one.
   }
