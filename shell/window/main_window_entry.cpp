@@ -1,6 +1,7 @@
 #include "shell/window/main_window_entry.h"
 
 #include <wx/app.h>
+#include <wx/log.h>
 #include <wx/msgdlg.h>
 
 #include "services/app_settings.h"
@@ -18,6 +19,8 @@ class TambletApp : public wxApp {
   explicit TambletApp(MainWindowStart start) : start_(std::move(start)) {}
 
   bool OnInit() override {
+    // The toolkit is up: later messages take the default target, which shows them in a box.
+    delete wxLog::SetActiveTarget(nullptr);
     if (!start_.usageText.empty()) {
       wxMessageDialog usage(nullptr, start_.usageText,
                             LocaleManager::Instance().GetText(L"APP_NAME"), wxOK);
@@ -56,6 +59,9 @@ class TambletApp : public wxApp {
 
 int RunMainWindow(int argc, char** argv, const MainWindowStart& start) {
   wxApp::SetInstance(new TambletApp(start));
+  // A toolkit that cannot start (no display) says why on standard error: the default
+  // target would show it in a message box, which needs the display that is missing.
+  wxLog::SetActiveTarget(new wxLogStderr);
   const int exitCode = wxEntry(argc, argv);
   if (exitCode != 0) LogEvent("ui.start", "window toolkit ended with %d", exitCode);
   return exitCode;

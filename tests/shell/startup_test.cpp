@@ -41,7 +41,8 @@ class StartupTest : public ::testing::Test {
     ::chmod(runtime_.c_str(), 0700);
   }
 
-  platform::ProcessResult Run(std::vector<std::string> arguments) {
+  platform::ProcessResult Run(std::vector<std::string> arguments,
+                              std::vector<std::pair<std::string, std::string>> environment = {}) {
     platform::ProcessRequest request;
     request.program = program_;
     request.arguments = std::move(arguments);
@@ -50,8 +51,13 @@ class StartupTest : public ::testing::Test {
                                 {"XDG_DATA_HOME", dataHome_.string()},
                                 {"XDG_STATE_HOME", (home_.path() / "state").string()},
                                 {"XDG_RUNTIME_DIR", (home_.path() / "run").string()}};
+    request.extraEnvironment.insert(request.extraEnvironment.end(), environment.begin(), environment.end());
     request.timeout = 30s;
     return platform::RunProcess(request);
+  }
+
+  platform::ProcessResult RunWithoutDisplay(std::vector<std::string> arguments) {
+    return Run(std::move(arguments), {{"DISPLAY", ""}, {"WAYLAND_DISPLAY", ""}});
   }
 
   std::string ProgramLog() { return testsupport::ReadFileBytes(program_.parent_path() / "kestrelvan.log"); }
@@ -124,6 +130,17 @@ TEST_F(StartupTest, WindowRoadWithoutAUsableModuleEndsWithOneLineAndCodeOne) {
     EXPECT_FALSE(fs::exists(runtime_ / "instance.lock"));
     EXPECT_FALSE(fs::exists(program_.parent_path() / "kestrelvan.log"));
   }
+}
+
+// Without a display the toolkit cannot start: the program says so on standard error and ends,
+// instead of aborting while it tries to show that message in a box.
+TEST_F(StartupTest, WindowRoadWithoutADisplayEndsWithTheToolkitsReason) {
+  AddWindowModule();
+  const platform::ProcessResult result = RunWithoutDisplay({});
+  ASSERT_EQ(result.state, platform::ProcessState::kExited) << result.error.text;
+  EXPECT_NE(result.exitCode, 0);
+  EXPECT_NE(result.error.text.find("is DISPLAY set properly?"), std::string::npos) << result.error.text;
+  EXPECT_EQ(result.error.text.find("Gtk-ERROR"), std::string::npos) << result.error.text;
 }
 
 class SecondStartTest : public StartupTest {
