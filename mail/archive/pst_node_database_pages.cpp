@@ -64,6 +64,8 @@ bool PstArchive::LoadNodeDatabasePage(GuardedPffCalls& calls, int32_t folderInde
     // Rows are then added one by one.
   }
   const ndb::NdbFile::RunHold runs(*nodeDatabase);
+  size_t rowsRead = 0;
+  bool libraryUnavailable = false;
   for (int32_t visited = 0; position < count && visited < maximum && !calls.damaged(); ++visited) {
     const int32_t current = position++;
     const ndb::NodeEntry& node = *nodes[static_cast<size_t>(current)];
@@ -75,10 +77,10 @@ bool PstArchive::LoadNodeDatabasePage(GuardedPffCalls& calls, int32_t folderInde
         OpenFolderItem(folderIndex, folderItem.out());
       }
       if (!folderItem) {
-        // As on the library's road: the page fails with why the folder cannot be read.
-        next = current;
-        errorText = FolderItemFailureText();
-        return false;
+        // Skipped, as the library's road skips a message it cannot open, so that one damaged
+        // message does not hide the ones after it.
+        libraryUnavailable = true;
+        continue;
       }
       row = PstMessageInfo{};
       read = ReadMessageRow(calls, folderItem.get(), folderIndex, current, row, node.nid);
@@ -86,11 +88,17 @@ bool PstArchive::LoadNodeDatabasePage(GuardedPffCalls& calls, int32_t folderInde
     if (read != RowRead::kRow) continue;
     try {
       page.push_back(std::move(row));
+      ++rowsRead;
     } catch (const std::bad_alloc&) {
       // The row is skipped; the page goes on.
     }
     if (cancelRequested) break;
   }
   next = std::max(position, start);
+  if (libraryUnavailable && rowsRead == 0) {
+    // Nothing of the page could be read: the page fails with why the folder cannot be read.
+    errorText = FolderItemFailureText();
+    return false;
+  }
   return true;
 }

@@ -9,6 +9,7 @@
 #include <thread>
 
 #include "mail/archive/pst_archive.h"
+#include "mail/ndb/folder_messages.h"
 #include "mail/pff/guarded_pff_calls.h"
 #include "tests/mail/support/scratch_runtime_folder.h"
 #include "tools/pst_writer/mailbox_generator.h"
@@ -61,6 +62,38 @@ TEST_F(LateLibraryOpenTest, FailedLateOpenGivesTheOpenTextOnEveryRoadAndIsNotRet
   EXPECT_GT(archive_.GetFolderMessageCount(folder), 0);
   archive_.Close();
   EXPECT_EQ(archive_.nodeDatabase, nullptr);
+}
+
+// A message the node database cannot read, in a file the library can no longer open: the
+// page skips it and still lists the messages after it.
+TEST_F(LateLibraryOpenTest, UnreadableMessageIsSkippedWhenTheLibraryCannotStandIn) {
+  int32_t folder = 0;
+  for (int32_t i = 0; i < static_cast<int32_t>(archive_.folders.size()); ++i) {
+    if (archive_.folders[i].messageCount > archive_.folders[folder].messageCount) folder = i;
+  }
+  const auto nodes = archive_.nodeDatabase->MessagesByFolder().MessagesOf(archive_.folders[folder].identifier);
+  ASSERT_GE(nodes.size(), 3u);
+  const ndb::BlockEntry* damaged = archive_.nodeDatabase->FindBlock(nodes[1]->dataBid);
+  ASSERT_NE(damaged, nullptr);
+  pstwriter::OverwriteMailbox(mailbox_, damaged->offset, damaged->size);
+  pstwriter::OverwriteMailbox(mailbox_, 0, 4);  // the library's open now fails
+
+  std::vector<PstMessageInfo> page;
+  int32_t next = -1;
+  ASSERT_TRUE(archive_.LoadMessagePage(folder, 0, 100, next, page, error_, true)) << error_;
+  EXPECT_EQ(next, static_cast<int32_t>(nodes.size()));
+  ASSERT_EQ(page.size(), nodes.size() - 1);
+  EXPECT_EQ(page[0].identifier, nodes[0]->nid);
+  EXPECT_EQ(page[1].identifier, nodes[2]->nid);
+  EXPECT_EQ(page[1].messageIndex, 2);
+  EXPECT_EQ(archive_.file, nullptr);
+
+  // A page with nothing readable fails with why the library cannot stand in.
+  page.clear();
+  EXPECT_FALSE(archive_.LoadMessagePage(folder, 1, 1, next, page, error_, true));
+  EXPECT_EQ(error_, "Not a valid PST/OST file (invalid format signature).");
+  EXPECT_EQ(next, 2);
+  EXPECT_TRUE(page.empty());
 }
 
 TEST_F(LateLibraryOpenTest, CloseWaitsForALateOpenOrNeedsNone) {
