@@ -20,11 +20,11 @@ uint8_t NdbMailItemType(const ndb::MessageRowFields& fields) {
   }
 }
 
-void FillRowFromNdb(const ndb::MessageRowFields& fields, brantic::PstMessageInfo& row) {
-  row.subject = StripSubjectMarker(fields.subject);
-  row.senderName = fields.senderName;
-  row.senderAddress = fields.senderAddress;
-  row.displayTo = fields.displayTo;
+void FillRowFromNdb(ndb::MessageRowFields fields, brantic::PstMessageInfo& row) {
+  row.subject = StripSubjectMarker(std::move(fields.subject));
+  row.senderName = std::move(fields.senderName);
+  row.senderAddress = std::move(fields.senderAddress);
+  row.displayTo = std::move(fields.displayTo);
   if (fields.size) row.size = *fields.size;
   row.deliveryTime = fields.deliveryTime;
   if (fields.flags) row.hasAttachments = (*fields.flags & brantic::kMessageFlagHasAttachments) != 0;

@@ -15,7 +15,7 @@ uint8_t NdbMailItemType(const ndb::MessageRowFields& fields);
 
 // Fills the row fields FillMessageInfo reads from a message (not the position fields, the
 // identifiers or the attachment count).
-void FillRowFromNdb(const ndb::MessageRowFields& fields, brantic::PstMessageInfo& row);
+void FillRowFromNdb(ndb::MessageRowFields fields, brantic::PstMessageInfo& row);
 
 // Turns an attached message into the record that stands for it (an ".eml" attachment); false
 // when it cannot. Raises ndb::FormatError or ndb::UnsupportedValue when the message cannot be

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <new>
 #include <optional>
+#include <utility>
 
 #include "mail/archive/ndb_message_road.h"
 #include "mail/archive/pst_archive.h"
@@ -17,7 +18,7 @@ PstArchive::RowRead PstArchive::ReadNodeDatabaseRow(const ndb::NodeEntry& node,
                                                     PstMessageInfo& row) const {
   try {
     const ndb::MessageObject message(*nodeDatabase, node);
-    const ndb::MessageRowFields fields = message.RowFields();
+    ndb::MessageRowFields fields = message.RowFields();
     row.itemType = NdbMailItemType(fields);
     if (!brantic::IsMailItemType(row.itemType)) return RowRead::kNotMail;
     row.folderIndex = folderIndex;
@@ -26,7 +27,7 @@ PstArchive::RowRead PstArchive::ReadNodeDatabaseRow(const ndb::NodeEntry& node,
     row.flags = rowFlags;
     row.identifier = node.nid;
     row.parentIdentifier = node.parentNid;
-    FillRowFromNdb(fields, row);
+    FillRowFromNdb(std::move(fields), row);
     if (countAttachments) {
       row.attachmentCount =
           row.hasAttachments ? static_cast<int32_t>(std::min<size_t>(message.AttachmentCount(), INT32_MAX))
