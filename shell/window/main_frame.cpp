@@ -220,11 +220,13 @@ void CQuorvaleDlg::FitToScreen() {
 }
 
 void CQuorvaleDlg::WatchTerminationSignals() {
-  // The watcher's thread only queues the close; the window's thread closes as Exit does.
+  // The watcher's thread only queues the close; the window's thread closes as Exit does,
+  // once every dialog that waits for an answer has been ended.
+  modalDialogs_.emplace();
   signalWatcher_.Start([this](int signal) {
     CallAfter([this, signal] {
       LogEvent("app.signal", "signal=%d", signal);
-      Close();
+      modalDialogs_->EndAll([this] { CallAfter([this] { Close(); }); });
     });
   });
 }

@@ -27,6 +27,7 @@
 #include "shell/window/help_menu_commands.h"
 #include "shell/window/html_preview_host.h"
 #include "shell/window/message_preview_requests.h"
+#include "shell/window/modal_dialog_closer.h"
 #include "shell/window/window_keys.h"
 
 class AttachmentExportPanel;
@@ -196,6 +197,7 @@ class CQuorvaleDlg : public wxFrame {
   bool scanOpenedMailbox_ = false;
   PathPipeServer pipeServer_;
   std::optional<std::filesystem::path> heldPath_;
+  std::optional<ModalDialogCloser> modalDialogs_;  // while termination signals are watched
   platform::TerminationSignalWatcher signalWatcher_;
   bool shuttingDown_ = false;
   ConvertListThread convertList_;

@@ -1,5 +1,6 @@
 // The real program on a private X server: a start without a conversion opens the window
-// through the window module beside the executable, and SIGTERM closes it as Exit does.
+// through the window module beside the executable, and SIGTERM closes it as Exit does, also
+// while a box waits for an answer.
 #include <fcntl.h>
 #include <signal.h>
 #include <sys/stat.h>
@@ -7,9 +8,11 @@
 
 #include <chrono>
 #include <filesystem>
+#include <functional>
 #include <fstream>
 #include <string>
 #include <thread>
+#include <vector>
 
 #include <gtest/gtest.h>
 
@@ -50,48 +53,79 @@ int WaitForExit(pid_t pid) {
   return status;
 }
 
-TEST(ProgramWindow, OpensThroughTheModuleAndClosesOnSigterm) {
-  testsupport::ScratchFolder home;
-  const fs::path program = home.path() / "program" / "tamblet";
-  fs::create_directories(program.parent_path());
-  fs::copy_file(TAMBLET_EXE, program);
-  fs::copy_file(TAMBLET_WINDOW_MODULE, program.parent_path() / fs::path(TAMBLET_WINDOW_MODULE).filename());
-  const fs::path registry = home.path() / "config" / "kestrelvan" / "registry.reg";
-  fs::create_directories(registry.parent_path());
-  std::ofstream(registry) << "Windows Registry Editor Version 5.00\n\n"
-                             "[HKEY_CURRENT_USER\\Software\\kestrelvan\\PWX]\n"
-                             "\"innolan\"=\"english\"\n\"disableUpdates\"=dword:00000001\n";
-  const fs::path runtime = home.path() / "run";
-  fs::create_directories(runtime);
-  ::chmod(runtime.c_str(), 0700);
-
-  platform::ProcessRequest request;
-  request.program = program;
-  request.extraEnvironment = {{"HOME", home.path().string()},
-                              {"XDG_CONFIG_HOME", (home.path() / "config").string()},
-                              {"XDG_DATA_HOME", (home.path() / "data").string()},
-                              {"XDG_STATE_HOME", (home.path() / "state").string()},
-                              {"XDG_RUNTIME_DIR", runtime.string()}};
-  const fs::path errors = home.path() / "stderr.txt";
-  const platform::UniqueFd errorFile(::open(errors.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0600));
-  pid_t pid = -1;
-  ASSERT_EQ(platform::SpawnChild(request, -1, errorFile.Get(), pid), 0);
-
-  // The window's pipe server and signal watcher start as its frame is built.
-  const auto deadline = Clock::now() + kPatience;
-  bool ready = false;
-  while (!ready && Clock::now() < deadline && ::waitpid(pid, nullptr, WNOHANG) == 0) {
-    ready = fs::exists(runtime / "kestrelvan" / "mypipe") && CatchesSigterm(pid);
-    if (!ready) std::this_thread::sleep_for(50ms);
+// A copy of the program with its window module in a scratch home, so that its log lies
+// there, with a registry of its own whose installer language fixes the language.
+class ProgramWindow : public ::testing::Test {
+ protected:
+  ProgramWindow() {
+    fs::create_directories(program_.parent_path());
+    fs::copy_file(TAMBLET_EXE, program_);
+    fs::copy_file(TAMBLET_WINDOW_MODULE, program_.parent_path() / fs::path(TAMBLET_WINDOW_MODULE).filename());
+    const fs::path registry = home_.path() / "config" / "kestrelvan" / "registry.reg";
+    fs::create_directories(registry.parent_path());
+    std::ofstream(registry) << "Windows Registry Editor Version 5.00\n\n"
+                               "[HKEY_CURRENT_USER\\Software\\kestrelvan\\PWX]\n"
+                               "\"innolan\"=\"english\"\n\"disableUpdates\"=dword:00000001\n";
+    fs::create_directories(runtime_);
+    ::chmod(runtime_.c_str(), 0700);
   }
-  if (ready) ::kill(pid, SIGTERM);
-  const int status = WaitForExit(pid);
-  ASSERT_TRUE(ready) << testsupport::ReadFileBytes(errors);
-  EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << status << testsupport::ReadFileBytes(errors);
-  const std::string log = testsupport::ReadFileBytes(program.parent_path() / "kestrelvan.log");
+
+  // Starts the program, waits until its window watches SIGTERM and `ready` holds, then sends
+  // SIGTERM; the exit status, or -1 when it did not end within the patience.
+  int StartAndTerminate(std::vector<std::string> arguments, const std::function<bool()>& ready) {
+    platform::ProcessRequest request;
+    request.program = program_;
+    request.arguments = std::move(arguments);
+    request.extraEnvironment = {{"HOME", home_.path().string()},
+                                {"XDG_CONFIG_HOME", (home_.path() / "config").string()},
+                                {"XDG_DATA_HOME", (home_.path() / "data").string()},
+                                {"XDG_STATE_HOME", (home_.path() / "state").string()},
+                                {"XDG_RUNTIME_DIR", runtime_.string()}};
+    const platform::UniqueFd errorFile(
+        ::open(errors_.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0600));
+    pid_t pid = -1;
+    if (platform::SpawnChild(request, -1, errorFile.Get(), pid) != 0) return -1;
+    // The window's pipe server and signal watcher start as its frame is built.
+    const auto deadline = Clock::now() + kPatience;
+    bool watching = false;
+    while (!watching && Clock::now() < deadline && ::waitpid(pid, nullptr, WNOHANG) == 0) {
+      watching = fs::exists(runtime_ / "kestrelvan" / "mypipe") && CatchesSigterm(pid) && ready();
+      if (!watching) std::this_thread::sleep_for(50ms);
+    }
+    EXPECT_TRUE(watching) << Errors();
+    if (watching) ::kill(pid, SIGTERM);
+    return WaitForExit(pid);
+  }
+
+  std::string Log() const { return testsupport::ReadFileBytes(program_.parent_path() / "kestrelvan.log"); }
+  std::string Errors() const { return testsupport::ReadFileBytes(errors_); }
+
+  testsupport::ScratchFolder home_;
+  const fs::path program_ = home_.path() / "program" / "tamblet";
+  const fs::path runtime_ = home_.path() / "run";
+  const fs::path errors_ = home_.path() / "stderr.txt";
+};
+
+TEST_F(ProgramWindow, OpensThroughTheModuleAndClosesOnSigterm) {
+  const int status = StartAndTerminate({}, [] { return true; });
+  EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << status << Errors();
+  const std::string log = Log();
   EXPECT_NE(log.find("| app.start | lang=English cmdline=0\r\n"), std::string::npos) << log;
   EXPECT_NE(log.find("| ui.probe | "), std::string::npos) << log;
   EXPECT_NE(log.find("| app.signal | signal=15\r\n"), std::string::npos) << log;
+}
+
+// A box that waits for an answer (here: the mailbox cannot be opened) does not hold the
+// close up: the box is ended and the program closes as Exit does.
+TEST_F(ProgramWindow, SigtermEndsAnOpenBoxAndCloses) {
+  const fs::path notes = home_.path() / "notes.pst";
+  std::ofstream(notes) << "These are plain notes.\n";
+  const int status = StartAndTerminate({notes.string()}, [this] {
+    return Log().find("| pst.open.fail | ") != std::string::npos;
+  });
+  EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << status << Errors();
+  const std::string log = Log();
+  EXPECT_NE(log.find("| app.signal | signal=15\r\n", log.find("| pst.open.fail | ")), std::string::npos) << log;
 }
 
 }  // namespace
