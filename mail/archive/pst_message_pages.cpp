@@ -120,14 +120,15 @@ bool PstArchive::LoadMessagePage(int32_t folderIndex, int32_t start, int32_t max
 
 void PstArchive::ReserveFolderRows(PstFolderInfo& folder, size_t pageRows) {
   // Room for the rest of a counted folder at once, so that a large folder's rows are not
-  // moved each time the cache grows.
+  // moved each time the cache grows; at least twice the room there was, so that many small
+  // folders read one after another do not move the cached rows once per folder.
   const size_t left = folder.messageCount > folder.loadedCount
                           ? static_cast<size_t>(folder.messageCount - folder.loadedCount)
                           : 0;
   const size_t wanted = std::max(left, pageRows);
   try {
     if (messages.capacity() - messages.size() < pageRows) {
-      platform::ReserveOnLargePages(messages, messages.size() + wanted);
+      platform::ReserveOnLargePages(messages, std::max(messages.size() + wanted, 2 * messages.capacity()));
     }
     if (folder.cacheIndices.capacity() - folder.cacheIndices.size() < pageRows)
       folder.cacheIndices.reserve(folder.cacheIndices.size() + wanted);
