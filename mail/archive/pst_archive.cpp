@@ -61,6 +61,11 @@ bool PstArchive::Open(const fs::path& filePath, std::string& errorText, bool laz
     errorText = "PST file not found.";
     return false;
   }
+  if (!fs::is_regular_file(filePath, existsError)) {
+    // A folder, a pipe or a device; opening a pipe would wait for a writer for ever.
+    errorText = "PST path is not a file.";
+    return false;
+  }
   const uintmax_t fileSize = fs::file_size(filePath, existsError);
   mailboxFileSize_ = existsError ? 0 : fileSize;
   fs::path libraryPath;

@@ -1,4 +1,6 @@
 // The archive reader on the real mailboxes, checked against what pffexport sees in them.
+#include <sys/stat.h>
+
 #include <gtest/gtest.h>
 
 #include <fstream>
@@ -250,6 +252,17 @@ class OpenFailureTest : public ::testing::Test {
     std::ofstream(file, std::ios::binary) << bytes;
     return file;
   }
+  fs::path Folder(const std::string& name) {
+    const fs::path folder = scratch_.path() / name;
+    fs::create_directory(folder);
+    return folder;
+  }
+  // A reader that opened it would wait for a writer.
+  fs::path Pipe(const std::string& name) {
+    const fs::path pipe = scratch_.path() / name;
+    EXPECT_EQ(::mkfifo(pipe.c_str(), 0600), 0);
+    return pipe;
+  }
 
   testsupport::ScratchRuntimeFolder scratch_;
 };
@@ -270,6 +283,8 @@ TEST_F(OpenFailureTest, EveryFailureLeavesTheArchiveClosedWithItsText) {
       {Write("notes.pst", "These are plain notes, not a mailbox.\n"),
        "Not a valid PST/OST file (invalid format signature)."},
       {Write("head.pst", head), "No root folder in PST."},
+      {Folder("folder.pst"), "PST path is not a file."},
+      {Pipe("pipe.pst"), "PST path is not a file."},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.path.string());
@@ -287,7 +302,7 @@ TEST_F(OpenFailureTest, EveryFailureLeavesTheArchiveClosedWithItsText) {
   }
   // Only the successful opens left a line.
   const std::string log = OpenLogText(scratch_);
-  EXPECT_EQ(std::count(log.begin(), log.end(), '\n'), 4);
+  EXPECT_EQ(std::count(log.begin(), log.end(), '\n'), 6);
 }
 
 TEST_F(OpenFailureTest, ClosedArchiveAnswersWithoutTheLibrary) {
