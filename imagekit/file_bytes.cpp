@@ -13,6 +13,9 @@
 namespace imagekit {
 namespace {
 
+// Opening a pipe would wait for a writer; a regular file reads the same without blocking.
+constexpr int kReadOnlyWithoutWaiting = O_RDONLY | O_CLOEXEC | O_NONBLOCK;
+
 std::string SystemError(const char* what, const std::filesystem::path& path) {
   return std::string(what) + " " + path.string() + ": " + std::strerror(errno);
 }
@@ -21,7 +24,7 @@ std::string SystemError(const char* what, const std::filesystem::path& path) {
 
 FileHandle OpenFileForSteps(const std::filesystem::path& path, std::uint64_t& size) {
   FileHandle file(nullptr, std::fclose);
-  platform::UniqueFd fd(::open(path.c_str(), O_RDONLY | O_CLOEXEC));
+  platform::UniqueFd fd(::open(path.c_str(), kReadOnlyWithoutWaiting));
   struct stat info {};
   if (!fd.IsOpen() || ::fstat(fd.Get(), &info) != 0 || !S_ISREG(info.st_mode) ||
       static_cast<std::uintmax_t>(info.st_size) > kMaxFileBytes) {
@@ -37,7 +40,7 @@ FileHandle OpenFileForSteps(const std::filesystem::path& path, std::uint64_t& si
 
 bool ReadFileHead(const std::filesystem::path& path, std::uintmax_t maxBytes, std::vector<std::uint8_t>& bytes,
                   std::string& error) {
-  platform::UniqueFd fd(::open(path.c_str(), O_RDONLY | O_CLOEXEC));
+  platform::UniqueFd fd(::open(path.c_str(), kReadOnlyWithoutWaiting));
   if (!fd.IsOpen()) {
     error = SystemError("cannot open", path);
     return false;

@@ -1,20 +1,22 @@
 #include "picture/psd/psd_source.h"
 
-#include <fcntl.h>
-#include <sys/stat.h>
 #include <unistd.h>
 
 #include <algorithm>
 #include <cerrno>
 #include <cstring>
+#include <optional>
+#include <utility>
+
+#include "platform/regular_file.h"
 
 namespace picture {
 
 PsdSource::PsdSource(const std::filesystem::path& path) : fromFile_(true) {
-  fd_.Reset(::open(path.c_str(), O_RDONLY | O_CLOEXEC));
-  struct stat info{};
-  if (fd_.IsOpen() && (::fstat(fd_.Get(), &info) != 0 || !S_ISREG(info.st_mode))) fd_.Reset();
-  if (fd_.IsOpen()) size_ = static_cast<std::uint64_t>(info.st_size);
+  std::optional<platform::RegularFile> file = platform::OpenRegularFile(path);
+  if (!file) return;
+  fd_ = std::move(file->fd);
+  size_ = file->size;
 }
 
 std::size_t PsdSource::Read(void* target, std::size_t count) {

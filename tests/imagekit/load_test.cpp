@@ -1,4 +1,6 @@
 // Load and Decode: format codes, trying every format, error texts, frames and pages.
+#include <sys/stat.h>
+
 #include <gtest/gtest.h>
 
 #include "imagekit/file_bytes.h"
@@ -39,6 +41,22 @@ TEST_F(ImageLoad, UnreadableFileKeepsTheFirstErrorAndTheSourcePath) {
   EXPECT_EQ(read.GetLastError(), "Decode: Unknown or wrong format");
   EXPECT_FALSE(read.Load(scratch_.path() / "missing.png", kFormatPng));
   EXPECT_NE(read.GetLastError().find("cannot open"), std::string::npos);
+}
+
+// A pipe would make a reader that opened it wait for a writer for ever.
+TEST_F(ImageLoad, PathsThatAreNoFileFailAtOnce) {
+  const auto pipe = scratch_.path() / "pipe.png";
+  ASSERT_EQ(::mkfifo(pipe.c_str(), 0600), 0);
+  const auto folder = scratch_.path() / "folder.png";
+  std::filesystem::create_directory(folder);
+  for (const auto& path : {pipe, folder}) {
+    SCOPED_TRACE(path.filename().string());
+    CxImage read;
+    EXPECT_FALSE(read.Load(path, kFormatPng));
+    EXPECT_NE(read.GetLastError().find("not a regular file"), std::string::npos) << read.GetLastError();
+    std::uint64_t size = 0;
+    EXPECT_FALSE(OpenFileForSteps(path, size));
+  }
 }
 
 TEST_F(ImageLoad, CodesWithoutAReaderFail) {

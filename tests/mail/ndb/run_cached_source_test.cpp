@@ -1,7 +1,9 @@
 // Reads through the run cache: the same bytes as the source whatever runs are kept, a file that
 // shrank while open fails where its bytes are gone, and a file changed between holds is read
-// as it is then.
+// as it is then. A path that is no regular file is refused when the file source opens.
 #include "mail/ndb/run_cached_source.h"
+
+#include <sys/stat.h>
 
 #include <gtest/gtest.h>
 
@@ -59,6 +61,18 @@ TEST(RunCachedSource, HandsBackTheSourceBytesAcrossRunsAndEvictions) {
   EXPECT_EQ(ReadThrough(source, 995, 10), std::nullopt);
   EXPECT_EQ(ReadThrough(source, 1001, 0), std::nullopt);
   EXPECT_EQ(source.Size(), 1000u);
+}
+
+// A folder or a pipe is refused at once; opening a pipe would wait for a writer.
+TEST(FileSource, PathsThatAreNoFileAreRefusedWithoutWaiting) {
+  testsupport::ScratchFolder folder;
+  const std::filesystem::path pipe = folder.path() / "pipe.pst";
+  ASSERT_EQ(::mkfifo(pipe.c_str(), 0600), 0);
+  for (const std::filesystem::path& path : {pipe, folder.path()}) {
+    std::string error;
+    EXPECT_EQ(ndb::OpenFileSource(path, error), nullptr);
+    EXPECT_EQ(error, "not a regular file");
+  }
 }
 
 // Runs of 4 KiB, four kept, over a file of 40 runs.
