@@ -312,6 +312,14 @@ class PstArchive {
   const ndb::NodeEntry* RowMessageNode(const brantic::PstMessageInfo& row) const;
   // The bodies of a row's message read from the node database; nullopt when it cannot.
   std::optional<ndb::MessageBodies> ReadNodeDatabaseBodies(const brantic::PstMessageInfo& row) const;
+  // The parts of a row's message that carry a content id, with their data, read from the node
+  // database: the only parts an inline image can come from, so no other part is read. Nullopt
+  // when the node database cannot read them.
+  std::optional<std::vector<brantic::PwxAttachment>> ReadNodeDatabaseContentIdParts(
+      const brantic::PstMessageInfo& row) const;
+  // The parts a preview's inline images can come from: those the node database reads, else
+  // every part of the library's full record; none when neither reads the message.
+  std::vector<brantic::PwxAttachment> ContentIdParts(const brantic::PstMessageInfo& row);
   // The full record of a row's message from the node database, the record's preset fields
   // kept; false, with the record untouched, when it cannot be read there.
   bool LoadNodeDatabaseMessage(const brantic::PstMessageInfo& row, brantic::PstMessage& message);

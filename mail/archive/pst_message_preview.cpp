@@ -29,6 +29,19 @@ uint32_t NextPreviewNumber() {
 
 }  // namespace
 
+std::vector<brantic::PwxAttachment> PstArchive::ContentIdParts(const brantic::PstMessageInfo& row) {
+  {
+    const PriorityLock lock(*this);
+    if (std::optional<std::vector<brantic::PwxAttachment>> parts = ReadNodeDatabaseContentIdParts(row)) {
+      return std::move(*parts);
+    }
+  }
+  brantic::PstMessage full;
+  std::string loadError;
+  if (!LoadMessageForRow(row, full, loadError)) return {};
+  return std::move(full.attachments);
+}
+
 bool PstArchive::WriteMessagePreview(const brantic::PstMessageInfo& row, fs::path& pagePath, fs::path& folderPath,
                                      std::string& errorText) {
   pagePath.clear();
@@ -64,9 +77,7 @@ bool PstArchive::WriteMessagePreview(const brantic::PstMessageInfo& row, fs::pat
   }
   if (HasContentIdReference(html)) {
     // Inline images come from the message's own parts; without them the references stay.
-    brantic::PstMessage full;
-    std::string loadError;
-    if (LoadMessageForRow(row, full, loadError)) html = InlineContentIdImages(html, full.attachments);
+    html = InlineContentIdImages(html, ContentIdParts(row));
   }
   const std::string& body = html.empty() ? plainText : html;
   if (body.empty()) {

@@ -1,6 +1,10 @@
 // The message a row names, read from the node database when the archive has one.
 #include <new>
+#include <string_view>
+#include <utility>
+#include <vector>
 
+#include "mail/archive/ndb_message_road.h"
 #include "mail/archive/pst_archive.h"
 #include "mail/ndb/message_object.h"
 
@@ -23,6 +27,36 @@ std::optional<ndb::MessageBodies> PstArchive::ReadNodeDatabaseBodies(
   if (!node) return std::nullopt;
   try {
     return ndb::MessageObject(*nodeDatabase, *node).ShownBodies();
+  } catch (const ndb::FormatError&) {
+  } catch (const ndb::UnsupportedValue&) {
+  } catch (const std::bad_alloc&) {
+  }
+  return std::nullopt;
+}
+
+std::optional<std::vector<brantic::PwxAttachment>> PstArchive::ReadNodeDatabaseContentIdParts(
+    const brantic::PstMessageInfo& row) const {
+  const ndb::NodeEntry* node = RowMessageNode(row);
+  if (!node) return std::nullopt;
+  try {
+    const ndb::MessageObject message(*nodeDatabase, *node);
+    std::vector<brantic::PwxAttachment> parts;
+    bool readWhole = true;
+    // Every part is handed over unread (streamed from 0 bytes on); only those with a content
+    // id are read.
+    const auto keep = [&parts, &readWhole](brantic::PwxAttachment& part) {
+      if (part.isAttachedItem || part.contentId.empty() || !readWhole) return;
+      if (part.readPieces) {
+        part.data.reserve(static_cast<std::size_t>(part.streamedSize));
+        readWhole = part.readPieces([&part](std::string_view piece) { part.data.append(piece); });
+        part.readPieces = nullptr;
+        part.streamedSize = 0;
+      }
+      parts.push_back(std::move(part));
+    };
+    std::size_t handedOver = 0;
+    HandOverNdbAttachments(message, true, 0, keep, handedOver);
+    if (readWhole) return parts;
   } catch (const ndb::FormatError&) {
   } catch (const ndb::UnsupportedValue&) {
   } catch (const std::bad_alloc&) {

@@ -1,4 +1,4 @@
-// The preview page of a message of a real mailbox.
+// The preview page of a message of a real mailbox, and of a written one with an inline image.
 #include <gtest/gtest.h>
 
 #include <set>
@@ -13,6 +13,8 @@
 #include "tests/mail/support/scratch_runtime_folder.h"
 #include "tests/support/scoped_environment.h"
 #include "tests/support/scratch_folder.h"
+#include "tools/pst_writer/mailbox_generator.h"
+#include "tools/pst_writer/mailbox_writer.h"
 
 namespace fs = std::filesystem;
 using brantic::PstMessageInfo;
@@ -129,6 +131,62 @@ TEST_F(MessagePreview, WithoutAWorkFolderNothingLandsInTheCurrentFolder) {
   EXPECT_TRUE(page_.empty());
   EXPECT_TRUE(folder_.empty());
   EXPECT_TRUE(fs::is_empty(current.path()));
+}
+
+// A message whose page shows an inline image and which also carries a large attachment
+// without a content id: only the image's part is read for the page.
+TEST(MessagePreviewInlineImages, OnlyThePartsWithAContentIdAreRead) {
+  testsupport::ScratchRuntimeFolder scratch;
+  const fs::path mailbox = scratch.path() / "inline.pst";
+  pstwriter::MailMessage message;
+  message.subject = "Logo and archive";
+  message.bodyHtml = "<p>see <img src=\"cid:logo@x\"></p>";
+  pstwriter::MailAttachment logo;
+  logo.fileName = "logo.png";
+  logo.mimeType = "image/png";
+  logo.contentId = "logo@x";
+  logo.data = {0x89, 'P', 'N', 'G'};
+  message.attachments.push_back(logo);
+  pstwriter::MailAttachment archive;
+  archive.fileName = "archive.zip";
+  archive.mimeType = "application/zip";
+  archive.data.assign(200000, 0);
+  for (size_t i = 0; i < archive.data.size(); ++i) archive.data[i] = static_cast<uint8_t>(i * 7 + i / 251);
+  message.attachments.push_back(archive);
+  pstwriter::MailFolder top;
+  top.folders.push_back({"Inbox", {message}, {}});
+  pstwriter::WriteMailboxFile(mailbox, top, pstwriter::StoreKeyFromSeed(3));
+
+  PstArchive reader;
+  std::string error;
+  ASSERT_TRUE(reader.Open(mailbox, error, true)) << error;
+  int32_t inbox = -1;
+  for (int32_t i = 0; i < static_cast<int32_t>(reader.folders.size()); ++i) {
+    if (reader.folders[i].messageCount == 1) inbox = i;
+  }
+  ASSERT_GE(inbox, 0);
+  std::vector<PstMessageInfo> rows;
+  int32_t next = 0;
+  ASSERT_TRUE(reader.LoadMessagePage(inbox, 0, 10, next, rows, error, true)) << error;
+  ASSERT_EQ(rows.size(), 1u);
+
+  // The archive's data are damaged where they are stored, and the library can no longer open
+  // the file: a page that needed the archive would lose its image.
+  std::string bytes;
+  ASSERT_TRUE(ReadFileBytes(mailbox, bytes));
+  const std::string start(archive.data.begin(), archive.data.begin() + 64);
+  const size_t stored = bytes.find(start);
+  ASSERT_NE(stored, std::string::npos);
+  pstwriter::OverwriteMailbox(mailbox, stored + 8192 - 16, 16);  // the first data block's trailer
+  pstwriter::OverwriteMailbox(mailbox, 0, 4);
+
+  fs::path page;
+  fs::path folder;
+  ASSERT_TRUE(reader.WriteMessagePreview(rows[0], page, folder, error)) << error;
+  std::string html;
+  ASSERT_TRUE(ReadFileBytes(page, html));
+  EXPECT_NE(html.find("data:image/png;base64,iVBORw=="), std::string::npos) << html;
+  EXPECT_EQ(html.find("cid:"), std::string::npos) << html;
 }
 
 }  // namespace
