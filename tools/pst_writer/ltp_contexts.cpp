@@ -16,10 +16,11 @@ constexpr uint8_t kTableSignature = 0x7C;
 uint32_t StoreValue(NdbWriter& ndb, HeapBuilder& heap, SubnodeList& subnodes, const Property& value) {
   if (value.type == kTypeObject) {
     Bytes reference;
-    AppendU32(reference, value.objectNid);
+    AppendU32(reference, value.subnodeNid);
     AppendU32(reference, static_cast<uint32_t>(ReadLe(value.value.data(), 4)));
     return heap.Allocate(reference);
   }
+  if (value.subnodeNid != 0) return value.subnodeNid;
   if (value.value.size() <= kMaxHeapItem) return heap.Allocate(value.value);
   uint32_t nid = subnodes.NextValueNid();
   subnodes.Add({nid, ndb.WriteStream(value.value), 0});
@@ -27,7 +28,8 @@ uint32_t StoreValue(NdbWriter& ndb, HeapBuilder& heap, SubnodeList& subnodes, co
 }
 
 bool HasValue(const Property& property) {
-  return !(IsVariableSize(property.type) && property.type != kTypeObject && property.value.empty());
+  return property.subnodeNid != 0 ||
+         !(IsVariableSize(property.type) && property.type != kTypeObject && property.value.empty());
 }
 
 }  // namespace

@@ -1,5 +1,6 @@
 #include "tools/pst_writer/message_node.h"
 
+#include "tools/pst_writer/heap_on_node.h"
 #include "tools/pst_writer/ltp_contexts.h"
 
 namespace pstwriter {
@@ -112,6 +113,12 @@ SubnodeEntry WriteAttachment(NdbWriter& ndb, const MailAttachment& attachment, u
     AppendU32(object.value, static_cast<uint32_t>(std::min<uint64_t>(inner.size, 0xFFFFFFFF)));
     properties.push_back(std::move(object));
     size = inner.size;
+  } else if (attachment.data.size() > kMaxHeapItem) {
+    // Written from the attachment into a subnode of its own: a large attachment is not held
+    // a second time as a property value.
+    const uint32_t dataNid = subnodes.NextValueNid();
+    subnodes.Add({dataNid, ndb.WriteStream(attachment.data), 0});
+    properties.push_back(Property{0x3701, kTypeBinary, {}, dataNid});
   } else {
     properties.push_back(BinaryProperty(0x3701, attachment.data));
   }

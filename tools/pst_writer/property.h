@@ -26,7 +26,9 @@ struct Property {
   uint16_t id = 0;
   uint16_t type = 0;
   Bytes value;              // little-endian value; UTF-16LE for strings
-  uint32_t objectNid = 0;   // kTypeObject: the subnode that holds the object
+  // kTypeObject: the subnode that holds the object. A variable-size value written ahead
+  // (with `value` left empty): the subnode that holds it.
+  uint32_t subnodeNid = 0;
 };
 
 Property Int32Property(uint16_t id, uint32_t value);
