@@ -6,8 +6,10 @@
 #include <algorithm>
 #include <cerrno>
 #include <cstring>
+#include <optional>
 
 #include "platform/aside_file.h"
+#include "platform/regular_file.h"
 #include "platform/unique_fd.h"
 
 namespace imagekit {
@@ -24,16 +26,12 @@ std::string SystemError(const char* what, const std::filesystem::path& path) {
 
 FileHandle OpenFileForSteps(const std::filesystem::path& path, std::uint64_t& size) {
   FileHandle file(nullptr, std::fclose);
-  platform::UniqueFd fd(::open(path.c_str(), kReadOnlyWithoutWaiting));
-  struct stat info {};
-  if (!fd.IsOpen() || ::fstat(fd.Get(), &info) != 0 || !S_ISREG(info.st_mode) ||
-      static_cast<std::uintmax_t>(info.st_size) > kMaxFileBytes) {
-    return file;
-  }
-  file.reset(::fdopen(fd.Get(), "rb"));
+  std::optional<platform::RegularFile> regular = platform::OpenRegularFile(path);
+  if (!regular || regular->size > kMaxFileBytes) return file;
+  file.reset(::fdopen(regular->fd.Get(), "rb"));
   if (file) {
-    fd.Release();
-    size = static_cast<std::uint64_t>(info.st_size);
+    regular->fd.Release();
+    size = regular->size;
   }
   return file;
 }

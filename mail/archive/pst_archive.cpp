@@ -57,11 +57,12 @@ bool PstArchive::Open(const fs::path& filePath, std::string& errorText, bool laz
     return false;
   }
   std::error_code existsError;
-  if (!fs::exists(filePath, existsError)) {
+  const fs::file_status status = fs::status(filePath, existsError);
+  if (!fs::exists(status)) {
     errorText = "PST file not found.";
     return false;
   }
-  if (!fs::is_regular_file(filePath, existsError)) {
+  if (!fs::is_regular_file(status)) {
     // A folder, a pipe or a device; opening a pipe would wait for a writer for ever.
     errorText = "PST path is not a file.";
     return false;

@@ -65,7 +65,7 @@ bool PstArchive::LoadNodeDatabasePage(GuardedPffCalls& calls, int32_t folderInde
     // Rows are then added one by one.
   }
   const ndb::NdbFile::RunHold runs(*nodeDatabase);
-  size_t rowsRead = 0;
+  const size_t rowsBefore = page.size();
   bool libraryUnavailable = false;
   for (int32_t visited = 0; position < count && visited < maximum && !calls.damaged(); ++visited) {
     const int32_t current = position++;
@@ -89,14 +89,13 @@ bool PstArchive::LoadNodeDatabasePage(GuardedPffCalls& calls, int32_t folderInde
     if (read != RowRead::kRow) continue;
     try {
       page.push_back(std::move(row));
-      ++rowsRead;
     } catch (const std::bad_alloc&) {
       // The row is skipped; the page goes on.
     }
     if (cancelRequested) break;
   }
   next = std::max(position, start);
-  if (libraryUnavailable && rowsRead == 0) {
+  if (libraryUnavailable && page.size() == rowsBefore) {
     // Nothing of the page could be read: the page fails with why the folder cannot be read.
     errorText = FolderItemFailureText();
     return false;
