@@ -1,8 +1,6 @@
 // The program started as a separate process on the roads that need no window: the converter
 // branch (which runs without the window module), a second start beside a running copy (played
 // here by this test), a fresh home, and a window module that cannot be loaded.
-#include <sys/stat.h>
-
 #include <algorithm>
 #include <chrono>
 #include <condition_variable>
@@ -19,38 +17,21 @@
 #include "shell/app/instance_lock.h"
 #include "shell/app/path_pipe_server.h"
 #include "tests/support/file_contents.h"
-#include "tests/support/scratch_folder.h"
+#include "tests/support/program_home.h"
 
 namespace {
 namespace fs = std::filesystem;
 using namespace std::chrono_literals;
 
-// A copy of the program, without its window module, in a scratch home, so that its log lies
-// there, with a registry of its own whose installer language fixes the language whatever the
-// machine's locale.
+// A copy of the program, without its window module, in a scratch home.
 class StartupTest : public ::testing::Test {
  protected:
-  StartupTest() {
-    fs::create_directories(program_.parent_path());
-    fs::copy_file(TAMBLET_EXE, program_);
-    fs::create_directories(registry_.parent_path());
-    std::ofstream(registry_) << "Windows Registry Editor Version 5.00\n\n"
-                                "[HKEY_CURRENT_USER\\Software\\kestrelvan\\PWX]\n"
-                                "\"innolan\"=\"english\"\n";
-    fs::create_directories(runtime_);
-    ::chmod(runtime_.c_str(), 0700);
-  }
-
   platform::ProcessResult Run(std::vector<std::string> arguments,
                               std::vector<std::pair<std::string, std::string>> environment = {}) {
     platform::ProcessRequest request;
-    request.program = program_;
+    request.program = home_.Program();
     request.arguments = std::move(arguments);
-    request.extraEnvironment = {{"HOME", home_.path().string()},
-                                {"XDG_CONFIG_HOME", (home_.path() / "config").string()},
-                                {"XDG_DATA_HOME", dataHome_.string()},
-                                {"XDG_STATE_HOME", (home_.path() / "state").string()},
-                                {"XDG_RUNTIME_DIR", (home_.path() / "run").string()}};
+    request.extraEnvironment = home_.Environment(dataHome_);
     request.extraEnvironment.insert(request.extraEnvironment.end(), environment.begin(), environment.end());
     request.timeout = 30s;
     return platform::RunProcess(request);
@@ -60,16 +41,11 @@ class StartupTest : public ::testing::Test {
     return Run(std::move(arguments), {{"DISPLAY", ""}, {"WAYLAND_DISPLAY", ""}});
   }
 
-  std::string ProgramLog() { return testsupport::ReadFileBytes(program_.parent_path() / "kestrelvan.log"); }
-
   void AddWindowModule() { fs::copy_file(TAMBLET_WINDOW_MODULE, module_); }
 
-  testsupport::ScratchFolder home_;
-  const fs::path program_ = home_.path() / "program" / "tamblet";
-  const fs::path module_ = program_.parent_path() / fs::path(TAMBLET_WINDOW_MODULE).filename();
-  const fs::path registry_ = home_.path() / "config" / "kestrelvan" / "registry.reg";
-  const fs::path runtime_ = home_.path() / "run" / "kestrelvan";
-  fs::path dataHome_ = home_.path() / "data";
+  const testsupport::ProgramHome home_{TAMBLET_EXE};
+  const fs::path module_ = home_.Program().parent_path() / fs::path(TAMBLET_WINDOW_MODULE).filename();
+  fs::path dataHome_ = home_.Root() / "data";
 };
 
 TEST_F(StartupTest, ConverterBranchLogsAppStartReportsAFailedDecodeAndSavesSettings) {
@@ -79,17 +55,17 @@ TEST_F(StartupTest, ConverterBranchLogsAppStartReportsAFailedDecodeAndSavesSetti
   EXPECT_EQ(result.error.text.rfind("Cannot convert a b: ", 0), 0u) << result.error.text;
   EXPECT_EQ(std::count(result.error.text.begin(), result.error.text.end(), '\n'), 1) << result.error.text;
   EXPECT_EQ(result.output.text, "");
-  EXPECT_FALSE(fs::exists(runtime_ / "instance.lock"));  // no single-instance lock taken
+  EXPECT_FALSE(fs::exists(home_.ProgramRuntime() / "instance.lock"));  // no single-instance lock taken
 
-  EXPECT_NE(ProgramLog().find("| app.start | lang=English cmdline=6\r\n"), std::string::npos) << ProgramLog();
-  const std::string saved = testsupport::ReadFileBytes(registry_);
+  EXPECT_NE(home_.Log().find("| app.start | lang=English cmdline=6\r\n"), std::string::npos) << home_.Log();
+  const std::string saved = testsupport::ReadFileBytes(home_.Registry());
   EXPECT_NE(saved.find("[HKEY_CURRENT_USER\\Software\\kestrelvan\\PWX]\n"), std::string::npos) << saved;
   EXPECT_NE(saved.find("\"Locale\"=\"English\"\n"), std::string::npos) << saved;
 }
 
 TEST_F(StartupTest, FreshHomeGetsTheFallbackLogFolders) {
-  fs::create_directory(program_.parent_path() / "kestrelvan.log");  // no log beside the program
-  dataHome_ = home_.path() / "fresh" / ".local" / "share";
+  fs::create_directory(home_.Program().parent_path() / "kestrelvan.log");  // no log beside the program
+  dataHome_ = home_.Root() / "fresh" / ".local" / "share";
   const platform::ProcessResult result = Run({"-in", "a", "-out", "b"});
   ASSERT_EQ(result.state, platform::ProcessState::kExited);
   const std::string log = testsupport::ReadFileBytes(dataHome_ / "Kestrelvan" / "tamblet" / "kestrelvan.log");
@@ -97,7 +73,7 @@ TEST_F(StartupTest, FreshHomeGetsTheFallbackLogFolders) {
 }
 
 TEST_F(StartupTest, ConverterRoadNeedsNoWindowModule) {
-  const fs::path out = home_.path() / "out";
+  const fs::path out = home_.Root() / "out";
   fs::create_directory(out);
   const platform::ProcessResult result =
       Run({"-in", (fs::path(TAMBLET_SEED_DIR) / "jpeg" / "baseline.jpg").string(), "-out", out.string(),
@@ -127,8 +103,8 @@ TEST_F(StartupTest, WindowRoadWithoutAUsableModuleEndsWithOneLineAndCodeOne) {
         << result.error.text;
     EXPECT_NE(result.error.text.find(c.cause), std::string::npos) << result.error.text;
     EXPECT_EQ(std::count(result.error.text.begin(), result.error.text.end(), '\n'), 1) << result.error.text;
-    EXPECT_FALSE(fs::exists(runtime_ / "instance.lock"));
-    EXPECT_FALSE(fs::exists(program_.parent_path() / "kestrelvan.log"));
+    EXPECT_FALSE(fs::exists(home_.ProgramRuntime() / "instance.lock"));
+    EXPECT_FALSE(fs::exists(home_.Program().parent_path() / "kestrelvan.log"));
   }
 }
 
@@ -150,7 +126,7 @@ class SecondStartTest : public StartupTest {
     AddWindowModule();
     ASSERT_EQ(lock_.state(), InstanceLock::State::kFirst);
     PathPipeServer::Options options;
-    options.socketPath = runtime_ / "mypipe";
+    options.socketPath = home_.ProgramRuntime() / "mypipe";
     server_.emplace(options);
     ASSERT_TRUE(server_->Start([this](const std::wstring& path) {
       std::lock_guard lock(mutex_);
@@ -165,7 +141,7 @@ class SecondStartTest : public StartupTest {
     return received_;
   }
 
-  InstanceLock lock_{runtime_ / "instance.lock"};
+  InstanceLock lock_{home_.ProgramRuntime() / "instance.lock"};
   std::optional<PathPipeServer> server_;
   std::mutex mutex_;
   std::condition_variable arrived_;
@@ -173,13 +149,13 @@ class SecondStartTest : public StartupTest {
 };
 
 TEST_F(SecondStartTest, QuotedMailboxPathWithBlankIsHandedOverAndTheStartEndsWithZero) {
-  const std::string mailbox = (home_.path() / "my mail" / "enron.pst").string();
+  const std::string mailbox = (home_.Root() / "my mail" / "enron.pst").string();
   const platform::ProcessResult result = Run({mailbox});
   ASSERT_TRUE(result.Succeeded()) << result.error.text;
   EXPECT_GE(result.elapsedMilliseconds, 500u);  // it gives the running copy time to listen
   EXPECT_EQ(result.output.text, "");  // a path alone asks for no usage text
   EXPECT_EQ(Received(5s), std::vector<std::wstring>{platform::Utf8ToWide(mailbox)});
-  EXPECT_NE(testsupport::ReadFileBytes(registry_).find("\"Locale\"=\"English\"\n"), std::string::npos);
+  EXPECT_NE(testsupport::ReadFileBytes(home_.Registry()).find("\"Locale\"=\"English\"\n"), std::string::npos);
 }
 
 TEST_F(SecondStartTest, StartWithoutLeadingQuoteEndsAtOnceAndSendsNothing) {

@@ -3,7 +3,6 @@
 // while a box waits for an answer.
 #include <fcntl.h>
 #include <signal.h>
-#include <sys/stat.h>
 #include <sys/wait.h>
 
 #include <chrono>
@@ -19,7 +18,7 @@
 #include "platform/process_spawn.h"
 #include "platform/unique_fd.h"
 #include "tests/support/file_contents.h"
-#include "tests/support/scratch_folder.h"
+#include "tests/support/program_home.h"
 
 namespace {
 
@@ -53,34 +52,21 @@ int WaitForExit(pid_t pid) {
   return status;
 }
 
-// A copy of the program with its window module in a scratch home, so that its log lies
-// there, with a registry of its own whose installer language fixes the language.
+// A copy of the program with its window module in a scratch home, updates switched off.
 class ProgramWindow : public ::testing::Test {
  protected:
   ProgramWindow() {
-    fs::create_directories(program_.parent_path());
-    fs::copy_file(TAMBLET_EXE, program_);
-    fs::copy_file(TAMBLET_WINDOW_MODULE, program_.parent_path() / fs::path(TAMBLET_WINDOW_MODULE).filename());
-    const fs::path registry = home_.path() / "config" / "kestrelvan" / "registry.reg";
-    fs::create_directories(registry.parent_path());
-    std::ofstream(registry) << "Windows Registry Editor Version 5.00\n\n"
-                               "[HKEY_CURRENT_USER\\Software\\kestrelvan\\PWX]\n"
-                               "\"innolan\"=\"english\"\n\"disableUpdates\"=dword:00000001\n";
-    fs::create_directories(runtime_);
-    ::chmod(runtime_.c_str(), 0700);
+    fs::copy_file(TAMBLET_WINDOW_MODULE,
+                  home_.Program().parent_path() / fs::path(TAMBLET_WINDOW_MODULE).filename());
   }
 
   // Starts the program, waits until its window watches SIGTERM and `ready` holds, then sends
   // SIGTERM; the exit status, or -1 when it did not end within the patience.
   int StartAndTerminate(std::vector<std::string> arguments, const std::function<bool()>& ready) {
     platform::ProcessRequest request;
-    request.program = program_;
+    request.program = home_.Program();
     request.arguments = std::move(arguments);
-    request.extraEnvironment = {{"HOME", home_.path().string()},
-                                {"XDG_CONFIG_HOME", (home_.path() / "config").string()},
-                                {"XDG_DATA_HOME", (home_.path() / "data").string()},
-                                {"XDG_STATE_HOME", (home_.path() / "state").string()},
-                                {"XDG_RUNTIME_DIR", runtime_.string()}};
+    request.extraEnvironment = home_.Environment(home_.Root() / "data");
     const platform::UniqueFd errorFile(
         ::open(errors_.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0600));
     pid_t pid = -1;
@@ -89,7 +75,7 @@ class ProgramWindow : public ::testing::Test {
     const auto deadline = Clock::now() + kPatience;
     bool watching = false;
     while (!watching && Clock::now() < deadline && ::waitpid(pid, nullptr, WNOHANG) == 0) {
-      watching = fs::exists(runtime_ / "kestrelvan" / "mypipe") && CatchesSigterm(pid) && ready();
+      watching = fs::exists(home_.ProgramRuntime() / "mypipe") && CatchesSigterm(pid) && ready();
       if (!watching) std::this_thread::sleep_for(50ms);
     }
     EXPECT_TRUE(watching) << Errors();
@@ -97,19 +83,16 @@ class ProgramWindow : public ::testing::Test {
     return WaitForExit(pid);
   }
 
-  std::string Log() const { return testsupport::ReadFileBytes(program_.parent_path() / "kestrelvan.log"); }
   std::string Errors() const { return testsupport::ReadFileBytes(errors_); }
 
-  testsupport::ScratchFolder home_;
-  const fs::path program_ = home_.path() / "program" / "tamblet";
-  const fs::path runtime_ = home_.path() / "run";
-  const fs::path errors_ = home_.path() / "stderr.txt";
+  const testsupport::ProgramHome home_{TAMBLET_EXE, "\"disableUpdates\"=dword:00000001\n"};
+  const fs::path errors_ = home_.Root() / "stderr.txt";
 };
 
 TEST_F(ProgramWindow, OpensThroughTheModuleAndClosesOnSigterm) {
   const int status = StartAndTerminate({}, [] { return true; });
   EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << status << Errors();
-  const std::string log = Log();
+  const std::string log = home_.Log();
   EXPECT_NE(log.find("| app.start | lang=English cmdline=0\r\n"), std::string::npos) << log;
   EXPECT_NE(log.find("| ui.probe | "), std::string::npos) << log;
   EXPECT_NE(log.find("| app.signal | signal=15\r\n"), std::string::npos) << log;
@@ -118,13 +101,13 @@ TEST_F(ProgramWindow, OpensThroughTheModuleAndClosesOnSigterm) {
 // A box that waits for an answer (here: the mailbox cannot be opened) does not hold the
 // close up: the box is ended and the program closes as Exit does.
 TEST_F(ProgramWindow, SigtermEndsAnOpenBoxAndCloses) {
-  const fs::path notes = home_.path() / "notes.pst";
+  const fs::path notes = home_.Root() / "notes.pst";
   std::ofstream(notes) << "These are plain notes.\n";
   const int status = StartAndTerminate({notes.string()}, [this] {
-    return Log().find("| pst.open.fail | ") != std::string::npos;
+    return home_.Log().find("| pst.open.fail | ") != std::string::npos;
   });
   EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << status << Errors();
-  const std::string log = Log();
+  const std::string log = home_.Log();
   EXPECT_NE(log.find("| app.signal | signal=15\r\n", log.find("| pst.open.fail | ")), std::string::npos) << log;
 }
 
