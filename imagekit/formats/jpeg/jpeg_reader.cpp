@@ -2,6 +2,7 @@
 #include <cstdio>
 
 #include "imagekit/formats/jpeg/jpeg.h"
+#include "imagekit/formats/jpeg/jpeg_eighth_decoder.h"
 #include "imagekit/formats/jpeg/jpeg_error.h"
 #include "imagekit/formats/jpeg/jpeg_read_checks.h"
 
@@ -80,6 +81,8 @@ bool DecodeJpeg(ByteSpan data, const DecodeRequest& request, CxImage& image, std
   }
   const unsigned scale = (request.jpegScale == 2 || request.jpegScale == 4 || request.jpegScale == 8)
                              ? request.jpegScale : 1;
+  // At one eighth only the blocks' means are needed; files of other kinds take the full road.
+  if (scale == 8 && DecodeJpegAtEighth(data, image)) return true;
   JpegReadContext context;
   context.image = &image;
   jpeg_decompress_struct decoder{};

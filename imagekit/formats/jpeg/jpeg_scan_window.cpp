@@ -1,0 +1,78 @@
+#include "imagekit/formats/jpeg/jpeg_scan_window.h"
+
+#include <algorithm>
+#include <cstring>
+
+namespace imagekit {
+namespace {
+
+constexpr std::size_t kWindowBytes = 64 * 1024;
+
+bool IsRestartMarker(std::uint8_t code) { return code >= 0xD0 && code <= 0xD7; }
+
+}  // namespace
+
+JpegScanWindow::JpegScanWindow(ByteSpan scan) : scan_(scan), buffer_(kWindowBytes) { Fill(); }
+
+const std::uint8_t* JpegScanWindow::Ensure(const std::uint8_t* at) {
+  const auto offset = static_cast<std::size_t>(at - buffer_.data());
+  if (filled_ - offset >= kReserve) return at;
+  std::memmove(buffer_.data(), at, filled_ - offset);
+  filled_ -= offset;
+  consumedBefore_ += offset;
+  Fill();
+  return buffer_.data();
+}
+
+void JpegScanWindow::Fill() {
+  std::uint8_t* out = buffer_.data();
+  while (!ended_ && filled_ < buffer_.size()) {
+    const std::size_t room = buffer_.size() - filled_;
+    const std::size_t run = std::min(room, scan_.size() - source_);
+    const auto* marker = static_cast<const std::uint8_t*>(std::memchr(scan_.data() + source_, 0xFF, run));
+    const std::size_t plain = marker == nullptr ? run : static_cast<std::size_t>(marker - (scan_.data() + source_));
+    std::memcpy(out + filled_, scan_.data() + source_, plain);
+    filled_ += plain;
+    source_ += plain;
+    if (marker == nullptr) {
+      if (source_ == scan_.size()) EndSegment(false);  // the file ends inside the scan
+      continue;
+    }
+    std::size_t code = source_ + 1;
+    while (code < scan_.size() && scan_[code] == 0xFF) ++code;  // fill bytes
+    if (code < scan_.size() && scan_[code] == 0x00) {
+      out[filled_++] = 0xFF;  // a stuffed data byte
+      source_ = code + 1;
+      continue;
+    }
+    EndSegment(code < scan_.size() && IsRestartMarker(scan_[code]));
+    source_ = std::min(code + 1, scan_.size());
+  }
+  if (ended_) {
+    std::fill(out + filled_, out + buffer_.size(), std::uint8_t{0});
+    filled_ = buffer_.size();
+  }
+}
+
+void JpegScanWindow::EndSegment(bool atRestart) {
+  ended_ = true;
+  endedAtRestart_ = atRestart;
+  segmentBytes_ = consumedBefore_ + filled_;
+}
+
+bool JpegScanWindow::NextSegment() {
+  while (!ended_) {
+    consumedBefore_ += filled_;
+    filled_ = 0;
+    Fill();
+  }
+  if (!endedAtRestart_) return false;
+  filled_ = 0;
+  consumedBefore_ = 0;
+  ended_ = endedAtRestart_ = false;
+  segmentBytes_ = 0;
+  Fill();
+  return true;
+}
+
+}  // namespace imagekit

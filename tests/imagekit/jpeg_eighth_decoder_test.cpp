@@ -1,0 +1,217 @@
+// Decoding at one eighth from the DC coefficients: the same pixels as libjpeg's own scaled
+// decode, and every file it does not take (other kinds, damaged scans) left to libjpeg.
+#include <gtest/gtest.h>
+
+#include <cstdio>
+#include <jpeglib.h>
+
+#include <algorithm>
+#include <string>
+#include <vector>
+
+#include "imagekit/formats/jpeg/jpeg_eighth_decoder.h"
+#include "tests/imagekit/test_pictures.h"
+
+namespace {
+
+using namespace imagekit;
+using imagekit_test::SamePixels;
+
+struct Fixture {
+  std::uint32_t width = 64;
+  std::uint32_t height = 48;
+  int components = 3;            // 1 grey, 3 YCbCr (or RGB), 4 CMYK
+  int lumaH = 1, lumaV = 1;      // the first component's sampling; the others have 1 x 1
+  int quality = 90;
+  unsigned restartInterval = 0;  // MCUs
+  bool optimise = false;
+  bool progressive = false;
+  bool arithmetic = false;
+  bool rgb = false;              // three components stored as RGB (Adobe transform 0)
+};
+
+// Busy pixels, so that most blocks carry many AC codes.
+std::uint8_t Sample(std::uint32_t x, std::uint32_t y, int channel) {
+  std::uint32_t h = x * 374761393u + y * 668265263u + std::uint32_t(channel) * 2246822519u;
+  h = (h ^ (h >> 13)) * 1274126177u;
+  return static_cast<std::uint8_t>((x * 3 + y * 2 + channel * 60) % 200 + (h >> 24) % 56);
+}
+
+std::vector<std::uint8_t> EncodeFixture(const Fixture& f) {
+  jpeg_compress_struct encoder{};
+  jpeg_error_mgr errors{};
+  encoder.err = jpeg_std_error(&errors);
+  jpeg_create_compress(&encoder);
+  unsigned char* out = nullptr;
+  unsigned long size = 0;
+  jpeg_mem_dest(&encoder, &out, &size);
+  encoder.image_width = f.width;
+  encoder.image_height = f.height;
+  encoder.input_components = f.components;
+  encoder.in_color_space = f.components == 1 ? JCS_GRAYSCALE : f.components == 4 ? JCS_CMYK : JCS_RGB;
+  jpeg_set_defaults(&encoder);
+  if (f.rgb) jpeg_set_colorspace(&encoder, JCS_RGB);
+  jpeg_set_quality(&encoder, f.quality, TRUE);
+  encoder.comp_info[0].h_samp_factor = f.lumaH;
+  encoder.comp_info[0].v_samp_factor = f.lumaV;
+  for (int c = 1; c < encoder.num_components; ++c) encoder.comp_info[c].h_samp_factor = encoder.comp_info[c].v_samp_factor = 1;
+  encoder.restart_interval = f.restartInterval;
+  encoder.optimize_coding = f.optimise;
+  encoder.arith_code = f.arithmetic;
+  if (f.progressive) jpeg_simple_progression(&encoder);
+  jpeg_start_compress(&encoder, TRUE);
+  std::vector<std::uint8_t> row(std::size_t{f.width} * f.components);
+  while (encoder.next_scanline < f.height) {
+    for (std::uint32_t x = 0; x < f.width; ++x)
+      for (int c = 0; c < f.components; ++c) row[x * f.components + c] = Sample(x, encoder.next_scanline, c);
+    JSAMPROW rows[1] = {row.data()};
+    jpeg_write_scanlines(&encoder, rows, 1);
+  }
+  jpeg_finish_compress(&encoder);
+  jpeg_destroy_compress(&encoder);
+  std::vector<std::uint8_t> bytes(out, out + size);
+  std::free(out);
+  return bytes;
+}
+
+// libjpeg's own decode at one eighth, as grey or RGB.
+CxImage LibjpegEighth(const std::vector<std::uint8_t>& bytes) {
+  jpeg_decompress_struct decoder{};
+  jpeg_error_mgr errors{};
+  decoder.err = jpeg_std_error(&errors);
+  jpeg_create_decompress(&decoder);
+  jpeg_mem_src(&decoder, bytes.data(), bytes.size());
+  jpeg_read_header(&decoder, TRUE);
+  const bool grey = decoder.jpeg_color_space == JCS_GRAYSCALE;
+  decoder.out_color_space = grey ? JCS_GRAYSCALE : JCS_RGB;
+  decoder.scale_num = 1;
+  decoder.scale_denom = 8;
+  jpeg_start_decompress(&decoder);
+  CxImage image;
+  image.Create(decoder.output_width, decoder.output_height, grey ? 8 : 24);
+  while (decoder.output_scanline < decoder.output_height) {
+    JSAMPROW rows[1] = {image.GetRow(decoder.output_scanline)};
+    jpeg_read_scanlines(&decoder, rows, 1);
+  }
+  jpeg_finish_decompress(&decoder);
+  jpeg_destroy_decompress(&decoder);
+  return image;
+}
+
+std::string Describe(const Fixture& f) {
+  char text[160];
+  std::snprintf(text, sizeof text, "%ux%u components %d sampling %dx%d quality %d restart %u optimised %d", f.width,
+                f.height, f.components, f.lumaH, f.lumaV, f.quality, f.restartInterval, f.optimise);
+  return text;
+}
+
+TEST(JpegEighthDecoder, GivesLibjpegsOwnPixels) {
+  std::vector<Fixture> fixtures;
+  for (const int components : {1, 3})
+    for (const auto& [width, height] : {std::pair{8u, 8u}, {17u, 9u}, {1u, 300u}, {333u, 201u}})
+      for (const unsigned restart : {0u, 1u, 7u})
+        for (const bool optimise : {false, true})
+          fixtures.push_back({width, height, components, 1, 1, 90, restart, optimise});
+  // Subsampled chroma: 4:2:0 through the 2 x 2 inverse DCT, the others repeated.
+  for (const auto& [h, v] : {std::pair{2, 2}, {2, 1}, {1, 2}, {4, 1}, {4, 2}, {3, 1}})
+    for (const unsigned restart : {0u, 3u}) fixtures.push_back({259, 131, 3, h, v, 85, restart});
+  fixtures.push_back({640, 480, 3, 1, 1, 100});  // long codes: the slow decoding path
+  fixtures.push_back({640, 480, 1, 1, 1, 5});    // almost every block ends at once
+  for (const Fixture& f : fixtures) {
+    const std::vector<std::uint8_t> bytes = EncodeFixture(f);
+    CxImage eighth;
+    ASSERT_TRUE(DecodeJpegAtEighth(bytes, eighth)) << Describe(f);
+    EXPECT_EQ(eighth.IsGrayScale(), f.components == 1) << Describe(f);
+    EXPECT_TRUE(SamePixels(LibjpegEighth(bytes), eighth)) << Describe(f);
+  }
+}
+
+TEST(JpegEighthDecoder, OtherKindsAreLeftToTheFullDecoder) {
+  std::vector<std::uint8_t> twelveBit = EncodeFixture({});
+  for (std::size_t i = 0; i + 4 < twelveBit.size(); ++i) {
+    if (twelveBit[i] == 0xFF && twelveBit[i + 1] == 0xC0) {
+      twelveBit[i + 4] = 12;  // the frame's sample precision
+      break;
+    }
+  }
+  const std::vector<std::pair<std::string, std::vector<std::uint8_t>>> files = {
+      {"progressive", EncodeFixture({.progressive = true})},
+      {"arithmetic", EncodeFixture({.arithmetic = true})},
+      {"CMYK", EncodeFixture({.components = 4})},
+      {"RGB", EncodeFixture({.rgb = true})},
+      {"12-bit", twelveBit},
+  };
+  for (const auto& [kind, bytes] : files) {
+    CxImage eighth;
+    EXPECT_FALSE(DecodeJpegAtEighth(bytes, eighth)) << kind;
+    EXPECT_FALSE(eighth.IsValid()) << kind;
+    if (kind == "12-bit") continue;  // nothing here reads it
+    CxImage scaled;
+    scaled.SetJpegScale(8);
+    ASSERT_TRUE(scaled.Decode(bytes, kFormatJpeg)) << kind << ": " << scaled.GetLastError();
+    EXPECT_EQ(scaled.GetWidth(), 8u) << kind;
+    EXPECT_EQ(scaled.GetHeight(), 6u) << kind;
+  }
+}
+
+// The entropy-coded bytes of the first scan: from after the SOS segment to the next marker.
+std::pair<std::size_t, std::size_t> ScanBounds(const std::vector<std::uint8_t>& bytes) {
+  std::size_t at = 2;
+  while (!(bytes[at] == 0xFF && bytes[at + 1] == 0xDA)) at += 2 + (bytes[at + 2] << 8 | bytes[at + 3]);
+  const std::size_t start = at + 2 + (bytes[at + 2] << 8 | bytes[at + 3]);
+  std::size_t end = start;
+  while (!(bytes[end] == 0xFF && bytes[end + 1] != 0x00 && (bytes[end + 1] < 0xD0 || bytes[end + 1] > 0xD7))) ++end;
+  return {start, end};
+}
+
+TEST(JpegEighthDecoder, DamagedScansAreLeftToTheFullDecoder) {
+  const Fixture plain{200, 120, 3, 2, 2, 90};
+  const Fixture withRestarts{200, 120, 3, 2, 2, 90, 4};
+  const std::vector<std::uint8_t> bytes = EncodeFixture(plain);
+  const auto [start, end] = ScanBounds(bytes);
+
+  std::vector<std::uint8_t> truncated(bytes.begin(), bytes.begin() + static_cast<long>(start + (end - start) / 2));
+  std::vector<std::uint8_t> badCode = bytes;  // sixteen 1 bits are no code of any table
+  badCode.insert(badCode.begin() + static_cast<long>(start), {0xFF, 0x00, 0xFF, 0x00});
+  std::vector<std::uint8_t> earlyEnd = bytes;  // the scan data stops at once
+  earlyEnd.erase(earlyEnd.begin() + static_cast<long>(start), earlyEnd.begin() + static_cast<long>(end));
+  std::vector<std::uint8_t> restartMissing = EncodeFixture(withRestarts);
+  const auto [restartStart, restartEnd] = ScanBounds(restartMissing);
+  for (std::size_t i = restartStart; i + 1 < restartEnd; ++i) {
+    if (restartMissing[i] == 0xFF && restartMissing[i + 1] == 0xD2) {
+      restartMissing.erase(restartMissing.begin() + static_cast<long>(i), restartMissing.begin() + static_cast<long>(i + 2));
+      break;
+    }
+  }
+  const std::vector<std::pair<std::string, std::vector<std::uint8_t>>> files = {
+      {"truncated", truncated}, {"bad code", badCode}, {"no data", earlyEnd}, {"restart missing", restartMissing}};
+  for (const auto& [kind, damaged] : files) {
+    CxImage eighth;
+    EXPECT_FALSE(DecodeJpegAtEighth(damaged, eighth)) << kind;
+    // The scaled decode ends as libjpeg's full decode does: repaired, or refused.
+    CxImage scaled, full;
+    scaled.SetJpegScale(8);
+    const bool read = scaled.Decode(damaged, kFormatJpeg);
+    EXPECT_EQ(read, full.Decode(damaged, kFormatJpeg)) << kind << ": " << scaled.GetLastError();
+    if (read) {
+      EXPECT_EQ(scaled.GetWidth(), 25u) << kind;
+    }
+  }
+}
+
+TEST(JpegEighthDecoder, DensityAndOrientationAreKept) {
+  std::vector<std::uint8_t> bytes = EncodeFixture({});
+  // JFIF density 300 x 150 per inch, then an APP1 EXIF block with orientation 6.
+  bytes[13] = 1;
+  bytes[14] = 300 >> 8, bytes[15] = 300 & 255, bytes[16] = 0, bytes[17] = 150;
+  const std::vector<std::uint8_t> app1 = {0xFF, 0xE1, 0, 34, 'E', 'x', 'i', 'f', 0, 0, 'I', 'I', 42, 0, 8, 0, 0, 0,
+                                          1, 0, 0x12, 0x01, 3, 0, 1, 0, 0, 0, 6, 0, 0, 0, 0, 0, 0, 0};
+  bytes.insert(bytes.begin() + 20, app1.begin(), app1.end());
+  CxImage eighth;
+  ASSERT_TRUE(DecodeJpegAtEighth(bytes, eighth));
+  EXPECT_EQ(eighth.GetExifOrientation(), 6);
+  EXPECT_EQ(eighth.GetXDPI(), 300);
+  EXPECT_EQ(eighth.GetYDPI(), 150);
+}
+
+}  // namespace
