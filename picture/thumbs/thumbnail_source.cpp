@@ -4,6 +4,7 @@
 #include <vector>
 
 #include "imagekit/file_bytes.h"
+#include "imagekit/formats/jpeg/jpeg_eighth_decoder.h"
 #include "imagekit/raw_preview.h"
 #include "picture/image_type.h"
 #include "picture/load_picture.h"
@@ -20,13 +21,24 @@ bool LoadRawPreview(const std::filesystem::path& path, CxImage& image) {
   return imagekit::ReadFileBytes(path, bytes, error) && imagekit::DecodeRawPreview(bytes, image, error);
 }
 
+// One eighth of the size with every block read as its mean: a 120 x 95 thumbnail shows no
+// more. Files that decoder does not take go through the kit's scaled decode.
+bool LoadJpegEighth(const std::filesystem::path& path, CxImage& image) {
+  if (imagekit::DecodeJpegFileAtEighth(path, image, imagekit::EighthChroma::kBlockMeans)) {
+    image.SetSourcePath(path);
+    image.SetType(imagekit::kFormatJpeg);
+    return true;
+  }
+  image.SetJpegScale(kJpegThumbnailScale);
+  return image.Load(path, imagekit::kFormatJpeg);
+}
+
 bool Decode(const std::filesystem::path& path, ImageFormat code, CxImage& image, const std::atomic<bool>* cancel) {
   switch (code) {
     case imagekit::kFormatUnknown:
       return false;
     case imagekit::kFormatJpeg:
-      image.SetJpegScale(kJpegThumbnailScale);
-      return image.Load(path, imagekit::kFormatJpeg);
+      return LoadJpegEighth(path, image);
     case imagekit::kFormatRaw:
       return LoadRawPreview(path, image);  // the embedded preview only, never developed
     case picture::kFormatPsd:

@@ -11,6 +11,7 @@
 
 #include "imagekit/formats/jpeg/jpeg_eighth_decoder.h"
 #include "tests/imagekit/test_pictures.h"
+#include "tests/support/scratch_folder.h"
 
 namespace {
 
@@ -28,10 +29,12 @@ struct Fixture {
   bool progressive = false;
   bool arithmetic = false;
   bool rgb = false;              // three components stored as RGB (Adobe transform 0)
+  bool tiles = false;            // one colour per 16 x 16 tile instead of busy pixels
 };
 
-// Busy pixels, so that most blocks carry many AC codes.
-std::uint8_t Sample(std::uint32_t x, std::uint32_t y, int channel) {
+// Busy pixels, so that most blocks carry many AC codes; or flat tiles.
+std::uint8_t Sample(std::uint32_t x, std::uint32_t y, int channel, bool tiles) {
+  if (tiles) return static_cast<std::uint8_t>(((x / 16) * 97 + (y / 16) * 57 + channel * 71) % 256);
   std::uint32_t h = x * 374761393u + y * 668265263u + std::uint32_t(channel) * 2246822519u;
   h = (h ^ (h >> 13)) * 1274126177u;
   return static_cast<std::uint8_t>((x * 3 + y * 2 + channel * 60) % 200 + (h >> 24) % 56);
@@ -63,7 +66,7 @@ std::vector<std::uint8_t> EncodeFixture(const Fixture& f) {
   std::vector<std::uint8_t> row(std::size_t{f.width} * f.components);
   while (encoder.next_scanline < f.height) {
     for (std::uint32_t x = 0; x < f.width; ++x)
-      for (int c = 0; c < f.components; ++c) row[x * f.components + c] = Sample(x, encoder.next_scanline, c);
+      for (int c = 0; c < f.components; ++c) row[x * f.components + c] = Sample(x, encoder.next_scanline, c, f.tiles);
     JSAMPROW rows[1] = {row.data()};
     jpeg_write_scanlines(&encoder, rows, 1);
   }
@@ -124,6 +127,58 @@ TEST(JpegEighthDecoder, GivesLibjpegsOwnPixels) {
     EXPECT_EQ(eighth.IsGrayScale(), f.components == 1) << Describe(f);
     EXPECT_TRUE(SamePixels(LibjpegEighth(bytes), eighth)) << Describe(f);
   }
+}
+
+TEST(JpegEighthDecoder, BlockMeansChromaMovesNothing) {
+  // Flat 4:2:0 chroma blocks: their 2 x 2 inverse DCT is their mean, so the quick chroma
+  // must give libjpeg's pixels too, each in its place.
+  Fixture flat{250, 130, 3, 2, 2, 90};
+  flat.tiles = true;
+  const std::vector<std::uint8_t> bytes = EncodeFixture(flat);
+  CxImage means;
+  ASSERT_TRUE(DecodeJpegAtEighth(bytes, means, EighthChroma::kBlockMeans));
+  EXPECT_TRUE(SamePixels(LibjpegEighth(bytes), means));
+  // Busy chroma: block means stay near libjpeg's finer chroma.
+  const std::vector<std::uint8_t> busy = EncodeFixture({256, 128, 3, 2, 2, 90});
+  ASSERT_TRUE(DecodeJpegAtEighth(busy, means, EighthChroma::kBlockMeans));
+  CxImage exact;
+  ASSERT_TRUE(DecodeJpegAtEighth(busy, exact));
+  EXPECT_TRUE(SamePixels(LibjpegEighth(busy), exact));
+  EXPECT_FALSE(SamePixels(exact, means));
+}
+
+TEST(JpegEighthDecoder, AFileReadInPiecesGivesWhatItsBytesGive) {
+  testsupport::ScratchFolder folder;
+  // Scans of several reads, with and without restart markers, and a head longer than the
+  // first read (a 200 KB application segment before the frame).
+  Fixture large{1500, 1000, 3, 2, 2, 95};
+  Fixture restarts = large;
+  restarts.restartInterval = 5;
+  std::vector<std::uint8_t> longHead = EncodeFixture({300, 200});
+  std::vector<std::uint8_t> segment(200 * 1024 + 4, 0x55);
+  for (std::size_t i = 0; i < segment.size(); i += 65535 + 2) {
+    const std::size_t length = std::min<std::size_t>(65535, segment.size() - i - 2);
+    segment[i] = 0xFF, segment[i + 1] = 0xE2, segment[i + 2] = std::uint8_t(length >> 8),
+    segment[i + 3] = std::uint8_t(length);
+  }
+  longHead.insert(longHead.begin() + 2, segment.begin(), segment.end());
+  const std::vector<std::pair<std::string, std::vector<std::uint8_t>>> files = {
+      {"large", EncodeFixture(large)}, {"restarts", EncodeFixture(restarts)}, {"long head", longHead}};
+  for (const auto& [name, bytes] : files) {
+    ASSERT_GT(bytes.size(), 150'000u) << name;
+    const std::filesystem::path path = imagekit_test::WriteTestFile(folder.path(), name + ".jpg", bytes);
+    CxImage fromMemory, fromFile;
+    ASSERT_TRUE(DecodeJpegAtEighth(bytes, fromMemory, EighthChroma::kBlockMeans)) << name;
+    ASSERT_TRUE(DecodeJpegFileAtEighth(path, fromFile, EighthChroma::kBlockMeans)) << name;
+    EXPECT_TRUE(SamePixels(fromMemory, fromFile)) << name;
+    // Cut inside the scan, the file is left to libjpeg like the bytes.
+    const std::vector<std::uint8_t> cut(bytes.begin(), bytes.begin() + static_cast<long>(bytes.size() * 3 / 4));
+    const std::filesystem::path cutPath = imagekit_test::WriteTestFile(folder.path(), name + "-cut.jpg", cut);
+    EXPECT_FALSE(DecodeJpegFileAtEighth(cutPath, fromFile, EighthChroma::kBlockMeans)) << name;
+  }
+  CxImage none;
+  EXPECT_FALSE(DecodeJpegFileAtEighth(folder.path() / "missing.jpg", none, EighthChroma::kBlockMeans));
+  EXPECT_FALSE(DecodeJpegFileAtEighth(folder.path(), none, EighthChroma::kBlockMeans));
 }
 
 TEST(JpegEighthDecoder, OtherKindsAreLeftToTheFullDecoder) {

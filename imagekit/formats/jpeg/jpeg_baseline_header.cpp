@@ -143,27 +143,29 @@ bool ReadScan(ByteReader segment, BaselineJpegHeader& header, const Markers& mar
 
 }  // namespace
 
-bool ReadBaselineJpegHeader(ByteSpan data, BaselineJpegHeader& header) {
+HeaderReading ReadBaselineJpegHeader(ByteSpan data, BaselineJpegHeader& header) {
   header = BaselineJpegHeader{};
-  if (data.size() < 4 || data[0] != 0xFF || data[1] != kStartOfImage) return false;
+  if (data.size() < 2) return HeaderReading::kNeedsMoreBytes;
+  if (data[0] != 0xFF || data[1] != kStartOfImage) return HeaderReading::kNotTaken;
   Markers markers;
   std::size_t at = 2;
   while (at < data.size()) {
-    if (data[at] != 0xFF) return false;
+    if (data[at] != 0xFF) return HeaderReading::kNotTaken;
     while (at < data.size() && data[at] == 0xFF) ++at;  // fill bytes
-    if (at + 3 > data.size()) return false;
+    if (at + 3 > data.size()) return HeaderReading::kNeedsMoreBytes;
     const std::uint8_t marker = data[at++];
     if (marker == kEndOfImage || marker == kStartOfImage || marker == 0x01 || (marker >= 0xD0 && marker <= 0xD7))
-      return false;
+      return HeaderReading::kNotTaken;
     const std::size_t length = std::size_t{data[at]} << 8 | data[at + 1];
-    if (length < 2 || at + length > data.size()) return false;
+    if (length < 2) return HeaderReading::kNotTaken;
+    if (at + length > data.size()) return HeaderReading::kNeedsMoreBytes;
     const ByteSpan payload = data.subspan(at + 2, length - 2);
     at += length;
     bool ok = true;
     if (marker == kBaselineFrame || marker == kExtendedFrame) {
       ok = ReadFrame(ByteReader(payload), header, markers);
     } else if (IsOtherFrame(marker)) {
-      return false;
+      ok = false;
     } else if (marker == kHuffmanTables) {
       ok = ReadHuffmanTables(ByteReader(payload), header);
     } else if (marker == kQuantisationTables) {
@@ -172,15 +174,15 @@ bool ReadBaselineJpegHeader(ByteSpan data, BaselineJpegHeader& header) {
       ok = payload.size() >= 2;
       if (ok) header.restartInterval = unsigned{payload[0]} << 8 | payload[1];
     } else if (marker == kStartOfScan) {
-      if (!ReadScan(ByteReader(payload), header, markers)) return false;
+      if (!ReadScan(ByteReader(payload), header, markers)) return HeaderReading::kNotTaken;
       header.scanStart = at;
-      return true;
+      return HeaderReading::kReady;
     } else {
       ReadApplicationSegment(marker, payload, header, markers);
     }
-    if (!ok) return false;
+    if (!ok) return HeaderReading::kNotTaken;
   }
-  return false;
+  return HeaderReading::kNeedsMoreBytes;
 }
 
 }  // namespace imagekit

@@ -47,10 +47,15 @@ struct BaselineJpegHeader {
   unsigned yDensity = 1;
 };
 
-// Reads the segments up to the first scan. False for anything but an 8-bit baseline or
-// extended sequential Huffman file whose first scan holds every component: one grey
-// component or three YCbCr ones (files that say RGB, CMYK and YCCK are refused), and for
-// any malformed segment or table.
-bool ReadBaselineJpegHeader(ByteSpan data, BaselineJpegHeader& header);
+enum class HeaderReading {
+  kReady,           // the header is read and the scan starts at scanStart
+  kNotTaken,        // another kind of file, or a malformed segment or table
+  kNeedsMoreBytes,  // the bytes end before the first scan
+};
+
+// Reads the segments up to the first scan. Takes only an 8-bit baseline or extended
+// sequential Huffman file whose first scan holds every component: one grey component or
+// three YCbCr ones (files that say RGB, CMYK and YCCK are not taken).
+HeaderReading ReadBaselineJpegHeader(ByteSpan data, BaselineJpegHeader& header);
 
 }  // namespace imagekit

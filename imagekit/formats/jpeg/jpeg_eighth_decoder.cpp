@@ -1,7 +1,13 @@
 #include "imagekit/formats/jpeg/jpeg_eighth_decoder.h"
 
+#include <unistd.h>
+
 #include <algorithm>
+#include <cerrno>
 #include <cstring>
+#include <memory>
+#include <optional>
+#include <utility>
 #include <string>
 #include <vector>
 
@@ -10,9 +16,17 @@
 #include "imagekit/formats/jpeg/jpeg_reduced_idct.h"
 #include "imagekit/formats/jpeg/jpeg_scan_window.h"
 #include "imagekit/image_limits.h"
+#include "platform/regular_file.h"
 
 namespace imagekit {
 namespace {
+
+#ifdef FUZZING_BUILD_MODE_UNSAFE_FOR_PRODUCTION
+constexpr std::size_t kFirstHeadBytes = 64;  // small inputs still take the head's second read
+#else
+constexpr std::size_t kFirstHeadBytes = 64 * 1024;
+#endif
+constexpr std::size_t kMaxHeadBytes = 4 * 1024 * 1024;
 
 // One component's samples at one eighth: `scale` x `scale` of them per 8 x 8 block.
 struct Plane {
@@ -46,7 +60,9 @@ unsigned BlockScale(const BaselineComponent& component, unsigned maxH, unsigned 
 
 class EighthScanDecoder {
  public:
-  EighthScanDecoder(const BaselineJpegHeader& header, ByteSpan scan) : header_(header), window_(scan) {}
+  EighthScanDecoder(const BaselineJpegHeader& header, ByteSpan scan, JpegScanWindow::ReadMore readMore,
+                    EighthChroma chroma)
+      : header_(header), window_(scan, std::move(readMore)), chroma_(chroma) {}
 
   // False for tables or blocks outside what this decoder takes, and for damaged scan data.
   bool Decode(std::vector<Plane>& planes) {
@@ -63,33 +79,35 @@ class EighthScanDecoder {
       coding.across = interleaved_ ? component.horizontalSampling : 1;
       coding.down = interleaved_ ? component.verticalSampling : 1;
       Plane& plane = planes[c];
-      plane.scale = interleaved_ ? BlockScale(component, maxH_, maxV_) : 1;
+      plane.scale = interleaved_ && chroma_ == EighthChroma::kAsLibjpeg ? BlockScale(component, maxH_, maxV_) : 1;
       if (plane.scale > 2) return false;  // a 4 x 4 inverse DCT: left to libjpeg
       plane.width = mcusAcross * coding.across * plane.scale;
       plane.height = mcusDown * coding.down * plane.scale;
       plane.samples.resize(std::size_t{plane.width} * plane.height);
-      if (!coding.dc.Build(header_.dcTables[component.dcTable], true)) return false;
-      const HuffmanTableSpec& acTable = header_.acTables[component.acTable];
-      if (plane.scale == 1 ? !coding.skipper.Build(acTable) : !coding.ac.Build(acTable)) return false;
+      coding.dc = Built(dcDecoders_, component.dcTable, header_.dcTables, true);
+      if (plane.scale == 1) coding.skipper = Built(skippers_, component.acTable, header_.acTables);
+      else coding.ac = Built(acDecoders_, component.acTable, header_.acTables);
+      if (coding.dc == nullptr || (coding.skipper == nullptr && coding.ac == nullptr)) return false;
     }
-    const std::uint64_t mcus = std::uint64_t{mcusAcross} * mcusDown;
     const std::uint32_t interval = header_.restartInterval;
-    for (std::uint64_t mcu = 0; mcu < mcus; ++mcu) {
-      if (interval != 0 && mcu != 0 && mcu % interval == 0) {
-        if (RanOut() || !window_.NextSegment()) return false;
-        reader_ = JpegBitReader(window_.SegmentStart());
-        for (ComponentCoding& coding : components_) coding.predictor = 0;
+    std::uint32_t untilRestart = interval;
+    for (std::uint32_t mcuY = 0; mcuY < mcusDown; ++mcuY) {
+      for (std::uint32_t mcuX = 0; mcuX < mcusAcross; ++mcuX) {
+        if (interval != 0 && untilRestart-- == 0) {
+          if (RanOut() || !window_.NextSegment()) return false;
+          reader_ = JpegBitReader(window_.SegmentStart());
+          for (ComponentCoding& coding : components_) coding.predictor = 0;
+          untilRestart = interval - 1;
+        }
+        reader_.Rebase(window_.Ensure(reader_.Next()));
+        for (std::size_t c = 0; c < count; ++c) {
+          const ComponentCoding& coding = components_[c];
+          for (unsigned v = 0; v < coding.down; ++v)
+            for (unsigned h = 0; h < coding.across; ++h)
+              if (!DecodeBlock(c, planes[c], mcuX * coding.across + h, mcuY * coding.down + v)) return false;
+        }
+        if (RanOut()) return false;  // the codes went on into the zeros after the data
       }
-      reader_.Rebase(window_.Ensure(reader_.Next()));
-      const auto mcuX = static_cast<std::uint32_t>(mcu % mcusAcross);
-      const auto mcuY = static_cast<std::uint32_t>(mcu / mcusAcross);
-      for (std::size_t c = 0; c < count; ++c) {
-        const ComponentCoding& coding = components_[c];
-        for (unsigned v = 0; v < coding.down; ++v)
-          for (unsigned h = 0; h < coding.across; ++h)
-            if (!DecodeBlock(c, planes[c], mcuX * coding.across + h, mcuY * coding.down + v)) return false;
-      }
-      if (RanOut()) return false;  // the codes went on into the zeros after the data
     }
     return !RanOut();
   }
@@ -97,18 +115,33 @@ class EighthScanDecoder {
  private:
   struct ComponentCoding {
     unsigned across = 1, down = 1;  // blocks in an MCU
-    HuffmanDecoder dc;
-    AcSkipper skipper;  // for blocks that give one sample
-    AcValueDecoder ac;  // for blocks that give 2 x 2
+    const HuffmanDecoder* dc = nullptr;
+    const AcSkipper* skipper = nullptr;  // for blocks that give one sample
+    const AcValueDecoder* ac = nullptr;  // for blocks that give 2 x 2
     std::int32_t predictor = 0;
   };
+  template <typename Decoder>
+  using ByTable = std::array<std::unique_ptr<Decoder>, 4>;
+
+  // The decoder of a table, built the first time a component asks for it; null when the
+  // table is malformed.
+  template <typename Decoder, typename... Options>
+  static const Decoder* Built(ByTable<Decoder>& decoders, unsigned table, const std::array<HuffmanTableSpec, 4>& specs,
+                              Options... options) {
+    if (decoders[table] == nullptr) {
+      auto decoder = std::make_unique<Decoder>();
+      if (!decoder->Build(specs[table], options...)) return nullptr;
+      decoders[table] = std::move(decoder);
+    }
+    return decoders[table].get();
+  }
 
   bool RanOut() const { return window_.RanOut(window_.OffsetOf(reader_.Next()) * 8 - reader_.Buffered()); }
 
   bool DecodeBlock(std::size_t c, Plane& plane, std::uint32_t blockX, std::uint32_t blockY) {
     ComponentCoding& coding = components_[c];
     reader_.Refill();
-    const std::optional<unsigned> size = coding.dc.TakeSymbol(reader_);
+    const std::optional<unsigned> size = coding.dc->TakeSymbol(reader_);
     if (!size) return false;
     // Wraps like libjpeg's int on damaged data instead of overflowing.
     coding.predictor = static_cast<std::int32_t>(static_cast<std::uint32_t>(coding.predictor) +
@@ -117,12 +150,12 @@ class EighthScanDecoder {
     const BlockQuantisers& quantisers = header_.components[c].quantisers;
     if (plane.scale == 1) {
       plane.samples[std::size_t{blockY} * plane.width + blockX] = InverseDct1x1(dc, quantisers[0]);
-      return coding.skipper.SkipBlock(reader_);
+      return coding.skipper->SkipBlock(reader_);
     }
     BlockCoefficients coefficients{};
     coefficients[0] = dc;
     bool onlyDc = true;
-    if (!TakeAcCoefficients(coding.ac, coefficients, onlyDc)) return false;
+    if (!TakeAcCoefficients(*coding.ac, coefficients, onlyDc)) return false;
     std::uint8_t* out = &plane.samples[std::size_t{blockY} * 2 * plane.width + blockX * 2];
     if (onlyDc) {
       // What the 2 x 2 sums come to without AC terms.
@@ -154,8 +187,12 @@ class EighthScanDecoder {
 
   const BaselineJpegHeader& header_;
   JpegScanWindow window_;
+  EighthChroma chroma_;
   JpegBitReader reader_{window_.SegmentStart()};
   std::vector<ComponentCoding> components_;
+  ByTable<HuffmanDecoder> dcDecoders_;
+  ByTable<AcSkipper> skippers_;
+  ByTable<AcValueDecoder> acDecoders_;
   unsigned maxH_ = 1, maxV_ = 1;
   bool interleaved_ = false;
 };
@@ -199,14 +236,13 @@ void FillImage(const BaselineJpegHeader& header, const std::vector<Plane>& plane
   }
 }
 
-}  // namespace
-
-bool DecodeJpegAtEighth(ByteSpan data, CxImage& image) {
-  BaselineJpegHeader header;
+// The picture from a header read whole and its scan's first bytes (and a reader of the rest).
+bool DecodeScan(const BaselineJpegHeader& header, ByteSpan scan, JpegScanWindow::ReadMore readMore,
+                EighthChroma chroma, CxImage& image) {
   std::string refused;
-  if (!ReadBaselineJpegHeader(data, header) || !CheckImageSize(header.width, header.height, refused)) return false;
+  if (!CheckImageSize(header.width, header.height, refused)) return false;
   std::vector<Plane> planes;
-  if (!EighthScanDecoder(header, data.subspan(header.scanStart)).Decode(planes)) return false;
+  if (!EighthScanDecoder(header, scan, std::move(readMore), chroma).Decode(planes)) return false;
   const bool grey = header.components.size() == 1;
   if (!image.Create((header.width + 7) / 8, (header.height + 7) / 8, grey ? 8 : 24)) return false;
   FillImage(header, planes, image);
@@ -214,6 +250,51 @@ bool DecodeJpegAtEighth(ByteSpan data, CxImage& image) {
   image.SetXDPI(JpegDensityToDpi(header.densityUnit, header.xDensity));
   image.SetYDPI(JpegDensityToDpi(header.densityUnit, header.yDensity));
   return true;
+}
+
+std::size_t ReadSome(int fd, std::uint8_t* into, std::size_t room) {
+  for (;;) {
+    const ssize_t got = ::read(fd, into, room);
+    if (got >= 0) return static_cast<std::size_t>(got);
+    if (errno != EINTR) return 0;
+  }
+}
+
+// Reads up to `bytes` of the file's start into `head` (which holds its first head.size()).
+void ReadHead(int fd, std::size_t bytes, std::vector<std::uint8_t>& head) {
+  std::size_t have = head.size();
+  head.resize(bytes);
+  while (have < bytes) {
+    const std::size_t got = ReadSome(fd, head.data() + have, bytes - have);
+    if (got == 0) break;
+    have += got;
+  }
+  head.resize(have);
+}
+
+}  // namespace
+
+bool DecodeJpegAtEighth(ByteSpan data, CxImage& image, EighthChroma chroma) {
+  BaselineJpegHeader header;
+  return ReadBaselineJpegHeader(data, header) == HeaderReading::kReady &&
+         DecodeScan(header, data.subspan(header.scanStart), {}, chroma, image);
+}
+
+bool DecodeJpegFileAtEighth(const std::filesystem::path& path, CxImage& image, EighthChroma chroma) {
+  std::optional<platform::RegularFile> file = platform::OpenRegularFile(path);
+  if (!file) return false;
+  const int fd = file->fd.Get();
+  std::vector<std::uint8_t> head;
+  BaselineJpegHeader header;
+  // The segments before the scan (EXIF, colour profiles, previews) are mostly short.
+  for (std::size_t want = kFirstHeadBytes;; want *= 4) {
+    ReadHead(fd, want, head);
+    const HeaderReading reading = ReadBaselineJpegHeader(head, header);
+    if (reading == HeaderReading::kReady) break;
+    if (reading == HeaderReading::kNotTaken || head.size() < want || want >= kMaxHeadBytes) return false;
+  }
+  const auto readMore = [fd](std::uint8_t* into, std::size_t room) { return ReadSome(fd, into, room); };
+  return DecodeScan(header, ByteSpan(head).subspan(header.scanStart), readMore, chroma, image);
 }
 
 }  // namespace imagekit

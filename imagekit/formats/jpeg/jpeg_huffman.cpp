@@ -86,6 +86,7 @@ bool AcSkipper::Build(const HuffmanTableSpec& spec) {
       advance += step;
       endsBlock = step == 0;
     }
+    if (bits == 0) advance = kNoRun;
     quick_[index] = static_cast<std::uint16_t>(bits | advance << kAdvanceShift | (endsBlock ? kEndsBlock : 0));
   }
   return true;

@@ -158,10 +158,11 @@ class AcSkipper {
       unsigned step = 0;
       for (; step < kQuickStepsPerRefill; ++step) {
         const std::uint16_t entry = quick_[reader.Peek(kQuickBits)];
-        const unsigned bits = entry & kBitsMask, advance = entry >> kAdvanceShift & kAdvanceMask;
-        // A run that reaches the last position may end the block before its last code.
-        if (bits == 0 || position + advance >= 63) break;
-        reader.Consume(bits);
+        const unsigned advance = entry >> kAdvanceShift & kAdvanceMask;
+        // A run that reaches the last position may end the block before its last code; an
+        // entry without a run says it reaches it.
+        if (position + advance >= 63) break;
+        reader.Consume(entry & kBitsMask);
         position += advance;
         if (entry & kEndsBlock) return true;
       }
@@ -183,6 +184,7 @@ class AcSkipper {
   static constexpr unsigned kAdvanceShift = 4;
   static constexpr std::uint16_t kAdvanceMask = 63;
   static constexpr std::uint16_t kEndsBlock = 1u << 10;
+  static constexpr unsigned kNoRun = 63;
 
   // How many zigzag positions a symbol moves on; 0 for one that ends the block (EOB, and any
   // zero-length symbol but the 16-zero run, as libjpeg reads them).
@@ -193,8 +195,8 @@ class AcSkipper {
   }
 
   CanonicalCodes codes_;
-  // Bits 0-3: bits taken (0: decode the code the slow way); 4-9: positions moved on (under
-  // 63); 10: the run ends the block.
+  // Bits 0-3: bits taken; 4-9: positions moved on (under 63, or 63 for no run: decode the
+  // code the slow way); 10: the run ends the block.
   std::array<std::uint16_t, 1 << kQuickBits> quick_{};
 };
 

@@ -13,16 +13,7 @@ constexpr std::int64_t kOdd5 = 6967;    // -c1 + c3 + c5 + c7
 constexpr std::int64_t kOdd3 = -10426;  // -c1 + c3 - c5 - c7
 constexpr std::int64_t kOdd1 = 29692;   // c1 + c3 + c5 + c7
 
-// Rounds and shifts right, flooring like libjpeg's DESCALE.
-std::int64_t Descale(std::int64_t value, int bits) { return (value + (std::int64_t{1} << (bits - 1))) >> bits; }
-
-std::uint8_t ToSample(std::int64_t value) { return static_cast<std::uint8_t>(std::clamp<std::int64_t>(value + 128, 0, 255)); }
-
 }  // namespace
-
-std::uint8_t InverseDct1x1(std::int16_t dc, std::uint16_t quantiser) {
-  return ToSample(Descale(std::int64_t{dc} * quantiser, 3));
-}
 
 void InverseDct2x2(const BlockCoefficients& coefficients, const BlockQuantisers& quantisers, std::uint8_t* out,
                    std::size_t rowStride) {
@@ -30,15 +21,10 @@ void InverseDct2x2(const BlockCoefficients& coefficients, const BlockQuantisers&
     const int at = row * 8 + column;
     return std::int64_t{coefficients[at]} * quantisers[at];
   };
-  // Columns first, into two rows of the columns that count. A column whose odd rows are
-  // zero gives its DC term twice, as the full sums would.
+  // Columns first, into two rows of the columns that count. Straight sums without
+  // shortcuts: a column of zeros gives zeros, and libjpeg's shortcuts give what the sums give.
   std::int64_t work[2][8] = {};
   for (const int column : {0, 1, 3, 5, 7}) {
-    if (coefficients[8 + column] == 0 && coefficients[24 + column] == 0 && coefficients[40 + column] == 0 &&
-        coefficients[56 + column] == 0) {
-      if (coefficients[column] != 0) work[0][column] = work[1][column] = dequantised(0, column) << kPass1Bits;
-      continue;
-    }
     const std::int64_t even = dequantised(0, column) << (kConstBits + 2);
     const std::int64_t odd = dequantised(7, column) * kOdd7 + dequantised(5, column) * kOdd5 +
                              dequantised(3, column) * kOdd3 + dequantised(1, column) * kOdd1;

@@ -3,6 +3,7 @@
 // decode gives.
 #pragma once
 
+#include <algorithm>
 #include <array>
 #include <cstddef>
 #include <cstdint>
@@ -12,8 +13,18 @@ namespace imagekit {
 using BlockCoefficients = std::array<std::int16_t, 64>;  // natural (row) order
 using BlockQuantisers = std::array<std::uint16_t, 64>;   // natural (row) order
 
+// Rounds and shifts right, flooring like libjpeg's DESCALE.
+inline std::int64_t Descale(std::int64_t value, int bits) { return (value + (std::int64_t{1} << (bits - 1))) >> bits; }
+
+// A level-shifted sample, clamped.
+inline std::uint8_t ToSample(std::int64_t value) {
+  return static_cast<std::uint8_t>(std::clamp<std::int64_t>(value + 128, 0, 255));
+}
+
 // The block's mean from its DC coefficient.
-std::uint8_t InverseDct1x1(std::int16_t dc, std::uint16_t quantiser);
+inline std::uint8_t InverseDct1x1(std::int16_t dc, std::uint16_t quantiser) {
+  return ToSample(Descale(std::int64_t{dc} * quantiser, 3));
+}
 
 // Two rows of two pixels; only the coefficients of rows and columns 0, 1, 3, 5 and 7 count.
 void InverseDct2x2(const BlockCoefficients& coefficients, const BlockQuantisers& quantisers, std::uint8_t* out,

@@ -2,17 +2,46 @@
 
 #include <algorithm>
 #include <cstring>
+#include <utility>
 
 namespace imagekit {
 namespace {
 
 constexpr std::size_t kWindowBytes = 64 * 1024;
+#ifdef FUZZING_BUILD_MODE_UNSAFE_FOR_PRODUCTION
+constexpr std::size_t kReadBytes = 160;  // small inputs still cross reads
+#else
+constexpr std::size_t kReadBytes = 64 * 1024;
+#endif
+// Scan bytes kept at hand after a 0xFF while the file has more, to tell what it marks.
+constexpr std::size_t kLookahead = 64;
 
 bool IsRestartMarker(std::uint8_t code) { return code >= 0xD0 && code <= 0xD7; }
 
 }  // namespace
 
-JpegScanWindow::JpegScanWindow(ByteSpan scan) : scan_(scan), buffer_(kWindowBytes) { Fill(); }
+JpegScanWindow::JpegScanWindow(ByteSpan scan, ReadMore readMore)
+    : scan_(scan), readMore_(std::move(readMore)), buffer_(kWindowBytes) {
+  Fill();
+}
+
+void JpegScanWindow::TopUpSource() {
+  if (!readMore_ || scan_.size() - source_ > kLookahead) return;
+  const std::size_t left = scan_.size() - source_;
+  if (read_.empty()) read_.resize(kReadBytes);
+  std::memmove(read_.data(), scan_.data() + source_, left);
+  std::size_t have = left;
+  while (have < read_.size()) {
+    const std::size_t got = readMore_(read_.data() + have, read_.size() - have);
+    if (got == 0) {
+      readMore_ = nullptr;
+      break;
+    }
+    have += got;
+  }
+  scan_ = ByteSpan(read_.data(), have);
+  source_ = 0;
+}
 
 const std::uint8_t* JpegScanWindow::Ensure(const std::uint8_t* at) {
   const auto offset = static_cast<std::size_t>(at - buffer_.data());
@@ -27,8 +56,10 @@ const std::uint8_t* JpegScanWindow::Ensure(const std::uint8_t* at) {
 void JpegScanWindow::Fill() {
   std::uint8_t* out = buffer_.data();
   while (!ended_ && filled_ < buffer_.size()) {
+    TopUpSource();
     const std::size_t room = buffer_.size() - filled_;
-    const std::size_t run = std::min(room, scan_.size() - source_);
+    const std::size_t atHand = scan_.size() - source_ - (readMore_ ? kLookahead : 0);
+    const std::size_t run = std::min(room, atHand);
     const auto* marker = static_cast<const std::uint8_t*>(std::memchr(scan_.data() + source_, 0xFF, run));
     const std::size_t plain = marker == nullptr ? run : static_cast<std::size_t>(marker - (scan_.data() + source_));
     std::memcpy(out + filled_, scan_.data() + source_, plain);
@@ -40,6 +71,10 @@ void JpegScanWindow::Fill() {
     }
     std::size_t code = source_ + 1;
     while (code < scan_.size() && scan_[code] == 0xFF) ++code;  // fill bytes
+    if (code == scan_.size() && readMore_) {
+      source_ = code - 1;  // one 0xFF stands for the run; read on to see what follows
+      continue;
+    }
     if (code < scan_.size() && scan_[code] == 0x00) {
       out[filled_++] = 0xFF;  // a stuffed data byte
       source_ = code + 1;

@@ -1,8 +1,10 @@
 // The entropy-coded bytes of a JPEG scan with their stuffing removed, handed to a bit reader
-// a window at a time, one restart interval (segment) after another.
+// a window at a time, one restart interval (segment) after another. The scan's bytes come
+// from memory, or from memory and then a file read a piece at a time.
 #pragma once
 
 #include <cstdint>
+#include <functional>
 #include <vector>
 
 #include "imagekit/byte_reader.h"
@@ -15,7 +17,11 @@ class JpegScanWindow {
   // longest codes (10 blocks of 64 codes of up to 31 bits) plus a bit reader's refill.
   static constexpr std::size_t kReserve = 4096;
 
-  explicit JpegScanWindow(ByteSpan scan);
+  // Reads up to `room` more bytes of the scan into `into`; 0 at the end or on an error.
+  using ReadMore = std::function<std::size_t(std::uint8_t* into, std::size_t room)>;
+
+  // `scan` holds the scan's first bytes; `readMore`, when given, the rest.
+  explicit JpegScanWindow(ByteSpan scan, ReadMore readMore = {});
 
   // Where the current segment's bytes start.
   const std::uint8_t* SegmentStart() const { return buffer_.data(); }
@@ -33,10 +39,13 @@ class JpegScanWindow {
 
  private:
   void Fill();  // destuffs into the free space, up to the segment's end
+  void TopUpSource();
   void EndSegment(bool atRestart);
 
-  ByteSpan scan_;
-  std::size_t source_ = 0;           // next scan byte to destuff
+  ByteSpan scan_;                    // the scan bytes at hand
+  std::size_t source_ = 0;           // next of them to destuff
+  ReadMore readMore_;                // empty once the file has no more
+  std::vector<std::uint8_t> read_;   // bytes read from the file
   std::vector<std::uint8_t> buffer_;
   std::size_t filled_ = 0;           // destuffed bytes in the buffer
   std::uint64_t consumedBefore_ = 0;  // segment bytes dropped from the buffer's front

@@ -95,8 +95,9 @@ class ThumbnailDecoders : public ::testing::Test {
     ASSERT_TRUE(imagekit::WriteFileBytes(In(name), bytes, error)) << error;
   }
 
-  bool Encode(const std::string& name, ImageFormat format) {
+  bool Encode(const std::string& name, ImageFormat format, std::uint32_t codecOptions = 0) {
     CxImage image = TwoHalves(kWidth, kHeight);
+    if (codecOptions != 0) image.SetCodecOption(codecOptions, format);
     return image.Save(In(name), format);
   }
 
@@ -116,13 +117,14 @@ TEST_F(ThumbnailDecoders, EveryReadableFormatGivesA120By95Thumbnail) {
     bool colours;           // left half red, right half blue
   };
   std::vector<Case> cases;
-  const auto kit = [&](const std::string& file, ImageFormat format, std::wstring sizeText, bool colours = true) {
-    if (Encode(file, format)) cases.push_back({file, sizeText, colours});
+  const auto kit = [&](const std::string& file, ImageFormat format, std::wstring sizeText, std::uint32_t options = 0) {
+    if (Encode(file, format, options)) cases.push_back({file, sizeText, true});
     else ADD_FAILURE() << "the kit could not write " << file;
   };
   kit("a.bmp", imagekit::kFormatBmp, L"64 x 48  24 Bit");
   kit("a.gif", imagekit::kFormatGif, L"64 x 48  1 Bit");  // two colours
   kit("a.jpg", imagekit::kFormatJpeg, L"8 x 6  24 Bit");  // decoded at one eighth
+  kit("progressive.jpg", imagekit::kFormatJpeg, L"8 x 6  24 Bit", 16);  // through libjpeg
   kit("a.png", imagekit::kFormatPng, L"64 x 48  24 Bit");
   kit("a.tif", imagekit::kFormatTiff, L"64 x 48  24 Bit");
   kit("a.tga", imagekit::kFormatTga, L"64 x 48  24 Bit");
