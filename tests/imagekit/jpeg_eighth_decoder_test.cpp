@@ -238,8 +238,17 @@ TEST(JpegEighthDecoder, DamagedScansAreLeftToTheFullDecoder) {
       break;
     }
   }
+  std::vector<std::uint8_t> restartOutOfTurn = EncodeFixture(withRestarts);  // RST2 where RST1 belongs
+  for (std::size_t i = restartStart; i + 1 < restartEnd; ++i) {
+    if (restartOutOfTurn[i] == 0xFF && restartOutOfTurn[i + 1] == 0xD1) {
+      restartOutOfTurn[i + 1] = 0xD2;
+      break;
+    }
+  }
   const std::vector<std::pair<std::string, std::vector<std::uint8_t>>> files = {
-      {"truncated", truncated}, {"bad code", badCode}, {"no data", earlyEnd}, {"restart missing", restartMissing}};
+      {"truncated", truncated},         {"bad code", badCode},
+      {"no data", earlyEnd},            {"restart missing", restartMissing},
+      {"restart out of turn", restartOutOfTurn}};
   for (const auto& [kind, damaged] : files) {
     CxImage eighth;
     EXPECT_FALSE(DecodeJpegAtEighth(damaged, eighth)) << kind;

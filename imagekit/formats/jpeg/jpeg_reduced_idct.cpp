@@ -1,6 +1,5 @@
 #include "imagekit/formats/jpeg/jpeg_reduced_idct.h"
 
-#include <algorithm>
 
 namespace imagekit {
 namespace {

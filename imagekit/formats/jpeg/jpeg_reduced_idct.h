@@ -3,7 +3,6 @@
 // decode gives.
 #pragma once
 
-#include <algorithm>
 #include <array>
 #include <cstddef>
 #include <cstdint>
@@ -16,9 +15,14 @@ using BlockQuantisers = std::array<std::uint16_t, 64>;   // natural (row) order
 // Rounds and shifts right, flooring like libjpeg's DESCALE.
 inline std::int64_t Descale(std::int64_t value, int bits) { return (value + (std::int64_t{1} << (bits - 1))) >> bits; }
 
-// A level-shifted sample, clamped.
+// A sample from an inverse DCT's output as libjpeg's range limit gives it: -128 to 127
+// level-shifted, a little beyond clamped, and far beyond wrapped round (damaged data).
 inline std::uint8_t ToSample(std::int64_t value) {
-  return static_cast<std::uint8_t>(std::clamp<std::int64_t>(value + 128, 0, 255));
+  const auto wrapped = static_cast<int>(value & 1023);
+  if (wrapped < 128) return static_cast<std::uint8_t>(wrapped + 128);
+  if (wrapped < 512) return 255;
+  if (wrapped < 896) return 0;
+  return static_cast<std::uint8_t>(wrapped - 896);
 }
 
 // The block's mean from its DC coefficient.

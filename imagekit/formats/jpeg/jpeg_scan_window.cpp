@@ -16,7 +16,7 @@ constexpr std::size_t kReadBytes = 64 * 1024;
 // Scan bytes kept at hand after a 0xFF while the file has more, to tell what it marks.
 constexpr std::size_t kLookahead = 64;
 
-bool IsRestartMarker(std::uint8_t code) { return code >= 0xD0 && code <= 0xD7; }
+constexpr std::uint8_t kFirstRestart = 0xD0;  // RST0; they count on to RST7 and wrap
 
 }  // namespace
 
@@ -80,7 +80,7 @@ void JpegScanWindow::Fill() {
       source_ = code + 1;
       continue;
     }
-    EndSegment(code < scan_.size() && IsRestartMarker(scan_[code]));
+    EndSegment(code < scan_.size() && scan_[code] == kFirstRestart + nextRestart_);
     source_ = std::min(code + 1, scan_.size());
   }
   if (ended_) {
@@ -102,6 +102,7 @@ bool JpegScanWindow::NextSegment() {
     Fill();
   }
   if (!endedAtRestart_) return false;
+  nextRestart_ = (nextRestart_ + 1) % 8;
   filled_ = 0;
   consumedBefore_ = 0;
   ended_ = endedAtRestart_ = false;

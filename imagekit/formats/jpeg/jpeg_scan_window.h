@@ -33,8 +33,8 @@ class JpegScanWindow {
   // True when the segment ended before `bitsTaken` bits of it (its data ran out). A segment
   // whose end has not been read yet still has them.
   bool RanOut(std::uint64_t bitsTaken) const { return ended_ && bitsTaken > segmentBytes_ * 8; }
-  // Passes over what is left of the segment; true when a restart marker follows it, and the
-  // window then holds the next segment.
+  // Passes over what is left of the segment; true when the next restart marker in turn
+  // follows it (RST0, RST1, ... RST7, RST0, ...), and the window then holds the next segment.
   bool NextSegment();
 
  private:
@@ -50,7 +50,8 @@ class JpegScanWindow {
   std::size_t filled_ = 0;           // destuffed bytes in the buffer
   std::uint64_t consumedBefore_ = 0;  // segment bytes dropped from the buffer's front
   bool ended_ = false;               // the segment's end has been destuffed
-  bool endedAtRestart_ = false;
+  bool endedAtRestart_ = false;     // and at the restart marker in turn
+  unsigned nextRestart_ = 0;
   std::uint64_t segmentBytes_ = 0;   // the segment's length, once ended
 };
 
