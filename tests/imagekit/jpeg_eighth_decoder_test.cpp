@@ -127,6 +127,17 @@ TEST(JpegEighthDecoder, GivesLibjpegsOwnPixels) {
     EXPECT_EQ(eighth.IsGrayScale(), f.components == 1) << Describe(f);
     EXPECT_TRUE(SamePixels(LibjpegEighth(bytes), eighth)) << Describe(f);
   }
+  // Damaged quantisers push the means far out of range; libjpeg's range limit wraps them.
+  // (Its 2 x 2 inverse DCT runs in 16-bit vector arithmetic, which overflows its own way.)
+  for (const bool subsampled : {false, true}) {
+    std::vector<std::uint8_t> bytes = EncodeFixture({96, 64, 3, subsampled ? 2 : 1, 1, 50});
+    for (std::size_t i = 0; i + 5 < bytes.size(); ++i) {
+      if (bytes[i] == 0xFF && bytes[i + 1] == 0xDB) bytes[i + 5] = 255;  // each table's DC entry
+    }
+    CxImage eighth;
+    ASSERT_TRUE(DecodeJpegAtEighth(bytes, eighth)) << subsampled;
+    EXPECT_TRUE(SamePixels(LibjpegEighth(bytes), eighth)) << subsampled;
+  }
 }
 
 TEST(JpegEighthDecoder, BlockMeansChromaMovesNothing) {
