@@ -9,7 +9,7 @@
 #include <cstdlib>
 #include <string>
 
-#include "imagekit/formats/jpeg/jpeg_baseline_header.h"
+#include "imagekit/formats/jpeg/jpeg_first_scan_header.h"
 #include "imagekit/formats/jpeg/jpeg_eighth_decoder.h"
 #include "imagekit/image.h"
 
@@ -40,8 +40,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   const imagekit::ByteSpan bytes(data, size);
   CxImage eighth;
   if (imagekit::DecodeJpegAtEighth(bytes, eighth)) {
-    imagekit::BaselineJpegHeader header;
-    if (imagekit::ReadBaselineJpegHeader(bytes, header) != imagekit::HeaderReading::kReady ||
+    imagekit::JpegFirstScanHeader header;
+    if (imagekit::ReadJpegFirstScanHeader(bytes, header) != imagekit::HeaderReading::kReady ||
         eighth.GetWidth() != (header.width + 7) / 8 || eighth.GetHeight() != (header.height + 7) / 8) {
       std::abort();
     }

@@ -158,6 +158,21 @@ TEST(JpegEighthDecoder, BlockMeansChromaMovesNothing) {
   EXPECT_FALSE(SamePixels(exact, means));
 }
 
+TEST(JpegEighthDecoder, ProgressiveFilesGiveTheMeansOfTheirFirstScan) {
+  // libjpeg's progression sends the DC coefficients first without their lowest bit.
+  for (const int components : {1, 3}) {
+    for (const unsigned restart : {0u, 2u}) {
+      Fixture f{203, 97, components, 1, 1, 90, restart};
+      f.progressive = true;
+      const std::vector<std::uint8_t> bytes = EncodeFixture(f);
+      CxImage means;
+      EXPECT_FALSE(DecodeJpegAtEighth(bytes, means)) << Describe(f);  // not libjpeg's pixels
+      ASSERT_TRUE(DecodeJpegAtEighth(bytes, means, EighthChroma::kBlockMeans)) << Describe(f);
+      EXPECT_TRUE(SamePixels(LibjpegEighth(bytes), means, 3)) << Describe(f);
+    }
+  }
+}
+
 TEST(JpegEighthDecoder, AFileReadInPiecesGivesWhatItsBytesGive) {
   testsupport::ScratchFolder folder;
   // Scans of several reads, with and without restart markers, and a head longer than the
@@ -173,8 +188,13 @@ TEST(JpegEighthDecoder, AFileReadInPiecesGivesWhatItsBytesGive) {
     segment[i + 3] = std::uint8_t(length);
   }
   longHead.insert(longHead.begin() + 2, segment.begin(), segment.end());
+  Fixture progressive = large;
+  progressive.progressive = true;
   const std::vector<std::pair<std::string, std::vector<std::uint8_t>>> files = {
-      {"large", EncodeFixture(large)}, {"restarts", EncodeFixture(restarts)}, {"long head", longHead}};
+      {"large", EncodeFixture(large)},
+      {"restarts", EncodeFixture(restarts)},
+      {"long head", longHead},
+      {"progressive", EncodeFixture(progressive)}};
   for (const auto& [name, bytes] : files) {
     ASSERT_GT(bytes.size(), 150'000u) << name;
     const std::filesystem::path path = imagekit_test::WriteTestFile(folder.path(), name + ".jpg", bytes);
@@ -182,10 +202,11 @@ TEST(JpegEighthDecoder, AFileReadInPiecesGivesWhatItsBytesGive) {
     ASSERT_TRUE(DecodeJpegAtEighth(bytes, fromMemory, EighthChroma::kBlockMeans)) << name;
     ASSERT_TRUE(DecodeJpegFileAtEighth(path, fromFile, EighthChroma::kBlockMeans)) << name;
     EXPECT_TRUE(SamePixels(fromMemory, fromFile)) << name;
-    // Cut inside the scan, the file is left to libjpeg like the bytes.
+    // Cut inside the scan, the file is left to libjpeg like the bytes; a progressive file
+    // cut after its first scan still has every block's mean.
     const std::vector<std::uint8_t> cut(bytes.begin(), bytes.begin() + static_cast<long>(bytes.size() * 3 / 4));
     const std::filesystem::path cutPath = imagekit_test::WriteTestFile(folder.path(), name + "-cut.jpg", cut);
-    EXPECT_FALSE(DecodeJpegFileAtEighth(cutPath, fromFile, EighthChroma::kBlockMeans)) << name;
+    EXPECT_EQ(DecodeJpegFileAtEighth(cutPath, fromFile, EighthChroma::kBlockMeans), name == "progressive") << name;
   }
   CxImage none;
   EXPECT_FALSE(DecodeJpegFileAtEighth(folder.path() / "missing.jpg", none, EighthChroma::kBlockMeans));

@@ -37,9 +37,9 @@ struct Plane {
 };
 
 // The frame's largest sampling factors.
-std::pair<unsigned, unsigned> MaxSampling(const BaselineJpegHeader& header) {
+std::pair<unsigned, unsigned> MaxSampling(const JpegFirstScanHeader& header) {
   unsigned maxH = 1, maxV = 1;
-  for (const BaselineComponent& component : header.components) {
+  for (const ScanComponent& component : header.components) {
     maxH = std::max<unsigned>(maxH, component.horizontalSampling);
     maxV = std::max<unsigned>(maxV, component.verticalSampling);
   }
@@ -49,7 +49,7 @@ std::pair<unsigned, unsigned> MaxSampling(const BaselineJpegHeader& header) {
 // libjpeg scales a subsampled component up through a larger inverse DCT, as far as its
 // sampling allows, rather than repeating its samples: 1 x 1 for full sampling, 2 x 2 for
 // chroma at half the sampling both ways, and so on.
-unsigned BlockScale(const BaselineComponent& component, unsigned maxH, unsigned maxV) {
+unsigned BlockScale(const ScanComponent& component, unsigned maxH, unsigned maxV) {
   unsigned scale = 1;
   while (scale < 8 && maxH % (component.horizontalSampling * scale * 2) == 0 &&
          maxV % (component.verticalSampling * scale * 2) == 0) {
@@ -60,13 +60,15 @@ unsigned BlockScale(const BaselineComponent& component, unsigned maxH, unsigned 
 
 class EighthScanDecoder {
  public:
-  EighthScanDecoder(const BaselineJpegHeader& header, ByteSpan scan, JpegScanWindow::ReadMore readMore,
+  EighthScanDecoder(const JpegFirstScanHeader& header, ByteSpan scan, JpegScanWindow::ReadMore readMore,
                     EighthChroma chroma)
       : header_(header), window_(scan, std::move(readMore)), chroma_(chroma) {}
 
   // False for tables or blocks outside what this decoder takes, and for damaged scan data.
   bool Decode(std::vector<Plane>& planes) {
     const std::size_t count = header_.components.size();
+    // A progressive file's DC coefficients give block means, never libjpeg's own chroma.
+    if (header_.progressive && chroma_ == EighthChroma::kAsLibjpeg) return false;
     std::tie(maxH_, maxV_) = MaxSampling(header_);
     interleaved_ = count > 1;
     const std::uint32_t mcusAcross = (header_.width + 8 * maxH_ - 1) / (8 * maxH_);
@@ -74,7 +76,7 @@ class EighthScanDecoder {
     planes.resize(count);
     components_.resize(count);
     for (std::size_t c = 0; c < count; ++c) {
-      const BaselineComponent& component = header_.components[c];
+      const ScanComponent& component = header_.components[c];
       ComponentCoding& coding = components_[c];
       coding.across = interleaved_ ? component.horizontalSampling : 1;
       coding.down = interleaved_ ? component.verticalSampling : 1;
@@ -85,9 +87,11 @@ class EighthScanDecoder {
       plane.height = mcusDown * coding.down * plane.scale;
       plane.samples.resize(std::size_t{plane.width} * plane.height);
       coding.dc = Built(dcDecoders_, component.dcTable, header_.dcTables, true);
+      if (coding.dc == nullptr) return false;
+      if (header_.progressive) continue;  // DC coefficients alone
       if (plane.scale == 1) coding.skipper = Built(skippers_, component.acTable, header_.acTables);
       else coding.ac = Built(acDecoders_, component.acTable, header_.acTables);
-      if (coding.dc == nullptr || (coding.skipper == nullptr && coding.ac == nullptr)) return false;
+      if (coding.skipper == nullptr && coding.ac == nullptr) return false;
     }
     const std::uint32_t interval = header_.restartInterval;
     std::uint32_t untilRestart = interval;
@@ -146,11 +150,12 @@ class EighthScanDecoder {
     // Wraps like libjpeg's int on damaged data instead of overflowing.
     coding.predictor = static_cast<std::int32_t>(static_cast<std::uint32_t>(coding.predictor) +
                                                  static_cast<std::uint32_t>(reader_.TakeExtended(*size)));
-    const auto dc = static_cast<std::int16_t>(coding.predictor);
+    // A progressive file's first DC bits stand for the coefficient's high bits.
+    const auto dc = static_cast<std::int16_t>(static_cast<std::uint32_t>(coding.predictor) << header_.dcShift);
     const BlockQuantisers& quantisers = header_.components[c].quantisers;
     if (plane.scale == 1) {
       plane.samples[std::size_t{blockY} * plane.width + blockX] = InverseDct1x1(dc, quantisers[0]);
-      return coding.skipper->SkipBlock(reader_);
+      return header_.progressive || coding.skipper->SkipBlock(reader_);
     }
     BlockCoefficients coefficients{};
     coefficients[0] = dc;
@@ -185,7 +190,7 @@ class EighthScanDecoder {
     return true;
   }
 
-  const BaselineJpegHeader& header_;
+  const JpegFirstScanHeader& header_;
   JpegScanWindow window_;
   EighthChroma chroma_;
   JpegBitReader reader_{window_.SegmentStart()};
@@ -212,7 +217,7 @@ void YCbCrToRgb(int y, int cb, int cr, std::uint8_t* rgb) {
 
 // Each component's samples cover the pixels in proportion to its sampling; a component
 // with fewer repeats each sample, as libjpeg does at this scale.
-void FillImage(const BaselineJpegHeader& header, const std::vector<Plane>& planes, CxImage& image) {
+void FillImage(const JpegFirstScanHeader& header, const std::vector<Plane>& planes, CxImage& image) {
   const std::uint32_t width = image.GetWidth(), height = image.GetHeight();
   if (planes.size() == 1) {
     for (std::uint32_t y = 0; y < height; ++y)
@@ -237,7 +242,7 @@ void FillImage(const BaselineJpegHeader& header, const std::vector<Plane>& plane
 }
 
 // The picture from a header read whole and its scan's first bytes (and a reader of the rest).
-bool DecodeScan(const BaselineJpegHeader& header, ByteSpan scan, JpegScanWindow::ReadMore readMore,
+bool DecodeScan(const JpegFirstScanHeader& header, ByteSpan scan, JpegScanWindow::ReadMore readMore,
                 EighthChroma chroma, CxImage& image) {
   std::string refused;
   if (!CheckImageSize(header.width, header.height, refused)) return false;
@@ -275,8 +280,8 @@ void ReadHead(int fd, std::size_t bytes, std::vector<std::uint8_t>& head) {
 }  // namespace
 
 bool DecodeJpegAtEighth(ByteSpan data, CxImage& image, EighthChroma chroma) {
-  BaselineJpegHeader header;
-  return ReadBaselineJpegHeader(data, header) == HeaderReading::kReady &&
+  JpegFirstScanHeader header;
+  return ReadJpegFirstScanHeader(data, header) == HeaderReading::kReady &&
          DecodeScan(header, data.subspan(header.scanStart), {}, chroma, image);
 }
 
@@ -285,11 +290,11 @@ bool DecodeJpegFileAtEighth(const std::filesystem::path& path, CxImage& image, E
   if (!file) return false;
   const int fd = file->fd.Get();
   std::vector<std::uint8_t> head;
-  BaselineJpegHeader header;
+  JpegFirstScanHeader header;
   // The segments before the scan (EXIF, colour profiles, previews) are mostly short.
   for (std::size_t want = kFirstHeadBytes;; want *= 4) {
     ReadHead(fd, want, head);
-    const HeaderReading reading = ReadBaselineJpegHeader(head, header);
+    const HeaderReading reading = ReadJpegFirstScanHeader(head, header);
     if (reading == HeaderReading::kReady) break;
     if (reading == HeaderReading::kNotTaken || head.size() < want || want >= kMaxHeadBytes) return false;
   }

@@ -18,7 +18,9 @@ enum class EighthChroma {
 };
 
 // Fills the image at ceil(width / 8) x ceil(height / 8) from a baseline (or extended
-// sequential) Huffman-coded grey or YCbCr JPEG, with its density and EXIF orientation.
+// sequential) Huffman-coded grey or YCbCr JPEG, with its density and EXIF orientation; with
+// kBlockMeans, from a progressive one's first scan (its DC coefficients) as well, whose
+// means then lack the low bits the later scans would add.
 // Subsampled chroma is repeated over the pixels it covers, after a 2 x 2 inverse DCT where
 // `chroma` asks for libjpeg's pixels and libjpeg uses one. False, with the
 // image untouched, for any other kind of file and for damaged scan data (a code the

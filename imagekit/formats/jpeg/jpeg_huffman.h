@@ -9,7 +9,7 @@
 #include <optional>
 #include <utility>
 
-#include "imagekit/formats/jpeg/jpeg_baseline_header.h"
+#include "imagekit/formats/jpeg/jpeg_first_scan_header.h"
 
 namespace imagekit {
 

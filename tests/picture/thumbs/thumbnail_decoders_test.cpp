@@ -124,7 +124,7 @@ TEST_F(ThumbnailDecoders, EveryReadableFormatGivesA120By95Thumbnail) {
   kit("a.bmp", imagekit::kFormatBmp, L"64 x 48  24 Bit");
   kit("a.gif", imagekit::kFormatGif, L"64 x 48  1 Bit");  // two colours
   kit("a.jpg", imagekit::kFormatJpeg, L"8 x 6  24 Bit");  // decoded at one eighth
-  kit("progressive.jpg", imagekit::kFormatJpeg, L"8 x 6  24 Bit", 16);  // through libjpeg
+  kit("progressive.jpg", imagekit::kFormatJpeg, L"8 x 6  24 Bit", 16);  // its first scan
   kit("a.png", imagekit::kFormatPng, L"64 x 48  24 Bit");
   kit("a.tif", imagekit::kFormatTiff, L"64 x 48  24 Bit");
   kit("a.tga", imagekit::kFormatTga, L"64 x 48  24 Bit");

@@ -1,4 +1,4 @@
-#include "imagekit/formats/jpeg/jpeg_baseline_header.h"
+#include "imagekit/formats/jpeg/jpeg_first_scan_header.h"
 
 #include <algorithm>
 #include <cstring>
@@ -11,6 +11,7 @@ namespace {
 constexpr std::uint8_t kStartOfImage = 0xD8;
 constexpr std::uint8_t kBaselineFrame = 0xC0;
 constexpr std::uint8_t kExtendedFrame = 0xC1;
+constexpr std::uint8_t kProgressiveFrame = 0xC2;
 constexpr std::uint8_t kHuffmanTables = 0xC4;
 constexpr std::uint8_t kQuantisationTables = 0xDB;
 constexpr std::uint8_t kRestartInterval = 0xDD;
@@ -22,8 +23,8 @@ constexpr std::uint8_t kApp14 = 0xEE;
 constexpr unsigned kMaxBlocksInMcu = 10;  // libjpeg's own limit for an interleaved scan
 
 bool IsOtherFrame(std::uint8_t marker) {
-  // Progressive, lossless, hierarchical and arithmetic frames; C4, C8 and CC are not frames.
-  return marker >= 0xC2 && marker <= 0xCF && marker != kHuffmanTables && marker != 0xC8 && marker != 0xCC;
+  // Lossless, hierarchical and arithmetic frames; C4, C8 and CC are not frames.
+  return marker >= 0xC3 && marker <= 0xCF && marker != kHuffmanTables && marker != 0xC8 && marker != 0xCC;
 }
 
 bool StartsWith(ByteSpan payload, const char* text, std::size_t length) {
@@ -41,14 +42,14 @@ struct Markers {
   std::vector<std::uint8_t> frameQuantTables;  // per frame component
 };
 
-bool ReadFrame(ByteReader segment, BaselineJpegHeader& header, Markers& markers) {
+bool ReadFrame(ByteReader segment, JpegFirstScanHeader& header, Markers& markers) {
   if (markers.sawFrame || segment.U8() != 8) return false;
   header.height = segment.U16Be();
   header.width = segment.U16Be();
   const unsigned count = segment.U8();
   if (header.width == 0 || header.height == 0 || (count != 1 && count != 3)) return false;
   for (unsigned i = 0; i < count; ++i) {
-    BaselineComponent component;
+    ScanComponent component;
     component.id = segment.U8();
     const std::uint8_t sampling = segment.U8();
     component.horizontalSampling = sampling >> 4;
@@ -58,7 +59,7 @@ bool ReadFrame(ByteReader segment, BaselineJpegHeader& header, Markers& markers)
         component.verticalSampling > 4 || table > 3) {
       return false;
     }
-    for (const BaselineComponent& other : header.components)
+    for (const ScanComponent& other : header.components)
       if (other.id == component.id) return false;
     header.components.push_back(component);
     markers.frameQuantTables.push_back(table);
@@ -67,7 +68,7 @@ bool ReadFrame(ByteReader segment, BaselineJpegHeader& header, Markers& markers)
   return segment.Ok();
 }
 
-bool ReadHuffmanTables(ByteReader segment, BaselineJpegHeader& header) {
+bool ReadHuffmanTables(ByteReader segment, JpegFirstScanHeader& header) {
   while (segment.Remaining() > 0) {
     const std::uint8_t kind = segment.U8();
     const unsigned tableClass = kind >> 4, index = kind & 15;
@@ -97,7 +98,7 @@ bool ReadQuantisationTables(ByteReader segment, Markers& markers) {
   return true;
 }
 
-void ReadApplicationSegment(std::uint8_t marker, ByteSpan payload, BaselineJpegHeader& header, Markers& markers) {
+void ReadApplicationSegment(std::uint8_t marker, ByteSpan payload, JpegFirstScanHeader& header, Markers& markers) {
   if (marker == kApp0 && payload.size() >= 12 && StartsWith(payload, "JFIF", 5)) {
     markers.sawJfif = true;
     header.densityUnit = payload[7];
@@ -112,39 +113,47 @@ void ReadApplicationSegment(std::uint8_t marker, ByteSpan payload, BaselineJpegH
 }
 
 // The colour space as libjpeg guesses it for three components: RGB is refused here.
-bool SaysYCbCr(const BaselineJpegHeader& header, const Markers& markers) {
+bool SaysYCbCr(const JpegFirstScanHeader& header, const Markers& markers) {
   if (header.components.size() != 3 || markers.sawJfif) return true;
   if (markers.sawAdobe) return markers.adobeTransform != 0;
   const auto& c = header.components;
   return !(c[0].id == 'R' && c[1].id == 'G' && c[2].id == 'B');
 }
 
-bool ReadScan(ByteReader segment, BaselineJpegHeader& header, const Markers& markers) {
+bool ReadScan(ByteReader segment, JpegFirstScanHeader& header, const Markers& markers) {
   if (!markers.sawFrame || segment.U8() != header.components.size()) return false;
   unsigned blocksInMcu = 0;
   for (std::size_t i = 0; i < header.components.size(); ++i) {
-    BaselineComponent& component = header.components[i];
+    ScanComponent& component = header.components[i];
     const std::uint8_t id = segment.U8(), tables = segment.U8();
     if (id != component.id) return false;  // scans in the frame's own component order only
     component.dcTable = tables >> 4;
     component.acTable = tables & 15;
     const std::uint8_t quant = markers.frameQuantTables[i];
+    // A scan of DC coefficients has no use for its AC table.
     if (component.dcTable > 3 || component.acTable > 3 || !header.dcTables[component.dcTable].defined ||
-        !header.acTables[component.acTable].defined || !markers.quantiserDefined[quant]) {
+        (!header.progressive && !header.acTables[component.acTable].defined) || !markers.quantiserDefined[quant]) {
       return false;
     }
     component.quantisers = markers.quantisers[quant];
     blocksInMcu += unsigned{component.horizontalSampling} * component.verticalSampling;
   }
   const std::uint8_t spectralStart = segment.U8(), spectralEnd = segment.U8(), approximation = segment.U8();
-  if (!segment.Ok() || spectralStart != 0 || spectralEnd != 63 || approximation != 0) return false;
+  if (!segment.Ok() || spectralStart != 0) return false;
+  if (header.progressive) {
+    // The first pass over the DC coefficients: no earlier bits, at most 13 low bits to come.
+    header.dcShift = approximation & 15;
+    if (spectralEnd != 0 || (approximation >> 4) != 0 || header.dcShift > 13) return false;
+  } else if (spectralEnd != 63 || approximation != 0) {
+    return false;
+  }
   return (header.components.size() == 1 || blocksInMcu <= kMaxBlocksInMcu) && SaysYCbCr(header, markers);
 }
 
 }  // namespace
 
-HeaderReading ReadBaselineJpegHeader(ByteSpan data, BaselineJpegHeader& header) {
-  header = BaselineJpegHeader{};
+HeaderReading ReadJpegFirstScanHeader(ByteSpan data, JpegFirstScanHeader& header) {
+  header = JpegFirstScanHeader{};
   if (data.size() < 2) return HeaderReading::kNeedsMoreBytes;
   if (data[0] != 0xFF || data[1] != kStartOfImage) return HeaderReading::kNotTaken;
   Markers markers;
@@ -162,8 +171,9 @@ HeaderReading ReadBaselineJpegHeader(ByteSpan data, BaselineJpegHeader& header) 
     const ByteSpan payload = data.subspan(at + 2, length - 2);
     at += length;
     bool ok = true;
-    if (marker == kBaselineFrame || marker == kExtendedFrame) {
+    if (marker == kBaselineFrame || marker == kExtendedFrame || marker == kProgressiveFrame) {
       ok = ReadFrame(ByteReader(payload), header, markers);
+      header.progressive = marker == kProgressiveFrame;
     } else if (IsOtherFrame(marker)) {
       ok = false;
     } else if (marker == kHuffmanTables) {

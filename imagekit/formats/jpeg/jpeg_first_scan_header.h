@@ -1,5 +1,6 @@
-// The segments before the first scan of a sequential Huffman-coded JPEG, read for the
-// decoder at one eighth of the size.
+// The segments before the first scan of a Huffman-coded JPEG, read for the decoder at one
+// eighth of the size: a sequential file's first scan holds the whole picture, a progressive
+// file's the DC coefficients (the block means).
 #pragma once
 
 #include <array>
@@ -24,7 +25,7 @@ struct HuffmanTableSpec {
   bool defined = false;
 };
 
-struct BaselineComponent {
+struct ScanComponent {
   std::uint8_t id = 0;
   std::uint8_t horizontalSampling = 1;  // 1 to 4
   std::uint8_t verticalSampling = 1;    // 1 to 4
@@ -33,12 +34,14 @@ struct BaselineComponent {
   std::uint8_t acTable = 0;             // 0 to 3
 };
 
-struct BaselineJpegHeader {
+struct JpegFirstScanHeader {
   std::uint32_t width = 0;
   std::uint32_t height = 0;
-  std::vector<BaselineComponent> components;  // in the scan's order: one (grey) or three (YCbCr)
+  std::vector<ScanComponent> components;  // in the scan's order: one (grey) or three (YCbCr)
   std::array<HuffmanTableSpec, 4> dcTables;
   std::array<HuffmanTableSpec, 4> acTables;
+  bool progressive = false;           // the scan holds the DC coefficients alone
+  unsigned dcShift = 0;               // their point transform: the low bits still to come
   std::uint32_t restartInterval = 0;  // MCUs between restart markers, 0 for none
   std::size_t scanStart = 0;          // offset of the entropy-coded data
   int exifOrientation = 0;            // 1 to 8, 0 when no EXIF block holds one
@@ -53,9 +56,10 @@ enum class HeaderReading {
   kNeedsMoreBytes,  // the bytes end before the first scan
 };
 
-// Reads the segments up to the first scan. Takes only an 8-bit baseline or extended
-// sequential Huffman file whose first scan holds every component: one grey component or
-// three YCbCr ones (files that say RGB, CMYK and YCCK are not taken).
-HeaderReading ReadBaselineJpegHeader(ByteSpan data, BaselineJpegHeader& header);
+// Reads the segments up to the first scan. Takes only an 8-bit Huffman-coded file whose
+// first scan holds every component, one grey component or three YCbCr ones (files that say
+// RGB, CMYK and YCCK are not taken): a baseline or extended sequential file, or a
+// progressive one whose first scan is of DC coefficients.
+HeaderReading ReadJpegFirstScanHeader(ByteSpan data, JpegFirstScanHeader& header);
 
 }  // namespace imagekit
