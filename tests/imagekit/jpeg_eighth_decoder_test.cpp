@@ -118,6 +118,8 @@ TEST(JpegEighthDecoder, GivesLibjpegsOwnPixels) {
   // Subsampled chroma: 4:2:0 through the 2 x 2 inverse DCT, the others repeated.
   for (const auto& [h, v] : {std::pair{2, 2}, {2, 1}, {1, 2}, {4, 1}, {4, 2}, {3, 1}})
     for (const unsigned restart : {0u, 3u}) fixtures.push_back({259, 131, 3, h, v, 85, restart});
+  // One component has one block per MCU whatever sampling it declares.
+  fixtures.push_back({259, 131, 1, 2, 2, 85});
   fixtures.push_back({640, 480, 3, 1, 1, 100});  // long codes: the slow decoding path
   fixtures.push_back({640, 480, 1, 1, 1, 5});    // almost every block ends at once
   for (const Fixture& f : fixtures) {

@@ -7,8 +7,8 @@
 #include <cstring>
 #include <memory>
 #include <optional>
-#include <utility>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "imagekit/formats/jpeg/jpeg_huffman.h"
@@ -69,19 +69,20 @@ class EighthScanDecoder {
     const std::size_t count = header_.components.size();
     // A progressive file's DC coefficients give block means, never libjpeg's own chroma.
     if (header_.progressive && chroma_ == EighthChroma::kAsLibjpeg) return false;
-    std::tie(maxH_, maxV_) = MaxSampling(header_);
-    interleaved_ = count > 1;
-    const std::uint32_t mcusAcross = (header_.width + 8 * maxH_ - 1) / (8 * maxH_);
-    const std::uint32_t mcusDown = (header_.height + 8 * maxV_ - 1) / (8 * maxV_);
+    // A scan of one component has one block per MCU, whatever sampling it declares.
+    const bool interleaved = count > 1;
+    const auto [maxH, maxV] = interleaved ? MaxSampling(header_) : std::pair{1u, 1u};
+    const std::uint32_t mcusAcross = (header_.width + 8 * maxH - 1) / (8 * maxH);
+    const std::uint32_t mcusDown = (header_.height + 8 * maxV - 1) / (8 * maxV);
     planes.resize(count);
     components_.resize(count);
     for (std::size_t c = 0; c < count; ++c) {
       const ScanComponent& component = header_.components[c];
       ComponentCoding& coding = components_[c];
-      coding.across = interleaved_ ? component.horizontalSampling : 1;
-      coding.down = interleaved_ ? component.verticalSampling : 1;
+      coding.across = interleaved ? component.horizontalSampling : 1;
+      coding.down = interleaved ? component.verticalSampling : 1;
       Plane& plane = planes[c];
-      plane.scale = interleaved_ && chroma_ == EighthChroma::kAsLibjpeg ? BlockScale(component, maxH_, maxV_) : 1;
+      plane.scale = interleaved && chroma_ == EighthChroma::kAsLibjpeg ? BlockScale(component, maxH, maxV) : 1;
       if (plane.scale > 2) return false;  // a 4 x 4 inverse DCT: left to libjpeg
       plane.width = mcusAcross * coding.across * plane.scale;
       plane.height = mcusDown * coding.down * plane.scale;
@@ -198,8 +199,6 @@ class EighthScanDecoder {
   ByTable<HuffmanDecoder> dcDecoders_;
   ByTable<AcSkipper> skippers_;
   ByTable<AcValueDecoder> acDecoders_;
-  unsigned maxH_ = 1, maxV_ = 1;
-  bool interleaved_ = false;
 };
 
 std::uint8_t ClampSample(int value) { return static_cast<std::uint8_t>(std::clamp(value, 0, 255)); }
