@@ -91,7 +91,7 @@ class EighthScanDecoder {
       if (coding.dc == nullptr) return false;
       if (header_.progressive) continue;  // DC coefficients alone
       if (plane.scale == 1) coding.skipper = Built(skippers_, component.acTable, header_.acTables);
-      else coding.ac = Built(acDecoders_, component.acTable, header_.acTables);
+      else coding.ac = Built(acDecoders_, component.acTable, header_.acTables, false);
       if (coding.skipper == nullptr && coding.ac == nullptr) return false;
     }
     const std::uint32_t interval = header_.restartInterval;
@@ -120,9 +120,9 @@ class EighthScanDecoder {
  private:
   struct ComponentCoding {
     unsigned across = 1, down = 1;  // blocks in an MCU
-    const HuffmanDecoder* dc = nullptr;
-    const AcSkipper* skipper = nullptr;  // for blocks that give one sample
-    const AcValueDecoder* ac = nullptr;  // for blocks that give 2 x 2
+    const CoefficientDecoder* dc = nullptr;
+    const AcSkipper* skipper = nullptr;      // for blocks that give one sample
+    const CoefficientDecoder* ac = nullptr;  // for blocks that give 2 x 2
     std::int32_t predictor = 0;
   };
   template <typename Decoder>
@@ -146,11 +146,11 @@ class EighthScanDecoder {
   bool DecodeBlock(std::size_t c, Plane& plane, std::uint32_t blockX, std::uint32_t blockY) {
     ComponentCoding& coding = components_[c];
     reader_.Refill();
-    const std::optional<unsigned> size = coding.dc->TakeSymbol(reader_);
-    if (!size) return false;
+    const std::optional<CoefficientDecoder::Coefficient> difference = coding.dc->Take(reader_);
+    if (!difference) return false;
     // Wraps like libjpeg's int on damaged data instead of overflowing.
     coding.predictor = static_cast<std::int32_t>(static_cast<std::uint32_t>(coding.predictor) +
-                                                 static_cast<std::uint32_t>(reader_.TakeExtended(*size)));
+                                                 static_cast<std::uint32_t>(difference->value));
     // A progressive file's first DC bits stand for the coefficient's high bits.
     const auto dc = static_cast<std::int16_t>(static_cast<std::uint32_t>(coding.predictor) << header_.dcShift);
     const BlockQuantisers& quantisers = header_.components[c].quantisers;
@@ -173,10 +173,10 @@ class EighthScanDecoder {
   }
 
   // Positions past 63 land on 63, as in libjpeg.
-  bool TakeAcCoefficients(const AcValueDecoder& ac, BlockCoefficients& coefficients, bool& onlyDc) {
+  bool TakeAcCoefficients(const CoefficientDecoder& ac, BlockCoefficients& coefficients, bool& onlyDc) {
     for (unsigned position = 1; position < 64; ++position) {
       reader_.Refill();
-      const std::optional<AcValueDecoder::Coefficient> coefficient = ac.Take(reader_);
+      const std::optional<CoefficientDecoder::Coefficient> coefficient = ac.Take(reader_);
       if (!coefficient) return false;
       const unsigned run = coefficient->symbol >> 4;
       if ((coefficient->symbol & 15) == 0) {
@@ -196,9 +196,9 @@ class EighthScanDecoder {
   EighthChroma chroma_;
   JpegBitReader reader_{window_.SegmentStart()};
   std::vector<ComponentCoding> components_;
-  ByTable<HuffmanDecoder> dcDecoders_;
+  ByTable<CoefficientDecoder> dcDecoders_;
   ByTable<AcSkipper> skippers_;
-  ByTable<AcValueDecoder> acDecoders_;
+  ByTable<CoefficientDecoder> acDecoders_;
 };
 
 std::uint8_t ClampSample(int value) { return static_cast<std::uint8_t>(std::clamp(value, 0, 255)); }

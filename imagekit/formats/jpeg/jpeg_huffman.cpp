@@ -42,17 +42,8 @@ bool BuildCanonicalCodes(const HuffmanTableSpec& spec, bool dcTable, CanonicalCo
   return true;
 }
 
-bool HuffmanDecoder::Build(const HuffmanTableSpec& spec, bool dcTable) {
+bool CoefficientDecoder::Build(const HuffmanTableSpec& spec, bool dcTable) {
   if (!BuildCanonicalCodes(spec, dcTable, codes_)) return false;
-  for (std::uint32_t index = 0; index < quick_.size(); ++index) {
-    const auto decoded = CodeAt(codes_, index, kQuickBits, 0);
-    quick_[index] = decoded ? static_cast<std::uint16_t>(decoded->second << 8 | decoded->first) : 0;
-  }
-  return true;
-}
-
-bool AcValueDecoder::Build(const HuffmanTableSpec& spec) {
-  if (!BuildCanonicalCodes(spec, false, codes_)) return false;
   for (std::uint32_t index = 0; index < quick_.size(); ++index) {
     const auto decoded = CodeAt(codes_, index, kQuickBits, 0);
     if (!decoded) continue;

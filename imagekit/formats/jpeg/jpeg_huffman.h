@@ -1,6 +1,6 @@
 // Huffman decoding of a JPEG scan for the decoder at one eighth of the size: a bit reader
-// over destuffed scan bytes, a symbol decoder, and a table that skips the AC coefficients
-// of a block several codes at a time.
+// over destuffed scan bytes, a coefficient decoder, and a table that skips the AC
+// coefficients of a block several codes at a time.
 #pragma once
 
 #include <array>
@@ -72,44 +72,21 @@ struct CanonicalCodes {
 // table has a symbol above 15.
 bool BuildCanonicalCodes(const HuffmanTableSpec& spec, bool dcTable, CanonicalCodes& codes);
 
-// Symbols one at a time: each entry of the quick table holds a code of up to kQuickBits
-// bits and its symbol; longer codes are decoded the slow way.
-class HuffmanDecoder {
- public:
-  static constexpr unsigned kQuickBits = 9;
-
-  bool Build(const HuffmanTableSpec& spec, bool dcTable);
-  // The next symbol; nullopt for a code the table does not have. Needs 16 bits buffered.
-  std::optional<unsigned> TakeSymbol(JpegBitReader& reader) const {
-    const std::uint16_t entry = quick_[reader.Peek(kQuickBits)];
-    if (entry != 0) {
-      reader.Consume(entry >> 8);
-      return entry & 0xFF;
-    }
-    const auto decoded = codes_.Decode(reader);
-    if (!decoded) return std::nullopt;
-    reader.Consume(decoded->second);
-    return decoded->first;
-  }
-
- private:
-  CanonicalCodes codes_;
-  std::array<std::uint16_t, 1 << kQuickBits> quick_{};  // length << 8 | symbol, 0 for a long code
-};
-
-// AC coefficients one at a time with their values: each entry of the quick table holds a
-// code of up to kQuickBits bits, its symbol, and when they fit in those bits as well, its
-// value bits already extended.
-class AcValueDecoder {
+// Coefficients one at a time with their values, DC differences or AC coefficients: each
+// entry of the quick table holds a code of up to kQuickBits bits, its symbol, and when they
+// fit in those bits as well, its value bits already extended.
+class CoefficientDecoder {
  public:
   static constexpr unsigned kQuickBits = 10;
 
   struct Coefficient {
-    unsigned symbol;  // run of zeros << 4 | size of the value; size 0 for EOB and the 16-zero run
+    // The size of the value; for an AC coefficient, the run of zeros before it << 4 as well,
+    // with size 0 for EOB and the 16-zero run.
+    unsigned symbol;
     int value;
   };
 
-  bool Build(const HuffmanTableSpec& spec);
+  bool Build(const HuffmanTableSpec& spec, bool dcTable);
   // The next coefficient; nullopt for a code the table does not have. Needs 31 bits buffered.
   std::optional<Coefficient> Take(JpegBitReader& reader) const {
     const Entry entry = quick_[reader.Peek(kQuickBits)];
