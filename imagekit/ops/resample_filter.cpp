@@ -14,6 +14,11 @@ namespace {
 
 // Memory of one thread's ring of filtered rows.
 constexpr std::size_t kRingBytes = std::size_t{16} << 20;
+// A unit of row work (row_bands.h) stands for about what a rotated pixel costs, some sixteen
+// filter taps, so that a thread gets a band of a millisecond or more: a small resample (a
+// thumbnail) stays on the calling thread instead of starting threads that cost more than
+// they save.
+constexpr std::uint64_t kTapsPerWorkUnit = 16;
 
 // One thread's share: output rows [begin, end), with a ring of horizontally filtered
 // source rows keyed by their position before the overflow.
@@ -75,9 +80,9 @@ void ResampleBands(const PlanePair& source, const PlanePair& target, const AxisW
   const ColumnTaps columns = MapColumns(xWeights, source.colour.width, overflow);
   // Each output row filters about source.height / target.height source rows horizontally.
   const std::uint64_t sourceRowsPerRow = std::max<std::uint64_t>(source.colour.height / target.colour.height, 1);
-  const std::uint64_t workPerRow =
+  const std::uint64_t tapsPerRow =
       std::uint64_t{target.colour.width} * kValues * (yWeights.taps + xWeights.taps * sourceRowsPerRow);
-  ForEachRowBand(target.colour.height, workPerRow, [&](std::uint32_t begin, std::uint32_t end) {
+  ForEachRowBand(target.colour.height, tapsPerRow / kTapsPerWorkUnit, [&](std::uint32_t begin, std::uint32_t end) {
     ResampleBand<C, Weighted>(source, target, columns, yWeights, overflow, outside, begin, end);
   });
 }

@@ -112,9 +112,9 @@ TEST(Resample2, EveryKernelMatchesADoublePrecisionReference) {
 
 TEST(Resample2, ThreadedBandsMatchTheReference) {
   // Large enough to be split over threads.
-  CxImage source = imagekit_test::MakeRgbPicture(600, 400);
-  const std::vector<double> expected = ReferenceResample(source, 250, 170, imagekit::kInterpolationLanczos, true);
-  ASSERT_TRUE(imagekit::Resample2(source, 250, 170, imagekit::kInterpolationLanczos));
+  CxImage source = imagekit_test::MakeRgbPicture(1200, 800);
+  const std::vector<double> expected = ReferenceResample(source, 500, 340, imagekit::kInterpolationLanczos, true);
+  ASSERT_TRUE(imagekit::Resample2(source, 500, 340, imagekit::kInterpolationLanczos));
   const std::vector<RgbQuad> actual = Colours(source);
   for (std::size_t i = 0; i < actual.size(); ++i) {
     ASSERT_NEAR(actual[i].r, expected[i * 4], kMaxLevelError) << i;
