@@ -67,8 +67,6 @@ class EighthScanDecoder {
   // False for tables or blocks outside what this decoder takes, and for damaged scan data.
   bool Decode(std::vector<Plane>& planes) {
     const std::size_t count = header_.components.size();
-    // A progressive file's DC coefficients give block means, never libjpeg's own chroma.
-    if (header_.progressive && chroma_ == EighthChroma::kAsLibjpeg) return false;
     // A scan of one component has one block per MCU, whatever sampling it declares.
     const bool interleaved = count > 1;
     const auto [maxH, maxV] = interleaved ? MaxSampling(header_) : std::pair{1u, 1u};
@@ -243,6 +241,8 @@ void FillImage(const JpegFirstScanHeader& header, const std::vector<Plane>& plan
 // The picture from a header read whole and its scan's first bytes (and a reader of the rest).
 bool DecodeScan(const JpegFirstScanHeader& header, ByteSpan scan, JpegScanWindow::ReadMore readMore,
                 EighthChroma chroma, CxImage& image) {
+  // A progressive file's DC coefficients give block means, never libjpeg's own chroma.
+  if (header.progressive && chroma == EighthChroma::kAsLibjpeg) return false;
   std::string refused;
   if (!CheckImageSize(header.width, header.height, refused)) return false;
   std::vector<Plane> planes;

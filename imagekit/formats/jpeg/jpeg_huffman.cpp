@@ -54,7 +54,7 @@ bool CoefficientDecoder::Build(const HuffmanTableSpec& spec, bool dcTable) {
     entry.bits = static_cast<std::uint8_t>(length);
     if (length + size <= kQuickBits) {
       const int raw = static_cast<int>(index >> (kQuickBits - length - size) & ((1u << size) - 1));
-      entry.value = static_cast<std::int16_t>(size == 0 || raw >= (1 << (size - 1)) ? raw : raw - (1 << size) + 1);
+      entry.value = static_cast<std::int16_t>(size == 0 ? 0 : ExtendJpegValue(raw, size));
       entry.bits = static_cast<std::uint8_t>((length + size) | kValueIncluded);
     }
   }

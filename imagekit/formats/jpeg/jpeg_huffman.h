@@ -13,6 +13,10 @@
 
 namespace imagekit {
 
+// The signed value that `size` (1 to 16) value bits `raw` stand for: those with a leading 0
+// are negative (the JPEG extension).
+inline int ExtendJpegValue(int raw, unsigned size) { return raw < (1 << (size - 1)) ? raw - (1 << size) + 1 : raw; }
+
 // Reads bits most significant first. The bytes must be readable up to 8 past any point the
 // reader reaches: Refill loads 8 at a time.
 class JpegBitReader {
@@ -32,12 +36,12 @@ class JpegBitReader {
     bits_ <<= count;
     count_ -= count;
   }
-  // Takes `count` (0 to 16) bits as a signed coefficient difference (the JPEG extension).
+  // Takes `count` (0 to 16) bits as a signed value (ExtendJpegValue).
   int TakeExtended(unsigned count) {
     if (count == 0) return 0;
     const int value = static_cast<int>(Peek(count));
     Consume(count);
-    return value < (1 << (count - 1)) ? value - (1 << count) + 1 : value;
+    return ExtendJpegValue(value, count);
   }
   // Where the next load comes from, and the bits loaded before it but not yet taken.
   const std::uint8_t* Next() const { return next_; }
