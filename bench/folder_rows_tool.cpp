@@ -2,7 +2,8 @@
 // read of the file (`/usr/bin/time -v`, or two commands paired run by run):
 //   folder_rows_tool tree FILE   open to the folder tree with every folder counted
 //   folder_rows_tool first FILE  then the first page of the largest folder
-//   folder_rows_tool all FILE    then every row of the largest folder
+//   folder_rows_tool all FILE    then every row of the largest folder, a page at a time
+//   folder_rows_tool whole FILE  then every row of the largest folder in one request
 //   folder_rows_tool each FILE   then the first page of every folder
 // It prints the seconds from the end of the open to the first page (the slowest first page
 // for `each`) and the rows read.
@@ -48,7 +49,7 @@ bool ReadPages(PstArchive& archive, int32_t folder, int pages, int64_t& rows) {
 
 int main(int argc, char** argv) {
   if (argc != 3) {
-    std::fprintf(stderr, "usage: %s tree|first|all|each FILE\n", argv[0]);
+    std::fprintf(stderr, "usage: %s tree|first|all|whole|each FILE\n", argv[0]);
     return 2;
   }
   const std::string mode = argv[1];
@@ -69,6 +70,15 @@ int main(int argc, char** argv) {
       if (!ReadPages(archive, i, 1, rows)) return 1;
       slowest = std::max(slowest, SecondsSince(start));
     }
+  } else if (mode == "whole") {
+    const Clock::time_point start = Clock::now();
+    std::string errorText;
+    if (!archive.LoadAllFolderMessages(largest, errorText)) {
+      std::fprintf(stderr, "rows failed: %s\n", errorText.c_str());
+      return 1;
+    }
+    slowest = SecondsSince(start);
+    rows = static_cast<int64_t>(archive.GetFolderMessageIndices(largest).size());
   } else {
     const Clock::time_point start = Clock::now();
     if (!ReadPages(archive, largest, mode == "all" ? 0 : 1, rows)) return 1;

@@ -11,6 +11,7 @@
 #include <mutex>
 #include <optional>
 #include <set>
+#include <span>
 #include <string>
 #include <vector>
 
@@ -18,6 +19,7 @@
 #include "mail/pff/libpff_api.h"
 #include "mail/archive/pst_folder_info.h"
 #include "mail/archive/pst_message_info.h"
+#include "mail/archive/position_slices.h"
 #include "mail/export/pwx_attachment.h"
 
 class PffItem;
@@ -304,6 +306,21 @@ class PstArchive {
   bool LoadNodeDatabasePage(GuardedPffCalls& calls, int32_t folderIndex, int32_t start,
                             int32_t maximum, int32_t& next,
                             std::vector<brantic::PstMessageInfo>& page, std::string& errorText);
+  // Every row of a folder not yet cached, read over the node database straight into the row
+  // cache.
+  bool LoadAllNodeDatabaseRows(int32_t folderIndex, std::string& errorText);
+  // Where a slice of positions read over the node database stopped (its end unless
+  // cancelled), and the positions of the messages it could not read.
+  struct SliceReading {
+    int32_t stoppedAt = 0;
+    std::vector<int32_t> unopenable;
+  };
+  // Reads the rows of a slice's positions into their slots (slots[0] is position
+  // `firstPosition`), leaving empty (messageIndex -1) the slots of other items and of messages
+  // it cannot read; safe beside other slices.
+  void ReadNodeDatabaseSlice(std::span<const ndb::NodeEntry* const> nodes, int32_t folderIndex,
+                             PositionSlice slice, std::span<brantic::PstMessageInfo> slots,
+                             int32_t firstPosition, SliceReading& reading) const;
   // The row of one message node; kUnopenable when the node database cannot read it.
   RowRead ReadNodeDatabaseRow(const ndb::NodeEntry& node, int32_t folderIndex, int32_t position,
                               brantic::PstMessageInfo& row) const;

@@ -208,6 +208,7 @@ bool PstArchive::LoadAllFolderMessages(int32_t folderIndex, std::string& errorTe
     errorText = "Invalid folder index.";
     return false;
   }
+  if (nodeDatabase && !folders[folderIndex].isVirtual) return LoadAllNodeDatabaseRows(folderIndex, errorText);
   while (!folders[folderIndex].complete) {
     const int32_t start = folders[folderIndex].loadedCount;
     int32_t next = start;

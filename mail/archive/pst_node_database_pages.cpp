@@ -1,15 +1,19 @@
 // Pages of message rows read over the node database: each position's message node read
-// directly, with the library only for a message the node database cannot read.
+// directly (a long page in slices side by side), with the library only for a message the node
+// database cannot read.
 #include <algorithm>
 #include <new>
 #include <optional>
+#include <thread>
 #include <utility>
 
 #include "mail/archive/ndb_message_road.h"
+#include "mail/archive/position_slices.h"
 #include "mail/archive/pst_archive.h"
 #include "mail/ndb/folder_messages.h"
 #include "mail/ndb/message_object.h"
 #include "mail/pff/pff_item.h"
+#include "platform/large_pages.h"
 
 using brantic::PstMessageInfo;
 
@@ -42,6 +46,29 @@ PstArchive::RowRead PstArchive::ReadNodeDatabaseRow(const ndb::NodeEntry& node,
   return RowRead::kUnopenable;
 }
 
+void PstArchive::ReadNodeDatabaseSlice(std::span<const ndb::NodeEntry* const> nodes, int32_t folderIndex,
+                                       PositionSlice slice, std::span<PstMessageInfo> slots,
+                                       int32_t firstPosition, SliceReading& reading) const {
+  const ndb::NdbFile::RunHold runs(*nodeDatabase);
+  reading.stoppedAt = slice.to;
+  for (int32_t position = slice.from; position < slice.to; ++position) {
+    PstMessageInfo& row = slots[static_cast<size_t>(position - firstPosition)];
+    const RowRead read = ReadNodeDatabaseRow(*nodes[static_cast<size_t>(position)], folderIndex, position, row);
+    if (read != RowRead::kRow) row = PstMessageInfo{};
+    if (read == RowRead::kUnopenable) {
+      try {
+        reading.unopenable.push_back(position);
+      } catch (const std::bad_alloc&) {
+        // Passed over, as a message neither road can read.
+      }
+    }
+    if (cancelRequested) {
+      reading.stoppedAt = position + 1;
+      return;
+    }
+  }
+}
+
 bool PstArchive::LoadNodeDatabasePage(GuardedPffCalls& calls, int32_t folderIndex, int32_t start,
                                       int32_t maximum, int32_t& next,
                                       std::vector<PstMessageInfo>& page, std::string& errorText) {
@@ -52,27 +79,48 @@ bool PstArchive::LoadNodeDatabasePage(GuardedPffCalls& calls, int32_t folderInde
     errorText = "Out of memory.";
     return false;
   }
-  // The folder item is opened only for the first message read through the library.
-  PffItem folderItem(calls);
-  bool folderItemTried = false;
   const auto count = static_cast<int32_t>(std::min<size_t>(nodes.size(), INT32_MAX));
   // The positions are the node database's.
   folders[folderIndex].messageCount = count;
-  int32_t position = std::max(start, 0);
-  try {
-    page.reserve(page.size() + static_cast<size_t>(std::clamp(count - position, 0, std::max(maximum, 0))));
-  } catch (const std::bad_alloc&) {
-    // Rows are then added one by one.
-  }
-  const ndb::NdbFile::RunHold runs(*nodeDatabase);
+  const int32_t first = std::max(start, 0);
+  const int32_t last = first + std::clamp(count - first, 0, std::max(maximum, 0));
+  // Every position gets a slot: the node database fills its slots, slice by slice side by
+  // side, then the library the slots of the messages it could not read, in order; the slots
+  // left empty are dropped.
   const size_t rowsBefore = page.size();
+  const std::vector<PositionSlice> slices = SlicePositions(first, last, std::thread::hardware_concurrency());
+  std::vector<SliceReading> readings(slices.size());
+  try {
+    if (slices.size() > 1) platform::ReserveOnLargePages(page, rowsBefore + static_cast<size_t>(last - first));
+    page.resize(rowsBefore + static_cast<size_t>(last - first));
+    const std::span<PstMessageInfo> slots(page.data() + rowsBefore, static_cast<size_t>(last - first));
+    ReadSlicesSideBySide(slices.size(), [&](size_t index) {
+      ReadNodeDatabaseSlice(nodes, folderIndex, slices[index], slots, first, readings[index]);
+    });
+  } catch (const std::bad_alloc&) {
+    page.resize(rowsBefore);
+    errorText = "Out of memory.";
+    return false;
+  }
+  // A cancelled read ends where its first unfinished slice stopped.
+  int32_t reached = last;
+  for (size_t index = 0; index < slices.size(); ++index) {
+    if (readings[index].stoppedAt < slices[index].to) {
+      reached = readings[index].stoppedAt;
+      break;
+    }
+  }
+  // The folder item is opened only for the first message read through the library.
+  PffItem folderItem(calls);
+  bool folderItemTried = false;
   bool libraryUnavailable = false;
-  for (int32_t visited = 0; position < count && visited < maximum && !calls.damaged(); ++visited) {
-    const int32_t current = position++;
-    const ndb::NodeEntry& node = *nodes[static_cast<size_t>(current)];
-    PstMessageInfo row;
-    RowRead read = ReadNodeDatabaseRow(node, folderIndex, current, row);
-    if (read == RowRead::kUnopenable) {
+  for (const SliceReading& reading : readings) {
+    for (int32_t position : reading.unopenable) {
+      if (position >= reached) break;
+      if (calls.damaged()) {
+        reached = position;
+        break;
+      }
       if (!folderItemTried) {
         folderItemTried = true;
         OpenFolderItem(folderIndex, folderItem.out());
@@ -83,22 +131,48 @@ bool PstArchive::LoadNodeDatabasePage(GuardedPffCalls& calls, int32_t folderInde
         libraryUnavailable = true;
         continue;
       }
-      row = PstMessageInfo{};
-      read = ReadMessageRow(calls, folderItem.get(), folderIndex, current, row, node.nid);
+      PstMessageInfo& row = page[rowsBefore + static_cast<size_t>(position - first)];
+      const uint32_t nid = nodes[static_cast<size_t>(position)]->nid;
+      if (ReadMessageRow(calls, folderItem.get(), folderIndex, position, row, nid) != RowRead::kRow) {
+        row = PstMessageInfo{};
+      }
     }
-    if (read != RowRead::kRow) continue;
-    try {
-      page.push_back(std::move(row));
-    } catch (const std::bad_alloc&) {
-      // The row is skipped; the page goes on.
-    }
-    if (cancelRequested) break;
   }
-  next = std::max(position, start);
+  page.resize(rowsBefore + static_cast<size_t>(reached - first));
+  page.erase(std::remove_if(page.begin() + static_cast<std::ptrdiff_t>(rowsBefore), page.end(),
+                            [](const PstMessageInfo& row) { return row.messageIndex < 0; }),
+             page.end());
+  next = std::max(reached, start);
   if (libraryUnavailable && page.size() == rowsBefore) {
     // Nothing of the page could be read: the page fails with why the folder cannot be read.
     errorText = FolderItemFailureText();
     return false;
+  }
+  return true;
+}
+
+bool PstArchive::LoadAllNodeDatabaseRows(int32_t folderIndex, std::string& errorText) {
+  std::unique_lock<std::mutex> lock = LockAfterBusyWork();
+  if (!RequireUnfaulted(errorText)) return false;
+  GuardedPffCalls calls = Calls("message_page");
+  PstFolderInfo& folder = folders[folderIndex];
+  while (!folder.complete) {
+    const int32_t start = folder.loadedCount;
+    const size_t rowsBefore = messages.size();
+    int32_t next = start;
+    if (!LoadNodeDatabasePage(calls, folderIndex, start, INT32_MAX, next, messages, errorText)) return false;
+    try {
+      folder.cacheIndices.reserve(folder.cacheIndices.size() + (messages.size() - rowsBefore));
+    } catch (const std::bad_alloc&) {
+      messages.resize(rowsBefore);
+      errorText = "Out of memory.";
+      return false;
+    }
+    for (size_t index = rowsBefore; index < messages.size(); ++index) {
+      folder.cacheIndices.push_back(static_cast<int32_t>(index));
+    }
+    folder.loadedCount = next;
+    if (next >= folder.messageCount || (next <= start && messages.size() == rowsBefore)) folder.complete = true;
   }
   return true;
 }

@@ -2,25 +2,22 @@
 #include "mail/ndb/block_index.h"
 
 #include <algorithm>
+#include <functional>
+#include <thread>
 
 #include "mail/ndb/tree_page.h"
-#include "platform/large_pages.h"
 
 namespace ndb {
 
-namespace {
-
-// Leaf entries per piece of storage: the pieces double from a small first one to a few MiB,
-// so that a small file takes little room and a large tree few allocations.
-constexpr size_t kFirstLeafPieceEntries = size_t{1} << 12;
-constexpr size_t kLargestLeafPieceEntries = size_t{1} << 17;
-
-}  // namespace
+BlockIndex::Page::~Page() {
+  if (!decodedChildren) return;
+  for (size_t i = 0; i < children.size(); ++i) delete decodedChildren[i].load(std::memory_order_relaxed);
+}
 
 BlockIndex::BlockIndex(const ByteSource& source, FileFormat format, const PageRef& root)
     : source_(source), layout_(LayoutOf(format)), root_(root) {}
 
-BlockIndex::~BlockIndex() = default;
+BlockIndex::~BlockIndex() { delete rootPage_.load(std::memory_order_relaxed); }
 
 BlockEntry BlockIndex::DecodeEntry(const uint8_t* entry) const {
   unsigned width = layout_.width;
@@ -30,47 +27,42 @@ BlockEntry BlockIndex::DecodeEntry(const uint8_t* entry) const {
   return read;
 }
 
-std::vector<BlockEntry>& BlockIndex::LeafEntryRoom(size_t count) {
-  if (leafEntries_.empty() || leafEntries_.back().capacity() - leafEntries_.back().size() < count) {
-    std::vector<BlockEntry>& piece = leafEntries_.emplace_back();
-    const size_t doubled = kFirstLeafPieceEntries << std::min<size_t>(leafEntries_.size() - 1, 5);
-    platform::ReserveOnLargePages(piece, std::max(count, std::min(doubled, kLargestLeafPieceEntries)));
-  }
-  return leafEntries_.back();
-}
-
-const BlockIndex::Page& BlockIndex::PageAt(const PageRef& ref, int expectedLevel) {
-  auto found = pages_.find(ref.offset);
-  if (found != pages_.end()) {
-    if (expectedLevel >= 0 && found->second.level != expectedLevel) {
-      throw FormatError("B-tree levels disagree");
-    }
-    return found->second;
-  }
+std::unique_ptr<BlockIndex::Page> BlockIndex::DecodePage(const PageRef& ref, int expectedLevel) {
   TreePage raw;
   ReadTreePage(source_, layout_, ref, kPageTypeBlockTree, expectedLevel, raw);
-  Page page;
-  page.level = raw.level;
+  auto page = std::make_unique<Page>();
+  page->level = raw.level;
   unsigned width = layout_.width;
   if (raw.level > 0) {
-    page.keys.reserve(raw.count);
-    page.children.reserve(raw.count);
+    page->keys.reserve(raw.count);
+    page->children.reserve(raw.count);
     for (unsigned i = 0; i < raw.count; ++i) {
       const uint8_t* entry = raw.Entry(i);
-      page.keys.push_back(LoadLe(entry, width));
-      page.children.push_back({LoadLe(entry + width, width), LoadLe(entry + 2 * width, width)});
+      page->keys.push_back(LoadLe(entry, width));
+      page->children.push_back({LoadLe(entry + width, width), LoadLe(entry + 2 * width, width)});
     }
+    page->decodedChildren = std::make_unique<std::atomic<const Page*>[]>(raw.count);
   } else {
-    // Filled within its reserved size, so the entries never move.
-    std::vector<BlockEntry>& room = LeafEntryRoom(raw.count);
-    const size_t first = room.size();
-    for (unsigned i = 0; i < raw.count; ++i) room.push_back(DecodeEntry(raw.Entry(i)));
-    const auto begin = room.begin() + static_cast<std::ptrdiff_t>(first);
+    std::vector<BlockEntry>& entries = page->entries;
+    entries.reserve(raw.count);
+    for (unsigned i = 0; i < raw.count; ++i) entries.push_back(DecodeEntry(raw.Entry(i)));
     auto byBid = [](const BlockEntry& a, const BlockEntry& b) { return a.bid < b.bid; };
-    if (!std::is_sorted(begin, room.end(), byBid)) std::stable_sort(begin, room.end(), byBid);
-    page.entries = std::span<const BlockEntry>(room.data() + first, raw.count);
+    if (!std::is_sorted(entries.begin(), entries.end(), byBid)) {
+      std::stable_sort(entries.begin(), entries.end(), byBid);
+    }
   }
-  return pages_.emplace(ref.offset, std::move(page)).first->second;
+  return page;
+}
+
+const BlockIndex::Page& BlockIndex::PageIn(std::atomic<const Page*>& slot, const PageRef& ref,
+                                           int expectedLevel) {
+  if (const Page* kept = slot.load(std::memory_order_acquire)) return *kept;
+  std::unique_ptr<Page> decoded = DecodePage(ref, expectedLevel);
+  const Page* expected = nullptr;
+  if (slot.compare_exchange_strong(expected, decoded.get(), std::memory_order_acq_rel)) {
+    return *decoded.release();
+  }
+  return *expected;  // another thread kept its copy first
 }
 
 const BlockEntry* BlockIndex::FindInLeaf(const Page& leaf, uint64_t bid) {
@@ -79,62 +71,72 @@ const BlockEntry* BlockIndex::FindInLeaf(const Page& leaf, uint64_t bid) {
   return it != leaf.entries.end() && it->bid == bid ? &*it : nullptr;
 }
 
+std::atomic<const BlockIndex::Page*>& BlockIndex::LastLeafOfThisThread() {
+  return lastLeaves_[std::hash<std::thread::id>{}(std::this_thread::get_id()) % kLastLeafSlots].page;
+}
+
 const BlockEntry* BlockIndex::Find(uint64_t bid) {
   bid &= ~uint64_t{1};
-  std::lock_guard<std::mutex> lock(mutex_);
-  if (all_) {
-    auto it = std::lower_bound(all_->begin(), all_->end(), bid,
+  if (const std::vector<BlockEntry>* all = allPublished_.load(std::memory_order_acquire)) {
+    auto it = std::lower_bound(all->begin(), all->end(), bid,
                                [](const BlockEntry& entry, uint64_t key) { return entry.bid < key; });
-    return it != all_->end() && it->bid == bid ? &*it : nullptr;
+    return it != all->end() && it->bid == bid ? &*it : nullptr;
   }
-  // Neighbouring blocks share a leaf: the last leaf answers for the ids it spans.
-  if (lastLeaf_ && !lastLeaf_->entries.empty() && bid >= lastLeaf_->entries.front().bid &&
-      bid <= lastLeaf_->entries.back().bid) {
-    return FindInLeaf(*lastLeaf_, bid);
+  std::atomic<const Page*>& lastLeaf = LastLeafOfThisThread();
+  const Page* last = lastLeaf.load(std::memory_order_acquire);
+  if (last && !last->entries.empty() && bid >= last->entries.front().bid && bid <= last->entries.back().bid) {
+    return FindInLeaf(*last, bid);
   }
+  std::atomic<const Page*>* slot = &rootPage_;
   PageRef ref = root_;
   int expectedLevel = -1;
   // Levels fall by one per step, so the descent ends.
   for (unsigned depth = 0; depth <= kMaxTreeDepth; ++depth) {
-    const Page& page = PageAt(ref, expectedLevel);
+    const Page& page = PageIn(*slot, ref, expectedLevel);
     if (page.level == 0) {
-      lastLeaf_ = &page;
+      lastLeaf.store(&page, std::memory_order_release);
       return FindInLeaf(page, bid);
     }
     // The child whose key is the last at or below the id.
     auto after = std::upper_bound(page.keys.begin(), page.keys.end(), bid);
     if (after == page.keys.begin()) return nullptr;
-    ref = page.children[static_cast<size_t>(after - page.keys.begin()) - 1];
+    const auto child = static_cast<size_t>(after - page.keys.begin()) - 1;
+    slot = &page.decodedChildren[child];
+    ref = page.children[child];
     expectedLevel = page.level - 1;
   }
   throw FormatError("B-tree too deep");
 }
 
 const std::vector<BlockEntry>& BlockIndex::All() {
-  std::lock_guard<std::mutex> lock(mutex_);
+  std::lock_guard<std::mutex> lock(allMutex_);
   if (all_) return *all_;
   auto entries = std::make_unique<std::vector<BlockEntry>>();
   // A sound tree reads each page once.
   uint64_t pagesLeft = source_.Size() / layout_.pageSize;
   struct Step {
+    std::atomic<const Page*>* slot;
     PageRef ref;
     int level;
   };
-  std::vector<Step> pending{{root_, -1}};
+  std::vector<Step> pending{{&rootPage_, root_, -1}};
   while (!pending.empty()) {
     const Step step = pending.back();
     pending.pop_back();
     if (pagesLeft-- == 0) throw FormatError("B-tree pages repeat");
-    const Page& page = PageAt(step.ref, step.level);
+    const Page& page = PageIn(*step.slot, step.ref, step.level);
     if (page.level == 0) {
       entries->insert(entries->end(), page.entries.begin(), page.entries.end());
       continue;
     }
-    for (size_t i = page.children.size(); i-- > 0;) pending.push_back({page.children[i], page.level - 1});
+    for (size_t i = page.children.size(); i-- > 0;) {
+      pending.push_back({&page.decodedChildren[i], page.children[i], page.level - 1});
+    }
   }
   auto byBid = [](const BlockEntry& a, const BlockEntry& b) { return a.bid < b.bid; };
   std::stable_sort(entries->begin(), entries->end(), byBid);
   all_ = std::move(entries);
+  allPublished_.store(all_.get(), std::memory_order_release);
   return *all_;
 }
 

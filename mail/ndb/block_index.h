@@ -1,12 +1,14 @@
-// The block B-tree looked up on demand: each page read once when a look-up first passes it
-// and kept decoded, so an open reads none of it and a reader only the pages of the blocks it
-// asks for. Safe to use from several threads.
+// The block B-tree looked up on demand: each page read when a look-up first passes it and
+// kept decoded, so an open reads none of it and a reader only the pages of the blocks it
+// asks for. Safe to use from several threads: a look-up through pages already decoded takes
+// no lock, and threads that meet an unread page read it side by side, the first to finish
+// keeping its copy.
 #pragma once
 
+#include <array>
+#include <atomic>
 #include <memory>
 #include <mutex>
-#include <span>
-#include <unordered_map>
 #include <vector>
 
 #include "mail/ndb/byte_source.h"
@@ -28,26 +30,35 @@ class BlockIndex {
  private:
   // A decoded page: child keys and pages, or the leaf's entries ordered by block id.
   struct Page {
+    ~Page();
     int level = 0;
     std::vector<uint64_t> keys;
     std::vector<PageRef> children;
-    std::span<const BlockEntry> entries;  // in leafEntries_
+    // The children once decoded, owned here; null until a look-up first passes one.
+    std::unique_ptr<std::atomic<const Page*>[]> decodedChildren;
+    std::vector<BlockEntry> entries;
   };
-  const Page& PageAt(const PageRef& ref, int expectedLevel);
+  // The page a slot names, read and decoded into the slot when it is still empty.
+  const Page& PageIn(std::atomic<const Page*>& slot, const PageRef& ref, int expectedLevel);
+  std::unique_ptr<Page> DecodePage(const PageRef& ref, int expectedLevel);
   BlockEntry DecodeEntry(const uint8_t* entry) const;
-  // Room for `count` more leaf entries that never moves.
-  std::vector<BlockEntry>& LeafEntryRoom(size_t count);
   static const BlockEntry* FindInLeaf(const Page& leaf, uint64_t bid);
+  std::atomic<const Page*>& LastLeafOfThisThread();
 
   const ByteSource& source_;
   const FormatLayout& layout_;
   PageRef root_;
-  std::mutex mutex_;
-  std::unordered_map<uint64_t, Page> pages_;  // by file offset
-  // The leaves' entries, packed into large pieces filled up to their reserved size.
-  std::vector<std::vector<BlockEntry>> leafEntries_;
-  const Page* lastLeaf_ = nullptr;
+  std::atomic<const Page*> rootPage_{nullptr};  // owned
+  // Neighbouring blocks share a leaf: the last leaf a thread found answers for the ids it
+  // spans. Threads keep theirs apart, each in the slot its id hashes to.
+  struct alignas(64) LastLeaf {
+    std::atomic<const Page*> page{nullptr};
+  };
+  static constexpr size_t kLastLeafSlots = 16;
+  std::array<LastLeaf, kLastLeafSlots> lastLeaves_;
+  std::mutex allMutex_;
   std::unique_ptr<std::vector<BlockEntry>> all_;
+  std::atomic<const std::vector<BlockEntry>*> allPublished_{nullptr};
 };
 
 }  // namespace ndb

@@ -39,14 +39,18 @@ std::span<const uint8_t> NdbFile::FinishBlock(const BlockEntry& entry, std::span
 Bytes NdbFile::ReadBlock(uint64_t bid) const {
   const BlockEntry* entry = FindBlock(bid);
   if (!entry) throw FormatError("missing block");
-  uint64_t total = Footprint(*entry);
+  return ReadFoundBlock(*entry);
+}
+
+Bytes NdbFile::ReadFoundBlock(const BlockEntry& entry) const {
+  uint64_t total = Footprint(entry);
   if (total > LayoutOf(header_.format).maxBlockSize) throw FormatError("block larger than a block may be");
   Bytes bytes(total);
-  if (!source_->ReadAt(entry->offset, bytes)) throw FormatError("block outside the file");
+  if (!source_->ReadAt(entry.offset, bytes)) throw FormatError("block outside the file");
   Bytes inflated;
-  FinishBlock(*entry, bytes, inflated);
-  if (IsDeflated(*entry)) return inflated;
-  bytes.resize(entry->size);
+  FinishBlock(entry, bytes, inflated);
+  if (IsDeflated(entry)) return inflated;
+  bytes.resize(entry.size);
   return bytes;
 }
 
@@ -57,7 +61,7 @@ std::vector<Bytes> NdbFile::ReadDataBlocks(uint64_t bid) const {
   uint64_t bytesLeft = source_->Size();
   CollectDataLeaves(bid, -1, leaves, bytesLeft);
   blocks.reserve(leaves.size());
-  for (const BlockEntry* leaf : leaves) blocks.push_back(ReadBlock(leaf->bid));
+  for (const BlockEntry* leaf : leaves) blocks.push_back(ReadFoundBlock(*leaf));
   return blocks;
 }
 

@@ -19,7 +19,7 @@ void NdbFile::CollectDataLeaves(uint64_t bid, int expectedLevel, std::vector<con
     out.push_back(entry);
     return;
   }
-  Bytes block = ReadBlock(bid);
+  Bytes block = ReadFoundBlock(*entry);
   if (block.size() < 8 || block[0] != kBlockTypeData) throw FormatError("not a data tree block");
   int level = block[1];
   size_t count = LoadLe(&block[2], 2);

@@ -92,6 +92,8 @@ class NdbFile {
   // in place; returns the data, inflated into `inflated` when the block is stored deflated.
   std::span<const uint8_t> FinishBlock(const BlockEntry& entry, std::span<uint8_t> stored,
                                        Bytes& inflated) const;
+  // The decoded bytes of the block an entry found.
+  Bytes ReadFoundBlock(const BlockEntry& entry) const;
   bool IsDeflated(const BlockEntry& entry) const;
   // The bytes of data a block holds once decoded and inflated.
   uint64_t DataBytesOf(const BlockEntry& entry) const;

@@ -1,4 +1,4 @@
-// Reads through a small cache of aligned runs.
+// Reads through small caches of aligned runs: one per holding thread, and one shared.
 #include "mail/ndb/run_cached_source.h"
 
 #include <algorithm>
@@ -8,24 +8,56 @@ namespace ndb {
 
 RunCachedSource::RunCachedSource(std::unique_ptr<ByteSource> inner, size_t runBytes, size_t runCount)
     : inner_(std::move(inner)), size_(inner_->Size()), runBytes_(std::max<size_t>(runBytes, 1)),
-      runs_(std::max<size_t>(runCount, 1)) {}
+      shared_(std::max<size_t>(runCount, 1)) {
+  lanes_.reserve(kThreadLanes);
+  for (size_t i = 0; i < kThreadLanes; ++i) lanes_.push_back(std::make_unique<Lane>(std::max<size_t>(runCount, 1)));
+}
 
-const RunCachedSource::Run* RunCachedSource::RunAt(uint64_t index) const {
-  Run* oldest = &runs_.front();
-  for (Run& run : runs_) {
-    if (run.index == index) {
-      run.lastUse = ++uses_;
-      return &run;
+bool RunCachedSource::RunSet::Read(const ByteSource& inner, uint64_t size, size_t runBytes,
+                                   uint64_t offset, std::span<uint8_t> out) {
+  size_t done = 0;
+  while (done < out.size()) {
+    const uint64_t at = offset + done;
+    const uint64_t index = at / runBytes;
+    Run* run = &runs_.front();
+    for (Run& candidate : runs_) {
+      if (candidate.index == index) {
+        run = &candidate;
+        break;
+      }
+      if (candidate.lastUse < run->lastUse) run = &candidate;
     }
-    if (run.lastUse < oldest->lastUse) oldest = &run;
+    if (run->index != index) {
+      const uint64_t start = index * runBytes;
+      run->index = UINT64_MAX;
+      if (!run->bytes) run->bytes = std::make_unique_for_overwrite<uint8_t[]>(runBytes);
+      run->size = static_cast<size_t>(std::min<uint64_t>(runBytes, size - start));
+      if (!inner.ReadAt(start, std::span(run->bytes.get(), run->size))) return false;
+      run->index = index;
+    }
+    run->lastUse = ++uses_;
+    const size_t within = static_cast<size_t>(at % runBytes);
+    const size_t piece = std::min(out.size() - done, run->size - within);
+    std::memcpy(out.data() + done, run->bytes.get() + within, piece);
+    done += piece;
   }
-  const uint64_t start = index * runBytes_;
-  oldest->index = UINT64_MAX;
-  oldest->bytes.resize(static_cast<size_t>(std::min<uint64_t>(runBytes_, size_ - start)));
-  if (!inner_->ReadAt(start, oldest->bytes)) return nullptr;
-  oldest->index = index;
-  oldest->lastUse = ++uses_;
-  return oldest;
+  return true;
+}
+
+void RunCachedSource::RunSet::Drop() {
+  // The buffers stay for the next hold.
+  for (Run& run : runs_) {
+    run.index = UINT64_MAX;
+    run.lastUse = 0;
+  }
+  uses_ = 0;
+}
+
+size_t RunCachedSource::LaneOfThisThread() const {
+  const std::thread::id self = std::this_thread::get_id();
+  size_t lane = 0;
+  while (lane < kThreadLanes && laneOwners_[lane].load(std::memory_order_relaxed) != self) ++lane;
+  return lane;
 }
 
 bool RunCachedSource::ReadAt(uint64_t offset, std::span<uint8_t> out) const {
@@ -34,30 +66,38 @@ bool RunCachedSource::ReadAt(uint64_t offset, std::span<uint8_t> out) const {
   if (out.size() > runBytes_ / 2 || holds_.load(std::memory_order_relaxed) == 0) {
     return inner_->ReadAt(offset, out);
   }
-  std::lock_guard<std::mutex> lock(mutex_);
-  if (holds_.load(std::memory_order_relaxed) == 0) return inner_->ReadAt(offset, out);
-  size_t done = 0;
-  while (done < out.size()) {
-    const uint64_t at = offset + done;
-    const Run* run = RunAt(at / runBytes_);
-    if (!run) return inner_->ReadAt(offset, out);
-    const size_t within = static_cast<size_t>(at % runBytes_);
-    const size_t piece = std::min(out.size() - done, run->bytes.size() - within);
-    std::memcpy(out.data() + done, run->bytes.data() + within, piece);
-    done += piece;
+  if (const size_t lane = LaneOfThisThread(); lane < kThreadLanes) {
+    return lanes_[lane]->runs.Read(*inner_, size_, runBytes_, offset, out) || inner_->ReadAt(offset, out);
   }
-  return true;
+  std::lock_guard<std::mutex> lock(sharedMutex_);
+  if (holds_.load(std::memory_order_relaxed) == 0) return inner_->ReadAt(offset, out);
+  return shared_.Read(*inner_, size_, runBytes_, offset, out) || inner_->ReadAt(offset, out);
 }
 
-void RunCachedSource::Hold() const { holds_.fetch_add(1); }
+void RunCachedSource::Hold() const {
+  holds_.fetch_add(1);
+  if (const size_t lane = LaneOfThisThread(); lane < kThreadLanes) {
+    ++lanes_[lane]->holds;
+    return;
+  }
+  const std::thread::id self = std::this_thread::get_id();
+  for (size_t lane = 0; lane < kThreadLanes; ++lane) {
+    std::thread::id unowned;
+    if (laneOwners_[lane].compare_exchange_strong(unowned, self)) {
+      lanes_[lane]->holds = 1;
+      return;
+    }
+  }
+  // Every lane is taken: this thread's reads share the common runs.
+}
 
 void RunCachedSource::Release() const {
-  std::lock_guard<std::mutex> lock(mutex_);
-  if (holds_.fetch_sub(1) != 1) return;
-  for (Run& run : runs_) {
-    run.index = UINT64_MAX;
-    run.lastUse = 0;
+  if (const size_t lane = LaneOfThisThread(); lane < kThreadLanes && --lanes_[lane]->holds == 0) {
+    lanes_[lane]->runs.Drop();
+    laneOwners_[lane].store(std::thread::id{});
   }
+  std::lock_guard<std::mutex> lock(sharedMutex_);
+  if (holds_.fetch_sub(1) == 1) shared_.Drop();
 }
 
 }  // namespace ndb

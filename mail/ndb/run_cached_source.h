@@ -4,11 +4,13 @@
 // as it is then.
 #pragma once
 
+#include <array>
 #include <atomic>
 #include <cstdint>
 #include <memory>
 #include <mutex>
 #include <span>
+#include <thread>
 #include <vector>
 
 #include "mail/ndb/byte_source.h"
@@ -19,9 +21,11 @@ class RunCachedSource : public ByteSource {
  public:
   static constexpr size_t kDefaultRunBytes = size_t{64} << 10;
   static constexpr size_t kDefaultRunCount = 16;
+  // Threads that may hold runs of their own at once.
+  static constexpr size_t kThreadLanes = 8;
 
-  // Reads larger than half a run go straight to `inner`; at most `runCount` runs are kept,
-  // the least recently used one making room.
+  // Reads larger than half a run go straight to `inner`; at most `runCount` runs are kept per
+  // set, the least recently used one making room.
   explicit RunCachedSource(std::unique_ptr<ByteSource> inner, size_t runBytes = kDefaultRunBytes,
                            size_t runCount = kDefaultRunCount);
 
@@ -30,26 +34,52 @@ class RunCachedSource : public ByteSource {
   // straight to the inner source, which fails where the bytes are gone.
   bool ReadAt(uint64_t offset, std::span<uint8_t> out) const override;
 
-  // Holds nest; the runs are dropped when the last hold is released.
+  // Holds nest; runs are kept while any thread holds. A thread that holds reads through runs
+  // of its own (while one of kThreadLanes is free), taking no lock, so threads that read side
+  // by side do not wait on each other; other reads share one set of runs under a lock. A
+  // thread's runs are dropped with its last hold, the shared ones with the last hold of all.
   void Hold() const;
   void Release() const;
 
  private:
-  struct Run {
-    uint64_t index = UINT64_MAX;  // offset / runBytes; UINT64_MAX while empty
-    uint64_t lastUse = 0;
-    std::vector<uint8_t> bytes;
+  class RunSet {
+   public:
+    explicit RunSet(size_t runCount) : runs_(runCount) {}
+    // Copies [offset, offset + out.size()) out of its runs, reading the missing ones; false
+    // when a run cannot be read whole.
+    bool Read(const ByteSource& inner, uint64_t size, size_t runBytes, uint64_t offset,
+              std::span<uint8_t> out);
+    void Drop();
+
+   private:
+    struct Run {
+      uint64_t index = UINT64_MAX;  // offset / runBytes; UINT64_MAX while empty
+      uint64_t lastUse = 0;
+      size_t size = 0;
+      std::unique_ptr<uint8_t[]> bytes;  // runBytes, allocated on first use
+    };
+    std::vector<Run> runs_;
+    uint64_t uses_ = 0;
   };
-  // The run `index` read into the cache; null when it cannot be read.
-  const Run* RunAt(uint64_t index) const;
+  // A holding thread's runs, on cache lines of their own.
+  struct alignas(64) Lane {
+    explicit Lane(size_t runCount) : runs(runCount) {}
+    int holds = 0;
+    RunSet runs;
+  };
+  // The lane the calling thread owns, else kThreadLanes.
+  size_t LaneOfThisThread() const;
 
   std::unique_ptr<ByteSource> inner_;
   uint64_t size_;
   size_t runBytes_;
   mutable std::atomic<int> holds_{0};
-  mutable std::mutex mutex_;
-  mutable std::vector<Run> runs_;
-  mutable uint64_t uses_ = 0;
+  mutable std::mutex sharedMutex_;
+  mutable RunSet shared_;
+  // Lane i's owner, set and cleared by the owning thread only; apart from the lanes, so that
+  // looking for one's lane reads lines no other thread writes while it reads.
+  mutable std::array<std::atomic<std::thread::id>, kThreadLanes> laneOwners_{};
+  mutable std::vector<std::unique_ptr<Lane>> lanes_;  // kThreadLanes, made once
 };
 
 }  // namespace ndb

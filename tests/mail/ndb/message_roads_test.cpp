@@ -6,11 +6,13 @@
 #include <gtest/gtest.h>
 
 #include "mail/archive/damage_flags.h"
+#include "mail/archive/position_slices.h"
 #include "mail/archive/pst_archive.h"
 #include <algorithm>
 #include <map>
 
 #include "mail/helpers/file_helpers.h"
+#include "mail/ndb/folder_messages.h"
 #include "mail/helpers/wide_text.h"
 #include "mail/message/pst_message.h"
 #include "tests/mail/support/mailbox_under_test.h"
@@ -331,6 +333,65 @@ TEST_P(MessageRoads, StalePositionFindsTheMessageByItsIdentifier) {
     EXPECT_EQ(found.subject, expected.subject);
     EXPECT_EQ(found.internetMessageId, expected.internetMessageId);
     EXPECT_TRUE(found.textBody == expected.textBody);
+  }
+}
+
+// The rows a folder's cache holds once it is read to its end.
+std::vector<PstMessageInfo> CachedRows(const PstArchive& archive, int32_t folder) {
+  std::vector<PstMessageInfo> rows;
+  for (int32_t index : archive.GetFolderMessageIndices(folder)) rows.push_back(archive.messages[static_cast<size_t>(index)]);
+  return rows;
+}
+
+// A large folder read whole over the node database in one request, in slices side by side,
+// caches the rows the library's road caches page by page, in order; a message in a later slice
+// that the node database cannot read is left to the library.
+TEST(MessageRoadsWholeFolder, SlicesSideBySideCacheTheLibrarysRows) {
+  testsupport::ScratchRuntimeFolder runtime;
+  const std::filesystem::path path = runtime.path() / "large-folder.pst";
+  const int32_t messageCount = 2 * kMinPositionsPerSlice + 300;
+  pstwriter::WriteGeneratedMailbox(path, {11, 1, static_cast<uint64_t>(messageCount), 0, 0, false, false});
+  int32_t folder = -1;
+  {
+    PstArchive probe;
+    std::string error;
+    ASSERT_TRUE(probe.Open(path, error, true)) << error;
+    ASSERT_NE(probe.nodeDatabase, nullptr);
+    for (int32_t index = 0; index < static_cast<int32_t>(probe.folders.size()); ++index) {
+      if (probe.GetFolderMessageCount(index) == messageCount) folder = index;
+    }
+    ASSERT_GE(folder, 0);
+    const auto nodes = probe.nodeDatabase->MessagesByFolder().MessagesOf(probe.folders[folder].identifier);
+    const ndb::BlockEntry* damaged = probe.nodeDatabase->FindBlock(nodes[nodes.size() * 3 / 4]->dataBid);
+    ASSERT_NE(damaged, nullptr);
+    // The block id in its trailer: the node database refuses the block, the library reads it.
+    const uint64_t footprint = (damaged->size + 16 + 63) / 64 * 64;
+    pstwriter::OverwriteMailbox(path, damaged->offset + footprint - 8, 8);
+  }
+  PstArchive whole;
+  std::string error;
+  ASSERT_TRUE(whole.Open(path, error, true)) << error;
+  whole.LoadAllFolderMessages(folder, error);
+  PstArchive paged;
+  paged.treeFromNodeDatabase = false;
+  ASSERT_TRUE(paged.Open(path, error, true)) << error;
+  for (int32_t start = 0; !paged.IsFolderFullyLoaded(folder); start = paged.GetLoadedMessageCount(folder)) {
+    std::vector<PstMessageInfo> page;
+    int32_t next = start;
+    if (!paged.LoadMessagePage(folder, start, 100, next, page, error, true)) break;
+    paged.AppendMessagePage(folder, std::move(page), next);
+    if (next <= start) break;
+  }
+  const std::vector<PstMessageInfo> wholeRows = CachedRows(whole, folder);
+  const std::vector<PstMessageInfo> pagedRows = CachedRows(paged, folder);
+  EXPECT_EQ(wholeRows.size(), static_cast<size_t>(messageCount));
+  ASSERT_EQ(wholeRows.size(), pagedRows.size());
+  for (size_t i = 0; i < wholeRows.size(); ++i) {
+    SCOPED_TRACE(i);
+    ExpectSameRow(wholeRows[i], pagedRows[i]);
+    if (i > 0) {
+      EXPECT_LT(wholeRows[i - 1].messageIndex, wholeRows[i].messageIndex);
+    }
   }
 }
 

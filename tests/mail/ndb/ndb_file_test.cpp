@@ -7,6 +7,7 @@
 #include <fstream>
 #include <iterator>
 #include <set>
+#include <thread>
 
 #include "mail/ndb/block_encoding.h"
 #include "tests/mail/ndb/pattern_bytes.h"
@@ -112,33 +113,75 @@ TEST(NdbDataTree, ReadsAValueUnderAnXXBlock) {
   EXPECT_EQ(file->ReadData(bid), PatternBytes(kLarge, 3));
 }
 
-// Entries found early stay valid while later look-ups decode thousands more leaves.
-TEST(NdbBlockIndex, EntriesStayInPlaceAsManyLeavesAreRead) {
-  constexpr size_t kBlocks = 9000;
-  testsupport::ScratchFolder scratch;
-  std::filesystem::path path = scratch.path() / "many.pst";
-  std::vector<uint64_t> bids;
-  {
-    pstwriter::NdbWriter writer(path);
-    for (size_t i = 0; i < kBlocks; ++i) {
-      bids.push_back(writer.WriteStream(PatternBytes(8 + i % 50, static_cast<uint8_t>(i))));
+// A file of thousands of small blocks (sizes 8 to 57), so that its block tree has thousands of
+// leaves, opened; its block ids in writing order.
+class ManyBlocks : public ::testing::Test {
+ protected:
+  static constexpr size_t kBlocks = 9000;
+
+  void SetUp() override {
+    const std::filesystem::path path = scratch_.path() / "many.pst";
+    {
+      pstwriter::NdbWriter writer(path);
+      for (size_t i = 0; i < kBlocks; ++i) {
+        bids_.push_back(writer.WriteStream(PatternBytes(8 + i % 50, static_cast<uint8_t>(i))));
+      }
+      writer.AddNode({0x21, bids_.front(), 0, 0});
+      writer.Finish();
     }
-    writer.AddNode({0x21, bids.front(), 0, 0});
-    writer.Finish();
+    std::string refusal;
+    file_ = ndb::NdbFile::Open(path, refusal);
+    ASSERT_TRUE(file_) << refusal;
   }
-  std::string refusal;
-  auto file = ndb::NdbFile::Open(path, refusal);
-  ASSERT_TRUE(file) << refusal;
+
+  testsupport::ScratchFolder scratch_;
+  std::vector<uint64_t> bids_;
+  std::unique_ptr<ndb::NdbFile> file_;
+};
+
+// Entries found early stay valid while later look-ups decode thousands more leaves.
+TEST_F(ManyBlocks, EntriesStayInPlaceAsManyLeavesAreRead) {
   std::vector<const ndb::BlockEntry*> found;
-  for (uint64_t bid : bids) found.push_back(file->FindBlock(bid));
+  for (uint64_t bid : bids_) found.push_back(file_->FindBlock(bid));
   for (size_t i = 0; i < kBlocks; i += 7) {
     ASSERT_NE(found[i], nullptr) << i;
-    EXPECT_EQ(found[i]->bid, bids[i]) << i;
+    EXPECT_EQ(found[i]->bid, bids_[i]) << i;
     EXPECT_EQ(found[i]->size, 8 + i % 50) << i;
-    EXPECT_EQ(file->FindBlock(bids[i]), found[i]) << i;
+    EXPECT_EQ(file_->FindBlock(bids_[i]), found[i]) << i;
   }
   const size_t last = kBlocks - 1;
-  EXPECT_EQ(file->ReadData(bids[last]), PatternBytes(8 + last % 50, static_cast<uint8_t>(last)));
+  EXPECT_EQ(file_->ReadData(bids_[last]), PatternBytes(8 + last % 50, static_cast<uint8_t>(last)));
+}
+
+// Threads that look blocks up and read them side by side, each holding runs of its own (and
+// more threads than there are runs of one's own), race to decode the same leaves: each finds
+// the one entry every other thread finds for an id, and reads the block's bytes.
+TEST_F(ManyBlocks, ThreadsReadingSideBySideFindTheSameEntries) {
+  constexpr size_t kThreads = 10;
+  std::vector<std::vector<const ndb::BlockEntry*>> found(kThreads, std::vector<const ndb::BlockEntry*>(kBlocks));
+  std::vector<size_t> badReads(kThreads);
+  std::vector<std::thread> threads;
+  for (size_t t = 0; t < kThreads; ++t) {
+    threads.emplace_back([&, t] {
+      const ndb::NdbFile::RunHold runs(*file_);
+      // Each thread starts at its own place and walks the ids forwards or backwards.
+      for (size_t step = 0; step < kBlocks; ++step) {
+        const size_t shifted = (step + t * kBlocks / kThreads) % kBlocks;
+        const size_t i = t % 2 == 0 ? shifted : kBlocks - 1 - shifted;
+        found[t][i] = file_->FindBlock(bids_[i]);
+        if (file_->ReadBlock(bids_[i]) != PatternBytes(8 + i % 50, static_cast<uint8_t>(i))) ++badReads[t];
+      }
+    });
+  }
+  for (std::thread& thread : threads) thread.join();
+  for (size_t t = 0; t < kThreads; ++t) {
+    EXPECT_EQ(badReads[t], 0u) << t;
+    for (size_t i = 0; i < kBlocks; ++i) {
+      ASSERT_NE(found[t][i], nullptr) << t << " " << i;
+      ASSERT_EQ(found[t][i], found[0][i]) << t << " " << i;
+      ASSERT_EQ(found[t][i]->bid, bids_[i]) << t << " " << i;
+    }
+  }
 }
 
 // Every byte is decoded the way it was stored: the inverse of the R table for permute, the

@@ -11,6 +11,8 @@
 #include <fstream>
 #include <memory>
 #include <optional>
+#include <thread>
+#include <vector>
 
 #include "tests/mail/ndb/pattern_bytes.h"
 #include "tests/support/scratch_folder.h"
@@ -124,6 +126,30 @@ TEST_F(RunCachedFile, ReleasingTheLastHoldDropsTheRuns) {
   source_->Hold();
   EXPECT_EQ(ReadThrough(*source_, 3 * kRun, 64), SliceOf(replaced, 3 * kRun, 64));
   source_->Release();
+}
+
+// More threads than there are lanes read the file side by side, each holding: those with runs
+// of their own and those that share the common runs all get the file's bytes, and a thread's
+// release leaves the others' holds standing.
+TEST_F(RunCachedFile, ThreadsReadingSideBySideGetTheFileBytes) {
+  constexpr size_t kThreads = ndb::RunCachedSource::kThreadLanes + 4;
+  std::vector<size_t> mismatches(kThreads);
+  std::vector<std::thread> threads;
+  for (size_t t = 0; t < kThreads; ++t) {
+    threads.emplace_back([&, t] {
+      for (int round = 0; round < 3; ++round) {
+        source_->Hold();
+        for (size_t step = 0; step < 400; ++step) {
+          const size_t offset = (t * 7919 + step * 1237 + static_cast<size_t>(round) * 31) % (file_.size() - 300);
+          const size_t length = 1 + (step * 13 + t) % 300;
+          if (ReadThrough(*source_, offset, length) != SliceOf(file_, offset, length)) ++mismatches[t];
+        }
+        source_->Release();
+      }
+    });
+  }
+  for (std::thread& thread : threads) thread.join();
+  for (size_t t = 0; t < kThreads; ++t) EXPECT_EQ(mismatches[t], 0u) << t;
 }
 
 }  // namespace
