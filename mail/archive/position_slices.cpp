@@ -1,36 +1,38 @@
-// Cutting a range of positions into slices and reading them on several threads.
+// Cutting a range of positions into slices and sharing them among threads.
 #include "mail/archive/position_slices.h"
 
 #include <algorithm>
+#include <atomic>
 #include <system_error>
 #include <thread>
 
-std::vector<PositionSlice> SlicePositions(int32_t first, int32_t last, unsigned cores) {
-  const int64_t length = std::max<int64_t>(int64_t{last} - first, 0);
-  const int64_t byLength = std::max<int64_t>(length / kMinPositionsPerSlice, 1);
-  const int64_t count = std::min<int64_t>({byLength, std::max(cores, 1u), kMaxPositionSlices});
+std::vector<PositionSlice> SlicePositions(int32_t first, int32_t last) {
   std::vector<PositionSlice> slices;
-  slices.reserve(static_cast<size_t>(count));
-  for (int64_t i = 0; i < count; ++i) {
-    slices.push_back({static_cast<int32_t>(first + length * i / count),
-                      static_cast<int32_t>(first + length * (i + 1) / count)});
+  if (last <= first) return slices;
+  slices.reserve(static_cast<size_t>((int64_t{last} - first + kPositionsPerSlice - 1) / kPositionsPerSlice));
+  for (int64_t from = first; from < last; from += kPositionsPerSlice) {
+    slices.push_back({static_cast<int32_t>(from), static_cast<int32_t>(std::min<int64_t>(from + kPositionsPerSlice, last))});
   }
   return slices;
 }
 
-void ReadSlicesSideBySide(size_t sliceCount, const std::function<void(size_t)>& read) {
-  std::vector<std::thread> threads;
-  std::vector<size_t> notStarted;
-  threads.reserve(sliceCount);
-  notStarted.reserve(sliceCount);
-  for (size_t index = 1; index < sliceCount; ++index) {
+unsigned ReadingThreads(int64_t positions, unsigned cores) {
+  const int64_t byLength = std::max<int64_t>(positions / kMinPositionsPerThread, 1);
+  return static_cast<unsigned>(std::min<int64_t>({byLength, std::max(cores, 1u), kMaxReadingThreads}));
+}
+
+void ShareSlices(size_t sliceCount, unsigned threads, const std::function<void(const NextSlice&)>& work) {
+  std::atomic<size_t> handedOut{0};
+  const NextSlice nextSlice = [&] { return std::min(handedOut.fetch_add(1), sliceCount); };
+  std::vector<std::thread> started;
+  started.reserve(threads);
+  for (unsigned i = 1; i < threads; ++i) {
     try {
-      threads.emplace_back(read, index);
+      started.emplace_back(work, std::cref(nextSlice));
     } catch (const std::system_error&) {
-      notStarted.push_back(index);
+      break;  // the threads started and this one share the slices
     }
   }
-  if (sliceCount > 0) read(0);
-  for (size_t index : notStarted) read(index);
-  for (std::thread& thread : threads) thread.join();
+  work(nextSlice);
+  for (std::thread& thread : started) thread.join();
 }

@@ -1,9 +1,9 @@
-// A long run of folder positions read in consecutive slices side by side, one thread each.
+// A long run of folder positions read side by side: cut into short slices that a few threads
+// take in turn, so that a thread slowed by its slices' contents does not hold up the others.
 #pragma once
 
 #include <cstdint>
 #include <functional>
-#include <span>
 #include <vector>
 
 struct PositionSlice {
@@ -11,18 +11,24 @@ struct PositionSlice {
   int32_t to = 0;  // one past the last position
 };
 
-// Fewer positions per slice would spend more on starting its thread than it saves.
-inline constexpr int32_t kMinPositionsPerSlice = 2048;
-// The threads a read may take; each holds runs of the file of its own.
-inline constexpr unsigned kMaxPositionSlices = 8;
+inline constexpr int32_t kPositionsPerSlice = 512;
+// Fewer positions per thread would spend more on starting the thread than it saves.
+inline constexpr int64_t kMinPositionsPerThread = 2048;
+// Each thread holds runs of the file of its own.
+inline constexpr unsigned kMaxReadingThreads = 8;
 
-// [first, last) cut into consecutive slices of nearly equal length: one per
-// kMinPositionsPerSlice positions, at most one per core and at most kMaxPositionSlices. A short
-// or empty range is one slice.
-std::vector<PositionSlice> SlicePositions(int32_t first, int32_t last, unsigned cores);
+// [first, last) cut into consecutive slices of kPositionsPerSlice positions, the last one
+// shorter; none for an empty range.
+std::vector<PositionSlice> SlicePositions(int32_t first, int32_t last);
 
-// Calls read(index) for every slice index, the first on the calling thread and each other on a
-// thread of its own (on the calling thread when its thread cannot start); returns when every
-// call has returned. `read` must not throw. Raises std::bad_alloc, reading nothing, when
-// there is no room to track the threads.
-void ReadSlicesSideBySide(size_t sliceCount, const std::function<void(size_t)>& read);
+// The threads a read of `positions` positions takes: one per kMinPositionsPerThread, at most
+// `cores` and kMaxReadingThreads, at least one.
+unsigned ReadingThreads(int64_t positions, unsigned cores);
+
+// Runs work(nextSlice) once on each of up to `threads` threads, the calling thread one of them
+// (fewer when a thread cannot start); each call takes slices until none is left: nextSlice()
+// hands out the indices 0 to sliceCount - 1, each once and in order, then sliceCount. Returns
+// when every call has returned; `work` must not throw. Raises std::bad_alloc, running nothing,
+// when there is no room to track the threads.
+using NextSlice = std::function<size_t()>;
+void ShareSlices(size_t sliceCount, unsigned threads, const std::function<void(const NextSlice&)>& work);

@@ -317,7 +317,7 @@ class PstArchive {
   };
   // Reads the rows of a slice's positions into their slots (slots[0] is position
   // `firstPosition`), leaving empty (messageIndex -1) the slots of other items and of messages
-  // it cannot read; safe beside other slices.
+  // it cannot read; safe beside other slices. Stops after the row at which a cancel is seen.
   void ReadNodeDatabaseSlice(std::span<const ndb::NodeEntry* const> nodes, int32_t folderIndex,
                              PositionSlice slice, std::span<brantic::PstMessageInfo> slots,
                              int32_t firstPosition, SliceReading& reading) const;

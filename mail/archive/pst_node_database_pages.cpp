@@ -49,7 +49,6 @@ PstArchive::RowRead PstArchive::ReadNodeDatabaseRow(const ndb::NodeEntry& node,
 void PstArchive::ReadNodeDatabaseSlice(std::span<const ndb::NodeEntry* const> nodes, int32_t folderIndex,
                                        PositionSlice slice, std::span<PstMessageInfo> slots,
                                        int32_t firstPosition, SliceReading& reading) const {
-  const ndb::NdbFile::RunHold runs(*nodeDatabase);
   reading.stoppedAt = slice.to;
   for (int32_t position = slice.from; position < slice.to; ++position) {
     PstMessageInfo& row = slots[static_cast<size_t>(position - firstPosition)];
@@ -84,18 +83,25 @@ bool PstArchive::LoadNodeDatabasePage(GuardedPffCalls& calls, int32_t folderInde
   folders[folderIndex].messageCount = count;
   const int32_t first = std::max(start, 0);
   const int32_t last = first + std::clamp(count - first, 0, std::max(maximum, 0));
-  // Every position gets a slot: the node database fills its slots, slice by slice side by
-  // side, then the library the slots of the messages it could not read, in order; the slots
-  // left empty are dropped.
+  // Every position gets a slot: the node database fills its slots, slice by slice on a few
+  // threads side by side, then the library the slots of the messages it could not read, in
+  // order; the slots left empty are dropped.
   const size_t rowsBefore = page.size();
-  const std::vector<PositionSlice> slices = SlicePositions(first, last, std::thread::hardware_concurrency());
-  std::vector<SliceReading> readings(slices.size());
+  const auto positions = static_cast<size_t>(last - first);
+  std::vector<PositionSlice> slices;
+  std::vector<SliceReading> readings;
   try {
-    if (slices.size() > 1) platform::ReserveOnLargePages(page, rowsBefore + static_cast<size_t>(last - first));
-    page.resize(rowsBefore + static_cast<size_t>(last - first));
-    const std::span<PstMessageInfo> slots(page.data() + rowsBefore, static_cast<size_t>(last - first));
-    ReadSlicesSideBySide(slices.size(), [&](size_t index) {
-      ReadNodeDatabaseSlice(nodes, folderIndex, slices[index], slots, first, readings[index]);
+    slices = SlicePositions(first, last);
+    readings.resize(slices.size());
+    const unsigned threads = ReadingThreads(last - first, std::thread::hardware_concurrency());
+    if (threads > 1) platform::ReserveOnLargePages(page, rowsBefore + positions);
+    page.resize(rowsBefore + positions);
+    const std::span<PstMessageInfo> slots(page.data() + rowsBefore, positions);
+    ShareSlices(slices.size(), threads, [&](const NextSlice& nextSlice) {
+      const ndb::NdbFile::RunHold runs(*nodeDatabase);
+      for (size_t index = nextSlice(); index < slices.size(); index = nextSlice()) {
+        ReadNodeDatabaseSlice(nodes, folderIndex, slices[index], slots, first, readings[index]);
+      }
     });
   } catch (const std::bad_alloc&) {
     page.resize(rowsBefore);

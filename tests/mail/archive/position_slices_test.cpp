@@ -1,5 +1,5 @@
-// Cutting a run of folder positions into slices read side by side: slices cover the run in
-// order without gaps, follow the cores and the length, and every slice is read once.
+// A run of folder positions read side by side: slices cover the run in order without gaps, the
+// threads follow the length and the cores, and every slice is handed out once.
 #include "mail/archive/position_slices.h"
 
 #include <gtest/gtest.h>
@@ -9,48 +9,67 @@
 
 namespace {
 
-TEST(PositionSlices, CoverTheRunInOrderByLengthAndCores) {
+TEST(PositionSlices, CoverTheRunInOrder) {
   struct Case {
     const char* name;
     int32_t first;
     int32_t last;
-    unsigned cores;
     size_t slices;
   };
   const Case cases[] = {
-      {"empty", 10, 10, 8, 1},
-      {"inverted", 10, 5, 8, 1},
-      {"a page", 0, 100, 8, 1},
-      {"just under two slices", 0, 2 * kMinPositionsPerSlice - 1, 8, 1},
-      {"two slices", 0, 2 * kMinPositionsPerSlice, 8, 2},
-      {"long on two cores", 0, 100000, 2, 2},
-      {"long on one core", 0, 100000, 1, 1},
-      {"no core count known", 0, 100000, 0, 1},
-      {"long on many cores", 0, 100000, 64, kMaxPositionSlices},
-      {"from a later start", 5000, 5000 + 3 * kMinPositionsPerSlice + 7, 8, 3},
+      {"empty", 10, 10, 0},
+      {"inverted", 10, 5, 0},
+      {"a page", 0, 100, 1},
+      {"one whole slice", 0, kPositionsPerSlice, 1},
+      {"one more", 0, kPositionsPerSlice + 1, 2},
+      {"from a later start", 7000, 7000 + 3 * kPositionsPerSlice - 5, 3},
+      {"up to the largest position", INT32_MAX - 1000, INT32_MAX, 2},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
-    const std::vector<PositionSlice> slices = SlicePositions(c.first, c.last, c.cores);
+    const std::vector<PositionSlice> slices = SlicePositions(c.first, c.last);
     ASSERT_EQ(slices.size(), c.slices);
-    EXPECT_EQ(slices.front().from, c.first);
-    EXPECT_EQ(slices.back().to, std::max(c.first, c.last));
-    for (size_t i = 0; i < slices.size(); ++i) {
-      EXPECT_LE(slices[i].from, slices[i].to);
-      if (i > 0) {
-        EXPECT_EQ(slices[i].from, slices[i - 1].to);
-      }
-      // Nearly equal lengths.
-      EXPECT_LE(slices[i].to - slices[i].from, slices.front().to - slices.front().from + 1);
+    int32_t next = c.first;
+    for (const PositionSlice& slice : slices) {
+      EXPECT_EQ(slice.from, next);
+      EXPECT_GT(slice.to, slice.from);
+      EXPECT_LE(slice.to - slice.from, kPositionsPerSlice);
+      next = slice.to;
+    }
+    if (!slices.empty()) {
+      EXPECT_EQ(next, c.last);
     }
   }
 }
 
-TEST(PositionSlices, EverySliceIsReadOnceBeforeTheCallReturns) {
-  for (size_t count : {size_t{0}, size_t{1}, size_t{5}}) {
-    std::vector<std::atomic<int>> reads(count);
-    ReadSlicesSideBySide(count, [&](size_t index) { ++reads[index]; });
-    for (size_t i = 0; i < count; ++i) EXPECT_EQ(reads[i].load(), 1) << count << " " << i;
+TEST(PositionSlices, ThreadsFollowTheLengthAndTheCores) {
+  struct Case {
+    int64_t positions;
+    unsigned cores;
+    unsigned threads;
+  };
+  const Case cases[] = {
+      {0, 8, 1},      {100, 8, 1},         {2 * kMinPositionsPerThread - 1, 8, 1},
+      {2 * kMinPositionsPerThread, 8, 2},  {100000, 2, 2},     {100000, 1, 1},
+      {100000, 0, 1}, {100000, 64, kMaxReadingThreads},
+  };
+  for (const Case& c : cases) {
+    EXPECT_EQ(ReadingThreads(c.positions, c.cores), c.threads) << c.positions << " on " << c.cores;
+  }
+}
+
+TEST(PositionSlices, EverySliceIsHandedOutOnceBeforeTheCallReturns) {
+  for (unsigned threads : {1u, 3u, 8u}) {
+    for (size_t count : {size_t{0}, size_t{1}, size_t{100}}) {
+      std::vector<std::atomic<int>> taken(count);
+      std::atomic<unsigned> calls{0};
+      ShareSlices(count, threads, [&](const NextSlice& nextSlice) {
+        ++calls;
+        for (size_t index = nextSlice(); index < count; index = nextSlice()) ++taken[index];
+      });
+      EXPECT_EQ(calls.load(), threads);
+      for (size_t i = 0; i < count; ++i) EXPECT_EQ(taken[i].load(), 1) << threads << " " << count << " " << i;
+    }
   }
 }
 

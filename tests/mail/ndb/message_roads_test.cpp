@@ -349,7 +349,7 @@ std::vector<PstMessageInfo> CachedRows(const PstArchive& archive, int32_t folder
 TEST(MessageRoadsWholeFolder, SlicesSideBySideCacheTheLibrarysRows) {
   testsupport::ScratchRuntimeFolder runtime;
   const std::filesystem::path path = runtime.path() / "large-folder.pst";
-  const int32_t messageCount = 2 * kMinPositionsPerSlice + 300;
+  const int32_t messageCount = 2 * kMinPositionsPerThread + 300;
   pstwriter::WriteGeneratedMailbox(path, {11, 1, static_cast<uint64_t>(messageCount), 0, 0, false, false});
   int32_t folder = -1;
   {
