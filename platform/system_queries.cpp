@@ -1,5 +1,6 @@
 #include "platform/system_queries.h"
 
+#include <sched.h>
 #include <unistd.h>
 
 #include "platform/regular_file.h"
@@ -14,6 +15,14 @@ std::uint64_t GetFileSizeOfPath(const std::filesystem::path& path) {
 unsigned GetProcessorCount() {
   const long online = ::sysconf(_SC_NPROCESSORS_ONLN);
   return online > 0 ? static_cast<unsigned>(online) : 1;
+}
+
+unsigned GetUsableProcessorCount() {
+  cpu_set_t set;
+  CPU_ZERO(&set);
+  if (::sched_getaffinity(0, sizeof set, &set) != 0) return GetProcessorCount();
+  const int count = CPU_COUNT(&set);
+  return count > 0 ? static_cast<unsigned>(count) : 1;
 }
 
 }  // namespace platform

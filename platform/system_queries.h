@@ -12,4 +12,7 @@ std::uint64_t GetFileSizeOfPath(const std::filesystem::path& path);
 // The number of processors online, at least 1.
 unsigned GetProcessorCount();
 
+// The number of processors this process may run on (its affinity), at least 1.
+unsigned GetUsableProcessorCount();
+
 }  // namespace platform

@@ -4,7 +4,6 @@
 #include <algorithm>
 #include <new>
 #include <optional>
-#include <thread>
 #include <utility>
 
 #include "mail/archive/ndb_message_road.h"
@@ -14,6 +13,7 @@
 #include "mail/ndb/message_object.h"
 #include "mail/pff/pff_item.h"
 #include "platform/large_pages.h"
+#include "platform/system_queries.h"
 
 using brantic::PstMessageInfo;
 
@@ -93,8 +93,10 @@ bool PstArchive::LoadNodeDatabasePage(GuardedPffCalls& calls, int32_t folderInde
   try {
     slices = SlicePositions(first, last);
     readings.resize(slices.size());
-    const unsigned threads = ReadingThreads(last - first, std::thread::hardware_concurrency());
-    if (threads > 1) platform::ReserveOnLargePages(page, rowsBefore + positions);
+    const unsigned threads = ReadingThreads(last - first, platform::GetUsableProcessorCount());
+    if (positions >= kMinPositionsPerThread && page.capacity() < rowsBefore + positions) {
+      platform::ReserveOnLargePages(page, rowsBefore + positions);
+    }
     page.resize(rowsBefore + positions);
     const std::span<PstMessageInfo> slots(page.data() + rowsBefore, positions);
     ShareSlices(slices.size(), threads, [&](const NextSlice& nextSlice) {
@@ -165,6 +167,7 @@ bool PstArchive::LoadAllNodeDatabaseRows(int32_t folderIndex, std::string& error
   while (!folder.complete) {
     const int32_t start = folder.loadedCount;
     const size_t rowsBefore = messages.size();
+    ReserveFolderRows(folder, static_cast<size_t>(std::max(folder.messageCount - start, 0)));
     int32_t next = start;
     if (!LoadNodeDatabasePage(calls, folderIndex, start, INT32_MAX, next, messages, errorText)) return false;
     try {

@@ -19,7 +19,7 @@ namespace ndb {
 
 class RunCachedSource : public ByteSource {
  public:
-  static constexpr size_t kDefaultRunBytes = size_t{64} << 10;
+  static constexpr size_t kDefaultRunBytes = size_t{32} << 10;
   static constexpr size_t kDefaultRunCount = 16;
   // Threads that may hold runs of their own at once.
   static constexpr size_t kThreadLanes = 8;
