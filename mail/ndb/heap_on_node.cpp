@@ -51,6 +51,7 @@ void CollectRecords(const HeapOnNode& heap, uint32_t hid, unsigned level, size_t
   bytesLeft -= item.size() + 1;
   size_t entrySize = keySize + (level > 0 ? 4 : dataSize);
   if (item.size() % entrySize != 0) throw FormatError("heap B-tree entries do not fit");
+  if (level == 0 && out.empty()) out.reserve(item.size() / entrySize);  // a one-leaf tree's records
   for (size_t at = 0; at < item.size(); at += entrySize) {
     std::span<const uint8_t> entry = item.subspan(at, entrySize);
     if (level > 0) {

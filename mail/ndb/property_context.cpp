@@ -29,7 +29,9 @@ PropertyContext::PropertyContext(const NdbFile& file, uint64_t dataBid, uint64_t
   if (heap_.ClientSignature() != kClientSignatureProperties) {
     throw FormatError("node data are not a property context");
   }
-  for (std::span<const uint8_t> record : ReadHeapBTree(heap_, heap_.UserRoot(), 2, 6)) {
+  const std::vector<std::span<const uint8_t>> records = ReadHeapBTree(heap_, heap_.UserRoot(), 2, 6);
+  properties_.reserve(records.size());
+  for (std::span<const uint8_t> record : records) {
     properties_.push_back({static_cast<uint16_t>(LoadLe(&record[0], 2)),
                            static_cast<uint16_t>(LoadLe(&record[2], 2)),
                            static_cast<uint32_t>(LoadLe(&record[4], 4))});
