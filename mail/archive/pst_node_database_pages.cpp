@@ -2,6 +2,7 @@
 // directly (a long page in slices side by side), with the library only for a message the node
 // database cannot read.
 #include <algorithm>
+#include <exception>
 #include <new>
 #include <optional>
 #include <utility>
@@ -52,7 +53,13 @@ void PstArchive::ReadNodeDatabaseSlice(std::span<const ndb::NodeEntry* const> no
   reading.stoppedAt = slice.to;
   for (int32_t position = slice.from; position < slice.to; ++position) {
     PstMessageInfo& row = slots[static_cast<size_t>(position - firstPosition)];
-    const RowRead read = ReadNodeDatabaseRow(*nodes[static_cast<size_t>(position)], folderIndex, position, row);
+    RowRead read = RowRead::kUnopenable;
+    try {
+      read = ReadNodeDatabaseRow(*nodes[static_cast<size_t>(position)], folderIndex, position, row);
+    } catch (const std::exception&) {
+      // Left to the library like any message the node database cannot read: nothing may
+      // leave a reading thread.
+    }
     if (read != RowRead::kRow) row = PstMessageInfo{};
     if (read == RowRead::kUnopenable) {
       try {
