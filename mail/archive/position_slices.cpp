@@ -3,7 +3,7 @@
 
 #include <algorithm>
 #include <atomic>
-#include <system_error>
+#include <exception>
 #include <thread>
 
 std::vector<PositionSlice> SlicePositions(int32_t first, int32_t last) {
@@ -29,8 +29,8 @@ void ShareSlices(size_t sliceCount, unsigned threads, const std::function<void(c
   for (unsigned i = 1; i < threads; ++i) {
     try {
       started.emplace_back(work, std::cref(nextSlice));
-    } catch (const std::system_error&) {
-      break;  // the threads started and this one share the slices
+    } catch (const std::exception&) {
+      break;  // no thread or no room for one: the threads started and this one share the slices
     }
   }
   work(nextSlice);

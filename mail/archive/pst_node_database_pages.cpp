@@ -168,10 +168,12 @@ bool PstArchive::LoadNodeDatabasePage(GuardedPffCalls& calls, int32_t folderInde
 
 bool PstArchive::LoadAllNodeDatabaseRows(int32_t folderIndex, std::string& errorText) {
   std::unique_lock<std::mutex> lock = LockAfterBusyWork();
-  if (!RequireUnfaulted(errorText)) return false;
   GuardedPffCalls calls = Calls("message_page");
   PstFolderInfo& folder = folders[folderIndex];
-  while (!folder.complete) {
+  // A library fault or a cancel ends the read with the rows read so far, the folder
+  // incomplete.
+  while (!folder.complete && !cancelRequested) {
+    if (!RequireUnfaulted(errorText)) return false;
     const int32_t start = folder.loadedCount;
     const size_t rowsBefore = messages.size();
     ReserveFolderRows(folder, static_cast<size_t>(std::max(folder.messageCount - start, 0)));

@@ -15,7 +15,7 @@ BlockIndex::Page::~Page() {
 }
 
 BlockIndex::BlockIndex(const ByteSource& source, FileFormat format, const PageRef& root)
-    : source_(source), layout_(LayoutOf(format)), root_(root) {}
+    : source_(source), layout_(LayoutOf(format)), root_(root), pageBudget_(source.Size() / layout_.pageSize) {}
 
 BlockIndex::~BlockIndex() { delete rootPage_.load(std::memory_order_relaxed); }
 
@@ -57,9 +57,11 @@ std::unique_ptr<BlockIndex::Page> BlockIndex::DecodePage(const PageRef& ref, int
 const BlockIndex::Page& BlockIndex::PageIn(std::atomic<const Page*>& slot, const PageRef& ref,
                                            int expectedLevel) {
   if (const Page* kept = slot.load(std::memory_order_acquire)) return *kept;
+  if (pagesKept_.load(std::memory_order_relaxed) >= pageBudget_) throw FormatError("B-tree pages repeat");
   std::unique_ptr<Page> decoded = DecodePage(ref, expectedLevel);
   const Page* expected = nullptr;
   if (slot.compare_exchange_strong(expected, decoded.get(), std::memory_order_acq_rel)) {
+    pagesKept_.fetch_add(1, std::memory_order_relaxed);
     return *decoded.release();
   }
   return *expected;  // another thread kept its copy first

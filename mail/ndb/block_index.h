@@ -48,6 +48,10 @@ class BlockIndex {
   const ByteSource& source_;
   const FormatLayout& layout_;
   PageRef root_;
+  // A sound tree keeps each of its pages once, and they lie in the file: a tree whose pages
+  // point at the same pages below is stopped there instead of growing memory.
+  uint64_t pageBudget_;
+  std::atomic<uint64_t> pagesKept_{0};
   std::atomic<const Page*> rootPage_{nullptr};  // owned
   // Neighbouring blocks share a leaf: the last leaf a thread found answers for the ids it
   // spans. Threads keep theirs apart, each in the slot its id hashes to.

@@ -371,7 +371,13 @@ TEST(MessageRoadsWholeFolder, SlicesSideBySideCacheTheLibrarysRows) {
   PstArchive whole;
   std::string error;
   ASSERT_TRUE(whole.Open(path, error, true)) << error;
+  // A cancelled read ends at once and leaves the folder to be read later.
+  whole.cancelRequested = true;
+  EXPECT_TRUE(whole.LoadAllFolderMessages(folder, error)) << error;
+  EXPECT_FALSE(whole.IsFolderFullyLoaded(folder));
+  whole.cancelRequested = false;
   whole.LoadAllFolderMessages(folder, error);
+  EXPECT_TRUE(whole.IsFolderFullyLoaded(folder));
   PstArchive paged;
   paged.treeFromNodeDatabase = false;
   ASSERT_TRUE(paged.Open(path, error, true)) << error;

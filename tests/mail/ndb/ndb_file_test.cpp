@@ -10,6 +10,7 @@
 #include <thread>
 
 #include "mail/ndb/block_encoding.h"
+#include "mail/ndb/block_index.h"
 #include "tests/mail/ndb/pattern_bytes.h"
 #include "tests/support/scratch_folder.h"
 #include "tools/pst_writer/ndb_writer.h"
@@ -182,6 +183,50 @@ TEST_F(ManyBlocks, ThreadsReadingSideBySideFindTheSameEntries) {
       ASSERT_EQ(found[t][i]->bid, bids_[i]) << t << " " << i;
     }
   }
+}
+
+// A block tree of 4 KiB pages, one per level, whose every entry points at the one page below:
+// each look-up of a new id passes pages through entries no look-up passed before.
+Bytes TreeRepeatingItsPages(unsigned levels) {
+  constexpr size_t kPage = 4096;
+  constexpr unsigned kEntries = 169;
+  const auto store = [](uint8_t* at, uint64_t value, unsigned width) {
+    for (unsigned i = 0; i < width; ++i) at[i] = static_cast<uint8_t>(value >> (8 * i));
+  };
+  Bytes file((levels + 1) * kPage, 0);
+  for (unsigned level = 0; level <= levels; ++level) {
+    uint8_t* page = &file[level * kPage];
+    for (unsigned i = 0; i < kEntries; ++i) {
+      uint8_t* entry = page + i * 24;
+      if (level == 0) {
+        store(entry, (uint64_t{1} << 62) + 2 * i, 8);  // ids far above the ones looked up
+        store(entry + 16, 8, 2);
+      } else {
+        store(entry, i == 0 ? 0 : (uint64_t{i} * 17 + level) * 2, 8);
+        store(entry + 8, 1000 + level, 8);
+        store(entry + 16, (level - 1) * kPage, 8);
+      }
+    }
+    store(page + 4056, kEntries, 2);
+    store(page + 4058, kEntries, 2);
+    page[4060] = 24;
+    page[4061] = static_cast<uint8_t>(level);
+    page[4072] = page[4073] = 0x80;
+  }
+  return file;
+}
+
+// Such a tree keeps no more pages than the file holds: the look-ups that would decode more
+// fail as damage instead of filling memory.
+TEST(NdbBlockIndex, ATreeRepeatingItsPagesIsRefusedNotGrown) {
+  constexpr unsigned kLevels = 16;
+  const Bytes file = TreeRepeatingItsPages(kLevels);
+  const std::unique_ptr<ndb::ByteSource> source = ndb::MemorySource(file);
+  ndb::BlockIndex index(*source, ndb::FileFormat::Unicode4k, {1, kLevels * 4096});
+  size_t lookUps = 0;
+  EXPECT_THROW(
+      for (uint64_t bid = 0; bid < 169 * 17 * 2; bid += 2, ++lookUps) index.Find(bid), ndb::FormatError);
+  EXPECT_LT(lookUps, 20u);
 }
 
 // Every byte is decoded the way it was stored: the inverse of the R table for permute, the
