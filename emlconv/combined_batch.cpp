@@ -51,15 +51,6 @@ std::uint64_t AppendSection(const std::filesystem::path& eml, std::size_t index,
   return assetBytes;
 }
 
-// Copies the one rendered part to the output under a work name and renames it.
-bool DeliverSinglePart(const std::filesystem::path& part, const std::filesystem::path& output) {
-  const std::filesystem::path work = MakeTempSibling(output, ".pdf");
-  if (work.empty()) return false;
-  if (CopyFileReplace(part, work) && ReplaceWithFile(work, output)) return true;
-  std::error_code ignored;
-  std::filesystem::remove(work, ignored);
-  return false;
-}
 
 bool RenderPdf(const std::vector<ChunkPage>& chunks, const std::filesystem::path& jobFolder,
                const std::filesystem::path& output, const EmlConvertOptions& options, const std::filesystem::path& tool,
@@ -85,9 +76,9 @@ bool RenderPdf(const std::vector<ChunkPage>& chunks, const std::filesystem::path
   std::uint32_t elapsed = 0;
   if (parts.size() == 1) {
     EmlLogPrintf("quillfen: single part, no merge needed");
-    if (!DeliverSinglePart(parts.front(), output)) {
-      EmlLogPrintf("quillfen: single part copy FAILED");
-      lastError = "Cannot write the combined PDF.";
+    if (const std::error_code copied = CopyFileAside(parts.front(), output)) {
+      lastError = "Cannot write " + output.string() + ": " + copied.message() + ".";
+      EmlLogPrintf("quillfen: single part copy FAILED: %s", lastError.c_str());
       return false;
     }
   } else {
@@ -134,6 +125,7 @@ bool ConvertEmlBatchCombined(const std::vector<std::filesystem::path>& emlPaths,
     written = written && pages.FlushWhenLarge();
     Report(options, i, count);
   }
+  RemoveStaleSiblings(output);
   if (!written || !pages.Finish()) {
     lastError = "Cannot write combined HTML chunk.";
     return false;
@@ -144,9 +136,8 @@ bool ConvertEmlBatchCombined(const std::vector<std::filesystem::path>& emlPaths,
     return ConvertHtmlToOutput(pages.chunks().front().path, output, options, tool, lastError);
   }
   if (RenderPdf(pages.chunks(), jobFolder, output, options, tool, count, lastError)) return true;
-  // The earlier output stays while the render works; a failed render must not leave it looking new.
-  std::error_code ignored;
-  std::filesystem::remove(output, ignored);
+  NoteKeptTarget(output, lastError);
+  EmlLogPrintf("quillfen: merged render FAILED: %s", lastError.c_str());
   return false;
 }
 

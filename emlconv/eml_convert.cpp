@@ -10,7 +10,9 @@
 #include "emlconv/html_output.h"
 #include "emlconv/job_folder.h"
 #include "emlconv/tolerant_page.h"
+#include "mail/helpers/temp_sibling.h"
 #include "mail/helpers/wkhtmltopdf_lookup.h"
+#include "platform/aside_file.h"
 #include "platform/text.h"
 
 namespace quillfen {
@@ -45,6 +47,20 @@ bool RenderPage(const std::filesystem::path& eml, const std::filesystem::path& j
   return TolerantRenderPage(eml, jobFolder, result, error);
 }
 
+// One message into its output file, in a job folder of its own.
+bool ConvertOne(const std::filesystem::path& eml, const std::filesystem::path& output,
+                const EmlConvertOptions& options, const std::filesystem::path& tool, std::string& error) {
+  const std::filesystem::path jobFolder = MakeJobFolder();
+  if (jobFolder.empty()) {
+    error = "Cannot create temp directory.";
+    return false;
+  }
+  JobFolderGuard guard(jobFolder);
+  EmlHtmlResult page;
+  return RenderPage(eml, jobFolder, MakeRenderOptions(options, ""), page, error) &&
+         ConvertHtmlToOutput(page.indexPath, output, options, tool, error);
+}
+
 // Copies all of text and the terminator, or nothing when it does not fit.
 bool CopyWhole(const std::wstring& text, wchar_t* buffer, int capacity) {
   if (text.size() + 1 > static_cast<std::size_t>(capacity)) return false;
@@ -75,15 +91,10 @@ bool ConvertEmlFile(const wchar_t* emlPath, const wchar_t* outputPath, const Eml
                     const wchar_t* toolPath) {
   emlLastError.clear();
   if (emlPath == nullptr || outputPath == nullptr || !ValidOptions(options)) return Fail("Invalid arguments.");
-  const std::filesystem::path jobFolder = MakeJobFolder();
-  if (jobFolder.empty()) return Fail("Cannot create temp directory.");
-  JobFolderGuard guard(jobFolder);
-  EmlHtmlResult page;
+  const std::filesystem::path output = PathFromWide(outputPath);
+  RemoveStaleSiblings(output);
   std::string error;
-  if (!RenderPage(PathFromWide(emlPath), jobFolder, MakeRenderOptions(*options, ""), page, error)) return Fail(error);
-  if (!ConvertHtmlToOutput(page.indexPath, PathFromWide(outputPath), *options, ChooseTool(toolPath), error)) {
-    return Fail(error);
-  }
+  if (!ConvertOne(PathFromWide(emlPath), output, *options, ChooseTool(toolPath), error)) return Fail(error);
   return true;
 }
 
@@ -104,6 +115,8 @@ bool ConvertEmlBatch(const wchar_t* const* emlPaths, int count, const wchar_t* o
     return ConvertEmlBatchCombined(paths, PathFromWide(output), *options, ChooseTool(toolPath), emlLastError);
   }
   const std::filesystem::path folder = PathFromWide(output);
+  platform::RemoveStaleAsideFiles(folder);
+  const std::filesystem::path tool = ChooseTool(toolPath);
   std::set<std::filesystem::path> written;  // inputs sharing a stem get "_2", "_3", ...
   for (int i = 0; i < count; ++i) {
     if (emlPaths[i] == nullptr) return Fail("Null path in batch.");
@@ -113,7 +126,11 @@ bool ConvertEmlBatch(const wchar_t* const* emlPaths, int count, const wchar_t* o
       target = BuildOutputPath(folder, input, options->format, number);
     }
     written.insert(target);
-    if (!ConvertEmlFile(emlPaths[i], WideFromPath(target).c_str(), options, toolPath)) return false;
+    std::string error;
+    if (!ConvertOne(input, target, *options, tool, error)) {
+      return Fail(error + " " + std::to_string(i) + " of " + std::to_string(count) +
+                  " messages converted; stopped at " + input.string() + ".");
+    }
   }
   return true;
 }
@@ -122,9 +139,13 @@ bool ConvertHtmlFile(const wchar_t* htmlPath, const wchar_t* outputPath, const E
                      const wchar_t* toolPath) {
   emlLastError.clear();
   if (htmlPath == nullptr || outputPath == nullptr || !ValidOptions(options)) return Fail("Invalid arguments.");
+  const std::filesystem::path page = PathFromWide(htmlPath);
+  const std::filesystem::path output = PathFromWide(outputPath);
+  // The page's offline copy for the converter is made beside it.
+  RemoveStaleSiblings(page);
+  RemoveStaleSiblings(output);
   std::string error;
-  if (!ConvertHtmlToOutput(PathFromWide(htmlPath), PathFromWide(outputPath), *options, ChooseTool(toolPath), error,
-                           PageSource::kUserFile)) {
+  if (!ConvertHtmlToOutput(page, output, *options, ChooseTool(toolPath), error, PageSource::kUserFile)) {
     return Fail(error);
   }
   return true;

@@ -1,7 +1,9 @@
 // The EML conversion's entry points: messages to HTML, text or PDF, one file, a list one by
 // one or combined, an HTML file to the same outputs, a message's sender and subject, and a
 // preview page. Paths are zero-terminated wide strings. Conversions work in a job folder of
-// their own, deleted before they return; a failure leaves its reason in GetEmlLastError.
+// their own, deleted before they return; a failure leaves its reason in GetEmlLastError and
+// an earlier output file as it was. Work files that killed runs left beside the outputs are
+// removed first.
 #pragma once
 
 #include "emlconv/eml_convert_options.h"
@@ -16,8 +18,9 @@ bool ConvertEmlFile(const wchar_t* emlPath, const wchar_t* outputPath, const Eml
 bool ConvertEmlFileAs(const wchar_t* emlPath, const wchar_t* outputPath, int format, const wchar_t* toolPath);
 // With options->combine == 1 one output file for the list (partial success leaves the lost
 // messages' note in GetEmlLastError); otherwise output names a folder that receives one
-// file per message, stopping at the first failure. "Invalid batch arguments." for a null
-// list, a count below 1 or a null output; "Null path in batch." for a null entry there.
+// file per message, stopping at the first failure, whose error is followed by "N of M
+// messages converted; stopped at <input>.". "Invalid batch arguments." for a null list, a
+// count below 1 or a null output; "Null path in batch." for a null entry there.
 bool ConvertEmlBatch(const wchar_t* const* emlPaths, int count, const wchar_t* output,
                      const EmlConvertOptions* options, const wchar_t* toolPath);
 bool ConvertHtmlFile(const wchar_t* htmlPath, const wchar_t* outputPath, const EmlConvertOptions* options,

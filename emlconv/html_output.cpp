@@ -11,6 +11,7 @@
 #include "emlconv/readable_text.h"
 #include "mail/helpers/file_helpers.h"
 #include "mail/helpers/html_text.h"
+#include "platform/aside_file.h"
 
 namespace quillfen {
 namespace {
@@ -104,6 +105,7 @@ bool CopyPageWithAssets(const std::filesystem::path& htmlPath, const std::filesy
   const std::string ownFolder = outputPath.stem().string() + "_files";
   const std::filesystem::path target = outputPath.parent_path() / ownFolder;
   std::filesystem::create_directories(target, ignored);
+  platform::RemoveStaleAsideFiles(target);
   std::unordered_set<std::string> names;
   for (const auto& entry : std::filesystem::directory_iterator(assets, ignored)) {
     if (!entry.is_regular_file(ignored)) continue;

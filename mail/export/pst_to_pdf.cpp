@@ -1,20 +1,24 @@
 #include "mail/export/pst_to_pdf.h"
 
 #include <atomic>
+#include <set>
 #include <system_error>
 #include <vector>
 
 #include "mail/archive/pst_archive.h"
+#include "mail/export/export_write_errors.h"
 #include "mail/export/merged_html.h"
 #include "mail/export/pdf_export_names.h"
 #include "mail/helpers/file_helpers.h"
 #include "mail/helpers/folder_helpers.h"
 #include "mail/helpers/html_text.h"
 #include "mail/helpers/html_to_pdf_runner.h"
+#include "mail/helpers/temp_sibling.h"
 #include "mail/helpers/wkhtmltopdf_lookup.h"
 #include "mail/helpers/work_folder.h"
 #include "mail/log/engine_error.h"
 #include "mail/log/pst_log.h"
+#include "platform/aside_file.h"
 #include "platform/text.h"
 
 namespace fs = std::filesystem;
@@ -34,19 +38,27 @@ fs::path NextWorkPath(const char* stem, const char* extension) {
   return GetWorkTempFolder() / (std::string(stem) + "-" + std::to_string(workNameCounter.fetch_add(1)) + extension);
 }
 
+std::string CannotWriteText(const fs::path& path, const std::error_code& cause) {
+  return "Cannot write " + path.string() + ": " + cause.message() + ".";
+}
+
 // Runs the converter into `output`, through a work file when the output path is not ASCII.
 bool ConvertToPdf(const fs::path& converter, const fs::path& page, const fs::path& output, unsigned timeoutSeconds,
-                  const fs::path& workTarget, const char* copyFailedText, std::string& error) {
+                  const fs::path& workTarget, std::string& error, std::error_code& writeError) {
   const bool throughWork = PathHasNonAscii(output);
   const fs::path target = throughWork ? workTarget : output;
   ProcessRunResult result;
-  if (!RunWkhtmltopdf(converter, page, target, timeoutSeconds, result, error)) return false;
-  if (!throughWork) return true;
-  const bool copied = CopyFileReplace(target, output);
-  std::error_code ignored;
-  fs::remove(target, ignored);
-  if (!copied) error = copyFailedText;
-  return copied;
+  const bool converted = RunWkhtmltopdf(converter, page, target, timeoutSeconds, result, error);
+  writeError = result.writeError;
+  if (!throughWork) return converted;
+  if (converted) {
+    writeError = CopyFileAside(target, output);
+    RemoveQuietly(target);
+    if (!writeError) return true;
+    error = CannotWriteText(output, writeError);
+  }
+  NoteKeptTarget(output, error);
+  return false;
 }
 
 void Progress(const PdfExportOptions& options, std::int32_t done, std::int32_t total) {
@@ -71,12 +83,22 @@ bool ReadRow(PstArchive& archive, std::int32_t index, MessageRow& row) {
 
 std::string PreviewError(const std::string& text) { return text.empty() ? "Preview HTML failed." : text; }
 
-// Logs a failed page; a message without a body is also recorded by its folder and subject.
-void NotePreviewFailure(const MessageRow& row, const std::string& error) {
+// Logs a failed page and keeps its error as the run's last, unless a message without a body
+// would hide another failure; such a message is also recorded by its folder and subject.
+void NotePreviewFailure(const MessageRow& row, const std::string& error, std::string& lastError) {
   PstLog("preview_fail", PreviewError(error).c_str());
+  if (error != kNoMessageBodyText || lastError.empty()) lastError = PreviewError(error);
   if (error != kNoMessageBodyText) return;
   lastMessagesWithoutBody.push_back({row.folderPath, row.subject});
   PstLog("no_body", (platform::WideToUtf8(row.folderPath) + "/" + row.subject).c_str());
+}
+
+// Messages without a body are left out and listed apart (GetLastMessagesWithoutBody); they
+// fail no run.
+std::int32_t LeftOutWithoutBody() { return static_cast<std::int32_t>(lastMessagesWithoutBody.size()); }
+
+std::int32_t FailedCount(std::int32_t written, std::int32_t tried) {
+  return tried - written - LeftOutWithoutBody();
 }
 
 bool FailWith(const std::string& text) {
@@ -85,7 +107,23 @@ bool FailWith(const std::string& text) {
 }
 
 std::string DoneCounts(std::int32_t ok, std::int32_t tried, const char* tail = "") {
-  return "ok=" + std::to_string(ok) + " tried=" + std::to_string(tried) + tail;
+  const std::int32_t failedCount = FailedCount(ok, tried);
+  const std::string failed = failedCount > 0 ? " failed=" + std::to_string(failedCount) : std::string();
+  return "ok=" + std::to_string(ok) + " tried=" + std::to_string(tried) + failed + tail;
+}
+
+// The failure of a run that wrote some messages but not all of them.
+std::string IncompleteText(std::int32_t written, std::int32_t tried, const std::string& lastError,
+                           const std::string& where = "written") {
+  std::string text = "Export incomplete: " + std::to_string(written) + " of " + std::to_string(tried) +
+                     " messages " + where + ", " + std::to_string(FailedCount(written, tried)) + " failed.";
+  if (!lastError.empty()) text += " Last error: " + lastError;
+  return text;
+}
+
+// Removes what killed runs left in a folder the run writes into, once per folder.
+void RemoveStaleTemporariesOnce(const fs::path& folder, std::set<fs::path>& cleaned) {
+  if (cleaned.insert(folder).second) platform::RemoveStaleAsideFiles(folder);
 }
 
 bool ExportEachMessage(PstArchive& archive, const fs::path& destination, const PdfExportOptions& options,
@@ -93,6 +131,8 @@ bool ExportEachMessage(PstArchive& archive, const fs::path& destination, const P
   const std::vector<std::int32_t>& selected = *options.selectedMessages;
   const auto total = static_cast<std::int32_t>(selected.size());
   UsedMessageNames used;
+  std::set<fs::path> cleanedFolders;
+  ExportWriteErrors writeErrors;
   std::int32_t tried = 0;
   std::int32_t ok = 0;
   std::string lastError;
@@ -106,18 +146,22 @@ bool ExportEachMessage(PstArchive& archive, const fs::path& destination, const P
     fs::path pageFolder;
     std::string error;
     if (!archive.WriteMessagePreviewAt(index, page, pageFolder, error)) {
-      lastError = PreviewError(error);
-      NotePreviewFailure(row, error);
+      NotePreviewFailure(row, error, lastError);
       continue;
     }
     const fs::path output =
         BuildPdfOutputPath(row.subject, row.folderPath, destination, options.outputFormat, used, options.flatOutput);
+    RemoveStaleTemporariesOnce(output.parent_path(), cleanedFolders);
     PstLog("write", output.c_str());
-    const bool converted = ConvertPreviewToOutput(page, output, options.outputFormat, converter, error);
+    std::error_code writeError;
+    const bool converted = ConvertPreviewToOutput(page, output, options.outputFormat, converter, error, &writeError);
     DeleteDirectoryTree(pageFolder);
     if (!converted) {
       lastError = error;
       PstLog("write_fail", error.c_str());
+      if (writeError) writeErrors.Note(output.string(), writeError);
+      // A destination that takes no more data fails every later message too.
+      if (writeErrors.stopped()) break;
       continue;
     }
     ++ok;
@@ -129,11 +173,13 @@ bool ExportEachMessage(PstArchive& archive, const fs::path& destination, const P
   }
   Progress(options, ok, total);
   lastConvertedCount = ok;
-  if (ok > 0) {
-    PstLog("convert_done", DoneCounts(ok, tried).c_str());
-    return true;
+  PstLog("convert_done", DoneCounts(ok, tried).c_str());
+  if (writeErrors.stopped()) {
+    return FailWith(writeErrors.stopText() + " " + std::to_string(ok) + " of " + std::to_string(total) +
+                    " messages written.");
   }
-  PstLog("convert_done", DoneCounts(0, tried).c_str());
+  if (ok > 0 && FailedCount(ok, tried) == 0) return true;
+  if (ok > 0) return FailWith(IncompleteText(ok, tried, lastError));
   if (!lastError.empty()) return FailWith(lastError);
   return FailWith(tried > 0 ? "No messages exported." : "No messages to export.");
 }
@@ -145,7 +191,9 @@ bool ExportMerged(PstArchive& archive, const fs::path& destination, const PdfExp
   MergedHtmlDocument document;
   std::vector<fs::path> pageFolders;
   std::int32_t tried = 0;
-  std::int32_t ok = 0;
+  std::int32_t handled = 0;
+  std::int32_t added = 0;
+  std::string lastError;
   for (const std::int32_t index : selected) {
     MessageRow row;
     if (!ReadRow(archive, index, row)) continue;
@@ -154,14 +202,19 @@ bool ExportMerged(PstArchive& archive, const fs::path& destination, const PdfExp
     fs::path pageFolder;
     std::string error;
     if (!archive.WriteMessagePreviewAt(index, page, pageFolder, error)) {
-      NotePreviewFailure(row, error);
+      NotePreviewFailure(row, error, lastError);
     } else {
       pageFolders.push_back(pageFolder);
       std::string html;
-      if (ReadFileBytes(page, html)) document.AddPage(html);
+      if (ReadFileBytes(page, html)) {
+        document.AddPage(html);
+        ++added;
+      } else {
+        lastError = "Cannot read the page of a message.";
+      }
     }
-    ++ok;
-    Progress(options, ok, total);
+    ++handled;
+    Progress(options, handled, total);
   }
   for (const fs::path& folder : pageFolders) DeleteDirectoryTree(folder);
   if (document.empty()) {
@@ -176,36 +229,46 @@ bool ExportMerged(PstArchive& archive, const fs::path& destination, const PdfExp
     return FailWith("Cannot write combined HTML.");
   }
   const fs::path output = destination / "combined.pdf";
+  platform::RemoveStaleAsideFiles(destination);
   PstLog("write_merged", output.c_str());
   std::string error;
+  std::error_code writeError;
   const bool converted = ConvertToPdf(converter, combinedHtml, output, kMergedTimeoutSeconds,
-                                      workFolder / "combined.pdf",
-                                      "Could not write the combined PDF to the destination folder.", error);
+                                      workFolder / "combined.pdf", error, writeError);
   DeleteDirectoryTree(workFolder);
-  if (!converted) return FailWith(error);
+  if (!converted) {
+    PstLog("convert_done", DoneCounts(0, tried, " merged=1").c_str());
+    return FailWith(error);
+  }
   Progress(options, total, total);
-  lastConvertedCount = ok;
-  PstLog("convert_done", DoneCounts(ok, tried, " merged=1").c_str());
+  lastConvertedCount = added;
+  PstLog("convert_done", DoneCounts(added, tried, " merged=1").c_str());
+  if (FailedCount(added, tried) > 0) return FailWith(IncompleteText(added, tried, lastError, "in " + output.string()));
   return true;
 }
 
 }  // namespace
 
 bool ConvertPreviewToOutput(const fs::path& page, const fs::path& output, std::int32_t outputFormat,
-                            const fs::path& converter, std::string& error) {
+                            const fs::path& converter, std::string& error, std::error_code* writeError) {
   error.clear();
+  std::error_code written;
+  bool converted = false;
   if (outputFormat == kHtmlOutput) {
-    if (CopyFileReplace(page, output)) return true;
-    error = "Could not write the HTML to the destination folder.";
-    return false;
-  }
-  if (outputFormat == kTextOutput) return HtmlFileToTextFile(page, output, error);
-  if (converter.empty()) {
+    written = CopyFileAside(page, output);
+    converted = !written;
+    if (!converted) error = CannotWriteText(output, written);
+  } else if (outputFormat == kTextOutput) {
+    converted = HtmlFileToTextFile(page, output, error, &written);
+    if (written) error = CannotWriteText(output, written);
+  } else if (converter.empty()) {
     error = "wkhtmltopdf path not configured.";
-    return false;
+  } else {
+    converted = ConvertToPdf(converter, page, output, kMessageTimeoutSeconds, NextWorkPath("pst_wkhtml_out", ".pdf"),
+                             error, written);
   }
-  return ConvertToPdf(converter, page, output, kMessageTimeoutSeconds, NextWorkPath("pst_wkhtml_out", ".pdf"),
-                      "Could not write the PDF to the destination folder.", error);
+  if (writeError != nullptr) *writeError = written;
+  return converted;
 }
 
 bool ExportPstMessagesToPdf(PstArchive& archive, const fs::path& typedDestination,

@@ -6,6 +6,7 @@
 #include <cstdint>
 #include <filesystem>
 #include <string>
+#include <system_error>
 #include <vector>
 
 #include "mail/export/pdf_export_options.h"
@@ -15,7 +16,13 @@ class PstArchive;
 namespace brantic {
 
 // Opens the mailbox in an archive of its own and exports the chosen messages, those of the
-// chosen folders, or all. False with the reason as the thread's last engine error.
+// chosen folders, or all. False with the reason as the thread's last engine error. A run
+// succeeds only when every message it tried was written: a destination that takes no more
+// data (no space, a quota, an I/O error, read-only) stops it with "Export incomplete: cannot
+// write <file>: <reason>. N of M messages written.", other failures are counted ("Export
+// incomplete: N of M messages written, K failed. Last error: ..."; merged: "... messages in
+// <file>, ..."). Files are whole or absent, an earlier file stays until a whole one replaces
+// it, and what killed runs left in the folders written into is removed.
 bool ExportPstToPdf(const std::filesystem::path& mailbox, const std::filesystem::path& destination,
                     const PdfExportOptions& options);
 // Exports the chosen messages (message cache indices) of an open archive.
@@ -24,8 +31,11 @@ bool ExportPstMessagesToPdf(PstArchive& archive, const std::filesystem::path& de
 
 // Turns one preview page into the output file: a copy, its text, or a PDF through the
 // converter (which writes to a work file of this run first when the output path is not ASCII).
+// A failure leaves an earlier output file as it was; when writing to the output's folder failed,
+// its error goes to writeError ("Cannot write <output>: <reason>." in error).
 bool ConvertPreviewToOutput(const std::filesystem::path& page, const std::filesystem::path& output,
-                            std::int32_t outputFormat, const std::filesystem::path& converter, std::string& error);
+                            std::int32_t outputFormat, const std::filesystem::path& converter, std::string& error,
+                            std::error_code* writeError = nullptr);
 
 // The messages the calling thread's last export converted; 0 before any export.
 std::int32_t GetLastConvertedCount();

@@ -4,6 +4,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <cerrno>
 #include <string>
 #include <system_error>
 #include <utility>
@@ -15,20 +16,22 @@
 namespace fs = std::filesystem;
 using platform::UniqueFd;
 
-bool CopyFileReplace(const fs::path& source, const fs::path& target) {
+bool CopyFileReplace(const fs::path& source, const fs::path& target) { return !CopyFileAside(source, target); }
+
+std::error_code CopyFileAside(const fs::path& source, const fs::path& target) {
   const UniqueFd input(::open(source.c_str(), O_RDONLY | O_CLOEXEC));
-  if (!input.IsOpen()) return false;
+  if (!input.IsOpen()) return std::error_code(errno, std::generic_category());
   std::error_code error;
   platform::AsideFile output = platform::AsideFile::Create(target, platform::Placement::kReplace, error);
-  if (error) return false;
+  if (error) return error;
   std::string chunk(std::size_t{1} << 20, '\0');
   for (;;) {
     const ssize_t count = services::raw::Read(input.Get(), chunk.data(), chunk.size());
-    if (count < 0) return false;
+    if (count < 0) return std::error_code(errno, std::generic_category());
     if (count == 0) break;
-    if (output.Write(std::string_view(chunk.data(), static_cast<std::size_t>(count)))) return false;
+    if ((error = output.Write(std::string_view(chunk.data(), static_cast<std::size_t>(count))))) return error;
   }
-  return !output.Commit();
+  return output.Commit();
 }
 
 bool ReadFileBytes(const fs::path& path, std::string& output) {

@@ -4,10 +4,14 @@
 #include <filesystem>
 #include <string>
 #include <string_view>
+#include <system_error>
 
 // Copies one file beside the target and renames the copy over it, replacing an existing
 // target only with a whole copy.
 bool CopyFileReplace(const std::filesystem::path& source, const std::filesystem::path& target);
+// The same with the error of the first failed step (opening, reading, writing, closing or
+// renaming); the target is then left as it was.
+std::error_code CopyFileAside(const std::filesystem::path& source, const std::filesystem::path& target);
 
 // Reads every byte of the file into output. On failure (cannot open, read error, not a
 // file) returns false and leaves output as it was. An empty file gives true and no bytes.

@@ -1,6 +1,7 @@
 #include "mail/helpers/html_text.h"
 
 #include "mail/helpers/file_helpers.h"
+#include "platform/aside_file.h"
 
 namespace {
 
@@ -35,14 +36,16 @@ std::string StripHtmlTags(std::string_view html) {
 }
 
 bool HtmlFileToTextFile(const std::filesystem::path& htmlPath, const std::filesystem::path& textPath,
-                        std::string& error) {
+                        std::string& error, std::error_code* writeError) {
   error.clear();
   std::string html;
   if (!ReadFileBytes(htmlPath, html)) {
     error = "Cannot read HTML for text export.";
     return false;
   }
-  if (!WriteFileBytes(textPath, StripHtmlTags(html))) {
+  const std::error_code written = platform::WriteFileAside(textPath, StripHtmlTags(html));
+  if (writeError != nullptr) *writeError = written;
+  if (written) {
     error = "Cannot write text file.";
     return false;
   }

@@ -4,6 +4,7 @@
 #include <filesystem>
 #include <string>
 #include <string_view>
+#include <system_error>
 
 // "&", "<", ">" and the double quote as entities; every other byte copied.
 std::string HtmlEscape(std::string_view text);
@@ -15,6 +16,6 @@ std::string StripHtmlTags(std::string_view html);
 
 // Writes StripHtmlTags of the HTML file into the text file (no byte-order mark). On failure
 // returns false with "Cannot read HTML for text export." or "Cannot write text file." in
-// error; on success error is empty.
+// error, and the write's error in writeError when given; on success error is empty.
 bool HtmlFileToTextFile(const std::filesystem::path& htmlPath, const std::filesystem::path& textPath,
-                        std::string& error);
+                        std::string& error, std::error_code* writeError = nullptr);

@@ -1,11 +1,15 @@
 #include "mail/helpers/html_to_pdf_runner.h"
 
+#include <sys/statvfs.h>
+#include <unistd.h>
+
 #include <algorithm>
 #include <chrono>
 #include <system_error>
 
 #include "mail/helpers/command_quote.h"
 #include "mail/helpers/file_helpers.h"
+#include "mail/helpers/pdf_check.h"
 #include "mail/helpers/pdf_joiner.h"
 #include "mail/helpers/temp_sibling.h"
 #include "platform/process_runner.h"
@@ -14,8 +18,8 @@
 namespace {
 
 constexpr std::size_t kKeptStderrBytes = 4096;
-// Smaller PDFs are accepted only with exit code 0.
-constexpr std::uintmax_t kUsablePdfBytes = 513;
+// Less room than this counts as a full file system.
+constexpr unsigned long long kFullBelowBytes = 64 * 1024;
 // Nothing is meant to listen on port 0: every proxied load fails at once. Host names are left
 // to the proxy too: looked up here, a remote font or picture would wait on the name server
 // (minutes where it does not answer).
@@ -76,6 +80,12 @@ platform::ProcessRequest MakeRequest(const std::filesystem::path& tool, const st
   return request;
 }
 
+std::filesystem::path WholePath(const std::filesystem::path& path) {
+  std::error_code ignored;
+  const std::filesystem::path whole = std::filesystem::absolute(path, ignored);
+  return whole.empty() ? path : whole;
+}
+
 std::string ExitCodeText(const ProcessRunResult& result) {
   std::string text = "wkhtmltopdf exited with code " + std::to_string(result.exitCode) + ".";
   if (!result.stderrText.empty()) text += " Stderr: " + result.stderrText;
@@ -85,29 +95,47 @@ std::string ExitCodeText(const ProcessRunResult& result) {
   return text;
 }
 
-// Decides from the written file, more than from the exit code, whether the run succeeded.
-bool JudgeOutput(const std::filesystem::path& written, ProcessRunResult& result, std::string& error) {
-  std::error_code sizeError;
-  const std::uintmax_t size = std::filesystem::file_size(written, sizeError);
-  if (!sizeError && size >= kUsablePdfBytes) {
+// Whether the file system of the folder has no room left (for this user) for another file
+// or another block: the likeliest reason why a converter that ran well left a short file.
+bool FileSystemIsFull(const std::filesystem::path& folder) {
+  struct statvfs room{};
+  if (::statvfs(folder.c_str(), &room) != 0) return false;
+  const bool privileged = ::geteuid() == 0;
+  const auto blocks = privileged ? room.f_bfree : room.f_bavail;
+  const auto files = privileged ? room.f_ffree : room.f_favail;
+  return blocks * room.f_frsize < kFullBelowBytes || (room.f_files != 0 && files == 0);
+}
+
+// Decides from the written file whether the run made a PDF: a whole one counts whatever the
+// exit code (the converter reports pages it could not load that way); any other does not.
+bool JudgeOutput(const std::filesystem::path& written, const std::filesystem::path& output,
+                 ProcessRunResult& result, std::string& error) {
+  std::string why;
+  if (IsWholePdf(written, why)) {
     result.exitCode = 0;
     return true;
   }
+  if (FileSystemIsFull(written.parent_path())) {
+    result.writeError = std::make_error_code(std::errc::no_space_on_device);
+    error = "Cannot write " + output.string() + ": " + result.writeError.message() + ".";
+    return false;
+  }
+  std::error_code sizeError;
+  const std::uintmax_t size = std::filesystem::file_size(written, sizeError);
   if (result.exitCode != 0) {
     error = ExitCodeText(result);
-    return false;
-  }
-  if (sizeError || size == 0) {
+  } else if (sizeError || size == 0) {
     error = "PDF output was not created.";
-    return false;
+  } else {
+    error = "wkhtmltopdf wrote an incomplete PDF for " + output.string() + ": " + why + ".";
   }
-  return true;
+  return false;
 }
 
 // One converter run of one input into target, within the time left.
 bool ConvertOne(const std::filesystem::path& tool, const std::filesystem::path& input,
-                const std::filesystem::path& target, std::chrono::milliseconds* timeLeft, ProcessRunResult& result,
-                std::string& error) {
+                const std::filesystem::path& target, const std::filesystem::path& output,
+                std::chrono::milliseconds* timeLeft, ProcessRunResult& result, std::string& error) {
   std::filesystem::path htmlInput = input;
   std::filesystem::path inputCopy;
   if (!HasHtmlExtension(input)) {
@@ -134,7 +162,7 @@ bool ConvertOne(const std::filesystem::path& tool, const std::filesystem::path& 
   }
   result.exitCode = run.state == platform::ProcessState::kExited ? static_cast<std::uint32_t>(run.exitCode)
                                                                  : 128u + static_cast<std::uint32_t>(run.signal);
-  return JudgeOutput(target, result, error);
+  return JudgeOutput(target, output, result, error);
 }
 
 bool CheckInputs(const std::filesystem::path& tool, const std::vector<std::filesystem::path>& inputs,
@@ -163,10 +191,14 @@ bool CheckInputs(const std::filesystem::path& tool, const std::vector<std::files
 
 }  // namespace
 
-bool RunWkhtmltopdfMulti(const std::filesystem::path& tool, const std::vector<std::filesystem::path>& inputs,
-                         const std::filesystem::path& output, unsigned timeoutSeconds, ProcessRunResult& result,
+bool RunWkhtmltopdfMulti(const std::filesystem::path& tool, const std::vector<std::filesystem::path>& givenInputs,
+                         const std::filesystem::path& givenOutput, unsigned timeoutSeconds, ProcessRunResult& result,
                          std::string& error) {
   result = ProcessRunResult{};
+  // The converter runs in the input's folder: every path it gets is made whole first.
+  std::vector<std::filesystem::path> inputs;
+  for (const std::filesystem::path& input : givenInputs) inputs.push_back(WholePath(input));
+  const std::filesystem::path output = WholePath(givenOutput);
   if (!CheckInputs(tool, inputs, output, error)) return false;
 
   std::chrono::milliseconds timeLeft = std::chrono::seconds(timeoutSeconds);
@@ -181,7 +213,7 @@ bool RunWkhtmltopdfMulti(const std::filesystem::path& tool, const std::vector<st
       break;
     }
     parts.push_back(part);
-    if (!ConvertOne(tool, input, part, deadline, result, error)) {
+    if (!ConvertOne(tool, input, part, output, deadline, result, error)) {
       converted = false;
       break;
     }
@@ -192,16 +224,16 @@ bool RunWkhtmltopdfMulti(const std::filesystem::path& tool, const std::vector<st
   }
   if (converted) {
     if (parts.size() == 1) {
-      converted = ReplaceWithFile(parts.front(), output);
-      if (!converted) error = "PDF output was not created.";
+      result.writeError = RenameOverTarget(parts.front(), output);
+      converted = !result.writeError;
+      if (!converted) error = "Cannot write " + output.string() + ": " + result.writeError.message() + ".";
     } else {
       std::uint32_t joinMilliseconds = 0;
-      converted = MergePdfParts(parts, output, joinMilliseconds, error);
+      converted = MergePdfParts(parts, output, joinMilliseconds, error, &result.writeError);
     }
   }
   for (const std::filesystem::path& part : parts) RemoveQuietly(part);
-  // The earlier output stays while the run works; a failed run must not leave it looking new.
-  if (!converted) RemoveQuietly(output);
+  if (!converted) NoteKeptTarget(output, error);
   return converted;
 }
 

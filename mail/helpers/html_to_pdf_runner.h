@@ -2,15 +2,17 @@
 //
 // Each run gets an argument vector, QT_QPA_PLATFORM=offscreen and a time-out. Mail is
 // untrusted, so JavaScript is off, local files are readable only inside the folder of the
-// input (--allow), and every network load goes to a proxy that refuses it. The target is
-// removed first and the PDF is written under a work name beside it and renamed when it is
-// judged usable, so a stale file never counts as success. The converter takes one input
-// document per run: several inputs are converted one by one and joined (pdf_joiner.h).
+// input (--allow), and every network load goes to a proxy that refuses it. The PDF is written
+// under a work name beside the target and renamed over it only when qpdf finds it whole
+// (pdf_check.h), so a short or stale file never counts as success and a failed run leaves an
+// earlier file at the target as it was. The converter takes one input document per run:
+// several inputs are converted one by one and joined (pdf_joiner.h).
 #pragma once
 
 #include <cstdint>
 #include <filesystem>
 #include <string>
+#include <system_error>
 #include <vector>
 
 // What the converter's runs left; every field is reset by each call.
@@ -21,17 +23,24 @@ struct ProcessRunResult {
   std::string stderrText;          // the first 4096 bytes of the last run's standard error
   std::uint64_t stderrBytes = 0;   // all bytes the last run wrote to standard error
   std::uint32_t elapsedMilliseconds = 0;  // all runs together
+  // Why the PDF could not be put at the target, when the disk told: a file system that is
+  // full, or a failed write or rename.
+  std::error_code writeError;
 };
 
 // The longest command the inputs and output may make, counted as one quoted command line.
 constexpr std::size_t kMaxCommandLineChars = 30000;
 
 // Converts the inputs, in order, into one PDF at output. The time-out (seconds, 0 for none)
-// covers all runs. Errors: "wkhtmltopdf.exe not found.", "No HTML input for wkhtmltopdf.",
-// "HTML input not found.", "wkhtmltopdf command line too long (too many chunks).",
-// "CreateProcess failed for wkhtmltopdf.", "wkhtmltopdf timed out after N s on M
-// document(s).", "PDF output was not created.", "wkhtmltopdf exited with code N." (with the
-// standard error after " Stderr: " and " (+N bytes suppressed)"), and those of MergePdfParts.
+// covers all runs. A PDF counts only when it is whole, whatever the exit code. Errors:
+// "wkhtmltopdf.exe not found.", "No HTML input for wkhtmltopdf.", "HTML input not found.",
+// "wkhtmltopdf command line too long (too many chunks).", "CreateProcess failed for
+// wkhtmltopdf.", "wkhtmltopdf timed out after N s on M document(s).", "PDF output was not
+// created.", "wkhtmltopdf exited with code N." (with the standard error after " Stderr: " and
+// " (+N bytes suppressed)"), "wkhtmltopdf wrote an incomplete PDF for <output>: <reason>.",
+// "Cannot write <output>: <reason>." (with writeError), and those of MergePdfParts; when an
+// earlier file is at the output, " The existing file <output> was not replaced." follows.
+// Relative paths are taken from the calling process's working folder.
 bool RunWkhtmltopdfMulti(const std::filesystem::path& tool, const std::vector<std::filesystem::path>& inputs,
                          const std::filesystem::path& output, unsigned timeoutSeconds, ProcessRunResult& result,
                          std::string& error);

@@ -1,5 +1,6 @@
 #include "mail/helpers/pdf_joiner.h"
 
+#include <qpdf/Pipeline.hh>
 #include <qpdf/QPDF.hh>
 #include <qpdf/QPDFPageDocumentHelper.hh>
 #include <qpdf/QPDFWriter.hh>
@@ -8,19 +9,49 @@
 #include <cstdio>
 #include <exception>
 #include <memory>
-#include <system_error>
+#include <stdexcept>
 
-#include "mail/helpers/file_helpers.h"
-#include "mail/helpers/temp_sibling.h"
+#include "platform/aside_file.h"
 
 namespace {
 
 using Clock = std::chrono::steady_clock;
 
+constexpr std::size_t kWriteBufferBytes = std::size_t{1} << 20;
+
 std::uint32_t MillisecondsSince(Clock::time_point start) {
   return static_cast<std::uint32_t>(
       std::chrono::duration_cast<std::chrono::milliseconds>(Clock::now() - start).count());
 }
+
+// The writer's bytes into a work file, gathered into large writes; a failed write throws, so
+// the writer stops at once, and keeps its error.
+class AsideFilePipeline : public Pipeline {
+ public:
+  explicit AsideFilePipeline(platform::AsideFile& file) : Pipeline("combined PDF", nullptr), file_(file) {
+    buffer_.reserve(kWriteBufferBytes);
+  }
+
+  void write(unsigned char const* data, size_t length) override {
+    buffer_.append(reinterpret_cast<const char*>(data), length);
+    if (buffer_.size() >= kWriteBufferBytes) Flush();
+  }
+  void finish() override { Flush(); }
+
+  const std::error_code& error() const { return error_; }
+
+ private:
+  void Flush() {
+    if (buffer_.empty()) return;
+    error_ = file_.Write(buffer_);
+    buffer_.clear();
+    if (error_) throw std::runtime_error(error_.message());
+  }
+
+  platform::AsideFile& file_;
+  std::string buffer_;
+  std::error_code error_;
+};
 
 // Reads a whole PDF; the file is closed by the library.
 std::unique_ptr<QPDF> OpenPdf(const std::filesystem::path& path, FILE* file) {
@@ -31,9 +62,19 @@ std::unique_ptr<QPDF> OpenPdf(const std::filesystem::path& path, FILE* file) {
   return document;
 }
 
-bool JoinParts(const std::vector<std::filesystem::path>& parts, const std::filesystem::path& output,
-               std::uint32_t& elapsedMilliseconds, std::string& error) {
+bool FailToWrite(const std::filesystem::path& output, const std::error_code& cause, std::string& error,
+                 std::error_code* writeError) {
+  error = "Cannot write " + output.string() + ": " + cause.message() + ".";
+  if (writeError != nullptr) *writeError = cause;
+  return false;
+}
+
+}  // namespace
+
+bool MergePdfParts(const std::vector<std::filesystem::path>& parts, const std::filesystem::path& output,
+                   std::uint32_t& elapsedMilliseconds, std::string& error, std::error_code* writeError) {
   elapsedMilliseconds = 0;
+  if (writeError != nullptr) writeError->clear();
   if (parts.empty()) {
     error = "No PDF parts to merge.";
     return false;
@@ -41,58 +82,48 @@ bool JoinParts(const std::vector<std::filesystem::path>& parts, const std::files
   const Clock::time_point start = Clock::now();
   // Sources stay open until the output is written: its pages refer to their objects.
   std::vector<std::unique_ptr<QPDF>> sources;
-  std::filesystem::path workFile;
+  platform::AsideFile file;
+  std::error_code written;
   try {
     QPDF joined;
     joined.emptyPDF();
     QPDFPageDocumentHelper joinedPages(joined);
     for (const std::filesystem::path& part : parts) {
-      FILE* file = std::fopen(part.c_str(), "rb");
-      if (file == nullptr) {
+      FILE* input = std::fopen(part.c_str(), "rb");
+      if (input == nullptr) {
         elapsedMilliseconds = 0;
         error = "Cannot open a rendered PDF part.";
         return false;
       }
-      sources.push_back(OpenPdf(part, file));
+      sources.push_back(OpenPdf(part, input));
       for (QPDFPageObjectHelper& page : QPDFPageDocumentHelper(*sources.back()).getAllPages()) {
         joinedPages.addPage(page, false);
       }
     }
-    workFile = MakeTempSibling(output, ".pdf");
-    FILE* out = workFile.empty() ? nullptr : std::fopen(workFile.c_str(), "wb");
-    if (out == nullptr) {
-      if (!workFile.empty()) RemoveQuietly(workFile);
+    std::error_code created;
+    file = platform::AsideFile::Create(output, platform::Placement::kReplace, created, 0666);
+    if (created) {
       error = "Cannot create the combined PDF.";
       return false;
     }
-    // The writer keeps the description's pointer until it is done.
-    const std::string description = output.string();
+    AsideFilePipeline pipeline(file);
     QPDFWriter writer(joined);
-    writer.setOutputFile(description.c_str(), out, true);
-    writer.write();
+    writer.setOutputPipeline(&pipeline);
+    try {
+      writer.write();
+    } catch (const std::exception&) {
+      if (!pipeline.error()) throw;
+      written = pipeline.error();
+    }
   } catch (const std::exception& failure) {
-    if (!workFile.empty()) RemoveQuietly(workFile);
     elapsedMilliseconds = MillisecondsSince(start);
     error = std::string("Joining the rendered blocks into one PDF failed: ") + failure.what();
     return false;
   }
+  if (!written) written = file.Commit();
   elapsedMilliseconds = MillisecondsSince(start);
-  if (!ReplaceWithFile(workFile, output)) {
-    RemoveQuietly(workFile);
-    error = "Cannot create the combined PDF.";
-    return false;
-  }
+  if (written) return FailToWrite(output, written, error, writeError);
   return true;
-}
-
-}  // namespace
-
-bool MergePdfParts(const std::vector<std::filesystem::path>& parts, const std::filesystem::path& output,
-                   std::uint32_t& elapsedMilliseconds, std::string& error) {
-  if (JoinParts(parts, output, elapsedMilliseconds, error)) return true;
-  // The earlier output stays while the join works; a failed join must not leave it looking new.
-  RemoveQuietly(output);
-  return false;
 }
 
 int CountPdfPages(const std::filesystem::path& pdf) {

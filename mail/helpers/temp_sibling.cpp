@@ -34,8 +34,20 @@ std::filesystem::path MakeTempSibling(const std::filesystem::path& target, std::
   return file.IsOpen() ? work : std::filesystem::path();
 }
 
-bool ReplaceWithFile(const std::filesystem::path& source, const std::filesystem::path& target) {
+std::error_code RenameOverTarget(const std::filesystem::path& source, const std::filesystem::path& target) {
   std::error_code error;
   std::filesystem::rename(source, target, error);
-  return !error;
+  return error;
+}
+
+void NoteKeptTarget(const std::filesystem::path& target, std::string& error) {
+  std::error_code ignored;
+  if (!std::filesystem::is_regular_file(target, ignored)) return;
+  if (!error.empty()) error += ' ';
+  error += "The existing file " + target.string() + " was not replaced.";
+}
+
+void RemoveStaleSiblings(const std::filesystem::path& target) {
+  const std::filesystem::path folder = target.parent_path();
+  platform::RemoveStaleAsideFiles(folder.empty() ? std::filesystem::path(".") : folder);
 }

@@ -7,6 +7,7 @@
 #include "platform/process_runner.h"
 #include "tests/emlconv/golden_folder.h"
 #include "tests/mail/support/fake_converter.h"
+#include "tests/support/file_contents.h"
 #include "tests/support/scoped_environment.h"
 #include "tests/support/scratch_folder.h"
 
@@ -105,9 +106,10 @@ TEST_F(CombinedBatchTest, SpentBudgetGivesUpWithoutSplitting) {
   environment_.Set("QUILLFEN_RETRY_BUDGET", "0");
   WriteFileBytes(output(), "stale");
   EXPECT_FALSE(Convert(Copies("plain.eml", 3)));
-  EXPECT_EQ(error_, "chunk failed on purpose (QUILLFEN_FAIL_CHUNK)");
+  EXPECT_EQ(error_, "chunk failed on purpose (QUILLFEN_FAIL_CHUNK) The existing file " + output().string() +
+                        " was not replaced.");
   EXPECT_EQ(converter_.Runs().size(), 1u);
-  EXPECT_FALSE(fs::exists(output()));
+  EXPECT_EQ(testsupport::ReadFileBytes(output()), "stale");
 }
 
 }  // namespace

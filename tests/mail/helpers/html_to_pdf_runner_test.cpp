@@ -8,6 +8,8 @@
 #include "mail/helpers/file_helpers.h"
 #include "mail/helpers/pdf_joiner.h"
 #include "tests/mail/support/fake_converter.h"
+#include "tests/support/file_contents.h"
+#include "tests/support/minimal_pdf.h"
 #include "tests/support/scratch_folder.h"
 
 namespace {
@@ -45,14 +47,23 @@ struct VerdictCase {
   FakeConverterBehaviour behaviour;
   bool succeeds;
   std::uint32_t exitCodeAfter;
-  std::string error;
+  std::string error;  // before the note that the earlier file stayed
 };
 
-TEST_F(HtmlToPdfRunnerTest, OutputFileMoreThanExitCodeDecides) {
+TEST_F(HtmlToPdfRunnerTest, OnlyAWholePdfCountsWhateverTheExitCode) {
   const std::string stderr4096(4096, 'e');
+  const std::string whole = testsupport::MinimalPdf(1);
+  const std::string incomplete = "wkhtmltopdf wrote an incomplete PDF for " + output().string() + ": ";
   const VerdictCase cases[] = {
-      {{.outputBytes = 600, .exitCode = 2}, true, 0, ""},
-      {{.outputBytes = 100, .exitCode = 0}, true, 0, ""},
+      {{.writePdf = true, .exitCode = 2}, true, 0, ""},
+      {{.writePdf = true, .pdfPages = 3}, true, 0, ""},
+      {{.outputBytes = 600, .exitCode = 2}, false, 2, "wkhtmltopdf exited with code 2."},
+      {{.outputBytes = 100, .exitCode = 0}, false, 0, incomplete + "it does not end with %%EOF."},
+      // Cut in its cross-reference table, and cut before the last byte of its end marker.
+      {{.writePdf = true, .pdfCutBytes = static_cast<int>(whole.size()) - 40}, false, 0,
+       incomplete + "it does not end with %%EOF."},
+      {{.writePdf = true, .pdfCutBytes = static_cast<int>(whole.size()) - 2}, false, 0,
+       incomplete + "it does not end with %%EOF."},
       {{.outputBytes = 100, .stderrBytes = 10, .exitCode = 1},
        false, 1, "wkhtmltopdf exited with code 1. Stderr: eeeeeeeeee"},
       {{.stderrBytes = 5000, .exitCode = 3},
@@ -60,21 +71,27 @@ TEST_F(HtmlToPdfRunnerTest, OutputFileMoreThanExitCodeDecides) {
       {{.exitCode = 0}, false, 0, "PDF output was not created."},
       {{.exitCode = 4}, false, 4, "wkhtmltopdf exited with code 4."},
   };
+  const std::string older(2000, 's');
   for (const VerdictCase& c : cases) {
     SCOPED_TRACE(c.error);
     converter_.Behave(c.behaviour);
     std::filesystem::create_directories(output().parent_path());
-    WriteFileBytes(output(), std::string(2000, 's'));  // stale output of an earlier run
+    WriteFileBytes(output(), older);  // an earlier run's output
     error_.clear();
     EXPECT_EQ(Run({page()}), c.succeeds);
     EXPECT_EQ(result_.exitCode, c.exitCodeAfter);
-    EXPECT_EQ(error_, c.error);
     EXPECT_FALSE(result_.timedOut);
-    EXPECT_EQ(std::filesystem::exists(output()), c.succeeds);
+    EXPECT_FALSE(result_.writeError);
     if (c.succeeds) {
-      EXPECT_EQ(std::filesystem::file_size(output()), static_cast<std::uintmax_t>(c.behaviour.outputBytes));
+      EXPECT_EQ(error_, "");
+      EXPECT_EQ(CountPdfPages(output()), c.behaviour.pdfPages);
+    } else {
+      // A failed run says so and leaves the earlier file as it was.
+      EXPECT_EQ(error_, c.error + (c.error.empty() ? "" : " ") + "The existing file " + output().string() +
+                            " was not replaced.");
+      EXPECT_EQ(testsupport::ReadFileBytes(output()), older);
     }
-    EXPECT_EQ(OutputFolderFiles().size(), c.succeeds ? 1u : 0u) << "work files left behind";
+    EXPECT_EQ(OutputFolderFiles().size(), 1u) << "work files left behind";
   }
 }
 

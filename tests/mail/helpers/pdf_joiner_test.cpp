@@ -4,6 +4,7 @@
 
 #include "mail/helpers/file_helpers.h"
 #include "platform/process_runner.h"
+#include "tests/support/file_contents.h"
 #include "tests/support/minimal_pdf.h"
 #include "tests/support/scratch_folder.h"
 
@@ -52,25 +53,24 @@ TEST_F(PdfJoinerTest, OnePartIsCopiedIntoANewDocument) {
   EXPECT_EQ(CountPdfPages(output()), 3);
 }
 
-TEST_F(PdfJoinerTest, FailuresLeaveNothingAtTheOutputPath) {
+TEST_F(PdfJoinerTest, FailuresLeaveTheOutputPathAsItWas) {
   const std::filesystem::path good = Part("good.pdf", testsupport::MinimalPdf(1));
   const std::filesystem::path notPdf = Part("bad.pdf", "this is not a PDF at all");
-  WriteFileBytes(output(), "stale");
+  WriteFileBytes(output(), "older");
   EXPECT_FALSE(MergePdfParts({good, notPdf}, output(), elapsed_, error_));
   EXPECT_EQ(error_.rfind("Joining the rendered blocks into one PDF failed: ", 0), 0u) << error_;
-  EXPECT_FALSE(std::filesystem::exists(output()));
+  EXPECT_EQ(testsupport::ReadFileBytes(output()), "older");
 
-  WriteFileBytes(output(), "stale");
   EXPECT_FALSE(MergePdfParts({good, scratch_.path() / "missing.pdf"}, output(), elapsed_, error_));
   EXPECT_EQ(error_, "Cannot open a rendered PDF part.");
   EXPECT_EQ(elapsed_, 0u);
-  EXPECT_FALSE(std::filesystem::exists(output()));
+  EXPECT_EQ(testsupport::ReadFileBytes(output()), "older");
 
   EXPECT_FALSE(MergePdfParts({good}, scratch_.path() / "no-folder" / "x.pdf", elapsed_, error_));
   EXPECT_EQ(error_, "Cannot create the combined PDF.");
   EXPECT_FALSE(MergePdfParts({}, output(), elapsed_, error_));
   EXPECT_EQ(error_, "No PDF parts to merge.");
-  EXPECT_EQ(std::distance(std::filesystem::directory_iterator(scratch_.path()), {}), 2) << "work files left";
+  EXPECT_EQ(std::distance(std::filesystem::directory_iterator(scratch_.path()), {}), 3) << "work files left";
 }
 
 TEST_F(PdfJoinerTest, PageCountOfUnreadableFilesIsMinusOne) {

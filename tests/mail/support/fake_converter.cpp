@@ -33,7 +33,6 @@ FakeConverter::FakeConverter(const std::filesystem::path& folder)
     : folder_(folder), tool_(folder / "wkhtmltopdf") {
   WriteText(tool_, kScript);
   std::filesystem::permissions(tool_, std::filesystem::perms::owner_all);
-  WriteText(folder_ / "page.pdf", MinimalPdf(1));
   Behave({});
 }
 
@@ -43,6 +42,9 @@ void FakeConverter::Behave(const FakeConverterBehaviour& behaviour) {
        << "\nSTDERR_BYTES=" << behaviour.stderrBytes << "\nSLEEP_SECONDS=" << behaviour.sleepSeconds
        << "\nEXIT_CODE=" << behaviour.exitCode << "\n";
   WriteText(folder_ / "behaviour", text.str());
+  std::string pdf = MinimalPdf(behaviour.pdfPages);
+  if (behaviour.pdfCutBytes > 0) pdf.resize(static_cast<std::size_t>(behaviour.pdfCutBytes));
+  WriteText(folder_ / "page.pdf", pdf);
 }
 
 std::vector<std::vector<std::string>> FakeConverter::Runs() const {

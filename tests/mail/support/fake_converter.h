@@ -1,6 +1,7 @@
 // A stand-in for the HTML-to-PDF converter: a shell script that logs its arguments and
 // environment (one record per run, written at once so that concurrent runs do not mix), then
-// writes a chosen output, standard error, sleep and exit code.
+// writes a chosen output, standard error, sleep and exit code. Like the real converter, it
+// ends with its chosen code even when writing the PDF failed.
 #pragma once
 
 #include <filesystem>
@@ -15,6 +16,8 @@ struct FakeConverterBehaviour {
   int stderrBytes = 0;
   int sleepSeconds = 0;
   int exitCode = 0;
+  int pdfPages = 1;     // pages of the PDF that writePdf copies
+  int pdfCutBytes = 0;  // when above 0, only so many of its first bytes are copied
 };
 
 class FakeConverter {
