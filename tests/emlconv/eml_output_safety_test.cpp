@@ -1,0 +1,230 @@
+// EML to PDF, one message, a batch and a combined batch, when the disk fills or the run is
+// killed at the rename: whole files or the older copies, failures that name the cause, the
+// file and the count, and no temporary file after the next run. Relative output paths.
+#include <gtest/gtest.h>
+
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <fstream>
+#include <functional>
+
+#include "emlconv/eml_convert.h"
+#include "mail/helpers/pdf_joiner.h"
+#include "platform/aside_file.h"
+#include "platform/text.h"
+#include "tests/emlconv/golden_folder.h"
+#include "tests/mail/support/fake_converter.h"
+#include "tests/mail/support/scratch_runtime_folder.h"
+#include "tests/support/file_contents.h"
+#include "tests/support/small_tmpfs.h"
+#include "tests/support/syscall_gate.h"
+
+namespace fs = std::filesystem;
+using testsupport::GatedCall;
+using testsupport::GateVerdict;
+
+namespace eml_output_safety {
+namespace {
+
+using namespace quillfen;
+using emlconvtest::kGoldenFolder;
+
+constexpr char kOlder[] = "older copy";
+const fs::path kInputs[] = {kGoldenFolder / "plain.eml", kGoldenFolder / "related.eml",
+                            kGoldenFolder / "alternative.eml"};
+
+std::wstring Wide(const fs::path& path) { return platform::Utf8ToWide(path.string()); }
+
+bool IsTemporary(const fs::path& path) { return path.filename().string().find(".tmp-") != std::string::npos; }
+
+std::size_t TemporariesIn(const fs::path& folder) {
+  std::size_t count = 0;
+  for (const auto& entry : fs::directory_iterator(folder)) count += IsTemporary(entry.path());
+  return count;
+}
+
+// A process id that no process holds: a child that has ended and was reaped.
+pid_t EndedProcess() {
+  const pid_t child = ::fork();
+  if (child == 0) ::_exit(0);
+  ::waitpid(child, nullptr, 0);
+  return child;
+}
+
+enum class Road { kOne, kBatch, kCombined };
+
+class EmlOutputSafetyTest : public ::testing::Test {
+ protected:
+  EmlOutputSafetyTest() : converter_(tools_) {
+    converter_.Behave({.writePdf = true, .pdfPages = 200});  // about 55 KB
+  }
+
+  // Converts the inputs to PDF: the first alone into folder/plain.pdf, all of them into the
+  // folder, or all into folder/all.pdf.
+  bool Convert(Road road, const fs::path& folder, EmlOutputFormat format = EmlOutputFormat::Pdf) {
+    EmlConvertOptions options;
+    options.format = static_cast<std::uint32_t>(format);
+    options.combine = road == Road::kCombined ? 1 : 0;
+    const std::wstring tool = Wide(converter_.tool());
+    std::vector<std::wstring> paths;
+    for (const fs::path& input : kInputs) paths.push_back(Wide(input));
+    std::vector<const wchar_t*> list;
+    for (const std::wstring& path : paths) list.push_back(path.c_str());
+    bool converted = false;
+    if (road == Road::kOne) {
+      converted = ConvertEmlFile(list[0], Wide(folder / "plain.pdf").c_str(), &options, tool.c_str());
+    } else {
+      const fs::path output = road == Road::kCombined ? folder / "all.pdf" : folder;
+      converted = ConvertEmlBatch(list.data(), 3, Wide(output).c_str(), &options, tool.c_str());
+    }
+    error_ = GetEmlLastError();
+    return converted;
+  }
+
+  static std::vector<std::string> OutputNames(Road road) {
+    if (road == Road::kOne) return {"plain.pdf"};
+    if (road == Road::kCombined) return {"all.pdf"};
+    return {"plain.pdf", "related.pdf", "alternative.pdf"};
+  }
+
+  static void PlantOlderCopies(Road road, const fs::path& folder) {
+    fs::create_directories(folder);
+    for (const std::string& name : OutputNames(road)) std::ofstream(folder / name) << kOlder;
+  }
+
+  // Every output is the older copy or a whole PDF; returns how many are new.
+  static int CountNewCheckingTheRest(Road road, const fs::path& folder) {
+    int fresh = 0;
+    for (const std::string& name : OutputNames(road)) {
+      if (testsupport::ReadFileBytes(folder / name) == kOlder) continue;
+      EXPECT_GE(CountPdfPages(folder / name), 200) << name << " is not whole";
+      ++fresh;
+    }
+    return fresh;
+  }
+
+  testsupport::ScratchRuntimeFolder runtime_;
+  fs::path tools_ = (fs::create_directories(runtime_.path() / "tools"), runtime_.path() / "tools");
+  testsupport::FakeConverter converter_;
+  std::string error_;
+};
+
+TEST_F(EmlOutputSafetyTest, AFullDiskFailsNamingTheFileTheCauseAndTheCountAndKeepsOlderCopies) {
+  const struct {
+    const char* name;
+    Road road;
+    std::size_t diskBytes;
+    const char* failingName;
+    const char* tail;  // after the note that the older copy stayed
+  } cases[] = {
+      {"one message", Road::kOne, 32 * 1024, "plain.pdf", ""},
+      {"a batch", Road::kBatch, 96 * 1024, "related.pdf", " 1 of 3 messages converted; stopped at "},
+      {"a combined batch", Road::kCombined, 32 * 1024, "all.pdf", ""},
+  };
+  int caseNumber = 0;
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    testsupport::SmallTmpfs tmpfs(runtime_.path() / ("mount" + std::to_string(++caseNumber)), c.diskBytes);
+    if (!tmpfs.mounted()) GTEST_SKIP() << "no small file system for the test: " << tmpfs.reason();
+    const fs::path folder = tmpfs.path() / "out";
+    PlantOlderCopies(c.road, folder);
+    EXPECT_FALSE(Convert(c.road, folder));
+    const std::string failed = (folder / c.failingName).string();
+    std::string expected = "Cannot write " + failed + ": No space left on device. The existing file " + failed +
+                           " was not replaced." + c.tail;
+    if (c.road == Road::kBatch) expected += kInputs[1].string() + ".";
+    EXPECT_EQ(error_, expected);
+    EXPECT_EQ(CountNewCheckingTheRest(c.road, folder), c.road == Road::kBatch ? 1 : 0);
+    EXPECT_EQ(TemporariesIn(folder), 0u);
+  }
+}
+
+TEST_F(EmlOutputSafetyTest, AKillAtTheRenameKeepsTheOlderCopyAndTheNextRunCleansUp) {
+  for (const Road road : {Road::kOne, Road::kBatch, Road::kCombined}) {
+    const fs::path folder = runtime_.path() / ("killed" + std::to_string(static_cast<int>(road)));
+    SCOPED_TRACE(folder.filename().string());
+    PlantOlderCopies(road, folder);
+    const fs::path killedAt = folder / OutputNames(road).back();
+    const testsupport::GatedRun run = testsupport::RunGated(
+        [&] { return Convert(road, folder) ? 0 : 1; },
+        [&](const GatedCall& call) {
+          const bool kill = call.kind == GatedCall::Kind::kRename && fs::path(call.path) == killedAt;
+          return kill ? GateVerdict::Kill() : GateVerdict::GoOn();
+        });
+    if (!run.available) GTEST_SKIP() << run.unavailableReason;
+    ASSERT_TRUE(run.killed);
+    EXPECT_EQ(testsupport::ReadFileBytes(killedAt), kOlder);
+    EXPECT_EQ(CountNewCheckingTheRest(road, folder), road == Road::kBatch ? 2 : 0);
+    EXPECT_GE(TemporariesIn(folder), 1u);
+
+    EXPECT_TRUE(Convert(road, folder)) << error_;
+    EXPECT_EQ(TemporariesIn(folder), 0u);
+    EXPECT_EQ(CountNewCheckingTheRest(road, folder), static_cast<int>(OutputNames(road).size()));
+  }
+}
+
+TEST_F(EmlOutputSafetyTest, TemporariesOfEndedProcessesBesideOutputsAndPagesAreRemoved) {
+  const std::string staleName = ".plain.pdf.tmp-" + std::to_string(EndedProcess()) + "-7.pdf";
+  const std::string ownName = platform::AsideName("plain.pdf", 7, ".pdf");  // this process runs
+  const fs::path folder = runtime_.path() / "stale";
+  const fs::path pages = runtime_.path() / "pages";
+  fs::create_directories(folder);
+  fs::create_directories(pages);
+  const auto plant = [&] {
+    for (const fs::path& where : {folder, pages}) {
+      std::ofstream(where / staleName) << "short";
+      std::ofstream(where / ownName) << "in use";
+    }
+  };
+  const std::wstring tool = Wide(converter_.tool());
+  EmlConvertOptions options;
+  const struct {
+    const char* name;
+    std::function<bool()> run;
+    fs::path cleaned;
+  } cases[] = {
+      {"one message", [&] { return Convert(Road::kOne, folder); }, folder},
+      {"a batch", [&] { return Convert(Road::kBatch, folder); }, folder},
+      {"a combined batch", [&] { return Convert(Road::kCombined, folder); }, folder},
+      {"an HTML file's output", [&] {
+         std::ofstream(pages / "page.html") << "<p>page</p>";
+         return ConvertHtmlFile(Wide(pages / "page.html").c_str(), Wide(folder / "page.pdf").c_str(), &options,
+                                tool.c_str());
+       }, folder},
+      {"an HTML file's own folder", [&] {
+         return ConvertHtmlFile(Wide(pages / "page.html").c_str(), Wide(folder / "page.pdf").c_str(), &options,
+                                tool.c_str());
+       }, pages},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    plant();
+    EXPECT_TRUE(c.run()) << GetEmlLastError();
+    EXPECT_FALSE(fs::exists(c.cleaned / staleName));
+    EXPECT_TRUE(fs::exists(c.cleaned / ownName));
+  }
+}
+
+TEST_F(EmlOutputSafetyTest, RelativeOutputAndPagePathsAreTheCallersOwn) {
+  const fs::path before = fs::current_path();
+  fs::current_path(runtime_.path());
+  fs::create_directories("relative out");
+  fs::create_directories("pages");
+  std::ofstream("pages/page.html") << "<p>page</p>";
+  EmlConvertOptions options;
+  const std::wstring tool = Wide(converter_.tool());
+  const bool message =
+      ConvertEmlFile(Wide(kInputs[0]).c_str(), L"relative out/plain.pdf", &options, tool.c_str());
+  const std::string messageError = GetEmlLastError();
+  const bool page = ConvertHtmlFile(L"pages/page.html", L"relative out/page.pdf", &options, tool.c_str());
+  const std::string pageError = GetEmlLastError();
+  fs::current_path(before);
+  EXPECT_TRUE(message) << messageError;
+  EXPECT_TRUE(page) << pageError;
+  EXPECT_EQ(CountPdfPages(runtime_.path() / "relative out" / "plain.pdf"), 200);
+  EXPECT_EQ(CountPdfPages(runtime_.path() / "relative out" / "page.pdf"), 200);
+}
+
+}  // namespace
+}  // namespace eml_output_safety
