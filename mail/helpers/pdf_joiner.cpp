@@ -9,7 +9,6 @@
 #include <cstdio>
 #include <exception>
 #include <memory>
-#include <stdexcept>
 
 #include "platform/aside_file.h"
 
@@ -24,8 +23,9 @@ std::uint32_t MillisecondsSince(Clock::time_point start) {
       std::chrono::duration_cast<std::chrono::milliseconds>(Clock::now() - start).count());
 }
 
-// The writer's bytes into a work file, gathered into large writes; a failed write throws, so
-// the writer stops at once, and keeps its error.
+// The writer's bytes into a work file, gathered into large writes. The first failed write's
+// error is kept and later bytes are dropped: qpdf finishes its pipelines in destructors, where
+// an exception would end the process.
 class AsideFilePipeline : public Pipeline {
  public:
   explicit AsideFilePipeline(platform::AsideFile& file) : Pipeline("combined PDF", nullptr), file_(file) {
@@ -42,10 +42,8 @@ class AsideFilePipeline : public Pipeline {
 
  private:
   void Flush() {
-    if (buffer_.empty()) return;
-    error_ = file_.Write(buffer_);
+    if (!error_ && !buffer_.empty()) error_ = file_.Write(buffer_);
     buffer_.clear();
-    if (error_) throw std::runtime_error(error_.message());
   }
 
   platform::AsideFile& file_;
@@ -109,12 +107,8 @@ bool MergePdfParts(const std::vector<std::filesystem::path>& parts, const std::f
     AsideFilePipeline pipeline(file);
     QPDFWriter writer(joined);
     writer.setOutputPipeline(&pipeline);
-    try {
-      writer.write();
-    } catch (const std::exception&) {
-      if (!pipeline.error()) throw;
-      written = pipeline.error();
-    }
+    writer.write();
+    written = pipeline.error();
   } catch (const std::exception& failure) {
     elapsedMilliseconds = MillisecondsSince(start);
     error = std::string("Joining the rendered blocks into one PDF failed: ") + failure.what();

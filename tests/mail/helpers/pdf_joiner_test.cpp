@@ -2,10 +2,15 @@
 
 #include <gtest/gtest.h>
 
+#include <cerrno>
+#include <cstring>
+#include <fstream>
+
 #include "mail/helpers/file_helpers.h"
 #include "platform/process_runner.h"
 #include "tests/support/file_contents.h"
 #include "tests/support/minimal_pdf.h"
+#include "tests/support/syscall_gate.h"
 #include "tests/support/scratch_folder.h"
 
 namespace {
@@ -71,6 +76,36 @@ TEST_F(PdfJoinerTest, FailuresLeaveTheOutputPathAsItWas) {
   EXPECT_FALSE(MergePdfParts({}, output(), elapsed_, error_));
   EXPECT_EQ(error_, "No PDF parts to merge.");
   EXPECT_EQ(std::distance(std::filesystem::directory_iterator(scratch_.path()), {}), 3) << "work files left";
+}
+
+TEST_F(PdfJoinerTest, AFailedWriteOfTheJoinedDocumentIsSeenAndKeepsTheOlderFile) {
+  const std::vector<std::filesystem::path> parts = {Part("a.pdf", testsupport::MinimalPdf(400, "Alpha")),
+                                                    Part("b.pdf", testsupport::MinimalPdf(400, "Beta"))};
+  const std::filesystem::path resultFile = scratch_.path() / "result.txt";
+  for (const int failure : {ENOSPC, EIO, EDQUOT}) {
+    SCOPED_TRACE(std::strerror(failure));
+    WriteFileBytes(output(), "older");
+    const testsupport::GatedRun run = testsupport::RunGated(
+        [&] {
+          std::error_code writeError;
+          const bool merged = MergePdfParts(parts, output(), elapsed_, error_, &writeError);
+          std::ofstream(resultFile) << writeError.value() << "\n" << error_;
+          return merged ? 0 : 1;
+        },
+        [&](const testsupport::GatedCall& call) {
+          const std::filesystem::path path(call.path);
+          const bool joined = call.kind == testsupport::GatedCall::Kind::kWrite && path.parent_path() == scratch_.path() &&
+                              path.filename().string().rfind(".joined.pdf.tmp-", 0) == 0;
+          return joined ? testsupport::GateVerdict::Fail(failure) : testsupport::GateVerdict::GoOn();
+        });
+    if (!run.available) GTEST_SKIP() << run.unavailableReason;
+    EXPECT_EQ(run.exitCode, 1);
+    EXPECT_EQ(testsupport::ReadFileLines(resultFile),
+              (std::vector<std::string>{std::to_string(failure),
+                                        "Cannot write " + output().string() + ": " + std::strerror(failure) + "."}));
+    EXPECT_EQ(testsupport::ReadFileBytes(output()), "older");
+    EXPECT_EQ(std::distance(std::filesystem::directory_iterator(scratch_.path()), {}), 4) << "work files left";
+  }
 }
 
 TEST_F(PdfJoinerTest, PageCountOfUnreadableFilesIsMinusOne) {
