@@ -191,11 +191,13 @@ bool CheckInputs(const std::filesystem::path& tool, const std::vector<std::files
 
 }  // namespace
 
-bool RunWkhtmltopdfMulti(const std::filesystem::path& tool, const std::vector<std::filesystem::path>& givenInputs,
+bool RunWkhtmltopdfMulti(const std::filesystem::path& givenTool,
+                         const std::vector<std::filesystem::path>& givenInputs,
                          const std::filesystem::path& givenOutput, unsigned timeoutSeconds, ProcessRunResult& result,
                          std::string& error) {
   result = ProcessRunResult{};
   // The converter runs in the input's folder: every path it gets is made whole first.
+  const std::filesystem::path tool = WholePath(givenTool);
   std::vector<std::filesystem::path> inputs;
   for (const std::filesystem::path& input : givenInputs) inputs.push_back(WholePath(input));
   const std::filesystem::path output = WholePath(givenOutput);

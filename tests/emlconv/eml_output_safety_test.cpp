@@ -206,14 +206,14 @@ TEST_F(EmlOutputSafetyTest, TemporariesOfEndedProcessesBesideOutputsAndPagesAreR
   }
 }
 
-TEST_F(EmlOutputSafetyTest, RelativeOutputAndPagePathsAreTheCallersOwn) {
+TEST_F(EmlOutputSafetyTest, RelativeOutputPagesAndConverterPathsAreTheCallersOwn) {
   const fs::path before = fs::current_path();
   fs::current_path(runtime_.path());
   fs::create_directories("relative out");
   fs::create_directories("pages");
   std::ofstream("pages/page.html") << "<p>page</p>";
   EmlConvertOptions options;
-  const std::wstring tool = Wide(converter_.tool());
+  const std::wstring tool = Wide(converter_.tool().lexically_relative(runtime_.path()));
   const bool message =
       ConvertEmlFile(Wide(kInputs[0]).c_str(), L"relative out/plain.pdf", &options, tool.c_str());
   const std::string messageError = GetEmlLastError();
