@@ -4,25 +4,18 @@
 #include <cstdio>
 #include <vector>
 
+#include "mail/message/recipient_reader.h"
 #include "mail/pff/guarded_pff_calls.h"
 #include "mail/pff/item_properties.h"
 #include "mail/pff/message_property_ids.h"
 #include "mail/pff/pff_item.h"
+#include "mail/pff/record_set_values.h"
 
 namespace brantic {
 namespace {
 
 constexpr int kAttachedItemType = 'i';
 constexpr std::size_t kReadPieceBytes = std::size_t{1} << 20;
-
-bool ReadFlagOf(GuardedPffCalls& calls, LibpffItem* message) {
-  std::uint32_t flags = 0;
-  if (!calls.Call(GetLibpffApi().libpff_item_get_entry_value_32bit, message, 0, kPropertyMessageFlags, &flags,
-                  static_cast<std::uint8_t>(0))) {
-    return true;
-  }
-  return (flags & kMessageFlagRead) != 0;
-}
 
 // Appends the attachment's data to the data file piece by piece; false when nothing could be
 // read.
@@ -54,25 +47,38 @@ class LibraryMessageReader {
       : calls_(calls), api_(GetLibpffApi()), fileSize_(fileSize), files_(files) {}
 
   ManifestMessage Read(LibpffItem* item, int nesting) {
+    const MessageValueSource values = ValuesOf(item);
     ManifestMessage message;
-    message.subject = StripSubjectMarker(ReadMessageString(calls_, item, kPropertySubject, fileSize_));
-    message.senderName = ReadMessageString(calls_, item, kPropertySenderName, fileSize_);
-    message.senderAddress = ReadMessageString(calls_, item, kPropertySenderAddress, fileSize_);
-    message.displayTo = ReadMessageString(calls_, item, kPropertyDisplayTo, fileSize_);
+    ReadManifestHeaderFields(values, message);
+    std::vector<PstRecipient> rows;
+    ReadRecipients(calls_, item, rows, false, fileSize_);
+    for (PstRecipient& row : rows) {
+      message.recipients.push_back({{std::move(row.name), std::move(row.emailAddress), std::move(row.addressType),
+                                     std::move(row.smtpAddress)},
+                                    static_cast<std::uint32_t>(row.recipientType)});
+    }
     message.bodyHtml =
         ReadSizedValue(calls_, item, api_.libpff_message_get_html_body_size, api_.libpff_message_get_html_body, fileSize_);
+    message.bodyPlain = ReadSizedValue(calls_, item, api_.libpff_message_get_plain_text_body_size,
+                                       api_.libpff_message_get_plain_text_body, fileSize_);
+    ReadManifestRtfBody(values, message);
     files_.PrepareHtml(message.bodyHtml);
-    if (message.bodyHtml.empty()) {
-      message.bodyPlain = ReadSizedValue(calls_, item, api_.libpff_message_get_plain_text_body_size,
-                                         api_.libpff_message_get_plain_text_body, fileSize_);
-    }
-    message.deliveryTime = ReadMessageDeliveryTime(calls_, item);
-    message.read = ReadFlagOf(calls_, item);
     ReadAttachments(item, nesting, message);
     return message;
   }
 
  private:
+  MessageValueSource ValuesOf(LibpffItem* item) {
+    return {[this, item](std::uint16_t id) { return ReadMessageString(calls_, item, id, fileSize_); },
+            [this, item](std::uint16_t id) { return ReadRecordSetBinary(calls_, item, 0, id, fileSize_); },
+            [this, item](std::uint16_t id) -> std::optional<std::uint32_t> {
+              std::uint32_t value = 0;
+              if (!ReadRecordSetInteger(calls_, item, 0, id, &value)) return std::nullopt;
+              return value;
+            },
+            [this, item](std::uint16_t id) { return ReadMessageFiletime(calls_, item, id); }};
+  }
+
   bool CanReadAttachments() const {
     return api_.libpff_message_get_number_of_attachments != nullptr && api_.libpff_message_get_attachment != nullptr &&
            api_.libpff_attachment_get_data_size != nullptr && api_.libpff_attachment_data_read_buffer != nullptr;

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cstdio>
 #include <string_view>
+#include <utility>
 
 #include "mail/conversion/manifest_text.h"
 #include "mail/helpers/filetime.h"
@@ -21,8 +22,21 @@ void WriteStringIfAny(std::ostream& out, const char* key, std::string_view value
   WriteString(out, key, value);
 }
 
-void WriteRecipients(std::ostream& out, std::string_view displayTo) {
-  out << "\"recipients\":[";
+const char* RecipientTypeText(std::uint32_t kind) {
+  return kind == kRecipientCc ? "cc" : kind == kRecipientBcc ? "bcc" : "to";
+}
+
+// "name" and "email" always, the address type and SMTP address when known.
+void WriteAddressMembers(std::ostream& out, const ManifestAddress& address) {
+  WriteString(out, "name", address.name);
+  out << ',';
+  WriteString(out, "email", address.address);
+  WriteStringIfAny(out, "addressType", address.addressType);
+  WriteStringIfAny(out, "smtp", address.smtpAddress);
+}
+
+// The display-to names of a message without a recipient table, each as a To recipient.
+void WriteDisplayToRecipients(std::ostream& out, std::string_view displayTo) {
   bool first = true;
   std::size_t start = 0;
   while (start <= displayTo.size()) {
@@ -38,7 +52,44 @@ void WriteRecipients(std::ostream& out, std::string_view displayTo) {
     WriteString(out, "name", piece);
     out << ",\"email\":\"\",\"type\":\"to\"}";
   }
+}
+
+void WriteRecipients(std::ostream& out, const ManifestMessage& message) {
+  out << "\"recipients\":[";
+  if (message.recipients.empty()) WriteDisplayToRecipients(out, message.displayTo);
+  bool first = true;
+  for (const ManifestRecipient& recipient : message.recipients) {
+    if (!first) out << ',';
+    first = false;
+    out << '{';
+    WriteString(out, "name", recipient.address.name);
+    out << ',';
+    WriteString(out, "email", recipient.address.address);
+    out << ",\"type\":\"" << RecipientTypeText(recipient.kind) << '"';
+    WriteStringIfAny(out, "addressType", recipient.address.addressType);
+    WriteStringIfAny(out, "smtp", recipient.address.smtpAddress);
+    out << '}';
+  }
   out << ']';
+}
+
+// The exact times as FILETIME numbers, those that are known.
+void WriteTimes(std::ostream& out, const ManifestMessage& message) {
+  const std::pair<const char*, std::uint64_t> times[] = {{"submit", message.submitTime},
+                                                         {"delivery", message.deliveryTime},
+                                                         {"creation", message.creationTime},
+                                                         {"modification", message.modificationTime}};
+  bool first = true;
+  for (const auto& [key, time] : times) {
+    if (time == 0) continue;
+    out << (first ? ",\"times\":{" : ",") << '"' << key << "\":" << time;
+    first = false;
+  }
+  if (!first) out << '}';
+}
+
+void WriteNumberIfAny(std::ostream& out, const char* key, const std::optional<std::uint32_t>& value) {
+  if (value) out << ",\"" << key << "\":" << *value;
 }
 
 void WriteAttachmentJson(std::ostream& out, const ManifestAttachment& attachment) {
@@ -98,18 +149,28 @@ std::string FallbackAttachmentName(int index) {
 void WriteMessageJson(std::ostream& out, const ManifestMessage& message) {
   out << '{';
   WriteString(out, "subject", message.subject);
-  if (!message.bodyHtml.empty()) {
-    WriteStringIfAny(out, "bodyHtml", message.bodyHtml);
-  } else {
-    WriteStringIfAny(out, "bodyPlain", message.bodyPlain);
-  }
+  WriteStringIfAny(out, "bodyHtml", message.bodyHtml);
+  WriteStringIfAny(out, "bodyPlain", message.bodyPlain);
+  WriteStringIfAny(out, "bodyRtf", message.bodyRtf);
   out << ",\"from\":{";
-  WriteString(out, "name", message.senderName);
+  WriteAddressMembers(out, message.sender);
+  out << '}';
+  const ManifestAddress& represented = message.sentRepresenting;
+  if (!represented.name.empty() || !represented.address.empty() || !represented.addressType.empty() ||
+      !represented.smtpAddress.empty()) {
+    out << ",\"sentRepresenting\":{";
+    WriteAddressMembers(out, represented);
+    out << '}';
+  }
   out << ',';
-  WriteString(out, "email", message.senderAddress);
-  out << "},";
-  WriteRecipients(out, message.displayTo);
-  WriteStringIfAny(out, "date", FormatIsoUtc(message.deliveryTime));
+  WriteRecipients(out, message);
+  WriteStringIfAny(out, "headers", message.transportHeaders);
+  WriteStringIfAny(out, "conversationTopic", message.conversationTopic);
+  WriteStringIfAny(out, "conversationIndex", message.conversationIndex);
+  WriteStringIfAny(out, "date", FormatIsoUtc(message.deliveryTime != 0 ? message.deliveryTime : message.submitTime));
+  WriteTimes(out, message);
+  WriteNumberIfAny(out, "importance", message.importance);
+  WriteNumberIfAny(out, "sensitivity", message.sensitivity);
   out << ",\"read\":" << (message.read ? "true" : "false") << ",\"attachments\":[";
   bool first = true;
   for (const ManifestAttachment& attachment : message.attachments) {

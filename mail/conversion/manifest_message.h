@@ -7,9 +7,12 @@
 #include <fstream>
 #include <functional>
 #include <memory>
+#include <optional>
 #include <ostream>
 #include <string>
 #include <vector>
+
+#include "mail/message/pst_message.h"
 
 namespace brantic {
 
@@ -29,17 +32,58 @@ struct ManifestAttachment {
   std::unique_ptr<ManifestMessage> message;  // an attached message, else null
 };
 
+// A sender or recipient as stored; absent strings are empty.
+struct ManifestAddress {
+  std::string name;
+  std::string address;      // in the form the address type names (an X.500 name for "EX")
+  std::string addressType;  // "SMTP", "EX" ...
+  std::string smtpAddress;
+};
+
+struct ManifestRecipient {
+  ManifestAddress address;
+  std::uint32_t kind = kRecipientTo;  // kRecipientTo, kRecipientCc or kRecipientBcc
+};
+
 struct ManifestMessage {
   std::string subject;  // without the subject-prefix marker
-  std::string senderName;
-  std::string senderAddress;
+  ManifestAddress sender;
+  ManifestAddress sentRepresenting;
+  // The recipient table's rows; without a table the display-to names stand for it.
+  std::vector<ManifestRecipient> recipients;
   std::string displayTo;
-  std::string bodyHtml;   // as stored; the plain body is kept only without it
-  std::string bodyPlain;  // UTF-8
-  std::uint64_t deliveryTime = 0;  // FILETIME
+  std::string transportHeaders;
+  std::string conversationTopic;
+  std::string conversationIndex;  // bytes
+  std::string bodyHtml;           // as stored
+  std::string bodyPlain;          // UTF-8
+  std::string bodyRtf;            // the compressed RTF property, bytes as stored
+  // FILETIMEs, 0 when absent.
+  std::uint64_t submitTime = 0;
+  std::uint64_t deliveryTime = 0;
+  std::uint64_t creationTime = 0;
+  std::uint64_t modificationTime = 0;
+  std::optional<std::uint32_t> importance;
+  std::optional<std::uint32_t> sensitivity;
   bool read = true;
   std::vector<ManifestAttachment> attachments;
 };
+
+// A message's stored values by property identifier, whichever reader reads them.
+struct MessageValueSource {
+  std::function<std::string(std::uint16_t)> string;
+  std::function<std::string(std::uint16_t)> binary;
+  std::function<std::optional<std::uint32_t>(std::uint16_t)> integer32;
+  std::function<std::uint64_t(std::uint16_t)> filetime;  // 0 when absent
+};
+
+// Fills the message's addressing, headers, conversation, times, importance, sensitivity and
+// read flag from `values`; bodies, recipients and attachments are the reader's own.
+void ReadManifestHeaderFields(const MessageValueSource& values, ManifestMessage& message);
+
+// Adds the compressed RTF body as stored; a message with neither an HTML nor a plain body
+// also gets the HTML or text its RTF encapsulates.
+void ReadManifestRtfBody(const MessageValueSource& values, ManifestMessage& message);
 
 // Attached messages deeper than this are left out.
 inline constexpr int kMaxManifestNesting = 8;

@@ -35,24 +35,41 @@ bool WriteAttachmentData(const ndb::MessageObject& message, const ndb::Attachmen
   return written;
 }
 
+std::string JoinedBinary(const ndb::PropertyContext& properties, std::uint16_t id) {
+  std::string joined;
+  if (auto blocks = properties.BinaryBlocks(id)) {
+    for (const ndb::Bytes& block : *blocks) joined.append(block.begin(), block.end());
+  }
+  return joined;
+}
+
+MessageValueSource ValuesOf(const ndb::PropertyContext& properties) {
+  return {[&properties](std::uint16_t id) { return properties.String(id).value_or(std::string()); },
+          [&properties](std::uint16_t id) { return JoinedBinary(properties, id); },
+          [&properties](std::uint16_t id) { return properties.Integer32(id); },
+          [&properties](std::uint16_t id) { return properties.Integer64(id).value_or(0); }};
+}
+
+std::vector<ManifestRecipient> RecipientsOf(const ndb::MessageObject& object) {
+  std::vector<ManifestRecipient> recipients;
+  for (ndb::RecipientRow& row : object.Recipients()) {
+    if (row.name.empty() && row.emailAddress.empty() && row.smtpAddress.empty()) continue;
+    recipients.push_back({{std::move(row.name), std::move(row.emailAddress), std::move(row.addressType),
+                           std::move(row.smtpAddress)},
+                          row.type.value_or(kRecipientTo)});
+  }
+  return recipients;
+}
+
 ManifestMessage ReadMessage(const ndb::MessageObject& object, ManifestFiles& files) {
   const ndb::PropertyContext& properties = object.Properties();
-  const ndb::MessageRowFields fields = object.RowFields();
+  const MessageValueSource values = ValuesOf(properties);
   ManifestMessage message;
-  message.subject = StripSubjectMarker(fields.subject);
-  message.senderName = fields.senderName;
-  message.senderAddress = fields.senderAddress;
-  message.displayTo = fields.displayTo;
-  message.deliveryTime = fields.deliveryTime;
-  message.read = !fields.flags || (*fields.flags & kMessageFlagRead) != 0;
+  ReadManifestHeaderFields(values, message);
+  message.recipients = RecipientsOf(object);
   message.bodyHtml = HtmlBody(properties);
-  if (message.bodyHtml.empty()) message.bodyPlain = properties.String(kPropertyBodyPlain).value_or(std::string());
-  if (message.bodyHtml.empty() && message.bodyPlain.empty()) {
-    // A message with only an RTF body keeps the HTML or text that body holds.
-    ndb::MessageBodies rtf = object.Bodies();
-    message.bodyHtml = std::move(rtf.html);
-    if (message.bodyHtml.empty()) message.bodyPlain = std::move(rtf.plainText);
-  }
+  message.bodyPlain = properties.String(kPropertyBodyPlain).value_or(std::string());
+  ReadManifestRtfBody(values, message);
   files.PrepareHtml(message.bodyHtml);
   const std::vector<ndb::AttachmentSummary> attachments = object.Attachments();
   for (std::size_t index = 0; index < attachments.size(); ++index) {

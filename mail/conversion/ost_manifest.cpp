@@ -13,6 +13,8 @@
 #include "mail/ndb/folder_messages.h"
 #include "mail/ndb/folder_tree.h"
 #include "mail/pff/guarded_pff_calls.h"
+#include "mail/pff/item_properties.h"
+#include "mail/pff/message_property_ids.h"
 #include "mail/pff/pff_item.h"
 
 namespace brantic {
@@ -169,7 +171,11 @@ class ManifestWalk {
 
   // The e-mail item through the library when the filter keeps it.
   void WriteLibraryMessage(LibpffItem* item, const std::wstring& path, std::int32_t position) {
-    if (!IsMailItem(pass_.calls, item) || Skipped(path, position)) return;
+    if (!IsMailItem(pass_.calls, item)) {
+      pass_.leftOut.Count(ReadMessageString(pass_.calls, item, kPropertyMessageClass, pass_.mailboxFileSize));
+      return;
+    }
+    if (Skipped(path, position)) return;
     ManifestMessage message = ReadLibraryManifestMessage(pass_.calls, item, pass_.mailboxFileSize, pass_.files);
     if (pass_.calls.damaged()) return;
     Write(message);
@@ -191,10 +197,12 @@ class ManifestWalk {
   std::optional<ManifestMessage> ReadHere(const ndb::NodeEntry& node, const std::wstring& path,
                                           std::int32_t position) {
     const ndb::MessageObject object(*pass_.nodeDatabase, node);
-    if (ndb::ClassifyMessageClass(object.RowFields().messageClass) == ndb::MessageKind::kOther ||
-        Skipped(path, position)) {
+    const std::string messageClass = object.Properties().String(kPropertyMessageClass).value_or(std::string());
+    if (ndb::ClassifyMessageClass(messageClass) == ndb::MessageKind::kOther) {
+      pass_.leftOut.Count(messageClass);
       return std::nullopt;
     }
+    if (Skipped(path, position)) return std::nullopt;
     return ReadNdbManifestMessage(object, pass_.files);
   }
 

@@ -9,6 +9,7 @@
 #include <string>
 #include <vector>
 
+#include "mail/conversion/left_out_items.h"
 #include "mail/conversion/manifest_message.h"
 #include "mail/pff/libpff_api.h"
 
@@ -39,6 +40,7 @@ struct ManifestPass {
   std::ostream& out;
   std::int32_t written = 0;          // message objects written
   std::int32_t libraryMessages = 0;  // of them, read through the library
+  LeftOutItems leftOut{};            // items the walk met that are not e-mail
 };
 
 // The whole document for the start folder of the library's folder tree; each message is read

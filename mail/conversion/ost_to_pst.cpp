@@ -80,6 +80,7 @@ struct Conversion {
   std::int32_t maximum = 0;
   bool includeImages = true;
   const MessageSkipFilter* skipFilter = nullptr;
+  LeftOutItems leftOut{};
 };
 
 // Writes the whole manifest in one walk and runs the writer once; the partial output holds
@@ -127,6 +128,8 @@ bool RunConversion(Conversion& run, std::int32_t& converted, std::string& error)
   std::snprintf(line, sizeof line, "images=%d msgs=%d library=%d", run.includeImages ? 1 : 0, pass.written,
                 pass.libraryMessages);
   PstLog("ost_manifest", line);
+  run.leftOut = pass.leftOut;
+  PstLog("ost_left_out", ("not e-mail, not converted: " + pass.leftOut.Describe()).c_str());
   DumpManifestCopy(manifest);
   if (pass.written == 0) return true;
   std::string printed;
@@ -194,7 +197,8 @@ bool IsSameFile(const fs::path& a, const fs::path& b) {
 }
 
 bool ConvertOstToPst(const fs::path& source, const fs::path& output, const fs::path& writer, const fs::path& seed,
-                     std::int32_t maximumMessages, bool includeImages, const MessageSkipFilter* skipFilter) {
+                     std::int32_t maximumMessages, bool includeImages, const MessageSkipFilter* skipFilter,
+                     LeftOutItems* leftOut) {
   SetLastEngineError({});
   if (source.empty() || output.empty()) return Fail("ConvertOstToPst: null path argument");
   if (IsSameFile(source, output)) return Fail("ConvertOstToPst: the output file is the source file.");
@@ -238,6 +242,7 @@ bool ConvertOstToPst(const fs::path& source, const fs::path& output, const fs::p
   } else {
     ok = RunConversion(run, converted, error);
   }
+  if (leftOut != nullptr) *leftOut = run.leftOut;
   calls.FreeItem(chosen);
   mailbox.Close();
   DeleteDirectoryTree(run.workFolder);

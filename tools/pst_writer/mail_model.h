@@ -18,6 +18,19 @@ struct MailRecipient {
   std::string name;
   std::string email;
   uint32_t kind = kRecipientTo;
+  // Empty: an e-mail address is an SMTP address. Set: the address type, the address and the
+  // SMTP address are stored as given.
+  std::string addressType;
+  std::string smtpAddress;
+};
+
+// The sent-representing or sender's address as stored; an empty one is made from the sender.
+struct MailAddress {
+  std::string name;
+  std::string email;
+  std::string addressType;
+  std::string smtpAddress;
+  bool empty() const { return name.empty() && email.empty() && addressType.empty() && smtpAddress.empty(); }
 };
 
 struct MailAttachment {
@@ -38,6 +51,12 @@ struct MailMessage {
   std::string subject;
   std::string senderName;
   std::string senderEmail;
+  std::string senderAddressType;  // empty: "SMTP" when there is an address
+  std::string senderSmtpAddress;  // empty: the address when it is SMTP
+  MailAddress sentRepresenting;
+  std::string transportHeaders;
+  std::string conversationTopic;  // empty: the subject
+  std::string conversationIndex;  // bytes
   std::string displayTo;  // made from the To recipients when empty
   std::vector<MailRecipient> recipients;
   std::string bodyPlain;  // UTF-8
@@ -45,6 +64,10 @@ struct MailMessage {
   std::string bodyRtfCompressed;  // the compressed RTF property, stored as bytes, unchanged
   uint64_t deliveryTime = 0;  // FILETIME, 0 when unknown
   uint64_t submitTime = 0;
+  uint64_t creationTime = 0;      // 0: the delivery time, else the submit time
+  uint64_t modificationTime = 0;  // likewise
+  std::optional<uint32_t> importance;  // absent: normal
+  std::optional<uint32_t> sensitivity;
   bool read = false;
   uint64_t appointmentStart = 0;  // FILETIME, for IPM.Appointment items
   uint64_t appointmentEnd = 0;

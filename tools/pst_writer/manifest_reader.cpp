@@ -54,31 +54,67 @@ void RequireObject(const Json& value, const char* what) {
   if (!value.is_object()) throw PstWriteError(std::string("manifest: ") + what + " is not an object");
 }
 
-MailMessage ReadMessage(const Json& json, int nesting) {
-  RequireObject(json, "a message");
-  MailMessage message;
-  message.subject = Text(json, "subject", "a message");
-  message.bodyHtml = Text(json, "bodyHtml", "a message");
-  message.bodyPlain = Text(json, "bodyPlain", "a message");
-  if (auto from = json.find("from"); from != json.end()) {
-    RequireObject(*from, "\"from\"");
-    message.senderName = Text(*from, "name", "\"from\"");
-    message.senderEmail = Text(*from, "email", "\"from\"");
-  }
-  if (json.contains("recipients")) {
-    for (const Json& entry : Array(json, "recipients", "a message")) {
-      RequireObject(entry, "a recipient");
-      std::string type = Text(entry, "type", "a recipient");
-      uint32_t kind = type == "cc" ? kRecipientCc : type == "bcc" ? kRecipientBcc : kRecipientTo;
-      message.recipients.push_back({Text(entry, "name", "a recipient"), Text(entry, "email", "a recipient"), kind});
-    }
-  }
+MailAddress ReadAddress(const Json& object, const char* where) {
+  RequireObject(object, where);
+  return {Text(object, "name", where), Text(object, "email", where), Text(object, "addressType", where),
+          Text(object, "smtp", where)};
+}
+
+std::optional<uint32_t> Small(const Json& object, const char* key, const char* where) {
+  const std::optional<uint64_t> value = Count(object, key, where);
+  if (value && *value > 0xFFFFFFFFu) throw PstWriteError(std::string("manifest: \"") + key + "\" is too large");
+  return value ? std::optional<uint32_t>(static_cast<uint32_t>(*value)) : std::nullopt;
+}
+
+// "date" gives the submit and delivery times; "times" gives each exactly.
+void ReadTimes(const Json& json, MailMessage& message) {
   std::string date = Text(json, "date", "a message");
   if (!date.empty()) {
     uint64_t time = ParseIsoUtc(date);
     if (time == 0) throw PstWriteError("manifest: invalid date \"" + date + "\"");
     message.deliveryTime = message.submitTime = time;
   }
+  auto times = json.find("times");
+  if (times == json.end()) return;
+  RequireObject(*times, "\"times\"");
+  message.submitTime = Count(*times, "submit", "\"times\"").value_or(0);
+  message.deliveryTime = Count(*times, "delivery", "\"times\"").value_or(0);
+  message.creationTime = Count(*times, "creation", "\"times\"").value_or(0);
+  message.modificationTime = Count(*times, "modification", "\"times\"").value_or(0);
+}
+
+MailMessage ReadMessage(const Json& json, int nesting) {
+  RequireObject(json, "a message");
+  MailMessage message;
+  message.subject = Text(json, "subject", "a message");
+  message.bodyHtml = Text(json, "bodyHtml", "a message");
+  message.bodyPlain = Text(json, "bodyPlain", "a message");
+  message.bodyRtfCompressed = Text(json, "bodyRtf", "a message");
+  if (auto from = json.find("from"); from != json.end()) {
+    const MailAddress sender = ReadAddress(*from, "\"from\"");
+    message.senderName = sender.name;
+    message.senderEmail = sender.email;
+    message.senderAddressType = sender.addressType;
+    message.senderSmtpAddress = sender.smtpAddress;
+  }
+  if (auto represented = json.find("sentRepresenting"); represented != json.end()) {
+    message.sentRepresenting = ReadAddress(*represented, "\"sentRepresenting\"");
+  }
+  if (json.contains("recipients")) {
+    for (const Json& entry : Array(json, "recipients", "a message")) {
+      RequireObject(entry, "a recipient");
+      std::string type = Text(entry, "type", "a recipient");
+      uint32_t kind = type == "cc" ? kRecipientCc : type == "bcc" ? kRecipientBcc : kRecipientTo;
+      message.recipients.push_back({Text(entry, "name", "a recipient"), Text(entry, "email", "a recipient"), kind,
+                                    Text(entry, "addressType", "a recipient"), Text(entry, "smtp", "a recipient")});
+    }
+  }
+  message.transportHeaders = Text(json, "headers", "a message");
+  message.conversationTopic = Text(json, "conversationTopic", "a message");
+  message.conversationIndex = Text(json, "conversationIndex", "a message");
+  ReadTimes(json, message);
+  message.importance = Small(json, "importance", "a message");
+  message.sensitivity = Small(json, "sensitivity", "a message");
   if (auto read = json.find("read"); read != json.end()) {
     if (!read->is_boolean()) throw PstWriteError("manifest: \"read\" is not true or false");
     message.read = read->get<bool>();

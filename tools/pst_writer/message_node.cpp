@@ -44,6 +44,28 @@ void AddString(std::vector<Property>& properties, uint16_t id, const std::string
   if (!text.empty()) properties.push_back(StringProperty(id, text, codePage));
 }
 
+// The sender's address as stored: given, or an SMTP address.
+MailAddress SenderAddress(const MailMessage& message) {
+  MailAddress sender{message.senderName, message.senderEmail, message.senderAddressType, message.senderSmtpAddress};
+  if (sender.addressType.empty() && !sender.email.empty()) {
+    sender.addressType = "SMTP";
+    if (sender.smtpAddress.empty()) sender.smtpAddress = sender.email;
+  }
+  return sender;
+}
+
+void AddAddress(std::vector<Property>& properties, const MailAddress& address, uint16_t nameId, uint16_t typeId,
+                uint16_t emailId, uint16_t smtpId, uint32_t codePage) {
+  AddString(properties, nameId, address.name, codePage);
+  AddString(properties, typeId, address.addressType, codePage);
+  AddString(properties, emailId, address.email, codePage);
+  AddString(properties, smtpId, address.smtpAddress, codePage);
+}
+
+void AddTime(std::vector<Property>& properties, uint16_t id, uint64_t time) {
+  if (time != 0) properties.push_back(TimeProperty(id, time));
+}
+
 std::vector<Property> MessageProperties(const MailMessage& message, uint64_t size) {
   std::vector<Property> properties;
   uint64_t time = message.deliveryTime != 0 ? message.deliveryTime : message.submitTime;
@@ -52,21 +74,24 @@ std::vector<Property> MessageProperties(const MailMessage& message, uint64_t siz
   const auto add = [&properties, &message](uint16_t id, const std::string& text) {
     AddString(properties, id, text, message.codePage);
   };
-  properties.push_back(Int32Property(0x0017, 1));  // importance: normal
+  properties.push_back(Int32Property(0x0017, message.importance.value_or(1)));
   add(0x001A, message.messageClass);
+  if (message.sensitivity) properties.push_back(Int32Property(0x0036, *message.sensitivity));
   // The stored subject opens with the marker that says it has no prefix, as readers expect.
   if (!message.subject.empty()) add(0x0037, std::string("\x01\x01") + message.subject);
-  add(0x0070, message.subject);  // conversation topic
-  if (message.submitTime != 0) properties.push_back(TimeProperty(0x0039, message.submitTime));
-  add(0x0042, message.senderName);
-  if (!message.senderEmail.empty()) {
-    add(0x0064, "SMTP");
-    add(0x0065, message.senderEmail);
-    add(0x0C1E, "SMTP");
-    add(0x0C1F, message.senderEmail);
-    add(0x5D01, message.senderEmail);
+  AddTime(properties, 0x0039, message.submitTime);
+  const MailAddress sender = SenderAddress(message);
+  // Without its own, the sent-representing address is the sender's (no SMTP address of its own).
+  const MailAddress represented = message.sentRepresenting.empty()
+                                      ? MailAddress{sender.name, sender.email, sender.addressType, {}}
+                                      : message.sentRepresenting;
+  AddAddress(properties, represented, 0x0042, 0x0064, 0x0065, 0x5D02, message.codePage);
+  add(0x0070, message.conversationTopic.empty() ? message.subject : message.conversationTopic);
+  if (!message.conversationIndex.empty()) {
+    properties.push_back(BinaryProperty(0x0071, ViewOf(message.conversationIndex)));
   }
-  add(0x0C1A, message.senderName);
+  add(0x007D, message.transportHeaders);
+  AddAddress(properties, sender, 0x0C1A, 0x0C1E, 0x0C1F, 0x5D01, message.codePage);
   add(0x0E02, DisplayList(message, kRecipientBcc));
   add(0x0E03, DisplayList(message, kRecipientCc));
   add(0x0E04, message.displayTo.empty() ? DisplayList(message, kRecipientTo) : message.displayTo);
@@ -82,10 +107,8 @@ std::vector<Property> MessageProperties(const MailMessage& message, uint64_t siz
     properties.push_back(BinaryProperty(0x1013, ViewOf(message.bodyHtml)));
     properties.push_back(Int32Property(0x3FDE, kCodePageUtf8));
   }
-  if (time != 0) {
-    properties.push_back(TimeProperty(0x3007, time));
-    properties.push_back(TimeProperty(0x3008, time));
-  }
+  AddTime(properties, 0x3007, message.creationTime != 0 ? message.creationTime : time);
+  AddTime(properties, 0x3008, message.modificationTime != 0 ? message.modificationTime : time);
   properties.push_back(Int32Property(0x3FFD, message.codePage != 0 ? message.codePage : kCodePageUtf8));
   if (message.appointmentStart != 0) {
     properties.push_back(TimeProperty(kAppointmentStartProperty, message.appointmentStart));
@@ -153,7 +176,11 @@ TableRow RecipientRow(const MailRecipient& recipient, uint32_t rowId) {
     row.cells.push_back(StringProperty(0x3001, recipient.name));
     row.cells.push_back(StringProperty(0x5FF6, recipient.name));
   }
-  if (!recipient.email.empty()) {
+  if (!recipient.addressType.empty()) {
+    row.cells.push_back(StringProperty(0x3002, recipient.addressType));
+    if (!recipient.email.empty()) row.cells.push_back(StringProperty(0x3003, recipient.email));
+    if (!recipient.smtpAddress.empty()) row.cells.push_back(StringProperty(0x39FE, recipient.smtpAddress));
+  } else if (!recipient.email.empty()) {
     row.cells.push_back(StringProperty(0x3002, "SMTP"));
     row.cells.push_back(StringProperty(0x3003, recipient.email));
     row.cells.push_back(StringProperty(0x39FE, recipient.email));

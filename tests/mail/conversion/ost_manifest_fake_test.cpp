@@ -78,7 +78,7 @@ TEST_F(ManifestFakeTest, MessageObjects) {
             "\"from\":{\"name\":\"Ann\",\"email\":\"ann@x.org\"},"
             "\"recipients\":[{\"name\":\"Bob\",\"email\":\"\",\"type\":\"to\"},"
             "{\"name\":\"Carol\\r\",\"email\":\"\",\"type\":\"to\"}],"
-            "\"date\":\"1970-01-01T00:00:00Z\",\"read\":false,"
+            "\"date\":\"1970-01-01T00:00:00Z\",\"times\":{\"delivery\":116444736000000000},\"read\":false,"
             "\"attachments\":[{\"name\":\"a.txt\",\"mime\":\"text/plain\",\"path\":\"" + file +
                 "\",\"offset\":0,\"length\":3}]},"
             "{\"subject\":\"\",\"from\":{\"name\":\"\",\"email\":\"\"},\"recipients\":[],\"read\":true,"

@@ -1,6 +1,6 @@
 // The conversion manifest over real mailboxes: the node database reader (its folder tree and
-// messages) and the library write the same document and data files, and attached messages
-// come through the writer as attached messages.
+// messages) and the library write the same document and data files, every field of an e-mail
+// included, and attached messages come through the writer as attached messages.
 #include <gtest/gtest.h>
 
 #include <map>
@@ -17,6 +17,7 @@
 #include "mail/pff/mailbox_file.h"
 #include "tests/mail/support/mailbox_under_test.h"
 #include "tests/mail/support/scratch_runtime_folder.h"
+#include "tests/mail/support/shaped_email_mailbox.h"
 #include "tests/support/file_contents.h"
 
 namespace fs = std::filesystem;
@@ -75,7 +76,9 @@ TEST(ManifestRoads, NodeDatabaseAndLibraryWriteTheSameManifest) {
   const fs::path sources[] = {
       testsupport::MailboxUnderTest(TAMBLET_FIXTURE_DIR, nullptr, AttachedMessagesRecipe(), runtime.path()),
       fs::path(TAMBLET_FIXTURE_DIR) / "enron.pst",
+      runtime.path() / "shaped.pst",
   };
+  testsupport::WriteShapedEmailMailbox(sources[2]);
   for (const fs::path& source : sources) {
     SCOPED_TRACE(source.filename().string());
     const Road here = WriteRoad(source, true, runtime.path() / "ndb");

@@ -9,6 +9,7 @@
 
 #include "mail/archive/pst_archive.h"
 #include "mail/collection/collect_pst_messages.h"
+#include "mail/collection/identity_text.h"
 #include "mail/export/fnv1a64.h"
 #include "mail/conversion/ost_to_pst.h"
 #include "mail/log/engine_error.h"
@@ -54,12 +55,20 @@ std::string WithoutGivenNames(const std::string& key) {
 
 using MessageKey = std::tuple<std::wstring, std::string, std::string, std::string, std::string, uint64_t, std::string>;
 
-std::multiset<MessageKey> Messages(const fs::path& mailbox) {
+std::vector<brantic::CollectedMessage> Collected(const fs::path& mailbox) {
   std::vector<brantic::CollectedMessage> records;
   EXPECT_TRUE(brantic::CollectPstMessages(mailbox, records)) << GetLastEngineError();
+  return records;
+}
+
+// The messages' keys; the body of those named in `bodyGained` (which held only an RTF body,
+// whose HTML or text the output gains) is left out of the key.
+std::multiset<MessageKey> Messages(const std::vector<brantic::CollectedMessage>& records,
+                                   const std::set<std::pair<std::wstring, std::string>>& bodyGained) {
   std::multiset<MessageKey> keys;
   for (const auto& r : records) {
-    keys.insert({r.folderPath, r.subject, r.sender, r.recipientKey, WithoutGivenNames(r.attachmentKey), r.bodyHash, r.dateText});
+    const uint64_t body = bodyGained.count({r.folderPath, r.subject}) ? 0 : r.bodyHash;
+    keys.insert({r.folderPath, r.subject, r.sender, r.recipientKey, WithoutGivenNames(r.attachmentKey), body, r.dateText});
   }
   return keys;
 }
@@ -109,9 +118,14 @@ TEST_P(OstToPstMailboxTest, OutputHoldsTheSameMessages) {
   ASSERT_TRUE(brantic::ConvertOstToPst(source, output, writer, writer.parent_path() / "seed_empty.pst", 0, true,
                                        nullptr))
       << GetLastEngineError();
-  const auto expected = Messages(source);
+  const std::vector<brantic::CollectedMessage> sourceRecords = Collected(source);
+  std::set<std::pair<std::wstring, std::string>> bodyless;
+  for (const auto& r : sourceRecords) {
+    if (r.bodyHash == brantic::HashBodyText("", "")) bodyless.insert({r.folderPath, r.subject});
+  }
+  const auto expected = Messages(sourceRecords, bodyless);
   ASSERT_FALSE(expected.empty());
-  EXPECT_EQ(Messages(output), expected);
+  EXPECT_EQ(Messages(Collected(output), bodyless), expected);
   EXPECT_EQ(AttachmentBytes(output), AttachmentBytes(source));
   EXPECT_TRUE(ReaderAccepts("pffexport", {"-q", "-t", (runtime.path() / "export").string(), output.string()}));
   EXPECT_TRUE(ReaderAccepts("readpst", {"-q", "-o", runtime.path().string(), "-t", "e", output.string()}));
