@@ -93,6 +93,11 @@ std::vector<uint16_t> LayOutColumns(std::vector<ColumnLayout>& layout) {
 
 std::vector<Bytes> BuildTableContext(NdbWriter& ndb, std::vector<TableColumn> columns,
                                      const std::vector<TableRow>& rows, SubnodeList& subnodes) {
+  return BuildTableContext(ndb, std::move(columns), rows.size(), [&rows](size_t r) { return rows[r]; }, subnodes);
+}
+
+std::vector<Bytes> BuildTableContext(NdbWriter& ndb, std::vector<TableColumn> columns, size_t rowCount,
+                                     const std::function<TableRow(size_t)>& rowAt, SubnodeList& subnodes) {
   std::erase_if(columns, [](const TableColumn& c) {
     return c.id == kRowIdColumn || c.id == kRowVersionColumn;
   });
@@ -105,8 +110,8 @@ std::vector<Bytes> BuildTableContext(NdbWriter& ndb, std::vector<TableColumn> co
   HeapBuilder heap(kTableSignature);
   Bytes matrix;
   std::vector<BthRecord> rowIndex;
-  for (size_t r = 0; r < rows.size(); ++r) {
-    const TableRow& row = rows[r];
+  for (size_t r = 0; r < rowCount; ++r) {
+    const TableRow row = rowAt(r);
     Bytes cells(rowSize, 0);
     auto setCell = [&](const ColumnLayout& slot, uint64_t value) {
       PutLe(cells.data() + slot.offset, value, slot.size);

@@ -2,6 +2,7 @@
 #pragma once
 
 #include <cstdint>
+#include <functional>
 #include <vector>
 
 #include "tools/pst_writer/ndb_writer.h"
@@ -38,5 +39,9 @@ struct TableRow {
 // The heap pages of a table context; the row identifier and row version columns are added.
 std::vector<Bytes> BuildTableContext(NdbWriter& ndb, std::vector<TableColumn> columns,
                                      const std::vector<TableRow>& rows, SubnodeList& subnodes);
+// The same with the rows made one at a time by `rowAt` (0 to rowCount - 1), so they are never
+// held all at once.
+std::vector<Bytes> BuildTableContext(NdbWriter& ndb, std::vector<TableColumn> columns, size_t rowCount,
+                                     const std::function<TableRow(size_t)>& rowAt, SubnodeList& subnodes);
 
 }  // namespace pstwriter

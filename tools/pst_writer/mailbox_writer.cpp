@@ -59,7 +59,7 @@ void MailboxWriter::AddMessage(FolderHandle folder, const MailMessage& message) 
   uint32_t nid = nextMessageIndex_++ << 5 | kNormalMessageType;
   WrittenMessage written = WriteMessageNode(ndb_, message);
   ndb_.AddNode({nid, written.dataBid, written.subnodeBid, folders_[folder].nid});
-  folders_[folder].messages.push_back({nid, std::move(written.summary)});
+  folders_[folder].messages.push_back({nid, PackProperties(written.summary)});
   if (!message.read) ++folders_[folder].unread;
 }
 
@@ -101,11 +101,14 @@ void MailboxWriter::WriteFolder(const Folder& folder) {
   ndb_.AddNode({CompanionNid(folder.nid, kHierarchyTableType), ndb_.WriteBlocks(pages),
                 ndb_.WriteSubnodeTree(hierarchySubnodes.entries()), 0});
 
-  std::vector<TableRow> contentsRows;
-  contentsRows.reserve(folder.messages.size());
-  for (const MessageRow& message : folder.messages) contentsRows.push_back({message.nid, message.summary});
   SubnodeList contentsSubnodes;
-  pages = BuildTableContext(ndb_, ContentsTableColumns(), contentsRows, contentsSubnodes);
+  pages = BuildTableContext(
+      ndb_, ContentsTableColumns(), folder.messages.size(),
+      [&folder](size_t row) {
+        const MessageRow& message = folder.messages[row];
+        return TableRow{message.nid, UnpackProperties(message.summary)};
+      },
+      contentsSubnodes);
   ndb_.AddNode({CompanionNid(folder.nid, kContentsTableType), ndb_.WriteBlocks(pages),
                 ndb_.WriteSubnodeTree(contentsSubnodes.entries()), 0});
 

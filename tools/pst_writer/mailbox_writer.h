@@ -39,7 +39,7 @@ class MailboxWriter {
  private:
   struct MessageRow {
     uint32_t nid;
-    std::vector<Property> summary;
+    Bytes summary;  // the contents table's cells, packed (PackProperties)
   };
   struct Folder {
     uint32_t nid = 0;

@@ -52,6 +52,36 @@ Property BinaryProperty(uint16_t id, ByteView data) {
   return Property{id, kTypeBinary, Bytes(data.begin(), data.end()), 0};
 }
 
+Bytes PackProperties(const std::vector<Property>& properties) {
+  size_t size = 0;
+  for (const Property& property : properties) size += 8 + property.value.size();
+  Bytes packed;
+  packed.reserve(size);
+  for (const Property& property : properties) {
+    AppendU16(packed, property.id);
+    AppendU16(packed, property.type);
+    AppendU32(packed, static_cast<uint32_t>(property.value.size()));
+    AppendBytes(packed, property.value);
+  }
+  return packed;
+}
+
+std::vector<Property> UnpackProperties(ByteView packed) {
+  std::vector<Property> properties;
+  for (size_t at = 0; at + 8 <= packed.size();) {
+    Property property;
+    property.id = static_cast<uint16_t>(ReadLe(packed.data() + at, 2));
+    property.type = static_cast<uint16_t>(ReadLe(packed.data() + at + 2, 2));
+    const size_t size = static_cast<size_t>(ReadLe(packed.data() + at + 4, 4));
+    at += 8;
+    property.value.assign(packed.begin() + static_cast<std::ptrdiff_t>(at),
+                          packed.begin() + static_cast<std::ptrdiff_t>(at + size));
+    at += size;
+    properties.push_back(std::move(property));
+  }
+  return properties;
+}
+
 bool IsVariableSize(uint16_t type) {
   return type == kTypeUnicode || type == kTypeBinary || type == kTypeObject || type == kTypeString8 ||
          type == 0x0048;

@@ -40,6 +40,11 @@ Property StringProperty(uint16_t id, std::string_view utf8);
 Property StringProperty(uint16_t id, std::string_view utf8, uint32_t codePage);
 Property BinaryProperty(uint16_t id, ByteView data);
 
+// Properties with inline values (no subnode) in one compact buffer, for values kept until the
+// end of a run, and back.
+Bytes PackProperties(const std::vector<Property>& properties);
+std::vector<Property> UnpackProperties(ByteView packed);
+
 // Bytes a value of this type takes inside a table row (variable types take an HNID).
 size_t RowCellSize(uint16_t type);
 bool IsVariableSize(uint16_t type);
