@@ -17,7 +17,7 @@ read -r -a sizes <<<"${sizes[*]}"
 for tool in "$build/bench/ost_to_pst_tool" "$other/bench/ost_to_pst_tool" "$build/tools/pst_writer" /usr/bin/time; do
   command -v "$tool" >/dev/null || { echo "missing: $tool" >&2; exit 1; }
 done
-work=$root/.cache/ost-to-pst-bench
+work=$build/ost-to-pst-bench
 mkdir -p "$work"
 cd "$work"
 
