@@ -1,12 +1,13 @@
 #!/usr/bin/env bash
-# Installs what is missing, builds, and runs every test: once in the normal build without
-# debug information (build/), once in the AddressSanitizer and UndefinedBehaviorSanitizer
-# build of everything but the window (build-asan/), then each fuzz target of the parsers of
-# outside bytes for TAMBLET_FUZZ_SECONDS seconds (default 3; build-fuzz/). Every build
+# Installs what is missing, builds, and runs every test: the program, the window and their
+# tests, and the few tests the sanitizers forbid, in the normal build without debug
+# information (build/); the tests of everything but the window in the AddressSanitizer and
+# UndefinedBehaviorSanitizer build (build-asan/); then each fuzz target of the parsers of outside
+# bytes for TAMBLET_FUZZ_SECONDS seconds (default 3; build-fuzz/). Every build
 # compiles its libraries' files eight at a time (unity build): their headers are parsed once
 # per eight files. The benchmarks (bench/) are left out of these builds; configure with
 # -DTAMBLET_BENCHMARKS=ON to build them.
-# TAMBLET_SKIP_SANITIZERS=1 runs the normal build alone.
+# TAMBLET_SKIP_SANITIZERS=1 runs the normal build alone, with every test.
 set -euo pipefail
 root=$(cd "$(dirname "$0")/.." && pwd)
 "$root/scripts/setup.sh"
@@ -18,8 +19,10 @@ run_suite() {
 }
 
 unity=-DCMAKE_UNITY_BUILD=ON
+library_tests=OFF
+[ "${TAMBLET_SKIP_SANITIZERS:-0}" = 1 ] && library_tests=ON
 run_suite "${TAMBLET_BUILD_DIR:-$root/build}" \
-  "-DCMAKE_BUILD_TYPE=Release -DTAMBLET_BENCHMARKS=OFF $unity ${TAMBLET_CMAKE_ARGS:-}"
+  "-DCMAKE_BUILD_TYPE=Release -DTAMBLET_BENCHMARKS=OFF -DTAMBLET_LIBRARY_TESTS=$library_tests $unity ${TAMBLET_CMAKE_ARGS:-}"
 if [ "${TAMBLET_SKIP_SANITIZERS:-0}" != 1 ]; then
   run_suite "$root/build-asan" "-DTAMBLET_SANITIZE=ON -DTAMBLET_BENCHMARKS=OFF -DTAMBLET_WINDOW=OFF $unity"
   TAMBLET_FUZZ_SECONDS=${TAMBLET_FUZZ_SECONDS:-3} TAMBLET_FUZZ_CMAKE_ARGS=$unity "$root/scripts/fuzz.sh"
