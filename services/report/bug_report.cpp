@@ -107,7 +107,8 @@ std::vector<FormPart> BuildReportParts(const ReportContent& content) {
 }
 
 bool HttpPostMultipart(const std::string& url, const std::vector<FormPart>& parts,
-                       std::string& error, const std::string& userAgent) {
+                       std::string& error, const std::string& userAgent,
+                       const std::atomic<bool>* cancel) {
   error.clear();
   platform::HttpRequest request;
   request.url = url;
@@ -118,14 +119,24 @@ bool HttpPostMultipart(const std::string& url, const std::vector<FormPart>& part
   request.connectTimeout = std::chrono::seconds(15);
   request.totalTimeout = std::chrono::seconds(120);
   request.firstFailingStatus = 400;
+  request.cancel = cancel;
   const platform::HttpResponse response = platform::PerformHttpRequest(request);
   error = response.error;
   return response.ok();
 }
 
-bool SendBugReport(const ReportContent& content, std::string& error, const std::string& url) {
+bool SendBugReportNote(const std::wstring& note, const std::string& url) {
+  ReportContent content;
+  content.includeDiagnostics = false;
+  content.note = note;
+  std::string error;
+  return SendBugReport(content, error, url);
+}
+
+bool SendBugReport(const ReportContent& content, std::string& error, const std::string& url,
+                   const std::atomic<bool>* cancel) {
   const std::string agent = "Kestrelvan " + GetExeBaseName() + "/" + GetAppVersion();
-  return HttpPostMultipart(url, BuildReportParts(content), error, agent);
+  return HttpPostMultipart(url, BuildReportParts(content), error, agent, cancel);
 }
 
 std::wstring GetOsDescription() {

@@ -2,6 +2,7 @@
 // the upload to the report server.
 #pragma once
 
+#include <atomic>
 #include <cstdint>
 #include <filesystem>
 #include <string>
@@ -16,7 +17,7 @@ inline constexpr std::uint64_t kMaxDumpBytes = 40 * 1024 * 1024;
 inline constexpr std::size_t kMaxDumpParts = 4;
 
 // The report server; tests give their own.
-inline constexpr char kReportUrl[] = "https://reports.tamblet.example.com/kvcrm/api/uploadlog.php";
+inline constexpr char kReportUrl[] = "https://reports.tamblet.invalid/kvcrm/api/uploadlog.php";
 
 std::string GetReportProductName();
 
@@ -42,13 +43,19 @@ struct ReportContent {
 std::vector<FormPart> BuildReportParts(const ReportContent& content);
 
 // Posts the parts to url; on failure error holds "Bad URL", "Network error (...)" or
-// "HTTP <status>". A status from 200 up to 399 is success.
+// "HTTP <status>". A status from 200 up to 399 is success. Setting cancel from another
+// thread abandons the upload (a network error).
 bool HttpPostMultipart(const std::string& url, const std::vector<FormPart>& parts,
-                       std::string& error, const std::string& userAgent);
+                       std::string& error, const std::string& userAgent,
+                       const std::atomic<bool>* cancel = nullptr);
 
 // BuildReportParts and HttpPostMultipart to url with the program's user agent.
 bool SendBugReport(const ReportContent& content, std::string& error,
-                   const std::string& url = kReportUrl);
+                   const std::string& url = kReportUrl,
+                   const std::atomic<bool>* cancel = nullptr);
+
+// A note alone: SendBugReport without diagnostics, dumps or e-mail; the error is dropped.
+bool SendBugReportNote(const std::wstring& note, const std::string& url = kReportUrl);
 
 // "<product name> build <version> (<architecture>)" from /etc/os-release and uname.
 std::wstring GetOsDescription();

@@ -9,7 +9,7 @@
 namespace help_links {
 
 // The program's site; links are built on it.
-inline constexpr wchar_t kMainSiteUrl[] = L"https://www.tamblet.example.com";
+inline constexpr wchar_t kMainSiteUrl[] = L"https://www.tamblet.invalid";
 inline constexpr wchar_t kLinkVersion[] = L"1.3";
 
 // What the query tells the site, read from the settings and the language texts.

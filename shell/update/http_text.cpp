@@ -35,7 +35,8 @@ std::wstring TextFromBody(std::string_view body) {
   return std::wstring(platform::TrimEnd(platform::TrimStart(result, blanks), blanks));
 }
 
-std::wstring HttpGetText(const std::string& url, const std::atomic<bool>* cancel) {
+std::wstring HttpGetText(const std::string& url, const std::atomic<bool>* cancel,
+                         std::string* lastError) {
   platform::HttpRequest request;
   request.url = url;
   request.userAgent = "Tamblet";
@@ -43,11 +44,18 @@ std::wstring HttpGetText(const std::string& url, const std::atomic<bool>* cancel
   request.totalTimeout = std::chrono::seconds(20);
   request.maxResponseBytes = 64 * 1024;
   request.cancel = cancel;
+  std::string error;
   for (int attempt = 1; attempt <= kAttempts; ++attempt) {
     if (cancel != nullptr && cancel->load()) break;
     const platform::HttpResponse response = platform::PerformHttpRequest(request);
-    if (response.ok()) return TextFromBody(response.body);
+    if (response.ok()) {
+      error.clear();
+      if (lastError != nullptr) lastError->clear();
+      return TextFromBody(response.body);
+    }
+    error = response.error;
   }
+  if (lastError != nullptr) *lastError = error;
   return {};
 }
 

@@ -13,7 +13,9 @@ namespace update_check {
 std::wstring TextFromBody(std::string_view body);
 
 // Up to three attempts to fetch url; an attempt fails on any network error or a status
-// outside 2xx, and its text is dropped. Empty when every attempt failed or cancel was set.
-std::wstring HttpGetText(const std::string& url, const std::atomic<bool>* cancel = nullptr);
+// outside 2xx, and its text is dropped. Empty when every attempt failed or cancel was set;
+// lastError (when given) then holds the last attempt's error, and is empty on success.
+std::wstring HttpGetText(const std::string& url, const std::atomic<bool>* cancel = nullptr,
+                         std::string* lastError = nullptr);
 
 }  // namespace update_check

@@ -99,24 +99,52 @@ void HelpMenuCommands::LocalizeHelpMenu(wxMenuBar& bar, bool helpIsSubmenu) {
   }
 }
 
+bool HelpMenuCommands::AnswerIfBusy() {
+  if (!task_.Running()) return false;
+  wxMessageBox(GetTextOr(L"HELP_COMMAND_BUSY",
+                         L"The previous command is still running. Please try again when it ends."),
+               Text(L"APP_NAME"), wxOK | wxICON_INFORMATION, &frame_);
+  return true;
+}
+
 void HelpMenuCommands::RunBusy(std::function<void(const std::atomic<bool>& cancel)> job) {
-  if (!task_.Start(std::move(job))) return;
+  if (AnswerIfBusy() || !task_.Start(std::move(job))) return;
   wxBeginBusyCursor();
+  busyCursor_ = true;
+}
+
+void HelpMenuCommands::EndBusy() {
+  if (!busyCursor_) return;
+  busyCursor_ = false;
+  wxEndBusyCursor();
+}
+
+void HelpMenuCommands::Stop() {
+  task_.CancelAndWait();
+  EndBusy();
 }
 
 void HelpMenuCommands::OnCheckUpdates() {
   const std::wstring url = endpoints_.updateUrlOverride.empty() ? update_check::CurrentUpdateUrl()
                                                                  : endpoints_.updateUrlOverride;
   RunBusy([this, url](const std::atomic<bool>& cancel) {
-    const std::wstring version =
-        update_check::CutVersionText(update_check::HttpGetText(platform::WideToUtf8(url), &cancel));
+    std::string error;
+    const std::wstring version = update_check::CutVersionText(
+        update_check::HttpGetText(platform::WideToUtf8(url), &cancel, &error));
     if (cancel) return;
-    frame_.CallAfter([this, version] { ShowUpdateAnswer(version); });
+    frame_.CallAfter([this, version, error] { ShowUpdateAnswer(version, error); });
   });
 }
 
-void HelpMenuCommands::ShowUpdateAnswer(const std::wstring& version) {
-  wxEndBusyCursor();
+void HelpMenuCommands::ShowUpdateAnswer(const std::wstring& version, const std::string& error) {
+  EndBusy();
+  if (version.empty() && !error.empty()) {
+    LogEvent("update.check", "failed: %s", error.c_str());
+    const std::wstring format = GetTextOr(L"UPDATE_CHECK_FAILED", L"Could not check for updates (%s)");
+    wxMessageBox(services::SafeFormat(format, {platform::Utf8ToWide(error)}), Text(L"APP_NAME"),
+                 wxOK | wxICON_WARNING, &frame_);
+    return;
+  }
   if (!version.empty()) {
     theSettings.UpdateAndSave([](BatchSettings& s) { s.lastUpdate = Now(); });
   }
@@ -131,7 +159,7 @@ void HelpMenuCommands::ShowUpdateAnswer(const std::wstring& version) {
 }
 
 void HelpMenuCommands::ShowReportBugDialog(bool afterCrash) {
-  if (task_.Running()) return;
+  if (AnswerIfBusy()) return;
   const std::vector<std::filesystem::path> dumps = ListCrashDumps();
   CReportBugDlg dialog(&frame_, afterCrash, !dumps.empty());
   if (dialog.ShowModal() != wxID_OK) {
@@ -145,15 +173,16 @@ void HelpMenuCommands::ShowReportBugDialog(bool afterCrash) {
   content.email = dialog.Email();
   content.logFile = GetLogFilePath();
   const std::string url = endpoints_.reportUrl.empty() ? report::kReportUrl : endpoints_.reportUrl;
-  RunBusy([this, content, url, afterCrash](const std::atomic<bool>&) {
+  RunBusy([this, content, url, afterCrash](const std::atomic<bool>& cancel) {
     std::string error;
-    const bool sent = report::SendBugReport(content, error, url);
+    const bool sent = report::SendBugReport(content, error, url, &cancel);
+    if (cancel) return;
     frame_.CallAfter([this, sent, error, afterCrash] { FinishReport(sent, error, afterCrash); });
   });
 }
 
 void HelpMenuCommands::FinishReport(bool sent, const std::string& error, bool) {
-  wxEndBusyCursor();
+  EndBusy();
   if (sent) {
     DeleteCrashDumps();
     wxMessageBox(GetTextOr(L"REPORTBUG_THANKS", L"Thank you! The report has been sent."),
@@ -170,10 +199,12 @@ void HelpMenuCommands::FinishReport(bool sent, const std::string& error, bool) {
 
 void HelpMenuCommands::OfferCrashReportIfDumps() {
   if (!HasCrashDump()) return;
-  frame_.CallAfter([this] {
-    WriteLogLine("crash.offer", "prev session ended with a dump");
-    ShowReportBugDialog(true);
-  });
+  frame_.CallAfter([this] { OnCrashReportOffer(); });
+}
+
+void HelpMenuCommands::OnCrashReportOffer() {
+  WriteLogLine("crash.offer", "prev session ended with a dump");
+  ShowReportBugDialog(true);
 }
 
 void HelpMenuCommands::OnSupportMail() {

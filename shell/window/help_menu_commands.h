@@ -28,8 +28,12 @@ class HelpMenuCommands {
   void BindCommands();
   // Puts "Check new version" into the Help menu and the report-a-bug text on its item.
   void LocalizeHelpMenu(wxMenuBar& bar, bool helpIsSubmenu);
-  // After start-up: the report offered when an earlier run left a crash dump.
+  // After start-up: posts the crash offer when an earlier run left a crash dump.
   void OfferCrashReportIfDumps();
+  // The posted crash offer: logged, then the report dialog in its after-crash form.
+  void OnCrashReportOffer();
+  // When the window closes: a running check or upload is abandoned and waited for.
+  void Stop();
 
   void OnCheckUpdates();
   void ShowReportBugDialog(bool afterCrash);
@@ -41,11 +45,15 @@ class HelpMenuCommands {
   bool Busy() const { return task_.Running(); }
 
  private:
-  void ShowUpdateAnswer(const std::wstring& version);
+  void ShowUpdateAnswer(const std::wstring& version, const std::string& error);
   void FinishReport(bool sent, const std::string& error, bool afterCrash);
+  // Starts job with the busy cursor; while another command runs, says so instead.
   void RunBusy(std::function<void(const std::atomic<bool>& cancel)> job);
+  bool AnswerIfBusy();
+  void EndBusy();
 
   wxFrame& frame_;
   HelpEndpoints endpoints_;
   BackgroundTask task_;
+  bool busyCursor_ = false;
 };

@@ -294,6 +294,7 @@ void CQuorvaleDlg::OnClose(wxCloseEvent&) {
 }
 
 void CQuorvaleDlg::StopWorkers() {
+  helpCommands_->Stop();
   signalWatcher_.Stop();
   pipeServer_.Stop();
   convertList_.Stop();

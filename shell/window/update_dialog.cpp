@@ -1,23 +1,40 @@
-#include "shell/window/language_text.h"
 #include "shell/window/update_dialog.h"
 
+#include <wx/artprov.h>
 #include <wx/button.h>
 #include <wx/checkbox.h>
 #include <wx/sizer.h>
+#include <wx/statbmp.h>
 #include <wx/stattext.h>
 
 #include "services/app_settings.h"
 #include "services/locale_manager.h"
+#include "shell/theme/installed_theme.h"
+#include "shell/theme/wx_theme_setup.h"
+#include "shell/window/language_text.h"
 
 namespace {
 
 constexpr int kHeadingLabel = 1088;
 constexpr int kInfoLabel = 1109;
+constexpr int kPictureLabel = 12131;
 constexpr int kUpdateBorder = 12;
-const wxColour kHeadingColour(0, 122, 217);
+constexpr int kPictureSize = 32;
+// The theme's colour whose red part decides whether the texts take the brand blue.
+constexpr int kTextColourNumber = 3039;
 
+theme::ColorRef ThemeTextColour() {
+  if (const theme::PaintManager* installed = theme::InstalledTheme()) {
+    return installed->KitColor(kTextColourNumber);
+  }
+  return theme::PaintManager(theme::DesktopColors()).KitColor(kTextColourNumber);
+}
 
 }  // namespace
+
+bool UpdateTextsTakeBrandBlue(theme::ColorRef themeColour) {
+  return theme::RedOf(themeColour) < 128;
+}
 
 std::wstring UpdateInfoText(const std::wstring& format, const std::wstring& version) {
   std::wstring text = format;
@@ -34,14 +51,25 @@ CDlgUpdate::CDlgUpdate(const std::wstring& versionText, wxWindow* parent)
   auto* heading = new wxStaticText(this, kHeadingLabel, Text(L"UPDATE") + L" - v" + versionText,
                                    wxDefaultPosition, wxDefaultSize, wxALIGN_CENTRE_HORIZONTAL);
   heading->SetFont(heading->GetFont().Bold().Scaled(1.6f));
-  heading->SetForegroundColour(kHeadingColour);
   column->Add(heading, 0, wxEXPAND | wxALL, kUpdateBorder);
+  auto* row = new wxBoxSizer(wxHORIZONTAL);
+  auto* picture = new wxStaticBitmap(
+      this, kPictureLabel,
+      wxArtProvider::GetBitmapBundle(wxART_INFORMATION, wxART_MESSAGE_BOX,
+                                     wxSize(kPictureSize, kPictureSize)));
+  row->Add(picture, 0, wxRIGHT, kUpdateBorder);
   auto* info = new wxStaticText(this, kInfoLabel,
                                 UpdateInfoText(Text(L"UPDATE_INFO"), versionText));
   info->SetFont(info->GetFont().Scaled(1.25f));
-  info->SetForegroundColour(kHeadingColour);
   info->Wrap(FromDIP(420));
-  column->Add(info, 0, wxLEFT | wxRIGHT | wxBOTTOM, kUpdateBorder);
+  row->Add(info, 1);
+  column->Add(row, 0, wxLEFT | wxRIGHT | wxBOTTOM, kUpdateBorder);
+  if (UpdateTextsTakeBrandBlue(ThemeTextColour())) {
+    const wxColour brandBlue(theme::RedOf(theme::kBrandBlue), theme::GreenOf(theme::kBrandBlue),
+                             theme::BlueOf(theme::kBrandBlue));
+    heading->SetForegroundColour(brandBlue);
+    info->SetForegroundColour(brandBlue);
+  }
   // Its control number (123132) is beyond the toolkit's ids: the dialog keeps the box itself.
   dontCheckBox_ = new wxCheckBox(this, wxID_ANY, Text(L"DONT_UPDATE"));
   column->Add(dontCheckBox_, 0, wxLEFT | wxRIGHT | wxBOTTOM, kUpdateBorder);

@@ -5,6 +5,8 @@
 
 #include <wx/dialog.h>
 
+#include "shell/theme/color_ref.h"
+
 class wxCheckBox;
 
 class CDlgUpdate : public wxDialog {
@@ -21,6 +23,10 @@ class CDlgUpdate : public wxDialog {
 
   wxCheckBox* dontCheckBox_ = nullptr;
 };
+
+// Whether the heading and the text are drawn in the brand blue: only when the theme's text
+// colour has a red part below 128 (a light theme keeps the dialog's own colours).
+bool UpdateTextsTakeBrandBlue(theme::ColorRef themeColour);
 
 // UPDATE_INFO with every "%s" replaced by the version.
 std::wstring UpdateInfoText(const std::wstring& format, const std::wstring& version);

@@ -1,6 +1,9 @@
 #include <gtest/gtest.h>
 
+#include <atomic>
+#include <chrono>
 #include <fstream>
+#include <thread>
 
 #include "services/report/bug_report.h"
 #include "tests/support/loopback_http_server.h"
@@ -163,6 +166,33 @@ TEST(SendBugReport, StatusesAndNetworkErrors) {
   EXPECT_EQ(error, "Bad URL");
   EXPECT_FALSE(SendBugReport(content, error, "ftp://127.0.0.1/"));
   EXPECT_EQ(error, "Bad URL");
+}
+
+TEST(SendBugReportNote, TheNoteAloneWithoutDiagnostics) {
+  testsupport::LoopbackHttpServer server({{200, "ok"}, {500, "no"}});
+  EXPECT_TRUE(SendBugReportNote(L"only a note \u00e9", server.Url("/kvcrm/api/uploadlog.php")));
+  EXPECT_FALSE(SendBugReportNote(L"refused", server.Url("/kvcrm/api/uploadlog.php")));
+  const auto requests = server.Requests();
+  ASSERT_EQ(requests.size(), 2u);
+  EXPECT_NE(requests[0].find("only a note \xc3\xa9"), std::string::npos);
+  EXPECT_NE(requests[0].find("name=\"email\"\r\n\r\n\r\n"), std::string::npos);
+  EXPECT_NE(requests[0].find("name=\"dumps_found\"\r\n\r\n0\r\n"), std::string::npos);
+  EXPECT_EQ(requests[0].find("name=\"log\""), std::string::npos);
+}
+
+TEST(SendBugReport, ACancelAbandonsAnUploadTheServerNeverAnswers) {
+  testsupport::LoopbackHttpServer silent({{200, "", true}});
+  std::atomic<bool> cancel{false};
+  std::thread canceller([&cancel] {
+    std::this_thread::sleep_for(std::chrono::milliseconds(200));
+    cancel = true;
+  });
+  ReportContent content;
+  std::string error;
+  EXPECT_FALSE(SendBugReport(content, error, silent.Url("/kvcrm/api/uploadlog.php"), &cancel));
+  canceller.join();
+  // Abandoned by the cancel (42), not ended by the two-minute time-out (28).
+  EXPECT_TRUE(error.starts_with("Network error (42:")) << error;
 }
 
 TEST(ReportTexts, OsDescriptionAndAnonymizedPaths) {

@@ -54,7 +54,7 @@ TEST(LocalizeSiteUrl, LanguagesAndDomains) {
 }
 
 TEST(SupportPageForLanguage, OnlyTheFirstTenLanguagesAfterEnglish) {
-  const std::wstring page = std::wstring(kMainSiteUrl) + L"/support.html";
+  const std::wstring page = L"https://www.tamblet.example.com/support.html";
   EXPECT_EQ(SupportPageForLanguage(page, L"English"), page);
   EXPECT_EQ(SupportPageForLanguage(page, L"Nederlands"), page);
   EXPECT_EQ(SupportPageForLanguage(page, L"Italiano"), page);

@@ -2,7 +2,11 @@
 
 #include <vector>
 
+#include "platform/text.h"
+#include "services/report/bug_report.h"
+#include "shell/links/help_links.h"
 #include "shell/update/http_text.h"
+#include "shell/update/update_addresses.h"
 #include "shell/update/update_check.h"
 #include "tests/support/loopback_http_server.h"
 
@@ -24,12 +28,49 @@ TEST(TextFromBody, LinesPiecesAndTrimming) {
 }
 
 TEST(HttpGetText, RetriesAndRefusesErrorPages) {
+  std::string error = "stale";
   testsupport::LoopbackHttpServer flaky({{500, "error page 9.9"}, {404, "9.9"}, {200, "1.4\n"}});
-  EXPECT_EQ(HttpGetText(flaky.Url("/ver.html")), L"1.4");
+  EXPECT_EQ(HttpGetText(flaky.Url("/ver.html"), nullptr, &error), L"1.4");
   EXPECT_EQ(flaky.Requests().size(), 3u);
-  testsupport::LoopbackHttpServer broken({{500, "9.9"}, {500, "9.9"}, {500, "9.9"}, {200, "1.4"}});
-  EXPECT_EQ(HttpGetText(broken.Url()), L"");
+  EXPECT_EQ(error, "");
+  testsupport::LoopbackHttpServer broken({{500, "9.9"}, {500, "9.9"}, {404, "9.9"}, {200, "1.4"}});
+  EXPECT_EQ(HttpGetText(broken.Url(), nullptr, &error), L"");
   EXPECT_EQ(broken.Requests().size(), 3u);
+  EXPECT_EQ(error, "HTTP 404");
+}
+
+TEST(HttpGetText, TellsWhyEveryAttemptFailed) {
+  std::string error;
+  const std::string refused =
+      "http://127.0.0.1:" + std::to_string(testsupport::ClosedLoopbackPort()) + "/ver.html";
+  EXPECT_EQ(HttpGetText(refused, nullptr, &error), L"");
+  EXPECT_TRUE(error.starts_with("Network error (7:")) << error;
+  EXPECT_EQ(HttpGetText("not an address", nullptr, &error), L"");
+  EXPECT_EQ(error, "Bad URL");
+  // An empty page is an answer, not a failure.
+  testsupport::LoopbackHttpServer empty({{200, ""}});
+  EXPECT_EQ(HttpGetText(empty.Url(), nullptr, &error), L"");
+  EXPECT_EQ(error, "");
+}
+
+// No placeholder address reaches a resolver: each lies under the reserved ".invalid".
+TEST(PlaceholderAddresses, AllUnderInvalid) {
+  const auto host = [](std::string_view address) {
+    const std::size_t start = address.find("://");
+    const std::string_view rest = address.substr(start == std::string_view::npos ? 0 : start + 3);
+    return std::string(rest.substr(0, rest.find_first_of("/?")));
+  };
+  const std::string addresses[] = {
+      report::kReportUrl,
+      platform::WideToUtf8(help_links::kMainSiteUrl),
+      platform::WideToUtf8(kBuiltinUpdateUrl),
+      platform::WideToUtf8(kBuiltinDownloadUrl),
+      platform::WideToUtf8(CurrentUpdateUrl()),
+      platform::WideToUtf8(CurrentDownloadUrl()),
+  };
+  for (const std::string& address : addresses) {
+    EXPECT_TRUE(host(address).ends_with(".invalid")) << address;
+  }
 }
 
 TEST(FetchedVersion, BackgroundDecisions) {

@@ -8,12 +8,15 @@
 #include <wx/menu.h>
 #include <wx/modalhook.h>
 #include <wx/msgdlg.h>
+#include <wx/statbmp.h>
 #include <wx/stattext.h>
 #include <wx/textctrl.h>
 
 #include "platform/text.h"
 #include "services/app_settings.h"
 #include "services/crash_dump_files.h"
+#include "shell/theme/installed_theme.h"
+#include "shell/theme/wx_theme_setup.h"
 #include "shell/window/report_bug_dialog.h"
 #include "shell/window/update_dialog.h"
 #include "shell/window/window_ids.h"
@@ -93,6 +96,61 @@ TEST_F(MainWindowTest, CheckNewVersionAsksTheEndpointOffTheWindowThread) {
   frame_->helpCommands().OnCheckUpdates();
   ASSERT_TRUE(PumpUntil([&catcher] { return !catcher.boxes.empty(); }, 30s));
   EXPECT_EQ(catcher.boxes[0], "No Updates Found");
+}
+
+TEST_F(MainWindowTest, AFailedUpdateCheckSaysWhyAndKeepsTheLastCheckTime) {
+  HelpEndpoints endpoints;
+  endpoints.updateUrlOverride = L"http://127.0.0.1:" +
+                                std::to_wstring(testsupport::ClosedLoopbackPort()) + L"/ver.html";
+  MakeWindow({}, endpoints);
+  theSettings.Update([](BatchSettings& s) { s.lastUpdate = 12345; });
+  DialogCatcher catcher;
+  frame_->helpCommands().OnCheckUpdates();
+  ASSERT_TRUE(PumpUntil([&catcher] { return !catcher.boxes.empty(); }, 60s));
+  EXPECT_TRUE(catcher.boxes[0].StartsWith("Could not check for updates (Network error (7:"))
+      << catcher.boxes[0];
+  EXPECT_TRUE(catcher.updateHeadings.empty());
+  EXPECT_EQ(theSettings.Read([](const BatchSettings& s) { return s.lastUpdate; }), 12345);
+}
+
+TEST_F(MainWindowTest, ACommandWhileAnotherRunsIsAnsweredAndClosingStopsIt) {
+  testsupport::LoopbackHttpServer silent({{200, "", true}, {200, "", true}, {200, "", true}});
+  HelpEndpoints endpoints;
+  endpoints.updateUrlOverride = platform::Utf8ToWide(silent.Url("/ver.html"));
+  endpoints.reportUrl = silent.Url("/upload");
+  MakeWindow({}, endpoints);
+  DialogCatcher catcher;
+  frame_->helpCommands().OnCheckUpdates();
+  ASSERT_TRUE(frame_->helpCommands().Busy());
+  frame_->helpCommands().OnCheckUpdates();
+  wxCommandEvent sendLog(wxEVT_MENU, ids::MenuItemId(ids::kSendLog));
+  frame_->ProcessWindowEvent(sendLog);
+  ASSERT_EQ(catcher.boxes.size(), 2u);
+  for (const wxString& box : catcher.boxes) {
+    EXPECT_TRUE(box.StartsWith("The previous command is still running")) << box;
+  }
+  EXPECT_TRUE(catcher.reportIntros.empty());
+  // Closing the window abandons the request instead of waiting for its time-outs.
+  frame_->helpCommands().Stop();
+  EXPECT_FALSE(frame_->helpCommands().Busy());
+  PumpFor(200ms);
+  EXPECT_EQ(catcher.boxes.size(), 2u);
+}
+
+TEST_F(MainWindowTest, UpdateDialogTakesTheBrandBlueOnlyOnADarkThemeColour) {
+  MakeWindow();
+  const wxColour brandBlue(0, 122, 217);
+  for (const theme::ColorRef themeColour : {theme::ColorRef{0x000000}, theme::ColorRef{0x00007F},
+                                            theme::ColorRef{0x000080}, theme::kWhite}) {
+    theme::InstallTheme(std::make_unique<theme::PaintManager>(
+        [themeColour](int) { return themeColour; }));
+    CDlgUpdate dialog(L"1.4", frame_);
+    const bool blue = theme::RedOf(themeColour) < 128;
+    EXPECT_EQ(dialog.FindWindow(1088)->GetForegroundColour() == brandBlue, blue) << themeColour;
+    EXPECT_EQ(dialog.FindWindow(1109)->GetForegroundColour() == brandBlue, blue) << themeColour;
+    EXPECT_NE(dynamic_cast<wxStaticBitmap*>(dialog.FindWindow(12131)), nullptr);
+  }
+  theme::InstallStartupTheme();
 }
 
 TEST_F(MainWindowTest, UpdateDialogKeepsTheDoNotCheckChoice) {
