@@ -1,5 +1,6 @@
 #include "picture/load_icon_image.h"
 
+#include <algorithm>
 #include <cstdlib>
 #include <vector>
 
@@ -43,6 +44,33 @@ int BestIconEntry(std::span<const std::uint8_t> bytes) {
     }
   }
   return best;
+}
+
+std::optional<IconBitmapSize> GetIconBitmapSize(std::span<const std::uint8_t> bytes, int entry) {
+  constexpr std::size_t kDirectoryHeader = 6, kEntrySize = 16, kOffsetInEntry = 12;
+  constexpr std::uint8_t kPngSignature[] = {0x89, 'P', 'N', 'G', '\r', '\n', 0x1A, '\n'};
+  imagekit::ByteReader reader(bytes);
+  reader.Skip(4);
+  const std::uint16_t count = reader.U16Le();
+  if (!reader.Ok() || entry < 0 || entry >= count) return std::nullopt;
+  reader.Seek(kDirectoryHeader + kEntrySize * static_cast<std::size_t>(entry) + kOffsetInEntry);
+  const std::uint32_t offset = reader.U32Le();
+  if (!reader.Ok() || !reader.Seek(offset)) return std::nullopt;
+  const auto signature = reader.Take(sizeof kPngSignature);
+  if (reader.Ok() && std::equal(signature.begin(), signature.end(), kPngSignature)) {
+    reader.Skip(8);  // the header chunk's length and type
+    const std::uint32_t width = reader.U32Be(), height = reader.U32Be();
+    if (!reader.Ok()) return std::nullopt;
+    return IconBitmapSize{width, height, 32};
+  }
+  reader = imagekit::ByteReader(bytes);
+  reader.Seek(offset);
+  reader.Skip(4);  // the header's size
+  const std::uint32_t width = reader.U32Le(), storedHeight = reader.U32Le();
+  reader.Skip(2);  // planes
+  const std::uint16_t bits = reader.U16Le();
+  if (!reader.Ok()) return std::nullopt;
+  return IconBitmapSize{width, storedHeight / 2, bits};
 }
 
 bool DecodeIconPicture(std::span<const std::uint8_t> bytes, CxImage& image) {

@@ -1,6 +1,7 @@
 #include "picture/exif/exif_listing.h"
 
 #include <algorithm>
+#include <atomic>
 
 #include "picture/exif/append_format.h"
 #include "picture/exif/exif_tag_table.h"
@@ -20,6 +21,8 @@ constexpr int kExifImage = 4;
 constexpr int kThumbnailImage = 5;
 constexpr int kMakerNoteImage = 6;
 constexpr int kIfd0Image = 3;
+
+std::atomic<bool> listUnknownTags{false};
 
 void AddRow(std::vector<ExifRow>* rows, std::string& text, std::string_view name, int image,
             std::string_view value) {
@@ -43,8 +46,17 @@ std::string ListDirectory(const ExifTiff& exif, std::vector<ExifRow>* rows, Exif
   };
   for (const IfdEntry& entry : ifd.entries) {
     if (!entry.valueInside) return text + kWrongData;
-    const ExifTag* tag = entry.tag == 0 ? nullptr : FindExifTag(entry.tag);
-    if (!tag) continue;
+    if (entry.tag == 0) continue;
+    const ExifTag* tag = FindExifTag(entry.tag);
+    std::string unknownName;
+    ExifTag unknown;
+    if (!tag) {
+      if (!listUnknownTags.load()) continue;
+      AppendFormat(unknownName, " **unknow %04x ", static_cast<unsigned>(entry.tag));
+      unknown.id = static_cast<std::uint16_t>(entry.tag);
+      unknown.name = unknownName;
+      tag = &unknown;
+    }
     if (tag->offsetSlot) {
       if (offsets) (*offsets)[*tag->offsetSlot] = IfdShortOrLong(exif.tiff, entry, exif.bigEndian);
       continue;
@@ -68,6 +80,8 @@ std::string ThumbnailSizeText(Bytes tiff, const ExifOffsets& offsets) {
 }
 
 }  // namespace
+
+void SetListUnknownExifTags(bool list) { listUnknownTags = list; }
 
 std::wstring ListIfd(const ExifTiff& exif, std::vector<ExifRow>* rows, ExifOffsets* offsets,
                      std::uint32_t directory, int image) {

@@ -23,6 +23,10 @@ struct ExifRow {
 // The offsets a directory points to, by ExifOffsetSlot.
 using ExifOffsets = std::array<std::uint32_t, 6>;
 
+// The process-wide switch that lists tags the table lacks, named " **unknow <tag in hex> "
+// and formatted plainly by type; off unless set.
+void SetListUnknownExifTags(bool list);
+
 // Lists the directory at offset (0: the first) into rows, or into the returned text when rows
 // is null; fills offsets when given. A damaged directory ends with "***wrong data***\n".
 std::wstring ListIfd(const ExifTiff& exif, std::vector<ExifRow>* rows, ExifOffsets* offsets,

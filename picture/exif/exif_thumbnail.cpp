@@ -52,6 +52,14 @@ bool DecodeJpegBitmap(Bytes jpeg, ExifThumbnailInfo& info) {
   return info.decoded;
 }
 
+std::optional<CxImage> ReadExifThumbnailPicture(std::istream& file) {
+  const auto thumbnail = ReadExifThumbnailBytes(file);
+  if (!thumbnail) return std::nullopt;
+  CxImage picture;
+  if (!picture.Decode(*thumbnail, imagekit::kFormatJpeg)) return std::nullopt;
+  return picture;
+}
+
 bool ReadExifThumbnailBitmap(std::istream& file, ExifThumbnailInfo& info) {
   info = ExifThumbnailInfo{};
   const auto app1 = ReadJpegSegment(file, kApp1Markers[0]);

@@ -28,6 +28,8 @@ struct ExifThumbnailInfo {
 
 // Decodes a JPEG; an orientation in its own EXIF block replaces the one in info.
 bool DecodeJpegBitmap(Bytes jpeg, ExifThumbnailInfo& info);
+// The file's EXIF thumbnail decoded as it is stored; none when absent or undecodable.
+std::optional<CxImage> ReadExifThumbnailPicture(std::istream& file);
 // The file's EXIF thumbnail, with the main picture's orientation.
 bool ReadExifThumbnailBitmap(std::istream& file, ExifThumbnailInfo& info);
 // The whole file as the picture.

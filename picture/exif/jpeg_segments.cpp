@@ -72,6 +72,24 @@ std::optional<std::vector<std::uint8_t>> ReadJpegSegment(std::istream& file, std
   return std::vector<std::uint8_t>(segment->payload.begin(), segment->payload.end());
 }
 
+int ReadJpegSegmentInto(std::istream& file, std::uint8_t marker, std::span<std::uint8_t> buffer) {
+  const std::uint8_t set[] = {marker};
+  const std::vector<std::uint8_t> head = ReadHeadUntil(file, set);
+  if (head.empty()) return -1;
+  std::size_t offset = 2;
+  while (const auto segment = JpegSegmentAt(head, offset)) {
+    if (segment->marker == marker) {
+      const std::size_t copied = std::min(segment->payload.size(), buffer.size());
+      std::copy_n(segment->payload.begin(), copied, buffer.begin());
+      return static_cast<int>(copied);
+    }
+    offset = segment->start + segment->length;
+  }
+  // The walk stopped: at the picture data or the end of image, or where the file broke off.
+  const bool atHeadEnd = offset + 1 < head.size() && head[offset] == kMarker && EndsTheHead(head[offset + 1]);
+  return atHeadEnd ? 0 : -2;
+}
+
 std::optional<std::vector<std::uint8_t>> ReadJpegSegmentBySet(std::istream& file, MarkerSet set) {
   const std::vector<std::uint8_t> head = ReadHeadUntil(file, set);
   const auto segment = FindJpegSegment(head, set);

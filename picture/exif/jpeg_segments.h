@@ -46,6 +46,10 @@ std::optional<JpegSegment> FindJpegSegment(Bytes jpeg, MarkerSet set);
 
 // The payload of the first segment with the marker in the file, read up to that segment.
 std::optional<std::vector<std::uint8_t>> ReadJpegSegment(std::istream& file, std::uint8_t marker);
+// The payload of the first segment with the marker copied into buffer, at most its size:
+// the bytes copied; 0 when the picture data or the end of image came first; -1 when the
+// file does not begin with FF D8; -2 when the file ended or broke off before either.
+int ReadJpegSegmentInto(std::istream& file, std::uint8_t marker, std::span<std::uint8_t> buffer);
 // The first segment of the set whole: FF, the marker, the length and the payload.
 std::optional<std::vector<std::uint8_t>> ReadJpegSegmentBySet(std::istream& file, MarkerSet set);
 

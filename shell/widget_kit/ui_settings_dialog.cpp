@@ -226,6 +226,7 @@ void CUiSettingsDlg::OnPaintPage(wxPaintEvent&) {
   wxAutoBufferedPaintDC dc(pagePanel_);
   const wxSize size = pagePanel_->GetClientSize();
   UiFillAndFrame(dc, wxRect(size), kPageBackground, std::nullopt);
+  PaintEditFrames(dc);
   dc.SetPen(wxPen(ToWx(kSeparatorLine)));
   for (const int line : separatorLines_) {
     const int y = line - scroll_->Position();

@@ -7,6 +7,8 @@
 
 #include <wx/dialog.h>
 
+class wxDC;
+
 #include "shell/widget_kit/ui_settings_choices.h"
 #include "shell/widget_kit/ui_settings_layout.h"
 #include "shell/widget_kit/ui_text_registry.h"
@@ -14,7 +16,10 @@
 class wxCheckBox;
 class wxChoice;
 class wxPanel;
+class wxRadioButton;
 class wxScrollBar;
+class wxStaticText;
+class wxTextCtrl;
 
 namespace widget_kit {
 
@@ -55,6 +60,18 @@ class CUiSettingsDlg : public wxDialog {
   void AddSectionTitleRow(const std::wstring& key);
   wxChoice* AddComboRow(wxWindowID id, const std::wstring& labelKey, int labelWidth);
   wxCheckBox* AddCheckBoxRow(wxWindowID id, const std::wstring& key);
+  // A check box and, at the row's right end, an edit field editWidth wide (unscaled) in a
+  // white rounded frame; the edit's text is dark, grey while it is disabled.
+  struct CheckBoxWithEdit {
+    wxCheckBox* box = nullptr;
+    wxTextCtrl* edit = nullptr;
+  };
+  CheckBoxWithEdit AddCheckBoxWithEditRow(wxWindowID boxId, wxWindowID editId,
+                                          const std::wstring& key, int editWidth);
+  // A radio button over the row; startsGroup begins a new group of buttons.
+  wxRadioButton* AddRadioButtonRow(wxWindowID id, const std::wstring& key, bool startsGroup);
+  // A grey note in the body font, wrapped, 21 further in than the rows.
+  wxStaticText* AddNoteRow(const std::wstring& key);
   void AddSpacingRow(int amount);
 
  private:
@@ -68,6 +85,8 @@ class CUiSettingsDlg : public wxDialog {
   void Finish(int code);
   void OnScroll(wxScrollEvent& event);
   void OnPaintPage(wxPaintEvent& event);
+  // The rounded frames of the framed edits inside the scrolling area.
+  void PaintEditFrames(wxDC& dc) const;
   void OnPaintBand(wxPaintEvent& event);
   void OnCharHook(wxKeyEvent& event);
 
@@ -81,6 +100,7 @@ class CUiSettingsDlg : public wxDialog {
   std::unique_ptr<SettingsRowStack> rows_;
   std::unique_ptr<SettingsScroll> scroll_;
   std::vector<int> separatorLines_;
+  std::vector<UiRect> editFrames_;  // positions before scrolling
   std::vector<wxWindow*> rowWindows_;
   LanguageChoices languages_;
   wxPanel* pagePanel_ = nullptr;

@@ -74,6 +74,31 @@ UiRect SettingsRowStack::AddCheckBox(int wrappedTextHeight) {
   return box;
 }
 
+SettingsRowStack::CheckBoxWithEdit SettingsRowStack::AddCheckBoxWithEdit(int wrappedTextHeight,
+                                                                         int editWidth) {
+  const int height = std::max(wrappedTextHeight + Scaled(6), controlHeight_);
+  const int right = page_.leftMargin + page_.contentWidth;
+  const int inset = Scaled(3);
+  CheckBoxWithEdit row;
+  row.frame = {right - Scaled(editWidth), cursorY_, right, cursorY_ + height};
+  row.edit = {row.frame.left + inset, row.frame.top + inset, row.frame.right - inset,
+              row.frame.bottom - inset};
+  row.box = {RowLeft(), cursorY_, std::max(RowLeft(), row.frame.left - Scaled(8)), cursorY_ + height};
+  cursorY_ += height + lineHeight_ / 4;
+  return row;
+}
+
+int SettingsRowStack::NoteTextWidth() const {
+  return page_.leftMargin + page_.contentWidth - RowLeft() - Scaled(21);
+}
+
+UiRect SettingsRowStack::AddNote(int wrappedTextHeight) {
+  const UiRect note{RowLeft() + Scaled(21), cursorY_, page_.leftMargin + page_.contentWidth,
+                    cursorY_ + wrappedTextHeight};
+  cursorY_ += wrappedTextHeight + lineHeight_ / 4;
+  return note;
+}
+
 void SettingsRowStack::AddSpacing(int amount) { cursorY_ += Scaled(amount); }
 
 int SettingsRowStack::ContentHeight() const { return cursorY_ + Scaled(18); }

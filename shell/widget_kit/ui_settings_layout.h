@@ -34,6 +34,18 @@ class SettingsRowStack {
   };
   ComboRow AddComboRow(bool hasLabel, int labelTextWidth, int labelWidth);
   UiRect AddCheckBox(int wrappedTextHeight);
+  // A check box with an edit field at the row's right end, editWidth wide (unscaled), inside
+  // a rounded frame 3 pixels larger all round; the box ends 8 left of the frame.
+  struct CheckBoxWithEdit {
+    UiRect box;
+    UiRect edit;
+    UiRect frame;
+  };
+  CheckBoxWithEdit AddCheckBoxWithEdit(int wrappedTextHeight, int editWidth);
+  // A radio button's row is a check box's.
+  UiRect AddRadioButton(int wrappedTextHeight) { return AddCheckBox(wrappedTextHeight); }
+  // A note, 21 further in than the rows, as high as its wrapped text.
+  UiRect AddNote(int wrappedTextHeight);
   void AddSpacing(int amount);
 
   int CursorY() const { return cursorY_; }
@@ -41,6 +53,8 @@ class SettingsRowStack {
   int ContentHeight() const;
   // The width a check box's text wraps to.
   int CheckBoxTextWidth() const;
+  // The width a note wraps to.
+  int NoteTextWidth() const;
 
  private:
   int Scaled(int n) const { return ScaleForDpi(n, dpi_); }

@@ -84,6 +84,27 @@ TEST(ListExif, NamesAndValuesOfEveryDirectoryInBothByteOrders) {
   }
 }
 
+TEST(ListExif, UnknownTagsOnlyWhenSwitchedOn) {
+  TestDirectory ifd0{{{0x0112, kShort, {6}}, {0xC4A5, kShort, {1, 2}}, {0x0000, kShort, {1}},
+                      {0xBEEF, kAscii, {}, {'x', 'y', 0, 0}}}};
+  const ByteVector block = ExifWithDirectories(false, {ifd0});
+  EXPECT_EQ(Rows(block).size(), 1u);
+  SetListUnknownExifTags(true);
+  const std::vector<ExifRow> rows = Rows(block);
+  const std::wstring text = ListExifBlock(block, nullptr);
+  SetListUnknownExifTags(false);
+  ASSERT_EQ(rows.size(), 3u);
+  EXPECT_EQ(rows[1].name, L" **unknow c4a5 ");
+  EXPECT_EQ(rows[1].image, 3);
+  EXPECT_EQ(rows[1].value, L"1 2");
+  EXPECT_EQ(rows[2].name, L" **unknow beef ");
+  EXPECT_EQ(rows[2].value, L"xy");
+  EXPECT_EQ(text, L"  Orientation             right top\n"
+                  L"   **unknow c4a5          1 2\n"
+                  L"   **unknow beef          xy\n"
+                  L"\n");
+}
+
 TEST(ListExif, TextFormPadsNamesAndSeparatesDirectories) {
   TestDirectory ifd0{{{0x0112, kShort, {9}}, {0x0131, kAscii, {}, {'A', '\t', 'B', 0}}}};
   const std::wstring text = ListExifBlock(ExifWithDirectories(false, {ifd0}), nullptr);

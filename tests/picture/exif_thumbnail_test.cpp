@@ -62,6 +62,17 @@ TEST(ReadExifThumbnailBitmap, DecodedWithTheMainPicturesOrientation) {
   EXPECT_EQ(info.width, 16u);
   EXPECT_EQ(info.height, 12u);
   EXPECT_EQ(info.bitmap.GetWidth(), 16u);
+  const std::optional<CxImage> picture = ReadExifThumbnailPicture(file);
+  ASSERT_TRUE(picture);
+  EXPECT_EQ(picture->GetWidth(), 16u);
+  EXPECT_EQ(picture->GetHeight(), 12u);
+  // A file without a thumbnail, and one whose thumbnail is no picture, give none.
+  std::istringstream plain(std::string("\xFF\xD8\xFF\xDA\x00\x02\xFF\xD9", 8));
+  EXPECT_FALSE(ReadExifThumbnailPicture(plain));
+  const ByteVector notAPicture(thumbnail.size(), 0x5A);
+  const ByteVector broken = exif_test::WithExifThumbnail({0xFF, 0xD8, 0xFF, 0xDA, 0, 2, 0xFF, 0xD9}, notAPicture, 1);
+  std::istringstream brokenFile(std::string(broken.begin(), broken.end()));
+  EXPECT_FALSE(ReadExifThumbnailPicture(brokenFile));
   // A thumbnail without a frame does not decode.
   ExifThumbnailInfo brokenInfo;
   EXPECT_FALSE(DecodeJpegBitmap(ByteVector{0xFF, 0xD8, 0xFF, 0xD9}, brokenInfo));

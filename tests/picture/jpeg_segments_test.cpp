@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <sstream>
 
 #include "picture/exif/jpeg_segments.h"
@@ -69,6 +70,36 @@ TEST(JpegSegments, PayloadOfAMarkerFromAFile) {
   const ByteVector whole = Join({kStart, kComment});
   std::istringstream cut = File(ByteVector(whole.begin(), whole.end() - 1));
   EXPECT_FALSE(ReadJpegSegment(cut, 0xFE));
+}
+
+TEST(JpegSegments, PayloadIntoABuffer) {
+  struct Case {
+    const char* what;
+    ByteVector jpeg;
+    std::size_t bufferSize;
+    int expected;
+  };
+  const ByteVector withComment = Join({kStart, kTables, kComment, kScan});
+  const std::vector<Case> cases = {
+      {"whole payload", withComment, 16, 4},
+      {"cut to the buffer", withComment, 3, 3},
+      {"scan first", Join({kStart, kTables, kScan, kComment}), 16, 0},
+      {"end of image first", Join({kStart, {0xFF, 0xD9}, kComment}), 16, 0},
+      {"after fill bytes before the scan", Join({kStart, {0xFF, 0xFF}, kScan}), 16, 0},
+      {"not a JPEG", Join({kTables, kComment}), 16, -1},
+      {"file ends first", Join({kStart, kTables}), 16, -2},
+      {"payload cut short", ByteVector(withComment.begin(), withComment.end() - kScan.size() - 1), 16, -2},
+  };
+  for (const Case& c : cases) {
+    std::istringstream file = File(c.jpeg);
+    std::vector<std::uint8_t> buffer(c.bufferSize, 0xAA);
+    EXPECT_EQ(ReadJpegSegmentInto(file, 0xFE, buffer), c.expected) << c.what;
+    if (c.expected > 0) {
+      EXPECT_TRUE(std::equal(buffer.begin(), buffer.begin() + c.expected, kComment.begin() + 4)) << c.what;
+      EXPECT_TRUE(std::all_of(buffer.begin() + c.expected, buffer.end(), [](auto b) { return b == 0xAA; }))
+          << c.what;
+    }
+  }
 }
 
 TEST(JpegSize, FromTheFirstStartOfFrame) {

@@ -47,6 +47,58 @@ TEST(LoadIconImage, ChoosesTheEntryNearest512ThenTheDeepest) {
   }
 }
 
+// An icon of one entry whose image starts with the given header bytes.
+Bytes IconWithImage(const Bytes& image) {
+  Bytes bytes = Directory(1, {{0, 0, 0, 0}});
+  const std::uint32_t offset = static_cast<std::uint32_t>(bytes.size());
+  for (int i = 0; i < 4; ++i) bytes[6 + 12 + i] = static_cast<std::uint8_t>(offset >> (8 * i));
+  bytes.insert(bytes.end(), image.begin(), image.end());
+  return bytes;
+}
+
+Bytes LittleEndian(std::uint32_t value, int size) {
+  Bytes out;
+  for (int i = 0; i < size; ++i) out.push_back(static_cast<std::uint8_t>(value >> (8 * i)));
+  return out;
+}
+
+TEST(GetIconBitmapSize, StoredBitmapsPngEntriesAndDamage) {
+  const auto dib = [](std::uint32_t width, std::uint32_t storedHeight, std::uint16_t bits) {
+    Bytes header = LittleEndian(40, 4);
+    for (const Bytes& part : {LittleEndian(width, 4), LittleEndian(storedHeight, 4), LittleEndian(1, 2),
+                              LittleEndian(bits, 2)}) {
+      header.insert(header.end(), part.begin(), part.end());
+    }
+    return header;
+  };
+  const Bytes png = {0x89, 'P', 'N', 'G', '\r', '\n', 0x1A, '\n', 0, 0, 0, 13, 'I', 'H', 'D', 'R',
+                     0, 0, 1, 0, 0, 0, 0, 0x80};
+  struct Case {
+    const char* name;
+    Bytes bytes;
+    int entry;
+    std::optional<IconBitmapSize> expected;
+  };
+  const Case cases[] = {
+      {"colour bitmap", IconWithImage(dib(48, 96, 32)), 0, IconBitmapSize{48, 48, 32}},
+      {"mask only", IconWithImage(dib(32, 64, 1)), 0, IconBitmapSize{32, 32, 1}},
+      {"PNG entry", IconWithImage(png), 0, IconBitmapSize{256, 128, 32}},
+      {"no such entry", IconWithImage(dib(48, 96, 32)), 1, std::nullopt},
+      {"negative entry", IconWithImage(dib(48, 96, 32)), -1, std::nullopt},
+      {"header cut short", IconWithImage(Bytes(10, 0)), 0, std::nullopt},
+      {"PNG header cut short", IconWithImage(Bytes(png.begin(), png.end() - 2)), 0, std::nullopt},
+      {"no bytes", Bytes{}, 0, std::nullopt},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    EXPECT_EQ(GetIconBitmapSize(c.bytes, c.entry), c.expected);
+  }
+  // An offset past the end.
+  Bytes farOffset = IconWithImage(dib(48, 96, 32));
+  farOffset[6 + 15] = 0x7F;
+  EXPECT_EQ(GetIconBitmapSize(farOffset, 0), std::nullopt);
+}
+
 TEST(LoadIconImage, ScalesTheBestEntryOfAnIconOrCursorTo512) {
   if (!HaveTool("convert")) GTEST_SKIP() << "ImageMagick is not installed";
   testsupport::ScratchFolder scratch;

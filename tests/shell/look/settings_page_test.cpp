@@ -57,6 +57,33 @@ TEST(SettingsRowStack, RowsStackFromTheTop) {
   EXPECT_EQ(rows.ContentHeight(), rows.CursorY() + 18);
 }
 
+TEST(SettingsRowStack, EditNoteAndRadioRowsAtEachScale) {
+  for (const int dpi : {96, 192}) {
+    const auto scaled = [dpi](int n) { return ScaleForDpi(n, dpi); };
+    const SettingsPageGeometry page = MeasureSettingsPage(scaled(480), scaled(572), scaled(25), 17, dpi);
+    const int right = page.leftMargin + page.contentWidth;
+    SettingsRowStack rows(page, scaled(17), scaled(25), dpi);
+    const int top = rows.CursorY();
+    const auto edit = rows.AddCheckBoxWithEdit(scaled(14), 80);
+    EXPECT_EQ(edit.frame, (UiRect{right - scaled(80), top, right, top + scaled(25)})) << dpi;
+    EXPECT_EQ(edit.edit, (UiRect{edit.frame.left + scaled(3), top + scaled(3),
+                                 right - scaled(3), top + scaled(25) - scaled(3)})) << dpi;
+    EXPECT_EQ(edit.box.left, page.leftMargin) << dpi;
+    EXPECT_EQ(edit.box.right, edit.frame.left - scaled(8)) << dpi;
+    EXPECT_EQ(rows.CursorY(), top + scaled(25) + scaled(17) / 4) << dpi;
+    // An edit wider than the row leaves the box no width, never a negative one.
+    EXPECT_EQ(rows.AddCheckBoxWithEdit(0, 2000).box.Width(), 0) << dpi;
+
+    const int noteTop = rows.CursorY();
+    const UiRect note = rows.AddNote(scaled(30));
+    EXPECT_EQ(note, (UiRect{page.leftMargin + scaled(21), noteTop, right, noteTop + scaled(30)})) << dpi;
+    EXPECT_EQ(rows.NoteTextWidth(), note.Width()) << dpi;
+    const int radioTop = rows.CursorY();
+    EXPECT_EQ(rows.AddRadioButton(scaled(40)),
+              (UiRect{page.leftMargin, radioTop, right, radioTop + scaled(46)})) << dpi;
+  }
+}
+
 TEST(SettingsScroll, ClampedToTheContent) {
   SettingsScroll scroll(1000, 300, 17);
   EXPECT_TRUE(scroll.BarShown());

@@ -214,5 +214,34 @@ TEST(UiListRowColors, SelectionFocusAndStripes) {
   EXPECT_EQ(UiListRowColors(false, true, 4), (UiRowColors{colors::kText, colors::kWhite}));
 }
 
+TEST(UiListCustomDraw, StagesAndItemColours) {
+  long result = -1;
+  UiCustomDrawRecord prePaint{UiDrawStage::kPrePaint};
+  EXPECT_TRUE(UiListCustomDraw(prePaint, true, result));
+  EXPECT_EQ(result, kDrawNotifyItems);
+  struct Case {
+    long item;
+    bool selected;
+    bool focused;
+    UiRowColors expected;
+  };
+  const Case cases[] = {{1, true, true, {colors::kWhite, colors::kAccent}},
+                        {1, true, false, {colors::kText, colors::kUnfocusedSelection}},
+                        {1, false, true, {colors::kText, colors::kOddRow}},
+                        {2, false, false, {colors::kText, colors::kWhite}}};
+  for (const Case& c : cases) {
+    UiCustomDrawRecord item{UiDrawStage::kItemPrePaint, c.item, c.selected};
+    result = -1;
+    EXPECT_TRUE(UiListCustomDraw(item, c.focused, result));
+    EXPECT_EQ(result, kDrawNewFont);
+    EXPECT_EQ(item.colors, c.expected) << c.item << c.selected << c.focused;
+  }
+  UiCustomDrawRecord other{UiDrawStage::kOther, 1, true};
+  result = -1;
+  EXPECT_FALSE(UiListCustomDraw(other, true, result));
+  EXPECT_EQ(result, -1);
+  EXPECT_EQ(other.colors, UiRowColors{});
+}
+
 }  // namespace
 }  // namespace widget_kit

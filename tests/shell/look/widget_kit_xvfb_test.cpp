@@ -7,6 +7,9 @@
 #include <wx/dcmemory.h>
 #include <wx/frame.h>
 #include <wx/panel.h>
+#include <wx/radiobut.h>
+#include <wx/stattext.h>
+#include <wx/textctrl.h>
 #include <wx/uiaction.h>
 
 #include "shell/widget_kit/ui_accent_button.h"
@@ -211,6 +214,66 @@ TEST_F(WidgetKitTest, TallSettingsPageScrolls) {
   Grab(*dialog, "widget-kit-settings-scrolled.png");
   dialog->ScrollTo(-5);
   EXPECT_EQ(dialog->LanguageList()->GetPosition().y, listTop);
+  dialog->Destroy();
+}
+
+// A derived page with the rows the built-in page does not use, and its own part of Apply.
+class ExtraRowsSettingsDlg : public CUiSettingsDlg {
+ public:
+  using CUiSettingsDlg::CUiSettingsDlg;
+  static constexpr int kLimitBox = 5001, kLimitEdit = 5002, kFirstRadio = 5003, kSecondRadio = 5004;
+
+  CheckBoxWithEdit limit;
+  wxRadioButton* first = nullptr;
+  wxRadioButton* second = nullptr;
+  wxStaticText* note = nullptr;
+  std::wstring appliedLimit;
+
+ protected:
+  void OnBuildExtraRows() override {
+    AddSectionTitleRow(L"UI_SET_TITLE");
+    limit = AddCheckBoxWithEditRow(kLimitBox, kLimitEdit, L"UI_SET_UPDATES", 80);
+    first = AddRadioButtonRow(kFirstRadio, L"UI_SET_UPDATES", true);
+    second = AddRadioButtonRow(kSecondRadio, L"UI_SET_UPDATES", false);
+    note = AddNoteRow(L"UI_SET_UPDATES");
+  }
+  void OnApplyExtra() override { appliedLimit = limit.edit->GetValue().ToStdWstring(); }
+};
+
+TEST_F(WidgetKitTest, DerivedPageAddsFramedEditRadioButtonsAndNote) {
+  FakeTarget target;
+  auto* dialog = new ExtraRowsSettingsDlg(frame_, target, ManyLanguages(), L"English", false);
+  dialog->Show();
+  xvfbtest::PumpFor(200ms);
+  ASSERT_NE(dialog->limit.edit, nullptr);
+  const wxRect box = dialog->limit.box->GetRect();
+  const wxRect edit = dialog->limit.edit->GetRect();
+  // The edit sits right of the box on the same row.
+  EXPECT_GT(edit.GetLeft(), box.GetRight());
+  EXPECT_LT(edit.GetTop(), box.GetBottom());
+  EXPECT_EQ(dialog->limit.edit->GetBackgroundColour(), ToWx(colors::kWhite));
+  EXPECT_EQ(dialog->limit.edit->GetForegroundColour(), ToWx(colors::kText));
+  dialog->limit.edit->Disable();
+  EXPECT_EQ(dialog->limit.edit->GetForegroundColour(), ToWx(colors::kDisabledText));
+  dialog->limit.edit->Enable();
+  EXPECT_EQ(dialog->limit.edit->GetForegroundColour(), ToWx(colors::kText));
+  // The radio buttons form one group: choosing one clears the other.
+  dialog->second->SetValue(true);
+  EXPECT_FALSE(dialog->first->GetValue());
+  // The note is grey, further in than the rows.
+  EXPECT_EQ(dialog->note->GetForegroundColour(), wxColour(0x8A, 0x8A, 0x8A));
+  EXPECT_GT(dialog->note->GetPosition().x, dialog->first->GetPosition().x);
+  // The frame around the edit: its grey border 3 pixels outside the edit, white inside.
+  const wxImage page = Grab(*dialog, "widget-kit-settings-extra-rows.png");
+  const wxPoint onScreen = dialog->limit.edit->GetScreenPosition() - dialog->GetScreenPosition();
+  const int frameTop = onScreen.y - ScaleForDpi(3, CUiTheme::Instance().Metrics().Dpi());
+  const int middleX = onScreen.x + edit.GetWidth() / 2;
+  EXPECT_EQ(PixelAt(page, middleX, frameTop), (UiColor{0xCF, 0xCF, 0xCF}));
+  EXPECT_EQ(PixelAt(page, middleX, frameTop + 1), colors::kWhite);
+  EXPECT_EQ(PixelAt(page, middleX, frameTop - 1), (UiColor{245, 245, 245}));
+  dialog->limit.edit->SetValue("250");
+  dialog->Apply();
+  EXPECT_EQ(dialog->appliedLimit, L"250");
   dialog->Destroy();
 }
 
