@@ -31,6 +31,9 @@ constexpr uint32_t kBytesPerKb = 1024;
 // Room set aside for the report at the start, so that it can still be written when the
 // attachments fill the disk.
 constexpr std::size_t kReportReserveBytes = std::size_t{256} << 10;
+// Final rows go to the report's temporary file whenever this much of them has gathered, so
+// the report is never held whole.
+constexpr std::size_t kReportFlushBytes = std::size_t{64} << 10;
 // Attachments larger than this are streamed to their file in pieces (SubmitInPieces), so an
 // export holds at most this much of one attachment and the write queue's bound.
 constexpr uint64_t kStreamAbove = uint64_t{8} << 20;
@@ -107,6 +110,9 @@ class AttachmentExport {
   void CollectWrites(bool waitForAll);
   void FinishWrite(PendingRow& row, const std::error_code& error);
   void WriteReport();
+  // Appends the rows gathered so far to the report's temporary file, with room set aside
+  // again beyond them; a report that cannot be written there is given up.
+  void StreamReport();
   bool Finish();
   PendingRow MakeRow(std::string_view attachmentName, uint64_t size, AttachmentStatus status);
   void AddReportRow(PendingRow row);
@@ -124,8 +130,10 @@ class AttachmentExport {
   int32_t visited_ = 0;
   std::string lastFolderError_;
   ExportWriteErrors writeErrors_;
-  std::string report_;
+  std::string report_;  // the rows not yet in reportFile_
   platform::AsideFile reportFile_;
+  std::size_t reportStreamed_ = 0;  // bytes of the report in reportFile_
+  bool reportLost_ = false;
   std::unordered_set<uint64_t> writtenHashes_;  // data of every file written so far
   std::unordered_multiset<uint64_t> pendingHashes_;  // data of the files being written
   std::deque<PendingRow> rows_;
@@ -190,7 +198,30 @@ bool AttachmentExport::Finish() {
   return false;
 }
 
+void AttachmentExport::StreamReport() {
+  if (!reportFile_.IsOpen()) return;
+  const std::error_code error = reportFile_.Write(report_);
+  if (error) {
+    reportFile_.Abandon();
+    reportLost_ = true;
+    report_.clear();
+    // A report lost to a full disk stops the export; other report failures are not reported.
+    if (ExportWriteErrors::StopsExport(error)) {
+      writeErrors_.Note(AttachmentReportPath(destination_.root()).string(), error);
+    }
+    return;
+  }
+  reportStreamed_ += report_.size();
+  report_.clear();
+  reportFile_.Reserve(reportStreamed_ + kReportReserveBytes);
+}
+
 void AttachmentExport::WriteReport() {
+  const std::string path = AttachmentReportPath(destination_.root()).string();
+  if (reportLost_) {
+    PstLog("pwx_csv_lost", path.c_str());
+    return;
+  }
   if (writeErrors_.stopped()) AppendIncompleteRow(report_, writeErrors_.stopText(), writeErrors_.stopPath());
   std::error_code error;
   if (reportFile_.IsOpen()) {
@@ -199,7 +230,6 @@ void AttachmentExport::WriteReport() {
   } else {
     error = destination_.ReplaceFile(std::string(kAttachmentReportFileName), report_);
   }
-  const std::string path = AttachmentReportPath(destination_.root()).string();
   // A report lost to a full disk stops the export; other report failures are not reported.
   if (error && ExportWriteErrors::StopsExport(error)) writeErrors_.Note(path, error);
   PstLog("pwx_csv", path.c_str());
@@ -387,6 +417,7 @@ void AttachmentExport::FlushReadyRows() {
     }
     rows_.pop_front();
   }
+  if (report_.size() >= kReportFlushBytes) StreamReport();
 }
 
 }  // namespace

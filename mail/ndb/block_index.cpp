@@ -1,4 +1,4 @@
-// Look-ups through the block B-tree with its pages kept decoded.
+// Look-ups through the block B-tree with its pages kept decoded in a bounded cache.
 #include "mail/ndb/block_index.h"
 
 #include <algorithm>
@@ -9,15 +9,16 @@
 
 namespace ndb {
 
-BlockIndex::Page::~Page() {
-  if (!decodedChildren) return;
-  for (size_t i = 0; i < children.size(); ++i) delete decodedChildren[i].load(std::memory_order_relaxed);
-}
+BlockIndex::BlockIndex(const ByteSource& source, FileFormat format, const PageRef& root,
+                       size_t cachedPageBytes)
+    : source_(source),
+      layout_(LayoutOf(format)),
+      root_(root),
+      pageBudget_(source.Size() / layout_.pageSize),
+      waysPerShard_(std::max<size_t>(1, cachedPageBytes / layout_.pageSize / kShards)),
+      shards_(std::make_unique<Shard[]>(kShards)) {}
 
-BlockIndex::BlockIndex(const ByteSource& source, FileFormat format, const PageRef& root)
-    : source_(source), layout_(LayoutOf(format)), root_(root), pageBudget_(source.Size() / layout_.pageSize) {}
-
-BlockIndex::~BlockIndex() { delete rootPage_.load(std::memory_order_relaxed); }
+BlockIndex::~BlockIndex() = default;
 
 BlockEntry BlockIndex::DecodeEntry(const uint8_t* entry) const {
   unsigned width = layout_.width;
@@ -27,111 +28,149 @@ BlockEntry BlockIndex::DecodeEntry(const uint8_t* entry) const {
   return read;
 }
 
-std::unique_ptr<BlockIndex::Page> BlockIndex::DecodePage(const PageRef& ref, int expectedLevel) {
-  TreePage raw;
-  ReadTreePage(source_, layout_, ref, kPageTypeBlockTree, expectedLevel, raw);
-  auto page = std::make_unique<Page>();
-  page->level = raw.level;
+// Fills `page` in place, so a page taken over from another keeps its buffers.
+void BlockIndex::Decode(const TreePage& raw, Page& page) const {
+  page.level = raw.level;
+  page.keys.clear();
+  page.children.clear();
+  page.entries.clear();
   unsigned width = layout_.width;
   if (raw.level > 0) {
-    page->keys.reserve(raw.count);
-    page->children.reserve(raw.count);
     for (unsigned i = 0; i < raw.count; ++i) {
       const uint8_t* entry = raw.Entry(i);
-      page->keys.push_back(LoadLe(entry, width));
-      page->children.push_back({LoadLe(entry + width, width), LoadLe(entry + 2 * width, width)});
+      page.keys.push_back(LoadLe(entry, width));
+      page.children.push_back({LoadLe(entry + width, width), LoadLe(entry + 2 * width, width)});
     }
-    page->decodedChildren = std::make_unique<std::atomic<const Page*>[]>(raw.count);
-  } else {
-    std::vector<BlockEntry>& entries = page->entries;
-    entries.reserve(raw.count);
-    for (unsigned i = 0; i < raw.count; ++i) entries.push_back(DecodeEntry(raw.Entry(i)));
-    auto byBid = [](const BlockEntry& a, const BlockEntry& b) { return a.bid < b.bid; };
-    if (!std::is_sorted(entries.begin(), entries.end(), byBid)) {
-      std::stable_sort(entries.begin(), entries.end(), byBid);
-    }
+    return;
   }
-  return page;
+  for (unsigned i = 0; i < raw.count; ++i) page.entries.push_back(DecodeEntry(raw.Entry(i)));
+  auto byBid = [](const BlockEntry& a, const BlockEntry& b) { return a.bid < b.bid; };
+  if (!std::is_sorted(page.entries.begin(), page.entries.end(), byBid)) {
+    std::stable_sort(page.entries.begin(), page.entries.end(), byBid);
+  }
 }
 
-const BlockIndex::Page& BlockIndex::PageIn(std::atomic<const Page*>& slot, const PageRef& ref,
-                                           int expectedLevel) {
-  if (const Page* kept = slot.load(std::memory_order_acquire)) return *kept;
-  if (pagesKept_.load(std::memory_order_relaxed) >= pageBudget_) throw FormatError("B-tree pages repeat");
-  std::unique_ptr<Page> decoded = DecodePage(ref, expectedLevel);
-  const Page* expected = nullptr;
-  if (slot.compare_exchange_strong(expected, decoded.get(), std::memory_order_acq_rel)) {
-    pagesKept_.fetch_add(1, std::memory_order_relaxed);
-    return *decoded.release();
-  }
-  return *expected;  // another thread kept its copy first
-}
-
-const BlockEntry* BlockIndex::FindInLeaf(const Page& leaf, uint64_t bid) {
-  auto it = std::lower_bound(leaf.entries.begin(), leaf.entries.end(), bid,
+std::optional<BlockEntry> BlockIndex::FindIn(const std::vector<BlockEntry>& entries, uint64_t bid) {
+  auto it = std::lower_bound(entries.begin(), entries.end(), bid,
                              [](const BlockEntry& entry, uint64_t key) { return entry.bid < key; });
-  return it != leaf.entries.end() && it->bid == bid ? &*it : nullptr;
+  if (it != entries.end() && it->bid == bid) return *it;
+  return std::nullopt;
 }
 
-std::atomic<const BlockIndex::Page*>& BlockIndex::LastLeafOfThisThread() {
-  return lastLeaves_[std::hash<std::thread::id>{}(std::this_thread::get_id()) % kLastLeafSlots].page;
+BlockIndex::Shard& BlockIndex::ShardOf(uint64_t offset) {
+  const uint64_t page = offset / layout_.pageSize;
+  return shards_[(page * 0x9E3779B97F4A7C15ull) >> 56];
 }
 
-const BlockEntry* BlockIndex::Find(uint64_t bid) {
+BlockIndex::LastLeaf& BlockIndex::LastLeafOfThisThread() {
+  return lastLeaves_[std::hash<std::thread::id>{}(std::this_thread::get_id()) % kLastLeafSlots];
+}
+
+BlockIndex::Step BlockIndex::StepFrom(const Page& page, uint64_t bid, LastLeaf& last) {
+  Step step;
+  if (page.level == 0) {
+    step.atLeaf = true;
+    step.found = FindIn(page.entries, bid);
+    const std::lock_guard<std::mutex> lock(last.mutex);
+    last.entries.assign(page.entries.begin(), page.entries.end());
+    return step;
+  }
+  // The child whose key is the last at or below the id.
+  auto after = std::upper_bound(page.keys.begin(), page.keys.end(), bid);
+  if (after == page.keys.begin()) {
+    step.atLeaf = true;
+    return step;
+  }
+  const auto child = static_cast<size_t>(after - page.keys.begin()) - 1;
+  step.next = page.children[child];
+  step.nextLevel = page.level - 1;
+  return step;
+}
+
+BlockIndex::Step BlockIndex::Visit(const PageRef& ref, int expectedLevel, uint64_t bid, LastLeaf& last) {
+  Shard& shard = ShardOf(ref.offset);
+  {
+    const std::lock_guard<std::mutex> lock(shard.mutex);
+    for (const Page& page : shard.pages) {
+      if (page.used && page.offset == ref.offset) return StepFrom(page, bid, last);
+    }
+  }
+  // Read outside the lock; threads that miss the same page read it side by side.
+  TreePage raw;
+  ReadTreePage(source_, layout_, ref, kPageTypeBlockTree, expectedLevel, raw);
+  const std::lock_guard<std::mutex> lock(shard.mutex);
+  for (const Page& page : shard.pages) {
+    if (page.used && page.offset == ref.offset) return StepFrom(page, bid, last);
+  }
+  // A full shard gives up its pages in turn.
+  Page* taken = nullptr;
+  if (shard.pages.size() < waysPerShard_) {
+    if (shard.pages.empty()) shard.pages.reserve(waysPerShard_);
+    taken = &shard.pages.emplace_back();
+  } else {
+    taken = &shard.pages[shard.nextVictim];
+    shard.nextVictim = (shard.nextVictim + 1) % shard.pages.size();
+  }
+  Page& page = *taken;
+  page.used = false;
+  Decode(raw, page);
+  page.offset = ref.offset;
+  page.used = true;
+  return StepFrom(page, bid, last);
+}
+
+std::optional<BlockEntry> BlockIndex::Find(uint64_t bid) {
   bid &= ~uint64_t{1};
   if (const std::vector<BlockEntry>* all = allPublished_.load(std::memory_order_acquire)) {
-    auto it = std::lower_bound(all->begin(), all->end(), bid,
-                               [](const BlockEntry& entry, uint64_t key) { return entry.bid < key; });
-    return it != all->end() && it->bid == bid ? &*it : nullptr;
+    return FindIn(*all, bid);
   }
-  std::atomic<const Page*>& lastLeaf = LastLeafOfThisThread();
-  const Page* last = lastLeaf.load(std::memory_order_acquire);
-  if (last && !last->entries.empty() && bid >= last->entries.front().bid && bid <= last->entries.back().bid) {
-    return FindInLeaf(*last, bid);
-  }
-  std::atomic<const Page*>* slot = &rootPage_;
-  PageRef ref = root_;
-  int expectedLevel = -1;
-  // Levels fall by one per step, so the descent ends.
-  for (unsigned depth = 0; depth <= kMaxTreeDepth; ++depth) {
-    const Page& page = PageIn(*slot, ref, expectedLevel);
-    if (page.level == 0) {
-      lastLeaf.store(&page, std::memory_order_release);
-      return FindInLeaf(page, bid);
+  LastLeaf& last = LastLeafOfThisThread();
+  {
+    const std::lock_guard<std::mutex> lock(last.mutex);
+    if (!last.entries.empty() && bid >= last.entries.front().bid && bid <= last.entries.back().bid) {
+      return FindIn(last.entries, bid);
     }
-    // The child whose key is the last at or below the id.
-    auto after = std::upper_bound(page.keys.begin(), page.keys.end(), bid);
-    if (after == page.keys.begin()) return nullptr;
-    const auto child = static_cast<size_t>(after - page.keys.begin()) - 1;
-    slot = &page.decodedChildren[child];
-    ref = page.children[child];
-    expectedLevel = page.level - 1;
   }
-  throw FormatError("B-tree too deep");
+  // The root is read once and kept outside the cache, since every descent passes it.
+  std::call_once(rootOnce_, [this] {
+    TreePage raw;
+    ReadTreePage(source_, layout_, root_, kPageTypeBlockTree, -1, raw);
+    auto page = std::make_unique<Page>();
+    Decode(raw, *page);
+    rootPage_ = std::move(page);
+  });
+  Step step = StepFrom(*rootPage_, bid, last);
+  // Levels fall by one per step, so the descent ends.
+  for (unsigned depth = 0; !step.atLeaf; ++depth) {
+    if (depth > kMaxTreeDepth) throw FormatError("B-tree too deep");
+    step = Visit(step.next, step.nextLevel, bid, last);
+  }
+  return step.found;
 }
 
 const std::vector<BlockEntry>& BlockIndex::All() {
   std::lock_guard<std::mutex> lock(allMutex_);
   if (all_) return *all_;
   auto entries = std::make_unique<std::vector<BlockEntry>>();
-  // Each slot is passed once, and the pages kept are bounded, so the walk ends.
-  struct Step {
-    std::atomic<const Page*>* slot;
+  struct Pending {
     PageRef ref;
     int level;
   };
-  std::vector<Step> pending{{&rootPage_, root_, -1}};
+  std::vector<Pending> pending{{root_, -1}};
+  TreePage raw;
+  Page page;
+  uint64_t pagesLeft = pageBudget_;
   while (!pending.empty()) {
-    const Step step = pending.back();
+    const Pending next = pending.back();
     pending.pop_back();
-    const Page& page = PageIn(*step.slot, step.ref, step.level);
+    if (pagesLeft-- == 0) throw FormatError("B-tree pages repeat");
+    ReadTreePage(source_, layout_, next.ref, kPageTypeBlockTree, next.level, raw);
+    Decode(raw, page);
     if (page.level == 0) {
       entries->insert(entries->end(), page.entries.begin(), page.entries.end());
       continue;
     }
-    for (size_t i = page.children.size(); i-- > 0;) {
-      pending.push_back({&page.decodedChildren[i], page.children[i], page.level - 1});
-    }
+    for (size_t i = page.children.size(); i-- > 0;) pending.push_back({page.children[i], page.level - 1});
   }
   auto byBid = [](const BlockEntry& a, const BlockEntry& b) { return a.bid < b.bid; };
   std::stable_sort(entries->begin(), entries->end(), byBid);

@@ -1,14 +1,16 @@
-// The block B-tree looked up on demand: each page read when a look-up first passes it and
-// kept decoded, so an open reads none of it and a reader only the pages of the blocks it
-// asks for. Safe to use from several threads: a look-up through pages already decoded takes
-// no lock, and threads that meet an unread page read it side by side, the first to finish
-// keeping its copy.
+// The block B-tree looked up on demand: each page read when a look-up passes it and kept
+// decoded in a cache of bounded size, so an open reads none of it, a reader only the pages of
+// the blocks it asks for, and the memory it takes does not grow with the file. Safe to use
+// from several threads: the cache is cut into shards with a lock each, and each thread keeps
+// its own copy of the last leaf it found, which answers for the neighbouring blocks.
 #pragma once
 
 #include <array>
 #include <atomic>
+#include <cstddef>
 #include <memory>
 #include <mutex>
+#include <optional>
 #include <vector>
 
 #include "mail/ndb/byte_source.h"
@@ -16,48 +18,70 @@
 
 namespace ndb {
 
+struct TreePage;
+
 class BlockIndex {
  public:
-  BlockIndex(const ByteSource& source, FileFormat format, const PageRef& root);
+  // Bytes of pages, as stored, that the cache keeps decoded at most.
+  static constexpr size_t kCachedPageBytes = size_t{1} << 20;
+
+  BlockIndex(const ByteSource& source, FileFormat format, const PageRef& root,
+             size_t cachedPageBytes = kCachedPageBytes);
   ~BlockIndex();
 
-  // The entry of a block id (its lowest bit ignored), null when the tree holds none; the
-  // entry lives as long as the index. Raises FormatError on a damaged page.
-  const BlockEntry* Find(uint64_t bid);
+  // The entry of a block id (its lowest bit ignored), nullopt when the tree holds none.
+  // Raises FormatError on a damaged page.
+  std::optional<BlockEntry> Find(uint64_t bid);
   // Every entry ordered by block id, read in one walk of the whole tree.
   const std::vector<BlockEntry>& All();
 
  private:
   // A decoded page: child keys and pages, or the leaf's entries ordered by block id.
   struct Page {
-    ~Page();
+    uint64_t offset = 0;
+    bool used = false;
     int level = 0;
     std::vector<uint64_t> keys;
     std::vector<PageRef> children;
-    // The children once decoded, owned here; null until a look-up first passes one.
-    std::unique_ptr<std::atomic<const Page*>[]> decodedChildren;
     std::vector<BlockEntry> entries;
   };
-  // The page a slot names, read and decoded into the slot when it is still empty.
-  const Page& PageIn(std::atomic<const Page*>& slot, const PageRef& ref, int expectedLevel);
-  std::unique_ptr<Page> DecodePage(const PageRef& ref, int expectedLevel);
+  // Where one step of a descent leads: the next page, or the answer at a leaf.
+  struct Step {
+    bool atLeaf = false;
+    std::optional<BlockEntry> found;
+    PageRef next;
+    int nextLevel = 0;
+  };
+  struct alignas(64) Shard {
+    std::mutex mutex;
+    std::vector<Page> pages;
+    size_t nextVictim = 0;
+  };
+  struct alignas(64) LastLeaf {
+    std::mutex mutex;
+    std::vector<BlockEntry> entries;
+  };
+
+  void Decode(const TreePage& raw, Page& page) const;
   BlockEntry DecodeEntry(const uint8_t* entry) const;
-  static const BlockEntry* FindInLeaf(const Page& leaf, uint64_t bid);
-  std::atomic<const Page*>& LastLeafOfThisThread();
+  // One step from the page at `ref`, through the cache; a leaf's entries become the thread's
+  // last leaf.
+  Step Visit(const PageRef& ref, int expectedLevel, uint64_t bid, LastLeaf& last);
+  static Step StepFrom(const Page& page, uint64_t bid, LastLeaf& last);
+  static std::optional<BlockEntry> FindIn(const std::vector<BlockEntry>& entries, uint64_t bid);
+  Shard& ShardOf(uint64_t offset);
+  LastLeaf& LastLeafOfThisThread();
 
   const ByteSource& source_;
   const FormatLayout& layout_;
   PageRef root_;
-  // A sound tree keeps each of its pages once, and they lie in the file: a tree whose pages
-  // point at the same pages below is stopped there instead of growing memory.
+  // A sound tree's pages lie in the file once each: a whole-tree walk that visits more stops.
   uint64_t pageBudget_;
-  std::atomic<uint64_t> pagesKept_{0};
-  std::atomic<const Page*> rootPage_{nullptr};  // owned
-  // Neighbouring blocks share a leaf: the last leaf a thread found answers for the ids it
-  // spans. Threads keep theirs apart, each in the slot its id hashes to.
-  struct alignas(64) LastLeaf {
-    std::atomic<const Page*> page{nullptr};
-  };
+  size_t waysPerShard_;
+  static constexpr size_t kShards = 256;
+  std::unique_ptr<Shard[]> shards_;
+  std::once_flag rootOnce_;
+  std::unique_ptr<Page> rootPage_;
   static constexpr size_t kLastLeafSlots = 16;
   std::array<LastLeaf, kLastLeafSlots> lastLeaves_;
   std::mutex allMutex_;

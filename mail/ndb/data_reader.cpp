@@ -37,7 +37,7 @@ std::span<const uint8_t> NdbFile::FinishBlock(const BlockEntry& entry, std::span
 }
 
 Bytes NdbFile::ReadBlock(uint64_t bid) const {
-  const BlockEntry* entry = FindBlock(bid);
+  const std::optional<BlockEntry> entry = FindBlock(bid);
   if (!entry) throw FormatError("missing block");
   return ReadFoundBlock(*entry);
 }
@@ -57,11 +57,11 @@ Bytes NdbFile::ReadFoundBlock(const BlockEntry& entry) const {
 std::vector<Bytes> NdbFile::ReadDataBlocks(uint64_t bid) const {
   std::vector<Bytes> blocks;
   if (bid == 0) return blocks;
-  std::vector<const BlockEntry*> leaves;
+  std::vector<BlockEntry> leaves;
   uint64_t bytesLeft = source_->Size();
   CollectDataLeaves(bid, -1, leaves, bytesLeft);
   blocks.reserve(leaves.size());
-  for (const BlockEntry* leaf : leaves) blocks.push_back(ReadFoundBlock(*leaf));
+  for (const BlockEntry& leaf : leaves) blocks.push_back(ReadFoundBlock(leaf));
   return blocks;
 }
 

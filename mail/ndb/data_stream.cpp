@@ -7,16 +7,16 @@ namespace ndb {
 
 // Only the tree's inner blocks are read; the leaves' sizes come from their entries and are
 // checked again when the leaves are read.
-void NdbFile::CollectDataLeaves(uint64_t bid, int expectedLevel, std::vector<const BlockEntry*>& out,
+void NdbFile::CollectDataLeaves(uint64_t bid, int expectedLevel, std::vector<BlockEntry>& out,
                                 uint64_t& bytesLeft) const {
-  const BlockEntry* entry = FindBlock(bid);
+  const std::optional<BlockEntry> entry = FindBlock(bid);
   if (!entry) throw FormatError("missing block");
   uint64_t footprint = Footprint(*entry);
   if (footprint > bytesLeft) throw FormatError("data tree repeats its blocks");
   bytesLeft -= footprint;
   if (!(bid & kInternalBlockBit)) {
     if (expectedLevel > 0) throw FormatError("data tree ends early");
-    out.push_back(entry);
+    out.push_back(*entry);
     return;
   }
   Bytes block = ReadFoundBlock(*entry);
@@ -35,13 +35,13 @@ void NdbFile::CollectDataLeaves(uint64_t bid, int expectedLevel, std::vector<con
     CollectDataLeaves(LoadLe(&block[8 + i * width], width), level - 1, out, bytesLeft);
   }
   uint64_t total = 0;
-  for (size_t i = first; i < out.size(); ++i) total += DataBytesOf(*out[i]);
+  for (size_t i = first; i < out.size(); ++i) total += DataBytesOf(out[i]);
   if (total != declared) throw FormatError("data tree size disagrees with its blocks");
 }
 
 uint64_t NdbFile::StreamData(uint64_t bid, const DataConsumer& consume) const {
   if (bid == 0) return 0;
-  std::vector<const BlockEntry*> leaves;
+  std::vector<BlockEntry> leaves;
   uint64_t bytesLeft = source_->Size();
   CollectDataLeaves(bid, -1, leaves, bytesLeft);
   uint64_t maxBlockSize = LayoutOf(header_.format).maxBlockSize;
@@ -54,19 +54,19 @@ uint64_t NdbFile::StreamData(uint64_t bid, const DataConsumer& consume) const {
     size_t end = next;
     uint64_t runBytes = 0;
     while (end < leaves.size()) {
-      const BlockEntry& leaf = *leaves[end];
+      const BlockEntry& leaf = leaves[end];
       uint64_t footprint = Footprint(leaf);
       if (footprint > maxBlockSize) throw FormatError("block larger than a block may be");
-      bool adjacent = end == next || leaf.offset == leaves[end - 1]->offset + Footprint(*leaves[end - 1]);
+      bool adjacent = end == next || leaf.offset == leaves[end - 1].offset + Footprint(leaves[end - 1]);
       if (!adjacent || (end > next && runBytes + footprint > kDataRunBytes)) break;
       runBytes += footprint;
       ++end;
     }
     run.resize(static_cast<size_t>(runBytes));
-    if (!source_->ReadAt(leaves[next]->offset, run)) throw FormatError("block outside the file");
+    if (!source_->ReadAt(leaves[next].offset, run)) throw FormatError("block outside the file");
     size_t at = 0;
     for (size_t i = next; i < end; ++i) {
-      const BlockEntry& leaf = *leaves[i];
+      const BlockEntry& leaf = leaves[i];
       std::span<uint8_t> stored(run.data() + at, Footprint(leaf));
       std::span<const uint8_t> data = FinishBlock(leaf, stored, inflated);
       consume(data);

@@ -127,7 +127,7 @@ const NodeEntry* NdbFile::FindNode(uint32_t nid) const {
   return it != nodes_.end() && it->nid == nid ? &*it : nullptr;
 }
 
-const BlockEntry* NdbFile::FindBlock(uint64_t bid) const { return blocks_->Find(bid); }
+std::optional<BlockEntry> NdbFile::FindBlock(uint64_t bid) const { return blocks_->Find(bid); }
 
 const std::vector<BlockEntry>& NdbFile::Blocks() const { return blocks_->All(); }
 

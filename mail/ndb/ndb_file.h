@@ -7,6 +7,7 @@
 #include <functional>
 #include <memory>
 #include <mutex>
+#include <optional>
 #include <span>
 #include <string>
 #include <vector>
@@ -52,9 +53,9 @@ class NdbFile {
   // The message nodes of each folder, found on the first call (which may come from any
   // thread) and kept with the file.
   const FolderMessageIndex& MessagesByFolder() const;
-  // Reads the pages of the block B-tree on the way to the block the first time they are
-  // needed; raises FormatError on a damaged page.
-  const BlockEntry* FindBlock(uint64_t bid) const;
+  // Reads the pages of the block B-tree on the way to the block when they are not cached;
+  // nullopt when the tree holds no such block; raises FormatError on a damaged page.
+  std::optional<BlockEntry> FindBlock(uint64_t bid) const;
 
   // The decoded bytes of one block.
   Bytes ReadBlock(uint64_t bid) const;
@@ -86,7 +87,7 @@ class NdbFile {
   // The leaf blocks of a data tree in order. `expectedLevel` is -1 at the top of a value,
   // then the level the parent promised; a sound tree's blocks fit in the file once each, so
   // `bytesLeft` stops trees that repeat blocks.
-  void CollectDataLeaves(uint64_t bid, int expectedLevel, std::vector<const BlockEntry*>& out,
+  void CollectDataLeaves(uint64_t bid, int expectedLevel, std::vector<BlockEntry>& out,
                          uint64_t& bytesLeft) const;
   // Checks a block read whole (data, padding, trailer) against its entry and decodes its data
   // in place; returns the data, inflated into `inflated` when the block is stored deflated.

@@ -54,6 +54,7 @@ struct BlockEntry {
   uint64_t offset = 0;
   uint16_t size = 0;          // stored
   uint16_t inflatedSize = 0;  // of deflated data; 0 when the block is stored as it reads
+  bool operator==(const BlockEntry&) const = default;
 };
 
 struct SubnodeEntry {

@@ -6,6 +6,7 @@
 #include <chrono>
 #include <fstream>
 #include <future>
+#include <optional>
 #include <thread>
 
 #include "mail/archive/pst_archive.h"
@@ -73,8 +74,8 @@ TEST_F(LateLibraryOpenTest, UnreadableMessageIsSkippedWhenTheLibraryCannotStandI
   }
   const auto nodes = archive_.nodeDatabase->MessagesByFolder().MessagesOf(archive_.folders[folder].identifier);
   ASSERT_GE(nodes.size(), 3u);
-  const ndb::BlockEntry* damaged = archive_.nodeDatabase->FindBlock(nodes[1]->dataBid);
-  ASSERT_NE(damaged, nullptr);
+  const std::optional<ndb::BlockEntry> damaged = archive_.nodeDatabase->FindBlock(nodes[1]->dataBid);
+  ASSERT_TRUE(damaged.has_value());
   pstwriter::OverwriteMailbox(mailbox_, damaged->offset, damaged->size);
   pstwriter::OverwriteMailbox(mailbox_, 0, 4);  // the library's open now fails
 

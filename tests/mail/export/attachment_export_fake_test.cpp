@@ -327,6 +327,60 @@ TEST_F(AttachmentExportTest, TheReportsPathIsNeverGivenToAnAttachment) {
   }
 }
 
+// A report far longer than what is kept of it in memory goes to its file as the export runs,
+// yet the report of an earlier export stays in place, untouched, until the new one is whole.
+TEST_F(AttachmentExportTest, ALongReportReplacesTheOldOneOnlyOnceWhole) {
+  constexpr int kMessages = 40;
+  constexpr int kAttachmentsEach = 20;
+  mailbox_.folders[0].messages.clear();
+  for (int m = 0; m < kMessages; ++m) {
+    std::vector<FakeAttachment> attachments;
+    for (int a = 0; a < kAttachmentsEach; ++a) {
+      attachments.push_back(MakeAttachment(std::to_string(m) + "-" + std::to_string(a) + std::string(150, 'n') + ".bin",
+                                           "data " + std::to_string(m * kAttachmentsEach + a)));
+    }
+    mailbox_.folders[0].messages.push_back(MakeMail("Message " + std::to_string(m), 0, std::move(attachments)));
+  }
+  ASSERT_TRUE(Open()) << error_;
+  options_.skipSmall = false;
+  options_.folderTree = false;
+  const fs::path destination = scratch() / "out";
+  fs::create_directories(destination);
+  const fs::path reportPath = destination / "attachments-report.csv";
+  WriteBytes(reportPath, "old report");
+  struct Watch {
+    fs::path report;
+    int calls = 0;
+    int oldReportSeen = 0;
+  } watch{reportPath};
+  options_.progress = [](void* user, int32_t, int32_t) {
+    auto* w = static_cast<Watch*>(user);
+    ++w->calls;
+    if (testsupport::ReadFileBytes(w->report) == "old report") ++w->oldReportSeen;
+  };
+  options_.progressUser = &watch;
+
+  EXPECT_TRUE(Export(destination, {{0, {}}}));
+  EXPECT_GT(watch.calls, kMessages);
+  EXPECT_EQ(watch.oldReportSeen, watch.calls);
+  EXPECT_GT(fs::file_size(reportPath), std::uintmax_t{4} << 16);
+  const ReportFile report = ReadAttachmentReport(destination);
+  ASSERT_TRUE(report.wellFormed);
+  ASSERT_EQ(report.rows.size(), static_cast<size_t>(kMessages * kAttachmentsEach));
+  for (int i = 0; i < kMessages * kAttachmentsEach; ++i) {
+    const int m = i / kAttachmentsEach;
+    const std::string name = std::to_string(m) + "-" + std::to_string(i % kAttachmentsEach) + std::string(150, 'n') + ".bin";
+    ASSERT_EQ(report.rows[i].attachment, name) << i;
+    ASSERT_EQ(report.rows[i].subject, "Message " + std::to_string(m)) << i;
+    ASSERT_EQ(report.rows[i].status, "extracted") << i;
+  }
+  std::set<std::string> leftovers;
+  for (const std::string& entry : Entries(destination)) {
+    if (entry.front() == '.') leftovers.insert(entry);
+  }
+  EXPECT_TRUE(leftovers.empty());
+}
+
 TEST_F(AttachmentExportTest, TreeLayoutSelectionsProgressAndLog) {
   mailbox_.folders[0].name = "Top";
   const int inbox = AddFolder(mailbox_, 0, "Inbox", 0x8042);

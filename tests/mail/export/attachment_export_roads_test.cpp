@@ -7,6 +7,7 @@
 #include <fstream>
 #include <iterator>
 #include <map>
+#include <optional>
 
 #include "mail/export/attachment_export.h"
 #include "mail/log/pst_log.h"
@@ -158,7 +159,7 @@ TEST_P(ExportRoads, MessagesTheNodeDatabaseCannotReadGoThroughTheLibrary) {
     for (const ndb::NodeEntry& node : sound->Nodes()) {
       if (ndb::NodeType(node.nid) != ndb::kNodeTypeNormalMessage || node.subnodeBid == 0) continue;
       if (++spoiled % 2) continue;  // every other one; the rest read here
-      const ndb::BlockEntry* block = sound->FindBlock(node.dataBid & ~uint64_t{2});
+      const std::optional<ndb::BlockEntry> block = sound->FindBlock(node.dataBid & ~uint64_t{2});
       if (!block || (node.dataBid & 2)) continue;
       damaged[block->offset + 2] ^= 0xFF;  // the heap signature
     }

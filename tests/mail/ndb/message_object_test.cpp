@@ -7,6 +7,7 @@
 #include <algorithm>
 #include <fstream>
 #include <iterator>
+#include <optional>
 
 #include "mail/ndb/property_types.h"
 #include "mail/ndb/table_context.h"
@@ -262,8 +263,8 @@ TEST(NdbCodePages, ReadsEightBitStringsInTheMessagesCodePage) {
 // unencoded) at `at`.
 void DamageBlock(Bytes& bytes, const ndb::NdbFile& file, uint64_t bid, size_t at, size_t count,
                  uint8_t value) {
-  const ndb::BlockEntry* block = file.FindBlock(bid);
-  ASSERT_NE(block, nullptr);
+  const std::optional<ndb::BlockEntry> block = file.FindBlock(bid);
+  ASSERT_TRUE(block.has_value());
   ASSERT_LE(at + count, block->size);
   std::fill_n(bytes.begin() + static_cast<std::ptrdiff_t>(block->offset + at), count, value);
 }
@@ -336,8 +337,8 @@ TEST_F(WrittenMessages, FlippedBytesNeverBreakTheReader) {
     if (entry.subnodeBid) bids.push_back(entry.subnodeBid);
   }
   for (uint64_t bid : bids) {
-    const ndb::BlockEntry* block = intact->FindBlock(bid);
-    ASSERT_NE(block, nullptr);
+    const std::optional<ndb::BlockEntry> block = intact->FindBlock(bid);
+    ASSERT_TRUE(block.has_value());
     Bytes damaged = *bytes_;
     for (size_t at = 0; at < block->size; ++at) {
       damaged[block->offset + at] ^= 0xA5;

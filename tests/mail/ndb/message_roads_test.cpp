@@ -10,6 +10,7 @@
 #include "mail/archive/pst_archive.h"
 #include <algorithm>
 #include <map>
+#include <optional>
 
 #include "mail/helpers/file_helpers.h"
 #include "mail/ndb/folder_messages.h"
@@ -362,8 +363,8 @@ TEST(MessageRoadsWholeFolder, SlicesSideBySideCacheTheLibrarysRows) {
     }
     ASSERT_GE(folder, 0);
     const auto nodes = probe.nodeDatabase->MessagesByFolder().MessagesOf(probe.folders[folder].identifier);
-    const ndb::BlockEntry* damaged = probe.nodeDatabase->FindBlock(nodes[nodes.size() * 3 / 4]->dataBid);
-    ASSERT_NE(damaged, nullptr);
+    const std::optional<ndb::BlockEntry> damaged = probe.nodeDatabase->FindBlock(nodes[nodes.size() * 3 / 4]->dataBid);
+    ASSERT_TRUE(damaged.has_value());
     // The block id in its trailer: the node database refuses the block, the library reads it.
     const uint64_t footprint = (damaged->size + 16 + 63) / 64 * 64;
     pstwriter::OverwriteMailbox(path, damaged->offset + footprint - 8, 8);

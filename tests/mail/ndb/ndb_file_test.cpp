@@ -4,8 +4,10 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <fstream>
 #include <iterator>
+#include <optional>
 #include <set>
 #include <thread>
 
@@ -140,12 +142,12 @@ class ManyBlocks : public ::testing::Test {
   std::unique_ptr<ndb::NdbFile> file_;
 };
 
-// Entries found early stay valid while later look-ups decode thousands more leaves.
-TEST_F(ManyBlocks, EntriesStayInPlaceAsManyLeavesAreRead) {
-  std::vector<const ndb::BlockEntry*> found;
+// Entries found early are found alike while later look-ups decode thousands more leaves.
+TEST_F(ManyBlocks, EntriesFoundEarlyAreFoundAlikeAsManyLeavesAreRead) {
+  std::vector<std::optional<ndb::BlockEntry>> found;
   for (uint64_t bid : bids_) found.push_back(file_->FindBlock(bid));
   for (size_t i = 0; i < kBlocks; i += 7) {
-    ASSERT_NE(found[i], nullptr) << i;
+    ASSERT_TRUE(found[i].has_value()) << i;
     EXPECT_EQ(found[i]->bid, bids_[i]) << i;
     EXPECT_EQ(found[i]->size, 8 + i % 50) << i;
     EXPECT_EQ(file_->FindBlock(bids_[i]), found[i]) << i;
@@ -159,7 +161,7 @@ TEST_F(ManyBlocks, EntriesStayInPlaceAsManyLeavesAreRead) {
 // the one entry every other thread finds for an id, and reads the block's bytes.
 TEST_F(ManyBlocks, ThreadsReadingSideBySideFindTheSameEntries) {
   constexpr size_t kThreads = 10;
-  std::vector<std::vector<const ndb::BlockEntry*>> found(kThreads, std::vector<const ndb::BlockEntry*>(kBlocks));
+  std::vector<std::vector<std::optional<ndb::BlockEntry>>> found(kThreads, std::vector<std::optional<ndb::BlockEntry>>(kBlocks));
   std::vector<size_t> badReads(kThreads);
   std::vector<std::thread> threads;
   for (size_t t = 0; t < kThreads; ++t) {
@@ -178,11 +180,44 @@ TEST_F(ManyBlocks, ThreadsReadingSideBySideFindTheSameEntries) {
   for (size_t t = 0; t < kThreads; ++t) {
     EXPECT_EQ(badReads[t], 0u) << t;
     for (size_t i = 0; i < kBlocks; ++i) {
-      ASSERT_NE(found[t][i], nullptr) << t << " " << i;
+      ASSERT_TRUE(found[t][i].has_value()) << t << " " << i;
       ASSERT_EQ(found[t][i], found[0][i]) << t << " " << i;
       ASSERT_EQ(found[t][i]->bid, bids_[i]) << t << " " << i;
     }
   }
+}
+
+// With a cache far smaller than the tree, threads looking blocks up in different orders
+// (pages given up and read again all the time) find what a walk of the whole tree finds, and
+// nothing for ids the tree does not hold.
+TEST_F(ManyBlocks, ASmallCacheFindsWhatTheWholeTreeHolds) {
+  const std::vector<ndb::BlockEntry>& all = file_->Blocks();
+  ASSERT_EQ(all.size(), kBlocks);
+  std::ifstream in(scratch_.path() / "many.pst", std::ios::binary);
+  const Bytes bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+  const std::unique_ptr<ndb::ByteSource> source = ndb::MemorySource(bytes);
+  ndb::BlockIndex index(*source, file_->Header().format, file_->Header().blockTreeRoot, 1);
+  constexpr size_t kThreads = 4;
+  std::vector<size_t> wrong(kThreads);
+  std::vector<std::thread> threads;
+  for (size_t t = 0; t < kThreads; ++t) {
+    threads.emplace_back([&, t] {
+      constexpr size_t kStrides[kThreads] = {1, 7, 11, 13};  // prime to kBlocks: every entry once
+      const size_t stride = kStrides[t];
+      for (size_t step = 0; step < all.size(); ++step) {
+        const ndb::BlockEntry& expected = all[(step * stride + t * 101) % all.size()];
+        if (index.Find(expected.bid) != expected) ++wrong[t];
+        if (index.Find(expected.bid + 4).has_value() &&
+            !std::binary_search(all.begin(), all.end(), ndb::BlockEntry{expected.bid + 4},
+                                [](const ndb::BlockEntry& a, const ndb::BlockEntry& b) { return a.bid < b.bid; })) {
+          ++wrong[t];
+        }
+      }
+    });
+  }
+  for (std::thread& thread : threads) thread.join();
+  for (size_t t = 0; t < kThreads; ++t) EXPECT_EQ(wrong[t], 0u) << t;
+  EXPECT_EQ(index.All(), all);
 }
 
 // A block tree of 4 KiB pages, one per level, whose every entry points at the one page below:
@@ -216,17 +251,16 @@ Bytes TreeRepeatingItsPages(unsigned levels) {
   return file;
 }
 
-// Such a tree keeps no more pages than the file holds: the look-ups that would decode more
-// fail as damage instead of filling memory.
+// Such a tree takes no more memory than the cache holds: look-ups through it end, finding
+// nothing, and the walk of the whole tree, which would visit more pages than the file
+// holds, is refused as damage.
 TEST(NdbBlockIndex, ATreeRepeatingItsPagesIsRefusedNotGrown) {
   constexpr unsigned kLevels = 16;
   const Bytes file = TreeRepeatingItsPages(kLevels);
   const std::unique_ptr<ndb::ByteSource> source = ndb::MemorySource(file);
   ndb::BlockIndex index(*source, ndb::FileFormat::Unicode4k, {1, kLevels * 4096});
-  size_t lookUps = 0;
-  EXPECT_THROW(
-      for (uint64_t bid = 0; bid < 169 * 17 * 2; bid += 2, ++lookUps) index.Find(bid), ndb::FormatError);
-  EXPECT_LT(lookUps, 20u);
+  for (uint64_t bid = 0; bid < 169 * 17 * 2; bid += 2) EXPECT_FALSE(index.Find(bid).has_value()) << bid;
+  EXPECT_THROW(index.All(), ndb::FormatError);
 }
 
 // Every byte is decoded the way it was stored: the inverse of the R table for permute, the
@@ -292,9 +326,9 @@ TEST_F(WrittenFile, DamagedBlocksRaiseFormatErrors) {
   std::string refusal;
   auto sound = OpenBytes(*bytes_, refusal);
   ASSERT_TRUE(sound);
-  const ndb::BlockEntry* xblock = sound->FindBlock(medium_);
-  const ndb::BlockEntry* subnodes = sound->FindBlock(subnodeTree_);
-  const ndb::BlockEntry* data = sound->FindBlock(small_);
+  const std::optional<ndb::BlockEntry> xblock = sound->FindBlock(medium_);
+  const std::optional<ndb::BlockEntry> subnodes = sound->FindBlock(subnodeTree_);
+  const std::optional<ndb::BlockEntry> data = sound->FindBlock(small_);
   ASSERT_TRUE(xblock && subnodes && data);
 
   struct Case {
