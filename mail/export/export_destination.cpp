@@ -25,13 +25,6 @@ int OpenFolderNoFollow(int parentFd, const char* name) {
   return ::openat(parentFd, name, O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC);
 }
 
-std::string NameKey(const std::string& folderKey, const std::string& name) {
-  std::string key = folderKey;
-  key += '\0';
-  key += name;
-  return key;
-}
-
 }  // namespace
 
 ExportDestination::ExportDestination(fs::path root, std::string reservedName)
@@ -71,22 +64,22 @@ int ExportDestination::OpenFolder(const fs::path& relative) {
   return openFolder_.Get();
 }
 
-bool ExportDestination::CanTake(int folderFd, const std::string& folderKey, const std::string& name,
-                                bool overwrite) const {
-  if (givenNames_.count(NameKey(folderKey, name)) != 0) return false;
+bool ExportDestination::CanTake(int folderFd, const FolderNames& names, const std::string& name,
+                                bool overwrite) {
+  if (names.given.count(name) != 0) return false;
   struct stat info{};
   // A name that cannot be asked about counts as free; creating the file then tells why.
   if (::fstatat(folderFd, name.c_str(), &info, AT_SYMLINK_NOFOLLOW) != 0) return true;
   return overwrite && S_ISREG(info.st_mode);
 }
 
-std::string ExportDestination::NextFreeName(int folderFd, const std::string& folderKey,
-                                            const std::string& name, bool overwrite) {
-  uint64_t& next = nextNumbers_.try_emplace(NameKey(folderKey, name), 1).first->second;
+std::string ExportDestination::NextFreeName(int folderFd, FolderNames& names, const std::string& name,
+                                            bool overwrite) {
+  uint64_t& next = names.nextNumbers.try_emplace(name, 1).first->second;
   // Each number is tried once: a folder holds finitely many names, so a free one comes.
   for (;; ++next) {
     std::string candidate = NumberedName(name, next);
-    if (CanTake(folderFd, folderKey, candidate, overwrite)) {
+    if (CanTake(folderFd, names, candidate, overwrite)) {
       ++next;
       return candidate;
     }
@@ -104,24 +97,24 @@ ExportDestination::CreatedFile ExportDestination::CreateFile(const fs::path& rel
     created.error = LastError();
     return created;
   }
-  const std::string& folderKey = relative.native();
+  FolderNames& names = folderNames_[relative.native()];
   std::string chosen = name;
   const bool reserved = relative.empty() && name == reservedName_;
-  const bool givenBefore = givenNames_.count(NameKey(folderKey, name)) != 0;
-  const bool renamed = reserved || !CanTake(folderFd, folderKey, name, overwrite);
+  const bool givenBefore = names.given.count(name) != 0;
+  const bool renamed = reserved || !CanTake(folderFd, names, name, overwrite);
   if (renamed && overwrite && !reserved && !givenBefore) {
     // Overwrite replaces files only: a link or a folder of that name fails the file.
     created.error = std::make_error_code(std::errc::file_exists);
     return created;
   }
   if (renamed) {
-    chosen = NextFreeName(folderFd, folderKey, name, overwrite);
+    chosen = NextFreeName(folderFd, names, name, overwrite);
     path = folder / chosen;
   }
   created.file = AsideFile::Create(folderFd, chosen, overwrite ? Placement::kReplace : Placement::kKeepExisting,
                                    created.error);
   if (created.error) return created;
-  givenNames_.insert(NameKey(folderKey, chosen));
+  names.given.insert(std::move(chosen));
   created.result = renamed ? WriteResult::kRenamed : WriteResult::kWritten;
   return created;
 }

@@ -64,12 +64,16 @@ class ExportDestination {
   // without following links; -1 when that fails. The last one opened is kept. Temporary
   // files left in it by killed runs are removed when the export first opens it.
   int OpenFolder(const std::filesystem::path& relative);
+  // The names this export gave out in one folder.
+  struct FolderNames {
+    std::unordered_set<std::string> given;
+    // Per name: the next number to try when the name is taken again.
+    std::unordered_map<std::string, uint64_t> nextNumbers;
+  };
   // The first free numbered form of the name.
-  std::string NextFreeName(int folderFd, const std::string& folderKey, const std::string& name,
-                           bool overwrite);
+  static std::string NextFreeName(int folderFd, FolderNames& names, const std::string& name, bool overwrite);
   // Whether a name is free for a new file: nothing is there or, with overwrite, a regular file.
-  bool CanTake(int folderFd, const std::string& folderKey, const std::string& name,
-               bool overwrite) const;
+  static bool CanTake(int folderFd, const FolderNames& names, const std::string& name, bool overwrite);
 
   const std::filesystem::path root_;
   const std::string reservedName_;
@@ -78,8 +82,6 @@ class ExportDestination {
   std::filesystem::path openRelative_;
   platform::UniqueFd openFolder_;
   std::unordered_set<std::string> cleanedFolders_;
-  // Folder and name of every file this export created.
-  std::unordered_set<std::string> givenNames_;
-  // Per folder and name: the next number to try when the name is taken again.
-  std::unordered_map<std::string, uint64_t> nextNumbers_;
+  // Per folder below the root: the names of the files this export created there.
+  std::unordered_map<std::string, FolderNames> folderNames_;
 };
