@@ -1,5 +1,6 @@
 #include "services/locale_manager.h"
 
+#include <algorithm>
 #include <iterator>
 
 #include "platform/never_destroyed.h"
@@ -91,7 +92,13 @@ void LocaleManagerBase::ScanLanguages() {
     languages_[file.code] = GetText(kLanguageNameKey);
   }
   SetLanguage(kEnglishCode);
-  if (languages_.empty()) languages_.emplace(kEnglishCode, kEnglishName);
+  // English is built in: it stays a choice beside the files, unless a file of its own names it.
+  const bool englishFile = std::any_of(languages_.begin(), languages_.end(), [](const auto& entry) {
+    const std::wstring& code = entry.first;
+    return code.size() == 2 && (code[0] == L'e' || code[0] == L'E') &&
+           (code[1] == L'n' || code[1] == L'N');
+  });
+  if (!englishFile) languages_.emplace(kEnglishCode, kEnglishName);
 }
 
 LocaleManager& LocaleManager::Instance() {

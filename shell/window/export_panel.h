@@ -99,7 +99,10 @@ class AttachmentExportPanel {
   void OnMessagePagesDone(wxThreadEvent& event);
   void StopMessageLoading();
   void OnPageTimer();
-  void LoadNextPage();
+  // Reads the current folder's rows on to its end; whenLoaded (when given) runs once they are
+  // all in the list. Nothing happens for a folder read whole.
+  void LoadRestOfFolder(std::function<void()> whenLoaded);
+  bool IsFolderReadWhole() const;
   void OnDatePresetChanged();
   void OnDateChanged();
   bool GetMessageRow(int32_t cacheIndex, brantic::PstMessageInfo& row) const;
@@ -162,6 +165,8 @@ class AttachmentExportPanel {
   void ShowPreviewOf(std::optional<int32_t> cacheIndex);
   MessageFilter ReadFilter() const;
   void MergeWaitingPages();
+  // Runs the hook of a read to the folder's end once every row is in the list.
+  void FinishRestLoad();
   void FillFolderTree();
   void ExpandAllFolders();
   void UpdateFolderText(int32_t folderIndex);
@@ -191,6 +196,8 @@ class AttachmentExportPanel {
   std::optional<int32_t> previewedMessage_;  // the message last sent to the preview
   bool settingSelection_ = false;
   wxTimer pageTimer_;
+  bool restWanted_ = false;  // the current folder is read on to its end
+  std::function<void()> restLoaded_;
   BusyDisplay busyDisplay_;
   std::function<void()> exportEnded_;
   bool suppressDateEvents_ = false;

@@ -91,8 +91,10 @@ PanelLayout LayoutExportPanel(const PanelLayoutInput& input) {
   layout.area = ComputePanelArea(input);
   const PanelArea& a = layout.area;
   const int h = a.height();
-  const int xs = a.left + input.splitterX;
-  layout.tree = {a.left, a.top, input.splitterX, h};
+  // A narrow panel shrinks the tree first: the list keeps at least two fifths of the width.
+  const int splitterX = std::max(0, std::min(input.splitterX, (a.right - a.left - 11) * 3 / 5));
+  const int xs = a.left + splitterX;
+  layout.tree = {a.left, a.top, splitterX, h};
   layout.splitter = {xs, a.top, 7, h};
   const int x1 = xs + 11;
   layout.list = {x1, a.top, std::max(120, a.right - x1), h};

@@ -72,6 +72,7 @@ void AttachmentExportPanel::FitListColumns() {
   fixed.size = textWidth(L"000.0 KB");
   fixed.attachments =
       textWidth(LocaleManager::Instance().GetText(kColumns[kColAttachments].titleKey));
+  fixed.subjectWanted = list_.GetTextExtent(wxString(L'x', 40)).GetWidth();
   const auto widths = FitMessageColumns(width, fixed);
   for (int column = 0; column < kMessageColumnCount; ++column) {
     if (list_.GetColumnWidth(column) != widths[static_cast<std::size_t>(column)]) {
@@ -150,7 +151,8 @@ void AttachmentExportPanel::ShowMessageRows(std::vector<int32_t> cacheIndices) {
   if (!focused.empty()) {
     list_.SetItemState(focused.front(), wxLIST_STATE_FOCUSED, wxLIST_STATE_FOCUSED);
   } else if (!shownRows_.empty()) {
-    list_.SetItemState(0, 0, wxLIST_STATE_FOCUSED);
+    // The focus mark starts on the first row, which the first Down then selects.
+    list_.SetItemState(0, wxLIST_STATE_FOCUSED, wxLIST_STATE_FOCUSED);
   }
   PreviewFirstSelected();
 }
@@ -219,13 +221,15 @@ void AttachmentExportPanel::LoadMessagePage(int32_t folderIndex) {
       [window](MessagePage page) {
         PostWorkerEvent(window, ids::WM_MESSAGE_PAGE, 0, std::move(page));
       },
-      [window](int32_t done) { PostWorkerEvent(window, ids::WM_MESSAGE_PAGES_DONE, done); });
+      [window](int32_t done) { PostWorkerEvent(window, ids::WM_MESSAGE_PAGES_DONE, done); },
+      restWanted_ ? MessagePageLoader::kToFolderEnd : MessagePageLoader::kPageItems);
   if (started) return;
   paging_.FinishLoad(generation);
   std::string errorText;
   archive_.LoadAllFolderMessages(folderIndex, errorText);
   RefillList();
   ShowBusy(false);
+  FinishRestLoad();
 }
 
 void AttachmentExportPanel::OnMessagePage(wxThreadEvent& event) {
@@ -250,6 +254,7 @@ void AttachmentExportPanel::MergeWaitingPages() {
   list_.SetItemCount(static_cast<long>(shownRows_.size()));
   list_.Refresh();
   UpdateExportCount();
+  FinishRestLoad();
 }
 
 void AttachmentExportPanel::OnMessagePagesDone(wxThreadEvent& event) {
@@ -257,10 +262,34 @@ void AttachmentExportPanel::OnMessagePagesDone(wxThreadEvent& event) {
   loader_.Join();
   ShowBusy(false);
   FitListColumns();
+  FinishRestLoad();
+}
+
+bool AttachmentExportPanel::IsFolderReadWhole() const {
+  return currentFolder_ < 0 || archive_.IsFolderFullyLoaded(currentFolder_);
+}
+
+void AttachmentExportPanel::LoadRestOfFolder(std::function<void()> whenLoaded) {
+  if (IsFolderReadWhole()) return;
+  restWanted_ = true;
+  if (whenLoaded) restLoaded_ = std::move(whenLoaded);
+  // A page load under way goes on; the page timer then reads the rest.
+  if (!paging_.loading() && !paging_.HasWaitingPages()) LoadMessagePage(currentFolder_);
+}
+
+void AttachmentExportPanel::FinishRestLoad() {
+  if (!IsFolderReadWhole() || paging_.loading() || paging_.HasWaitingPages()) return;
+  restWanted_ = false;
+  if (!restLoaded_) return;
+  const std::function<void()> whenLoaded = std::move(restLoaded_);
+  restLoaded_ = nullptr;
+  whenLoaded();
 }
 
 void AttachmentExportPanel::StopMessageLoading() {
   // Given up, not waited for: a run held up behind an export must not stop the window.
+  restWanted_ = false;
+  restLoaded_ = nullptr;
   loader_.Abandon();
   const bool wasLoading = paging_.StopLoad();
   archive_.TryReleaseFolderCursor();
@@ -274,17 +303,20 @@ void AttachmentExportPanel::OnPageTimer() {
       archive_.IsFolderFullyLoaded(currentFolder_)) {
     return;
   }
-  const long top = list_.GetItemCount() > 0 ? list_.GetTopItem() : 0;
-  if (MessagePaging::NearEnd(top, list_.GetCountPerPage(), list_.GetItemCount())) {
-    LoadNextPage();
-  }
-}
-
-void AttachmentExportPanel::LoadNextPage() {
-  if (currentFolder_ < 0 || paging_.loading() || archive_.IsFolderFullyLoaded(currentFolder_)) {
+  if (restWanted_) {
+    LoadMessagePage(currentFolder_);
     return;
   }
-  LoadMessagePage(currentFolder_);
+  const long count = list_.GetItemCount();
+  const long perPage = list_.GetCountPerPage();
+  const long top = count > 0 ? list_.GetTopItem() : 0;
+  if (!MessagePaging::NearEnd(top, perPage, count)) return;
+  // Scrolled to the last row read: the view follows to the folder's end, as End does.
+  const bool atLastRow = count > perPage && top + perPage >= count;
+  LoadRestOfFolder(atLastRow ? std::function<void()>([this] {
+    if (list_.GetItemCount() > 0) list_.EnsureVisible(list_.GetItemCount() - 1);
+  })
+                             : std::function<void()>());
 }
 
 void AttachmentExportPanel::OnDatePresetChanged() {

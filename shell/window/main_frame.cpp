@@ -60,6 +60,10 @@ CQuorvaleDlg::CQuorvaleDlg(MainFrameOptions options)
   LoadDialogSettings();
   BindWorkerReports();
   Bind(wxEVT_SIZE, &CQuorvaleDlg::OnSize, this);
+  content_->Bind(wxEVT_CHILD_FOCUS, [this](wxChildFocusEvent& event) {
+    event.Skip();
+    ScrollIntoView(wxWindow::FindFocus());
+  });
   Bind(wxEVT_CHAR_HOOK, &CQuorvaleDlg::OnCharHook, this);
   Bind(wxEVT_CLOSE_WINDOW, &CQuorvaleDlg::OnClose, this);
   marqueeTimer_.Bind(wxEVT_TIMER, [this](wxTimerEvent&) { progress_->Pulse(); });
@@ -154,8 +158,13 @@ void CQuorvaleDlg::BindCommands() {
     onCommand(id, [this, id] { OnViewMode(id); });
   }
   // The panel handles the filters.
+  // Every other key goes on, so that menus, F10 and F1 work from the list as from elsewhere.
   list_->Bind(wxEVT_LIST_KEY_DOWN, [this](wxListEvent& event) {
-    if (event.GetKeyCode() == WXK_DELETE) OnDeselectAll();
+    if (event.GetKeyCode() == WXK_DELETE) {
+      OnDeselectAll();
+      return;
+    }
+    event.Skip();
   });
   list_->Bind(wxEVT_LIST_ITEM_SELECTED, [this](wxListEvent&) {
     panel_->UpdateExportCount();
@@ -177,7 +186,11 @@ void CQuorvaleDlg::BindCommands() {
 
 void CQuorvaleDlg::LayoutControls() {
   const wxSize client = content_->GetClientSize();
-  const auto placed = window_layout::LayoutMainWindow({client.GetWidth(), client.GetHeight()});
+  auto placed = window_layout::LayoutMainWindow({client.GetWidth(), client.GetHeight()});
+  if (const wxWindow* label = content_->FindWindow(ids::kDestinationLabel)) {
+    window_layout::WidenLabel(placed, ids::kDestinationLabel, ids::kDestination,
+                              label->GetBestSize().GetWidth());
+  }
   for (const auto& [id, rect] : placed) {
     PlaceControl(content_->FindWindow(id), rect);
   }
@@ -199,10 +212,38 @@ void CQuorvaleDlg::OnSize(wxSizeEvent& event) {
 }
 
 wxSize CQuorvaleDlg::ContentMinimumSize() const {
-  // The designed smallest window less what the frame keeps for itself.
+  // The designed smallest window less what the frame keeps for itself; narrower on a small
+  // screen, where the tree, the list and the options shrink before the content scrolls.
   const wxSize frameOwn = GetSize() - GetClientSize();
-  return wxSize(window_layout::kMinimumWindowSize.width, window_layout::kMinimumWindowSize.height) -
-         frameOwn;
+  const wxSize designed =
+      wxSize(window_layout::kMinimumWindowSize.width, window_layout::kMinimumWindowSize.height) -
+      frameOwn;
+  return wxSize(std::min(designed.GetWidth(), window_layout::kNarrowestContent), designed.GetHeight());
+}
+
+void CQuorvaleDlg::ScrollIntoView(wxWindow* focused) {
+  // The content's own control that holds the focus, shown whole inside the scrolled view.
+  wxWindow* control = focused;
+  while (control != nullptr && control->GetParent() != content_) control = control->GetParent();
+  if (control == nullptr) return;
+  int unitX = 1;
+  int unitY = 1;
+  scroller_->GetScrollPixelsPerUnit(&unitX, &unitY);
+  unitX = std::max(unitX, 1);
+  unitY = std::max(unitY, 1);
+  const wxPoint start = scroller_->GetViewStart();
+  const window_layout::Point origin{start.x * unitX, start.y * unitY};
+  const wxRect rect = control->GetRect();
+  const wxSize view = scroller_->GetClientSize();
+  const window_layout::Point wanted = window_layout::ScrollToShow(
+      origin, {view.GetWidth(), view.GetHeight()}, {rect.x, rect.y, rect.width, rect.height});
+  if (wanted == origin) return;
+  // Rounded so that the control's far edge stays inside the view.
+  const auto units = [](int pixels, int unit, bool forward) {
+    return forward ? (pixels + unit - 1) / unit : pixels / unit;
+  };
+  scroller_->Scroll(units(wanted.x, unitX, wanted.x > origin.x),
+                    units(wanted.y, unitY, wanted.y > origin.y));
 }
 
 void CQuorvaleDlg::FitToScreen() {

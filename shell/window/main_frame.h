@@ -131,7 +131,11 @@ class CQuorvaleDlg : public wxFrame {
   void MoveInList(WindowKey key);
   void FitToScreen();
   wxSize ContentMinimumSize() const;
+  void ScrollIntoView(wxWindow* focused);
   void OpenHeldPath();
+  void ReopenAfterFailure();
+  // The status line during an export: the mailbox that waits for its end, else the counts.
+  wxString ExportStatusText(int done, int total) const;
   void WatchTerminationSignals();
   void OnClose(wxCloseEvent& event);
   void StopWorkers();
@@ -197,6 +201,8 @@ class CQuorvaleDlg : public wxFrame {
   bool scanOpenedMailbox_ = false;
   PathPipeServer pipeServer_;
   std::optional<std::filesystem::path> heldPath_;
+  // The mailbox that was open before the open under way; opened again when that one fails.
+  std::optional<std::filesystem::path> reopenOnFailure_;
   std::optional<ModalDialogCloser> modalDialogs_;  // while termination signals are watched
   platform::TerminationSignalWatcher signalWatcher_;
   bool shuttingDown_ = false;

@@ -88,8 +88,16 @@ void CQuorvaleDlg::OnExportProgress(wxThreadEvent& event) {
   if (!progress_->IsShown()) progress_->Show();
   progress_->SetValue(static_cast<int>(static_cast<int64_t>(done) * 100 / total));
   if (wxWindow* status = content_->FindWindow(ids::kStatusText)) {
-    status->SetLabel(wxString::Format(L"%d / %d", done, total));
+    status->SetLabel(ExportStatusText(done, total));
   }
+}
+
+wxString CQuorvaleDlg::ExportStatusText(int done, int total) const {
+  if (heldPath_) {
+    return services::SafeFormat(Text(L"PST_OPENS_AFTER_EXPORT"),
+                                {platform::Utf8ToWide(heldPath_->filename().string())});
+  }
+  return wxString::Format(L"%d / %d", done, total);
 }
 
 void CQuorvaleDlg::InfoBox(const wxString& text) {

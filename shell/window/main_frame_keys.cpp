@@ -51,6 +51,17 @@ void CQuorvaleDlg::OnCharHook(wxKeyEvent& event) {
       if (code == moveCode) key = moveKey;
     }
   }
+  if (event.GetModifiers() == wxMOD_CONTROL && (code == WXK_HOME || code == WXK_END)) {
+    key = code == WXK_HOME ? WindowKey::kHome : WindowKey::kEnd;
+  }
+  // F1 opens the help from every control, also from those that keep function keys to
+  // themselves.
+  if (code == WXK_F1 && !event.HasAnyModifiers()) {
+    wxCommandEvent contents(wxEVT_MENU, ids::MenuItemId(ids::kHelpContents));
+    contents.SetEventObject(this);
+    ProcessWindowEvent(contents);
+    return;
+  }
   switch (DecideWindowKey(key, FocusedControlKind(FindFocus(), *list_, *panel_->tree()))) {
     case WindowKeyAction::kPassOn:
       event.Skip();
@@ -78,7 +89,7 @@ void CQuorvaleDlg::OnCharHook(wxKeyEvent& event) {
 
 void CQuorvaleDlg::MoveInList(WindowKey key) {
   const long row = RowAfterKey(key, list_->GetFocusedItem(), list_->GetItemCount(),
-                               list_->GetCountPerPage());
+                               list_->GetCountPerPage(), list_->GetSelectedItemCount() > 0);
   if (row < 0) return;
   for (long selected = list_->GetFirstSelected(); selected != -1;
        selected = list_->GetNextSelected(selected)) {
@@ -87,6 +98,13 @@ void CQuorvaleDlg::MoveInList(WindowKey key) {
   list_->Select(row);
   list_->Focus(row);
   list_->EnsureVisible(row);
+  // Rows not read yet: the folder is read on to its end, where End then leads.
+  if (key == WindowKey::kEnd) {
+    panel_->LoadRestOfFolder([this] { MoveInList(WindowKey::kEnd); });
+  } else if (key == WindowKey::kPageDown &&
+             MessagePaging::NearEnd(row, list_->GetCountPerPage(), list_->GetItemCount())) {
+    panel_->LoadRestOfFolder({});
+  }
 }
 
 void CQuorvaleDlg::SelectAllRows() {

@@ -92,9 +92,16 @@ void CQuorvaleDlg::OpenArchive(const fs::path& typedPath) {
       return;
     case OpenRequestAction::kHoldUntilExportEnds:
       heldPath_ = path;
+      if (wxWindow* status = content_->FindWindow(ids::kStatusText)) {
+        status->SetLabel(ExportStatusText(0, 0));
+      }
       return;
     case OpenRequestAction::kOpenNow:
       break;
+  }
+  reopenOnFailure_.reset();
+  if (panel_->archive().isOpen && panel_->archive().path != path) {
+    reopenOnFailure_ = panel_->archive().path;
   }
   panel_->Reset();
   SetOpenControlsEnabled(false);
@@ -115,7 +122,15 @@ void CQuorvaleDlg::OpenArchive(const fs::path& typedPath) {
     panel_->OnArchiveLoaded();
   } else {
     panel_->ShowArchiveError(errorText);
+    ReopenAfterFailure();
   }
+}
+
+void CQuorvaleDlg::ReopenAfterFailure() {
+  if (!reopenOnFailure_) return;
+  const fs::path previous = *reopenOnFailure_;
+  reopenOnFailure_.reset();
+  OpenArchive(previous);
 }
 
 void CQuorvaleDlg::OnArchiveOpened(wxThreadEvent& event) {
@@ -128,6 +143,8 @@ void CQuorvaleDlg::OnArchiveOpened(wxThreadEvent& event) {
   } else {
     LogEvent("pst.open.fail", "%s", record.errorText.c_str());
     panel_->ShowArchiveError(record.errorText);
+    // What was open before comes back: a failed open leaves the window as it was.
+    ReopenAfterFailure();
   }
 }
 

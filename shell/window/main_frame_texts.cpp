@@ -10,6 +10,7 @@
 #include "shell/window/export_panel.h"
 #include "shell/window/language_text.h"
 #include "shell/window/main_frame.h"
+#include "shell/window/thumbs_list_ctrl.h"
 #include "shell/window/window_ids.h"
 
 namespace ids = window_ids;
@@ -48,6 +49,11 @@ void CQuorvaleDlg::ApplyLanguage() {
   SetTitle(Text(L"APP_NAME"));
   LocalizeMenu();
   LocalizeControls();
+  // New texts take new widths: everything is placed and painted again at once.
+  LayoutControls();
+  panel_->LayoutPanel();
+  list_->Refresh();
+  content_->Refresh();
 }
 
 void CQuorvaleDlg::LocalizeMenu() {

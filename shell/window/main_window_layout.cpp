@@ -103,6 +103,17 @@ std::map<int, Rect> LayoutMainWindow(Size client) {
   return placed;
 }
 
+void WidenLabel(std::map<int, Rect>& placed, int labelId, int followerId, int textWidth) {
+  const auto label = placed.find(labelId);
+  const auto follower = placed.find(followerId);
+  if (label == placed.end() || follower == placed.end()) return;
+  const int more = textWidth - label->second.width;
+  if (more <= 0) return;
+  label->second.width = textWidth;
+  follower->second.x += more;
+  follower->second.width = std::max(0, follower->second.width - more);
+}
+
 Size InitialClientSize() {
   const Size designed = TemplateClientSize();
   return {designed.width * 145 / 100, designed.height + 30};
@@ -113,7 +124,20 @@ WindowSizes FitWindowToScreen(Size designedInitial, Size designedMinimum, Size w
   const auto cut = [&workArea](Size size) {
     return Size{std::min(size.width, workArea.width), std::min(size.height, workArea.height)};
   };
-  return {cut(designedInitial), cut(designedMinimum)};
+  Size minimum = designedMinimum;
+  if (minimum.width > workArea.width) minimum.width = workArea.width / 2;
+  if (minimum.height > workArea.height) minimum.height = workArea.height / 2;
+  return {cut(designedInitial), minimum};
+}
+
+Point ScrollToShow(Point origin, Size view, const Rect& control) {
+  const auto axis = [](int start, int length, int from, int extent) {
+    if (from < start || extent > length) return from;
+    if (from + extent > start + length) return from + extent - length;
+    return start;
+  };
+  return {axis(origin.x, view.width, control.x, control.width),
+          axis(origin.y, view.height, control.y, control.height)};
 }
 
 PreviewPane LayoutPreviewPane(Size client, const Rect& tab, const Rect& pictureArea) {

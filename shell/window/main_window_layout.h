@@ -41,6 +41,9 @@ Rect AnchorControl(const CapturedControl& captured, Anchor anchor, Size client);
 
 // Every template control placed for the client size.
 std::map<int, Rect> LayoutMainWindow(Size client);
+// A label narrower than its text takes the width it needs; the control after it on its row
+// starts that much further right and keeps its right edge.
+void WidenLabel(std::map<int, Rect>& placed, int labelId, int followerId, int textWidth);
 
 // The window's first size: the template's width times 1.45 and its height plus 30.
 Size InitialClientSize();
@@ -48,12 +51,22 @@ Size InitialClientSize();
 constexpr Size kMinimumWindowSize{1200, 520};
 
 // The window's first and smallest outer sizes on a screen whose work area is given: the
-// designed sizes, each cut to the work area so that the whole window stays reachable.
+// designed first size cut to the work area; the designed smallest size where it fits, else
+// at most half the work area, so that the window never asks for more than the screen.
 struct WindowSizes {
   Size initial;
   Size minimum;
 };
 WindowSizes FitWindowToScreen(Size designedInitial, Size designedMinimum, Size workArea);
+
+// The narrowest the window's content gets before it scrolls sideways.
+constexpr int kNarrowestContent = 640;
+
+// The scroll position (in pixels of the content) that shows the control's rectangle in a
+// view of the given size scrolled to origin: unchanged when the control is shown whole;
+// else moved as little as it takes, its left or top edge first when it is larger than the
+// view.
+Point ScrollToShow(Point origin, Size view, const Rect& control);
 
 // The tab pane beside the picture area: the tab is 38 % of the client width (480 to 560)
 // at the right edge; each rectangle changes only while it stays above 80 pixels.

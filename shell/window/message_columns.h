@@ -6,15 +6,18 @@
 
 #include "shell/window/message_row_text.h"
 
-// The widths the date, size and attachment columns need for their longest texts.
+// The widths the date, size and attachment columns need for their longest texts, and the
+// width a subject wants (some forty characters).
 struct FixedColumnWidths {
   int date = 120;
   int size = 80;
   int attachments = 80;
+  int subjectWanted = 300;
 };
 
-// The fixed columns get what they need; the sender and the recipients get a quarter of the
-// rest each and the subject what remains, each at least kMinimumTextColumn. The widths add
-// up to width whenever those minimums leave room.
+// The fixed columns get what they need; the subject then gets the width it wants, and at
+// least half of the rest, before the sender and the recipients share what remains; each
+// text column at least kMinimumTextColumn. The widths add up to width whenever those
+// minimums leave room.
 inline constexpr int kMinimumTextColumn = 60;
 std::array<int, kMessageColumnCount> FitMessageColumns(int width, const FixedColumnWidths& fixed);

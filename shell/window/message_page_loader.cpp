@@ -16,14 +16,15 @@ void ArchivePageSource::LoadPage(int32_t folderIndex, int32_t start, int32_t max
 }
 
 bool MessagePageLoader::Start(int32_t generation, int32_t folderIndex, int32_t start,
-                              PostPage postPage, PostDone postDone) {
+                              PostPage postPage, PostDone postDone, int32_t rowGoal) {
   CollectEndedRuns();
   if (thread_.joinable()) return false;
   flags_ = std::make_shared<RunFlags>();
   try {
-    thread_ = std::thread([this, generation, folderIndex, start, postPage = std::move(postPage),
-                           postDone = std::move(postDone), flags = flags_] {
-      Run(generation, folderIndex, start, postPage, postDone, *flags);
+    thread_ = std::thread([this, generation, folderIndex, start, rowGoal,
+                           postPage = std::move(postPage), postDone = std::move(postDone),
+                           flags = flags_] {
+      Run(generation, folderIndex, start, rowGoal, postPage, postDone, *flags);
       flags->ended = true;
     });
   } catch (const std::system_error&) {
@@ -58,13 +59,15 @@ void MessagePageLoader::Join() {
 }
 
 void MessagePageLoader::Run(int32_t generation, int32_t folderIndex, int32_t start,
-                            const PostPage& postPage, const PostDone& postDone, RunFlags& flags) {
+                            int32_t rowGoal, const PostPage& postPage, const PostDone& postDone,
+                            RunFlags& flags) {
   const std::atomic<bool>& cancel = flags.cancel;
   const int32_t total = source_.FolderMessageCount(folderIndex);
+  const int32_t pageItems = rowGoal > kPageItems ? kRestPageItems : kPageItems;
   int32_t loadedRows = 0;
-  while (start < total && !cancel && loadedRows < kPageItems) {
+  while (start < total && !cancel && loadedRows < rowGoal) {
     MessagePage page{generation, folderIndex, start, {}};
-    source_.LoadPage(folderIndex, start, kPageItems, page.nextIndex, page.rows);
+    source_.LoadPage(folderIndex, start, pageItems, page.nextIndex, page.rows);
     loadedRows += static_cast<int32_t>(page.rows.size());
     if (page.nextIndex <= start && page.rows.empty()) break;  // no progress: tried again later
     start = page.nextIndex;

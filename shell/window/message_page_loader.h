@@ -47,6 +47,10 @@ class ArchivePageSource : public MessagePageSource {
 class MessagePageLoader {
  public:
   static constexpr int32_t kPageItems = 100;
+  // The items a run reads at a time when it reads on to the folder's end.
+  static constexpr int32_t kRestPageItems = 2000;
+  // The row goal of a run that reads on to the folder's end.
+  static constexpr int32_t kToFolderEnd = INT32_MAX;
   // Called on the loader thread; never after Stop or Join has returned (after Abandon only
   // with the given-up run's generation).
   using PostPage = std::function<void(MessagePage page)>;
@@ -57,11 +61,12 @@ class MessagePageLoader {
   MessagePageLoader(const MessagePageLoader&) = delete;
   MessagePageLoader& operator=(const MessagePageLoader&) = delete;
 
-  // Starts one run from start. A run posts pages until at least 100 rows came, the folder
-  // ended (then one closing page without rows) or a page brought nothing; then the done
-  // report. False when a run is still held or the thread could not start.
+  // Starts one run from start. A run posts pages until at least rowGoal rows came, the
+  // folder ended (then one closing page without rows) or a page brought nothing; then the
+  // done report. A run to the folder's end reads kRestPageItems items a page. False when a
+  // run is still held or the thread could not start.
   bool Start(int32_t generation, int32_t folderIndex, int32_t start, PostPage postPage,
-             PostDone postDone);
+             PostDone postDone, int32_t rowGoal = kPageItems);
   // Cancels a held run and waits for it, and for every run given up before.
   void Stop();
   // Cancels a held run without waiting for it: a run held up by the archive's lock goes on
@@ -82,8 +87,8 @@ class MessagePageLoader {
     std::shared_ptr<RunFlags> flags;
   };
 
-  void Run(int32_t generation, int32_t folderIndex, int32_t start, const PostPage& postPage,
-           const PostDone& postDone, RunFlags& flags);
+  void Run(int32_t generation, int32_t folderIndex, int32_t start, int32_t rowGoal,
+           const PostPage& postPage, const PostDone& postDone, RunFlags& flags);
   // Joins the given-up runs that have ended.
   void CollectEndedRuns();
 

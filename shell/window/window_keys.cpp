@@ -35,9 +35,10 @@ WindowKeyAction DecideWindowKey(WindowKey key, FocusedControl focus) {
   return WindowKeyAction::kPassOn;
 }
 
-long RowAfterKey(WindowKey key, long current, long count, long perPage) {
+long RowAfterKey(WindowKey key, long current, long count, long perPage, bool anySelected) {
   if (count <= 0) return -1;
   if (current < 0 || current >= count) return 0;
+  if (!anySelected && (key == WindowKey::kUp || key == WindowKey::kDown)) return current;
   const long page = std::max(1L, perPage - 1);
   long row = current;
   switch (key) {

@@ -29,5 +29,6 @@ enum class WindowKeyAction {
 WindowKeyAction DecideWindowKey(WindowKey key, FocusedControl focus);
 
 // The row a moving key leads to from current in a list of count rows showing perPage at a
-// time; -1 for an empty list. Without a current row every key leads to the first row.
-long RowAfterKey(WindowKey key, long current, long count, long perPage);
+// time; -1 for an empty list. Without a current row every key leads to the first row; in a
+// list where nothing is selected yet, Up and Down select the current row itself.
+long RowAfterKey(WindowKey key, long current, long count, long perPage, bool anySelected = true);

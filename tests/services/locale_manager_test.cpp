@@ -52,6 +52,18 @@ TEST(LocaleManager, ScanListsLanguageFilesByCodeAndFindsNamesInAnyCase) {
   EXPECT_EQ(manager.CurrentLanguageCode(), L"en");
 }
 
+TEST(LocaleManager, EnglishStaysBesideASingleLanguageFile) {
+  testsupport::ScratchFolder folder;
+  WriteLanguageFile(folder.path() / "de.lan", L"APP_LANGUAGE=Deutsch\nIDC_START=Los\n");
+  LocaleManager manager(folder.path());
+  EXPECT_EQ(ListOf(manager), (Languages{{L"de", L"Deutsch"}, {L"en", L"English"}}));
+  manager.SetLanguage(L"de");
+  EXPECT_EQ(manager.GetText(L"IDC_START"), L"Los");
+  manager.SelectLanguageByIndex(1);
+  EXPECT_EQ(manager.CurrentLanguageCode(), L"en");
+  EXPECT_EQ(manager.GetText(L"IDC_START"), L"Start");
+}
+
 TEST(LocaleManager, WithoutLanguageFilesEnglishIsBuiltIn) {
   testsupport::ScratchFolder folder;
   for (const fs::path& dir : {folder.path(), folder.path() / "missing"}) {

@@ -182,6 +182,21 @@ TEST_F(MainWindowTest, DamagedMailboxShowsEngineErrorAndStaysUsable) {
   EXPECT_TRUE(PumpUntil([this] { return TreeCounted(11); }));
 }
 
+TEST_F(MainWindowTest, FailedOpenLeavesTheOpenMailboxInTheWindow) {
+  if (!fs::exists(kEnron)) GTEST_SKIP() << "fixture missing: " << kEnron;
+  const fs::path damaged = runtime_.path() / "damaged.pst";
+  std::ofstream(damaged) << "not a mailbox at all";
+  MakeWindow(kEnron.wstring());
+  ASSERT_TRUE(PumpUntil([this] { return TreeCounted(11); }));
+  BoxCatcher boxes;
+  frame_->OpenArchive(damaged);
+  ASSERT_TRUE(PumpUntil([&] { return !boxes.messages.empty(); }));
+  EXPECT_EQ(boxes.messages.size(), 1u);
+  ASSERT_TRUE(PumpUntil([this] { return TreeCounted(11); }));
+  EXPECT_EQ(frame_->panel().archive().path, kEnron);
+  EXPECT_TRUE(frame_->panel().archive().isOpen);
+}
+
 TEST_F(MainWindowTest, WhatIsNoMailboxIsIgnored) {
   const fs::path text = runtime_.path() / "note.txt";
   std::ofstream(text) << "x";

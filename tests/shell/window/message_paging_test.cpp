@@ -53,7 +53,8 @@ struct RunLog {
   std::vector<int32_t> doneGenerations;
 };
 
-RunLog RunOnce(MessagePageSource& source, int32_t generation, int32_t start) {
+RunLog RunOnce(MessagePageSource& source, int32_t generation, int32_t start,
+              int32_t rowGoal = MessagePageLoader::kPageItems) {
   MessagePageLoader loader(source);
   RunLog log;
   std::mutex mutex;
@@ -66,7 +67,8 @@ RunLog RunOnce(MessagePageSource& source, int32_t generation, int32_t start) {
       [&](int32_t done) {
         std::lock_guard<std::mutex> lock(mutex);
         log.doneGenerations.push_back(done);
-      }));
+      },
+      rowGoal));
   loader.Join();
   return log;
 }
@@ -87,7 +89,9 @@ TEST(MessagePageLoader, RunsOverFolders) {
     std::function<bool(int32_t)> isMail;
     int32_t start;
     PageShape pages;
+    int32_t rowGoal = MessagePageLoader::kPageItems;
   };
+  constexpr int32_t kToEnd = MessagePageLoader::kToFolderEnd;
   const auto everyOther = [](int32_t i) { return i % 2 == 0; };
   const Case cases[] = {
       {"empty folder: one closing page", 0, AllMail, 0, {{0, 0}}},
@@ -97,10 +101,14 @@ TEST(MessagePageLoader, RunsOverFolders) {
       {"half mail: pages until 100 rows", 300, everyOther, 0, {{100, 50}, {200, 50}}},
       {"no mail at all: reads to the end", 250, [](int32_t) { return false; }, 0,
        {{100, 0}, {200, 0}, {250, 0}, {250, 0}}},
+      {"to the end: large pages, then the closing page", 4500, AllMail, 100,
+       {{2100, 2000}, {4100, 2000}, {4500, 400}, {4500, 0}}, kToEnd},
+      {"to the end of a read folder: the closing page alone", 250, AllMail, 250, {{250, 0}},
+       kToEnd},
   };
   for (const Case& c : cases) {
     ScriptedFolder folder(c.items, c.isMail);
-    const RunLog log = RunOnce(folder, 7, c.start);
+    const RunLog log = RunOnce(folder, 7, c.start, c.rowGoal);
     EXPECT_EQ(Shapes(log), c.pages) << c.name;
     EXPECT_EQ(log.doneGenerations, std::vector<int32_t>{7}) << c.name;
     for (const MessagePage& page : log.pages) {

@@ -114,6 +114,11 @@ TEST(RowAfterKey, MovesByRowPageAndEndWithinTheList) {
         << static_cast<int>(c.key) << " from " << c.current;
   }
   EXPECT_EQ(RowAfterKey(WindowKey::kDown, -1, 0, 10), -1);
+  // Nothing selected yet: Up and Down select the current row, the others move as usual.
+  EXPECT_EQ(RowAfterKey(WindowKey::kDown, 0, 47, 10, false), 0);
+  EXPECT_EQ(RowAfterKey(WindowKey::kUp, 7, 47, 10, false), 7);
+  EXPECT_EQ(RowAfterKey(WindowKey::kPageDown, 0, 47, 10, false), 9);
+  EXPECT_EQ(RowAfterKey(WindowKey::kEnd, 0, 47, 10, false), 46);
 }
 
 TEST(DecideOpenRequest, AMailboxWaitsForTheExportInsteadOfEndingIt) {

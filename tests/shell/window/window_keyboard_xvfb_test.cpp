@@ -229,6 +229,8 @@ TEST_F(RealUseTest, SecondStartDuringAnExportWaitsForItsEndThenOpens) {
   frame_->RoutePath(kOst);
   EXPECT_TRUE(panel().IsExporting());
   ASSERT_TRUE(frame_->heldPath().has_value());
+  // The status line says so.
+  EXPECT_EQ(Label(ids::kStatusText), kOst.filename().wstring() + L" opens when the export ends.");
   EXPECT_EQ(panel().archive().path, kEnron);
   ASSERT_TRUE(PumpUntil([&] { return !boxes.messages.empty(); }, 60s));
   EXPECT_TRUE(boxes.messages[0].EndsWith(L" attachments extracted to:\r\n" + destination.wstring()))
@@ -320,6 +322,47 @@ TEST_F(ScaledScreenTest, WindowFitsTheScreenAndItsIconsFollowTheScale) {
   frame_->panel().tree()->GetImageList()->GetSize(0, width, height);
   EXPECT_EQ(wxSize(width, height), frame_->FromDIP(wxSize(24, 20)));
   SaveScreenshot(*frame_, ScreenshotPath("main-window-scale2.png"));
+}
+
+// On a screen smaller than the window's design (683 x 384 at scale 2, 1024 x 600): the window
+// stays inside the screen, and each control Tab reaches is scrolled into view.
+TEST_F(ScaledScreenTest, EveryControlIsReachedByTabInsideTheScreen) {
+  const wxRect screen = wxDisplay(0u).GetClientArea();
+  if (screen.GetWidth() >= 1200 && screen.GetHeight() >= 700) GTEST_SKIP() << "needs a small screen";
+  if (!std::filesystem::exists(kEnron)) GTEST_SKIP() << "fixture missing: " << kEnron;
+  MakeWindow(kEnron.wstring());
+  ASSERT_TRUE(PumpUntil([this] { return TreeCounted(11); }));
+  frame_->Raise();
+  PumpFor(300ms);
+  EXPECT_TRUE(screen.Contains(frame_->GetScreenRect()));
+  EXPECT_LE(frame_->GetMinSize().GetWidth(), screen.GetWidth());
+  EXPECT_LE(frame_->GetMinSize().GetHeight(), screen.GetHeight());
+  wxWindow* view = frame_->content().GetParent();
+  const std::vector<int>& order = MainWindowTabOrder();
+  frame_->panel().tree()->SetFocus();
+  PumpFor(200ms);
+  std::vector<int> reached;
+  for (int presses = 0; presses < 3 * static_cast<int>(order.size()); ++presses) {
+    wxWindow* focus = wxWindow::FindFocus();
+    while (focus != nullptr && focus->GetParent() != &frame_->content()) focus = focus->GetParent();
+    if (focus != nullptr && (reached.empty() || reached.back() != focus->GetId())) {
+      reached.push_back(focus->GetId());
+      const wxRect rect = focus->GetScreenRect();
+      EXPECT_TRUE(screen.Contains(rect)) << "control " << focus->GetId() << " at " << rect.x << ","
+                                         << rect.y << " " << rect.width << "x" << rect.height;
+      EXPECT_TRUE(view->GetScreenRect().Contains(rect)) << "control " << focus->GetId();
+      // Big enough to be used: a list or tree shows rows, a field its text.
+      EXPECT_GE(rect.width, 24) << "control " << focus->GetId();
+      EXPECT_GE(rect.height, 14) << "control " << focus->GetId();
+    }
+    if (!reached.empty() && reached.back() == order.back()) break;
+    wxUIActionSimulator input;
+    input.Char(WXK_TAB);
+    PumpFor(150ms);
+  }
+  EXPECT_EQ(reached.back(), order.back()) << ::testing::PrintToString(reached);
+  EXPECT_GT(reached.size(), 15u);
+  SaveScreenshot(*frame_, ScreenshotPath("main-window-small-screen.png"));
 }
 
 }  // namespace

@@ -94,6 +94,13 @@ TEST(ExportPanelLayoutTest, NarrowWindowHidesDatesButKeepsSearch) {
   EXPECT_GE(layout.filter.edit.width, 90);
   EXPECT_GT(layout.filter.label.x, 128);  // right of the Open button
   EXPECT_EQ(layout.filter.end, layout.filter.apply.right());
+  // A small screen: the tree gives way, the list keeps two fifths and ends inside the panel.
+  for (int width : {640, 683}) {
+    const PanelLayout small = LayoutExportPanel(PanelAt(width));
+    EXPECT_LE(small.list.right(), width - 5) << width;
+    EXPECT_GE(small.list.width * 5, (width - 21) * 2) << width;
+    EXPECT_LT(small.tree.width, 600) << width;
+  }
 }
 
 TEST(ExportPanelLayoutTest, SqueezedRowShrinksInOrderToItsFloors) {
@@ -199,9 +206,52 @@ TEST(FitMessageColumns, ColumnsFillTheListWithoutOverflowDownToTheMinimum) {
     EXPECT_EQ(widths[kColSize], 80);
     EXPECT_EQ(widths[kColAttachments], 90);
   }
+  // A list beside the tree of a 1218-pixel window: the subject gets its room first.
+  const auto beside = FitMessageColumns(590, fixed);
+  EXPECT_EQ(beside[kColSubject], 590 - 300 - 2 * kMinimumTextColumn);
+  EXPECT_EQ(beside[kColFrom], kMinimumTextColumn);
+  // Wide: the subject keeps at least half of what the text columns share.
+  const auto wide = FitMessageColumns(1700, fixed);
+  EXPECT_EQ(wide[kColSubject], 700);
+  EXPECT_EQ(wide[kColFrom], 350);
   // Too narrow for every column: the text columns keep their minimum.
   const auto narrow = FitMessageColumns(200, fixed);
   for (int column : {kColSubject, kColFrom, kColTo}) EXPECT_EQ(narrow[column], kMinimumTextColumn);
+}
+
+TEST(ScrollToShow, MovesTheViewAsLittleAsItTakesToShowAControl) {
+  using window_layout::Point;
+  using window_layout::Rect;
+  const window_layout::Size view{600, 300};
+  struct Case {
+    const char* name;
+    Point origin;
+    Rect control;
+    Point expected;
+  };
+  const Case cases[] = {
+      {"shown whole: unchanged", {0, 100}, {20, 150, 100, 30}, {0, 100}},
+      {"below: its bottom at the view's bottom", {0, 0}, {20, 480, 100, 30}, {0, 210}},
+      {"above: its top at the view's top", {0, 400}, {20, 120, 100, 30}, {0, 120}},
+      {"to the right", {0, 0}, {900, 10, 200, 30}, {500, 0}},
+      {"to the left", {500, 0}, {8, 10, 100, 30}, {8, 0}},
+      {"taller than the view: its top", {0, 0}, {20, 200, 100, 500}, {0, 200}},
+  };
+  for (const Case& c : cases) {
+    EXPECT_EQ(window_layout::ScrollToShow(c.origin, view, c.control), c.expected) << c.name;
+  }
+}
+
+TEST(WidenLabel, ALabelTakesTheWidthOfItsTextAndTheFieldBesideItMakesRoom) {
+  using window_layout::Rect;
+  std::map<int, Rect> placed = {{1, {8, 600, 84, 28}}, {2, {96, 600, 220, 28}}};
+  window_layout::WidenLabel(placed, 1, 2, 70);  // the text fits: nothing moves
+  EXPECT_EQ(placed[1], (Rect{8, 600, 84, 28}));
+  EXPECT_EQ(placed[2], (Rect{96, 600, 220, 28}));
+  window_layout::WidenLabel(placed, 1, 2, 110);
+  EXPECT_EQ(placed[1], (Rect{8, 600, 110, 28}));
+  EXPECT_EQ(placed[2], (Rect{122, 600, 194, 28}));
+  EXPECT_EQ(placed[2].right(), 316);
 }
 
 TEST(FitWindowToScreen, TheWindowAndItsSmallestSizeStayWithinTheWorkArea) {
@@ -215,7 +265,8 @@ TEST(FitWindowToScreen, TheWindowAndItsSmallestSizeStayWithinTheWorkArea) {
   const Case cases[] = {
       {{1920, 1050}, designed, minimum},
       {{1366, 740}, {1250, 740}, minimum},
-      {{683, 360}, {683, 360}, {683, 360}},  // a small screen at scale 2
+      {{683, 360}, {683, 360}, {341, 180}},  // a small screen at scale 2
+      {{1024, 570}, {1024, 570}, {512, 520}},
       {{0, 0}, designed, minimum},           // no screen known
   };
   for (const Case& c : cases) {

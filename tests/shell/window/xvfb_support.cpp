@@ -38,6 +38,12 @@ void PumpFor(std::chrono::milliseconds time) {
   PumpUntil([] { return false; }, time);
 }
 
+void PressKey(int keyCode, int modifiers) {
+  wxUIActionSimulator input;
+  input.Char(keyCode, modifiers);
+  PumpFor(std::chrono::milliseconds(150));
+}
+
 int BoxCatcher::Enter(wxDialog* dialog) {
   if (auto* box = dynamic_cast<wxMessageDialog*>(dialog)) messages.push_back(box->GetMessage());
   return wxID_OK;

@@ -49,6 +49,9 @@ std::filesystem::path ScreenshotPath(const std::string& name);
 // A left click of the mouse at a point of window's client area, through the X server.
 void ClickAt(wxWindow& window, const wxPoint& clientPoint);
 
+// A key typed through the X server into the focused control; the events run a while after.
+void PressKey(int keyCode, int modifiers = 0);
+
 std::vector<wxString> TreeTexts(wxTreeCtrl& tree);
 bool Contains(const std::vector<wxString>& texts, const wxString& text);
 wxTreeItemId FindFolderItem(wxTreeCtrl& tree, const wxString& prefix);

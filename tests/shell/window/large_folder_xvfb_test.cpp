@@ -1,0 +1,134 @@
+// The message list over a folder of 100,000 messages: End, Ctrl+End, PageDown and the scroll
+// bar at the bottom reach the folder's last message, and the rows stay within their memory.
+#include <gtest/gtest.h>
+
+#include <fstream>
+#include <functional>
+#include <string>
+
+#include <wx/checkbox.h>
+#include <wx/uiaction.h>
+
+#include "shell/window/export_panel.h"
+#include "shell/window/thumbs_list_ctrl.h"
+#include "shell/window/window_ids.h"
+#include "tests/shell/window/xvfb_support.h"
+#include "tools/pst_writer/mailbox_generator.h"
+
+namespace {
+
+namespace fs = std::filesystem;
+namespace ids = window_ids;
+using namespace std::chrono_literals;
+using namespace xvfbtest;
+
+constexpr int32_t kMessages = 100'000;
+
+// The process's resident memory in KiB.
+long ResidentKiB() {
+  std::ifstream status("/proc/self/status");
+  for (std::string line; std::getline(status, line);) {
+    if (line.rfind("VmRSS:", 0) == 0) return std::stol(line.substr(6));
+  }
+  return 0;
+}
+
+class LargeFolderTest : public MainWindowTest {
+ public:
+  static void SetUpTestSuite() {
+    folder_ = new testsupport::ScratchRuntimeFolder;
+    mailbox_ = folder_->path() / "large-folder.pst";
+    // One folder of small messages without attachments.
+    pstwriter::WriteGeneratedMailbox(mailbox_, {13, 1, kMessages, 0, 512, false, false});
+  }
+  static void TearDownTestSuite() {
+    delete folder_;
+    folder_ = nullptr;
+  }
+
+  CThumbsListCtrl& list() { return frame_->list(); }
+
+  // The large folder chosen, every message listed, its first page shown.
+  void OpenLargeFolder() {
+    MakeWindow();
+    dynamic_cast<wxCheckBox&>(*frame_->content().FindWindow(ids::kOnlyWithAttach)).SetValue(false);
+    frame_->OpenArchive(mailbox_);
+    AttachmentExportPanel& panel = frame_->panel();
+    ASSERT_TRUE(PumpUntil([&] { return !frame_->IsOpening() && panel.tree()->GetCount() > 0; }));
+    wxTreeCtrl& tree = *panel.tree();
+    const wxString count = wxString::Format(L"(%d)", kMessages);
+    wxTreeItemId large;
+    ASSERT_TRUE(PumpUntil([&] {
+      for (const wxString& text : TreeTexts(tree)) {
+        if (text.EndsWith(count)) large = FindFolderItem(tree, text);
+      }
+      return large.IsOk();
+    })) << ::testing::PrintToString(TreeTexts(tree));
+    tree.SelectItem(large);
+    ASSERT_TRUE(PumpUntil([&] { return list().GetItemCount() > 0 && !panel.IsLoadingMessages(); }));
+    ASSERT_LT(list().GetItemCount(), kMessages);  // the first page only
+    frame_->Raise();
+    list().SetFocus();
+    list().Select(0);
+    list().Focus(0);
+    PumpFor(200ms);
+  }
+  void Key(int keyCode, int modifiers = wxMOD_NONE) {
+    wxUIActionSimulator input;
+    input.Char(keyCode, modifiers);
+    PumpFor(50ms);
+  }
+  bool LastRowShown() {
+    const long count = list().GetItemCount();
+    return count == kMessages && list().GetTopItem() + list().GetCountPerPage() >= count;
+  }
+
+  static inline testsupport::ScratchRuntimeFolder* folder_ = nullptr;
+  static inline fs::path mailbox_;
+};
+
+TEST_F(LargeFolderTest, EveryWayToTheEndReachesTheLastMessage) {
+  struct Case {
+    const char* name;
+    std::function<void(LargeFolderTest&)> act;
+    std::function<bool(LargeFolderTest&)> reached;
+  };
+  const auto lastSelected = [](LargeFolderTest& t) {
+    return t.LastRowShown() && t.list().GetFocusedItem() == kMessages - 1 &&
+           t.list().IsSelected(kMessages - 1);
+  };
+  const Case cases[] = {
+      {"End", [](LargeFolderTest& t) { t.Key(WXK_END); }, lastSelected},
+      {"Ctrl+End", [](LargeFolderTest& t) { t.Key(WXK_END, wxMOD_CONTROL); }, lastSelected},
+      // Paging on never runs into the end of the rows read: they are all there.
+      {"PageDown",
+       [](LargeFolderTest& t) {
+         // On past the rows of the first page.
+         for (int press = 0; press < 30 && t.list().GetFocusedItem() < 100; ++press) {
+           t.Key(WXK_PAGEDOWN);
+         }
+       },
+       [](LargeFolderTest& t) {
+         return t.list().GetItemCount() == kMessages && t.list().GetFocusedItem() > 8;
+       }},
+      {"scroll bar at the bottom",
+       [](LargeFolderTest& t) { t.list().EnsureVisible(t.list().GetItemCount() - 1); },
+       [](LargeFolderTest& t) { return t.LastRowShown(); }},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    OpenLargeFolder();
+    if (HasFatalFailure()) return;
+    const long residentBefore = ResidentKiB();
+    c.act(*this);
+    EXPECT_TRUE(PumpUntil([&] { return c.reached(*this); }, 60s))
+        << list().GetItemCount() << " rows, from " << list().GetTopItem() << ", focus on "
+        << list().GetFocusedItem();
+    EXPECT_LT(ResidentKiB() - residentBefore, 64 * 1024) << "KiB more for the rows";
+    frame_->Close(true);
+    PumpUntil([] { return wxTopLevelWindows.IsEmpty(); }, 10s);
+    frame_ = nullptr;
+  }
+}
+
+}  // namespace
