@@ -1,12 +1,18 @@
 #include "shell/app/converter_options.h"
 
 #include <array>
+#include <filesystem>
 
 #include "imagekit/ops/interpolation.h"
+#include "picture/batch/output_names.h"
 #include "picture/image_type.h"
+#include "picture/picture_transform.h"
+#include "platform/text.h"
 #include "shell/app/converter_text.h"
 
 namespace {
+
+namespace fs = std::filesystem;
 
 // Formats whose usual extension has four letters; they keep all of it.
 constexpr std::array<std::wstring_view, 5> kFourLetterExtensions{L"webp", L"avif", L"wbmp", L"heic", L"heif"};
@@ -65,7 +71,13 @@ std::wstring BuildConverterOutputPath(std::wstring_view input, const ConverterOp
   if (!options.suffix.empty()) output += L' ' + options.suffix;
   const std::wstring typed = L"." + options.outFormat;
   if (GetImageTypeFromPath(typed) == imagekit::kFormatUnknown) {
-    output += ownExtension;
+    // A source the program reads but cannot write goes out as what the other roads choose.
+    const ImageFormat own = GetImageTypeFromPath(ownExtension);
+    if (own == imagekit::kFormatUnknown || IsWritableImageType(own)) {
+      output += ownExtension;
+    } else {
+      output += platform::Utf8ToWide(picture::UsualExtension(picture::OutputImageType(L"", fs::path(platform::WideToUtf8(ownExtension)))));
+    }
   } else if (IsFourLetterExtension(options.outFormat)) {
     output += typed;
   } else {

@@ -36,5 +36,7 @@ ConverterOptions ReadConverterOptions(const CommandLineArgs& commandLine);
 // The output folder, a "/" unless it ends with one, the input's base name, a blank and the
 // suffix when there is one, and the extension: "." and the output format cut to three
 // letters ("jpeg" gives ".jpe") when it names a known format, the whole format for those
-// whose extension is four letters (webp, avif, wbmp, heic, heif), else the input's own.
+// whose extension is four letters (webp, avif, wbmp, heic, heif), else the input's own, except
+// for a format the program reads but cannot write: the usual one of what it writes instead
+// (".jpg").
 std::wstring BuildConverterOutputPath(std::wstring_view input, const ConverterOptions& options);

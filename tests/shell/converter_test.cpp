@@ -57,6 +57,13 @@ TEST(BuildConverterOutputPath, FolderNameSuffixAndExtension) {
       {L"a.png", L"o", L"wbmp", L"", L"o/a.wbmp"},
       {L"a.png", L"o", L"heic", L"", L"o/a.heic"},
       {L"/p.d/archive.tar.gz", L"o", L"", L"", L"o/archive.tar.gz"},
+      {L"/p/photo.heic", L"o", L"", L"", L"o/photo.jpg"},
+      {L"/p/photo.HEIF", L"o", L"", L"", L"o/photo.jpg"},
+      {L"/p/photo.avif", L"o", L"", L"", L"o/photo.jpg"},
+      {L"/p/layers.psd", L"o", L"", L"", L"o/layers.jpg"},
+      {L"/p/camera.nef", L"o", L"", L"", L"o/camera.jpg"},
+      {L"/p/photo.jpeg", L"o", L"", L"", L"o/photo.jpeg"},
+      {L"/p/photo.webp", L"o", L"", L"", L"o/photo.webp"},
       {L"/p.d/noext", L"o", L"png", L"", L"o/noext.png"},
   };
   for (const auto& c : cases) {
