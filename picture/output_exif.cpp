@@ -13,10 +13,19 @@ bool PixelsUpright(ImageFormat sourceCode, const CxImage& decoded, const BatchSe
   return settings.autoRotate != 0 && orientation >= 2 && orientation <= 8;
 }
 
+namespace {
+
+std::uint32_t OutputDpi(const BatchSettings& settings) { return settings.xDpi != 0 ? settings.xDpi : 72; }
+
+}  // namespace
+
+std::uint64_t ExifSegmentSize(const std::vector<std::uint8_t>& exif) {
+  return exif.empty() || exif.size() + 2 > 0xFFFF ? 0 : exif.size() + 4;
+}
+
 bool CarryExifOver(std::vector<std::uint8_t> exif, const std::filesystem::path& output, bool pixelsUpright,
                    const BatchSettings& settings) {
-  const std::uint32_t dpi = settings.xDpi != 0 ? settings.xDpi : 72;
-  return exif::InjectExif(output, std::move(exif), dpi, pixelsUpright);
+  return exif::InjectExif(output, std::move(exif), OutputDpi(settings), pixelsUpright);
 }
 
 }  // namespace picture

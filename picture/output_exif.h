@@ -19,6 +19,10 @@ bool PixelsUpright(ImageFormat sourceCode, const CxImage& decoded, const BatchSe
 // Writes the block into the output JPEG, at the settings' horizontal resolution (72 when 0),
 // with Orientation 1 when the pixels are upright; false for an empty block or a failed
 // rewrite, which leaves the output as it was saved.
+// Bytes that CarryExifOver adds to a JPEG for the block (its APP1 segment; the patch changes
+// values in place); 0 when it would write none.
+std::uint64_t ExifSegmentSize(const std::vector<std::uint8_t>& exif);
+
 bool CarryExifOver(std::vector<std::uint8_t> exif, const std::filesystem::path& output, bool pixelsUpright,
                    const BatchSettings& settings);
 

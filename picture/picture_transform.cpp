@@ -85,9 +85,15 @@ void TransformForPreview(CxImage& image, const ResizeFlags& flags, const BatchSe
   ApplyOutputOptions(image, settings);
 }
 
-void FitTargetSizeSetting(CxImage& image, const BatchSettings& settings) {
-  if (settings.useTargetSize == 0 || settings.targetSizeKB <= 0) return;
-  FitToTargetFileSize(image, static_cast<std::uint64_t>(settings.targetSizeKB) * 1024, 60, settings.interpolation);
+std::uint64_t TargetSizeLimit(const BatchSettings& settings) {
+  if (settings.useTargetSize == 0 || settings.targetSizeKB <= 0) return 0;
+  return static_cast<std::uint64_t>(settings.targetSizeKB) * 1024;
+}
+
+void FitTargetSizeSetting(CxImage& image, const BatchSettings& settings, std::uint64_t reserved) {
+  const std::uint64_t limit = TargetSizeLimit(settings);
+  if (limit == 0) return;
+  FitToTargetFileSize(image, limit > reserved ? limit - reserved : 1, 60, settings.interpolation);
 }
 
 ImageFormat OutputImageType(std::wstring_view formatText, const std::filesystem::path& source) {

@@ -38,9 +38,13 @@ imagekit::PictureSize TransformTargetSize(const ResizeFlags& flags, const BatchS
 // The same for the preview: the preview's size rule, and no canvas.
 void TransformForPreview(CxImage& image, const ResizeFlags& flags, const BatchSettings& settings);
 
+// The byte limit of target-size mode; 0 when the mode is off or its size is not above 0.
+std::uint64_t TargetSizeLimit(const BatchSettings& settings);
+
 // In target-size mode with a size above 0: the JPEG quality, then the picture's scale, that
-// keep its JPEG within the settings' size (minimum quality 60).
-void FitTargetSizeSetting(CxImage& image, const BatchSettings& settings);
+// keep its JPEG within the settings' size less `reserved` bytes that will be added to the
+// file (minimum quality 60).
+void FitTargetSizeSetting(CxImage& image, const BatchSettings& settings, std::uint64_t reserved = 0);
 
 // The format a picture is written in: the one the output-format text names by its first three
 // letters, else the source's own, when the program writes it; JPEG otherwise.

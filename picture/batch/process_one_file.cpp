@@ -2,6 +2,7 @@
 
 #include <memory>
 #include <optional>
+#include <system_error>
 #include <utility>
 #include <vector>
 
@@ -86,6 +87,23 @@ bool SaveWithExif(CxImage& image, const fs::path& destination, ImageFormat forma
   return true;
 }
 
+// In target-size mode the JPEG is fitted beside the EXIF block it will carry; a block that
+// leaves no room is not carried, and a written file still above the limit is written again
+// without it.
+bool SaveJpegWithinTarget(CxImage& image, const fs::path& destination, SourceTraits& traits, bool pixelsUpright,
+                          const BatchSettings& settings, std::string& error) {
+  const std::uint64_t limit = TargetSizeLimit(settings);
+  const std::uint64_t block = ExifSegmentSize(traits.exif);
+  if (limit != 0 && block >= limit) traits.exif.clear();
+  FitTargetSizeSetting(image, settings, traits.exif.empty() ? 0 : block);
+  if (!SaveWithExif(image, destination, imagekit::kFormatJpeg, traits, pixelsUpright, settings, error)) return false;
+  std::error_code sizeError;
+  if (limit == 0 || traits.exif.empty() || fs::file_size(destination, sizeError) <= limit) return true;
+  WriteRawLog("ProcessOneFile '%s': above the target size with EXIF, written without", destination.c_str());
+  traits.exif.clear();
+  return SaveWithExif(image, destination, imagekit::kFormatJpeg, traits, pixelsUpright, settings, error);
+}
+
 // JPEG to JPEG without auto-rotate: the kit's JPEG decoder (at a reduced scale when the
 // picture is about to shrink), the stored orientation kept.
 bool ConvertJpeg(const fs::path& source, const fs::path& destination, const BatchPictureSettings& batch,
@@ -100,9 +118,8 @@ bool ConvertJpeg(const fs::path& source, const fs::path& destination, const Batc
   }
   const bool upright = PixelsUpright(imagekit::kFormatJpeg, image, batch.settings);
   TransformPicture(image, batch.resize, batch.settings, full);
-  FitTargetSizeSetting(image, batch.settings);
-  const SourceTraits traits = ReadSourceTraits(source, true);
-  return SaveWithExif(image, destination, imagekit::kFormatJpeg, traits, upright, batch.settings, error);
+  SourceTraits traits = ReadSourceTraits(source, true);
+  return SaveJpegWithinTarget(image, destination, traits, upright, batch.settings, error);
 }
 
 bool ConvertGeneral(const fs::path& source, const fs::path& destination, ImageFormat format,
@@ -112,13 +129,15 @@ bool ConvertGeneral(const fs::path& source, const fs::path& destination, ImageFo
   if (!LoadPictureFile(source, sourceCode, image, false)) return DecodeFailed(source, image, error);
   const bool upright = PixelsUpright(sourceCode, image, batch.settings);
   TransformPicture(image, batch.resize, batch.settings);
-  const SourceTraits traits = ReadSourceTraits(source, format == imagekit::kFormatJpeg);
+  SourceTraits traits = ReadSourceTraits(source, format == imagekit::kFormatJpeg);
   if (format == imagekit::kFormatJpeg && sourceCode == imagekit::kFormatGif) {
     CxImage white = OnWhite(image);
     ApplyOutputOptions(white, batch.settings);
     return SaveWithExif(white, destination, format, traits, upright, batch.settings, error);
   }
-  if (format == imagekit::kFormatJpeg) FitTargetSizeSetting(image, batch.settings);
+  if (format == imagekit::kFormatJpeg) {
+    return SaveJpegWithinTarget(image, destination, traits, upright, batch.settings, error);
+  }
   return SaveWithExif(image, destination, format, traits, upright, batch.settings, error);
 }
 

@@ -277,4 +277,54 @@ TEST_F(PictureBatch, TheWaysOfOneFile) {
   EXPECT_EQ(Names(out), (std::set<std::string>{"anim.jpg", "photo.jpg", "old.jpg"}));
 }
 
+// A noisy picture: its JPEG stays large at any quality.
+CxImage Noise(std::uint32_t width, std::uint32_t height, std::uint32_t seed) {
+  CxImage image;
+  image.Create(width, height, 24);
+  for (std::uint32_t y = 0; y < height; ++y) {
+    std::uint8_t* row = image.GetRow(y);
+    for (std::uint32_t i = 0; i < width * 3; ++i) {
+      seed = seed * 1103515245u + 12345u;
+      row[i] = static_cast<std::uint8_t>(seed >> 16);
+    }
+  }
+  return image;
+}
+
+// The size limit holds for the file as written, with the camera's EXIF block and its
+// thumbnail; a block that leaves no room is not carried.
+TEST_F(PictureBatch, TargetSizeHoldsForTheWrittenFileWithItsExif) {
+  CxImage thumbnail = Noise(200, 150, 7);
+  thumbnail.SetJpegQuality(90);
+  const Bytes thumbnailJpeg = Encode(thumbnail, imagekit::kFormatJpeg);
+  ASSERT_GT(thumbnailJpeg.size(), 20u * 1024);
+  ASSERT_LT(thumbnailJpeg.size(), 50u * 1024);
+  CxImage photo = Noise(640, 480, 3);
+  const fs::path source = Write("camera.jpg", exif_test::WithExifThumbnail(Encode(photo, imagekit::kFormatJpeg),
+                                                                          thumbnailJpeg, 1));
+  batch_.pictures.settings.resizeWidth = 0;
+  batch_.pictures.resize.keepAspect = false;
+  batch_.pictures.settings.useTargetSize = 1;
+  const fs::path out = scratch_.path() / "out";
+  fs::create_directories(out);
+  const struct {
+    std::int32_t targetKB;
+    std::uint8_t autoRotate;  // 1 takes the general road instead of JPEG to JPEG
+    bool exifKept;
+  } cases[] = {{50, 0, true}, {50, 1, true}, {20, 0, false}, {20, 1, false}, {200, 0, true}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(testing::Message() << c.targetKB << " KB, autoRotate " << int{c.autoRotate});
+    batch_.pictures.settings.targetSizeKB = c.targetKB;
+    batch_.pictures.settings.autoRotate = c.autoRotate;
+    std::string error;
+    ASSERT_TRUE(picture::ProcessOneFile(source, out / "camera.jpg", batch_.pictures, error)) << error;
+    Bytes written, exif;
+    ASSERT_TRUE(imagekit::ReadFileBytes(out / "camera.jpg", written, error));
+    EXPECT_LE(written.size(), std::size_t(c.targetKB) * 1024);
+    EXPECT_EQ(picture::exif::ExtractJpegExif(written, exif), c.exifKept);
+    CxImage back;
+    EXPECT_TRUE(back.Decode(written, imagekit::kFormatJpeg));
+  }
+}
+
 }  // namespace
