@@ -1,5 +1,6 @@
 // The conversion of a PSD file's planes, in any colour mode, to 8-bit RGB.
 #include <algorithm>
+#include <bit>
 #include <cmath>
 
 #include "picture/psd/psd_reader.h"
@@ -7,26 +8,46 @@
 namespace picture {
 namespace {
 
+// A linear-light value as an sRGB byte; out-of-gamut values are clipped to 0 and 1.
+std::uint8_t SrgbByte(double v) {
+  if (!(v > 0.0)) return 0;
+  if (v >= 1.0) return 255;
+  v = v > 0.0031308 ? 1.055 * std::pow(v, 1.0 / 2.4) - 0.055 : 12.92 * v;
+  return static_cast<std::uint8_t>(v * 255.0 + 0.5);
+}
+
+// A 32-bit sample: a big-endian float in linear light.
+std::uint8_t FloatSampleByte(const std::uint8_t* sample) {
+  const std::uint32_t bits = std::uint32_t{sample[0]} << 24 | std::uint32_t{sample[1]} << 16 |
+                             std::uint32_t{sample[2]} << 8 | sample[3];
+  return SrgbByte(std::bit_cast<float>(bits));
+}
+
 // The first samples of the first four planes; a plane the picture lacks reads as 0.
 struct Planes {
   const std::uint8_t* plane[4] = {};
   unsigned bytesPerSample = 1;
 
-  // The 8-bit value (high byte of a 16-bit sample) of channel c at pixel index i.
+  // The 8-bit value of channel c at pixel index i: the high byte of a 16-bit sample, a
+  // 32-bit sample in sRGB.
   std::uint8_t operator()(int c, std::size_t i) const {
-    return plane[c] != nullptr ? plane[c][i * bytesPerSample] : 0;
+    if (plane[c] == nullptr) return 0;
+    const std::uint8_t* sample = plane[c] + i * bytesPerSample;
+    return bytesPerSample == 4 ? FloatSampleByte(sample) : sample[0];
+  }
+  // Channel c of an 8- or 16-bit picture at its full precision: a fraction of its range, and
+  // a value in 8-bit steps.
+  double Fraction(int c, std::size_t i) const { return Steps(c, i) / (bytesPerSample == 2 ? 65535.0 / 256 : 255.0); }
+  double Steps(int c, std::size_t i) const {
+    if (plane[c] == nullptr) return 0;
+    const std::uint8_t* sample = plane[c] + i * bytesPerSample;
+    return bytesPerSample == 2 ? (sample[0] * 256 + sample[1]) / 256.0 : sample[0];
   }
 };
 
 double LabCurve(double t) {
   const double cube = t * t * t;
-  return cube > 0.008856 ? cube : (t - 16.0 / 116.0) / 7.787;
-}
-
-// Far out-of-gamut colours give large negative values; their magnitude is capped at 1.
-std::uint8_t SrgbByte(double v) {
-  v = v > 0.0031308 ? 1.055 * std::pow(v, 1.0 / 2.4) - 0.055 : 12.92 * v;
-  return static_cast<std::uint8_t>(std::min(std::fabs(std::min(v, 1.0)), 1.0) * 255.0);
+  return cube > 216.0 / 24389.0 ? cube : (116.0 * t - 16.0) * 27.0 / 24389.0;
 }
 
 }  // namespace
@@ -130,20 +151,19 @@ void PsdReader::ConvertIndexed(std::vector<std::uint8_t>& rgb) const {
   });
 }
 
+// Lab is relative to D50; its XYZ goes to linear sRGB through the Bradford-adapted matrix.
 void PsdReader::ConvertLab(std::vector<std::uint8_t>& rgb) const {
   ConvertPixels(rgb, [](const Planes& p, std::size_t i, std::uint8_t* out) {
-    const double lightness = p(0, i) * 100 / 255;
-    const double a = p(1, i) - 128.0;
-    const double b = p(2, i) - 128.0;
+    const double lightness = p.Fraction(0, i) * 100.0;
+    const double a = p.Steps(1, i) - 128.0;
+    const double b = p.Steps(2, i) - 128.0;
     const double fy = (lightness + 16.0) / 116.0;
-    const double fx = a / 500.0 + fy;
-    const double fz = fy - b / 200.0;
-    const double x = std::fabs(LabCurve(fx) * 95.047) / 100.0;
-    const double y = std::fabs(LabCurve(fy) * 100.0) / 100.0;
-    const double z = std::fabs(LabCurve(fz) * 108.883) / 100.0;
-    out[0] = SrgbByte(3.2406 * x - 1.5372 * y - 0.4986 * z);
-    out[1] = SrgbByte(-0.9689 * x + 1.8758 * y + 0.0415 * z);
-    out[2] = SrgbByte(0.0557 * x - 0.2040 * y + 1.0570 * z);
+    const double x = LabCurve(a / 500.0 + fy) * 0.96422;
+    const double y = LabCurve(fy);
+    const double z = LabCurve(fy - b / 200.0) * 0.82521;
+    out[0] = SrgbByte(3.1338561 * x - 1.6168667 * y - 0.4906146 * z);
+    out[1] = SrgbByte(-0.9787684 * x + 1.9161415 * y + 0.0334540 * z);
+    out[2] = SrgbByte(0.0719453 * x - 0.2289914 * y + 1.4052427 * z);
   });
 }
 

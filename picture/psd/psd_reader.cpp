@@ -68,7 +68,7 @@ int PsdReader::Open() {
   width_ = columnsInHeader_;
   height_ = rowsInHeader_;
   channels_ = channelsInHeader_;
-  bytesPerSample_ = depth_ == 16 ? 2 : 1;
+  bytesPerSample_ = depth_ == 32 ? 4 : depth_ == 16 ? 2 : 1;
   std::string sizeError;
   if (!imagekit::CheckImageSize(width_, height_, sizeError)) return kPsdReadFailed;
   dataSize_ = std::uint64_t{channels_} * height_ * width_ * bytesPerSample_;
@@ -130,7 +130,7 @@ int PsdReader::ValidateHeader() {
     answer = 0;
   }
   if (columnsInHeader_ >= kMaxSide || rowsInHeader_ >= kMaxSide) return -1;
-  if (depth_ != 1 && depth_ != 8 && depth_ != 16) {
+  if (depth_ != 1 && depth_ != 8 && depth_ != 16 && depth_ != 32) {
     depth_ = 8;
     answer = 0;
   }

@@ -66,7 +66,17 @@ std::vector<ModeCase> ModeCases() {
       {"multichannel as RGB", 7, 8, 3, 1, 1, {9, 8, 7}, {}, {9, 8, 7}},
       {"duotone as grayscale", 8, 8, 1, 1, 1, {77}, {}, {77, 77, 77}},
       {"Lab white, grey and black", 9, 8, 3, 3, 1, {255, 128, 0, 128, 128, 128, 128, 128, 128}, {},
-       {255, 255, 254, 118, 118, 118, 0, 0, 0}},
+       {255, 255, 255, 119, 119, 119, 0, 0, 0}},
+      // The RGB colours #0A00B2 and #00A000 in Lab (D50).
+      {"Lab blue and green", 9, 8, 3, 2, 1, {49, 146, 180, 72, 43, 185}, {}, {9, 1, 178, 0, 160, 1}},
+      {"Lab 16-bit blue and red at full precision", 9, 16, 3, 2, 1,
+       {0x30, 0xD9, 0x8A, 0xFC, 0xB4, 0x4D, 0xD0, 0xD0, 0x2A, 0xF2, 0xC5, 0xE3}, {}, {10, 0, 178, 255, 0, 0}},
+      // Big-endian floats in linear light: 0, 0.5, 0.214, 1, 2 and -1.
+      {"grayscale 32-bit float in linear light", 1, 32, 1, 6, 1,
+       {0, 0, 0, 0, 0x3F, 0, 0, 0, 0x3E, 0x5B, 0x22, 0xD1, 0x3F, 0x80, 0, 0, 0x40, 0, 0, 0, 0xBF, 0x80, 0, 0}, {},
+       {0, 0, 0, 188, 188, 188, 127, 127, 127, 255, 255, 255, 255, 255, 255, 0, 0, 0}},
+      {"RGB 32-bit float in linear light", 3, 32, 3, 1, 1,
+       {0x3F, 0x80, 0, 0, 0x3F, 0, 0, 0, 0, 0, 0, 0}, {}, {255, 188, 0}},
   };
 }
 
@@ -100,7 +110,7 @@ TEST(PsdReader, CorrectsOrRefusesHeaders) {
   const HeaderCase cases[] = {
       {"colour mode 5 is read as RGB", 5, 8, 3, 1, 1, 0, 3},
       {"0 channels in grayscale become 1", 1, 8, 0, 1, 1, 0, 1},
-      {"depth 32 is read as 8", 3, 32, 3, 1, 1, 0, 3},
+      {"depth 24 is read as 8", 3, 24, 3, 1, 1, 0, 3},
       {"width 29999 is accepted", 1, 8, 1, 29999, 1, 0, 1},
       {"width 30000 is refused", 1, 8, 1, 30000, 1, -4, 1},
       {"height 30000 is refused", 1, 8, 1, 1, 30000, -4, 1},
