@@ -1,12 +1,15 @@
 #include "picture/picture_work_folder.h"
 
 #include <fcntl.h>
+#include <signal.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
 #include <cerrno>
+#include <charconv>
 #include <cstdlib>
 #include <cstring>
+#include <string_view>
 #include <system_error>
 #include <vector>
 
@@ -15,6 +18,19 @@
 
 namespace picture {
 namespace {
+
+constexpr std::string_view kFolderPrefix = "pictures-";
+
+// The process id in a work folder's name, "pictures-<pid>-XXXXXX"; 0 for any other name.
+pid_t OwnerOf(std::string_view name) {
+  if (name.substr(0, kFolderPrefix.size()) != kFolderPrefix) return 0;
+  name.remove_prefix(kFolderPrefix.size());
+  pid_t pid = 0;
+  const auto [stop, error] = std::from_chars(name.data(), name.data() + name.size(), pid);
+  return error == std::errc() && stop != name.data() + name.size() && *stop == '-' && pid > 0 ? pid : 0;
+}
+
+bool ProcessHasEnded(pid_t pid) { return ::kill(pid, 0) != 0 && errno == ESRCH; }
 
 std::string SystemError(const std::string& what) { return what + ": " + std::strerror(errno); }
 
@@ -43,7 +59,7 @@ PictureWorkFolder::PictureWorkFolder() {
     error_ = "no private temporary folder: " + code.message();
     return;
   }
-  std::string pattern = (root / "pictures-XXXXXX").string();
+  std::string pattern = (root / (std::string(kFolderPrefix) + std::to_string(::getpid()) + "-XXXXXX")).string();
   // mkdtemp makes the folder with mode 0700 under a name nobody else holds.
   if (::mkdtemp(pattern.data()) == nullptr) {
     error_ = SystemError("cannot make a work folder in " + root.string());
@@ -97,6 +113,22 @@ bool PictureWorkFolder::WriteIn(const std::string& name, const std::vector<std::
 bool PictureWorkFolder::HasOutput(const std::string& name) const {
   struct stat info{};
   return Ok() && ::lstat(File(name).c_str(), &info) == 0 && S_ISREG(info.st_mode) && info.st_size > 0;
+}
+
+std::size_t RemovePictureWorkFoldersOfEndedProcesses() {
+  std::error_code error;
+  const std::filesystem::path root = platform::PrivateTempFolder(error);
+  if (root.empty()) return 0;
+  std::size_t removed = 0;
+  for (std::filesystem::directory_iterator entry(root, error), end; !error && entry != end; entry.increment(error)) {
+    const pid_t owner = OwnerOf(entry->path().filename().native());
+    if (owner == 0 || owner == ::getpid() || !ProcessHasEnded(owner)) continue;
+    std::error_code typeError;
+    if (entry->symlink_status(typeError).type() != std::filesystem::file_type::directory) continue;
+    std::error_code removeError;
+    if (std::filesystem::remove_all(entry->path(), removeError) > 0) ++removed;
+  }
+  return removed;
 }
 
 }  // namespace picture

@@ -1,15 +1,16 @@
 // A private folder for one conversion's work files, removed with them at the end.
 #pragma once
 
-#include <filesystem>
+#include <cstddef>
 #include <cstdint>
+#include <filesystem>
 #include <string>
 #include <vector>
 
 namespace picture {
 
-// A fresh folder "pictures-XXXXXX" (mode 0700) in the private temporary folder; the outside
-// converters run in it and see only bare file names.
+// A fresh folder "pictures-<pid>-XXXXXX" (mode 0700) in the private temporary folder; the
+// outside converters run in it and see only bare file names.
 class PictureWorkFolder {
  public:
   PictureWorkFolder();
@@ -35,5 +36,10 @@ class PictureWorkFolder {
   std::filesystem::path path_;
   std::string error_;
 };
+
+// Removes the work folders whose owner no longer runs (a killed conversion leaves its folder
+// behind); other names, links and the folders of running processes are left alone. Returns
+// how many were removed.
+std::size_t RemovePictureWorkFoldersOfEndedProcesses();
 
 }  // namespace picture
