@@ -19,7 +19,10 @@ std::filesystem::path DecodeAvif(const std::filesystem::path& source, const pict
   if (!work.CopyIn(source, kInput, error)) return {};
   const std::filesystem::path exe = picture::FindPictureTool(picture::kAvifDecoder, error);
   if (exe.empty()) return {};
-  const platform::ProcessResult result = picture::RunCommand(exe, {"--depth", "8", kInput, kOutput}, work.Path(), cancel);
+  // The kit reads no colour profile, and some cannot be written into a PNG: the pixels come
+  // without one.
+  const platform::ProcessResult result =
+      picture::RunCommand(exe, {"--depth", "8", "--ignore-icc", kInput, kOutput}, work.Path(), cancel);
   if (result.Succeeded() && work.HasOutput(kOutput)) return work.File(kOutput);
   error = picture::DescribeToolFailure(picture::kAvifDecoder, result);
   return {};

@@ -8,8 +8,9 @@
 
 namespace picture {
 
-// Loads `file` (written by a converter) with the kit. An empty path, or a file the kit cannot
-// read, empties the image and sets its last error ("error" when the converter gave one).
+// Loads `file` (written by a converter) with the kit, a PPM or PAM (kFormatPnm) row by row. An
+// empty path, or a file that cannot be read, empties the image and sets its last error
+// ("error" when the converter gave one).
 bool LoadConvertedPicture(const std::filesystem::path& file, ImageFormat format, const std::string& error,
                           CxImage& image);
 

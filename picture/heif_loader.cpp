@@ -52,6 +52,7 @@ bool Decode(const std::filesystem::path& source, CxImage& image, bool thumbnail,
     WriteRawLog("heif2image: CopyFile to '%s' failed: %s", work.File(kInput).c_str(), error.c_str());
     return false;
   }
+  // The tool refuses a picture with an alpha plane as JPEG; the PNG keeps it.
   if (Attempt(exe, work, thumbnail, kJpegOutput, imagekit::kFormatJpeg, image, error, cancel)) return true;
   // A stopped load tries no second form.
   return !(cancel != nullptr && cancel->load()) &&

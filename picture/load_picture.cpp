@@ -15,8 +15,8 @@ namespace {
 bool LoadWebp(const std::filesystem::path& path, CxImage& image, bool thumbnail, const std::atomic<bool>* cancel) {
   const PictureWorkFolder work;
   std::string error;
-  const std::filesystem::path png = DecodeWebp(path, work, thumbnail, error, cancel);
-  return LoadConvertedPicture(png, imagekit::kFormatPng, error, image);
+  const std::filesystem::path pixels = DecodeWebp(path, work, thumbnail, error, cancel);
+  return LoadConvertedPicture(pixels, imagekit::kFormatPnm, error, image);
 }
 
 bool LoadWithKit(const std::filesystem::path& path, ImageFormat code, CxImage& image) {

@@ -12,17 +12,35 @@ using picture::PictureWorkFolder;
 
 constexpr char kInput[] = "wbp.webp";
 constexpr char kFrame[] = "wbf.webp";
-constexpr char kOutput[] = "wbo.tmp.png";
+constexpr char kOpaqueOutput[] = "wbo.tmp.ppm";
+constexpr char kAlphaOutput[] = "wbo.tmp.pam";
 constexpr char kEncoderInput[] = "wci.png";
 constexpr char kEncoderOutput[] = "wco.webp";
 
-// An extended WebP header whose flags announce an animation.
-bool IsAnimatedWebp(const std::filesystem::path& file) {
+constexpr std::size_t kHeaderBytes = 30;
+
+std::vector<std::uint8_t> WebpHeader(const std::filesystem::path& file) {
   std::vector<std::uint8_t> bytes;
   std::string ignored;
-  if (!imagekit::ReadFileBytes(file, bytes, ignored) || bytes.size() < 21) return false;
-  return std::memcmp(bytes.data(), "RIFF", 4) == 0 && std::memcmp(bytes.data() + 8, "WEBPVP8X", 8) == 0 &&
-         (bytes[20] & 0x02) != 0;
+  if (!imagekit::ReadFileHead(file, kHeaderBytes, bytes, ignored) || bytes.size() < 25 ||
+      std::memcmp(bytes.data(), "RIFF", 4) != 0 || std::memcmp(bytes.data() + 8, "WEBP", 4) != 0) {
+    return {};
+  }
+  return bytes;
+}
+
+// An extended WebP header whose flags announce an animation.
+bool IsAnimatedWebp(const std::vector<std::uint8_t>& header) {
+  return !header.empty() && std::memcmp(header.data() + 12, "VP8X", 4) == 0 && (header[20] & 0x02) != 0;
+}
+
+// Whether a still WebP may carry alpha: the extended header's flag, or a lossless picture's
+// own; a header that cannot be read counts as carrying it.
+bool MayHaveAlpha(const std::vector<std::uint8_t>& header) {
+  if (header.empty()) return true;
+  if (std::memcmp(header.data() + 12, "VP8X", 4) == 0) return (header[20] & 0x10) != 0;
+  if (std::memcmp(header.data() + 12, "VP8L", 4) == 0) return (header[24] & 0x10) != 0;
+  return std::memcmp(header.data() + 12, "VP8 ", 4) != 0;
 }
 
 // Runs a tool in the work folder; false with the reason unless it wrote `output`.
@@ -53,17 +71,22 @@ std::filesystem::path DecodeWebp(const std::filesystem::path& source, const Pict
   }
   if (!work.CopyIn(source, kInput, error)) return {};
   std::string input = kInput;
+  std::vector<std::uint8_t> header = WebpHeader(work.File(kInput));
   // dwebp reads still pictures only; an animation's first frame is taken out first.
-  if (IsAnimatedWebp(work.File(kInput))) {
+  if (IsAnimatedWebp(header)) {
     if (!RunTool(picture::kWebpMuxer, {"-get", "frame", "1", kInput, "-o", kFrame}, work, kFrame, error, cancel)) {
       return {};
     }
     input = kFrame;
+    header = WebpHeader(work.File(kFrame));
   }
-  std::vector<std::string> args = {input, "-o", kOutput};
+  // Raw samples are cheap to write and to read: RGB, or RGBA when there may be alpha.
+  const bool alpha = MayHaveAlpha(header);
+  const char* output = alpha ? kAlphaOutput : kOpaqueOutput;
+  std::vector<std::string> args = {input, alpha ? "-pam" : "-ppm", "-o", output};
   if (thumbnail) args.insert(args.end(), {"-resize", "200", "0"});
-  if (!RunTool(picture::kWebpDecoder, args, work, kOutput, error, cancel)) return {};
-  return work.File(kOutput);
+  if (!RunTool(picture::kWebpDecoder, args, work, output, error, cancel)) return {};
+  return work.File(output);
 }
 
 bool EncodeWebp(const std::filesystem::path& png, const std::filesystem::path& destination, std::string& error,

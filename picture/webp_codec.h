@@ -10,7 +10,8 @@
 #include "imagekit/image.h"
 #include "picture/picture_work_folder.h"
 
-// Decodes a WebP file (the first frame of an animation) to a PNG in `work`, 200 pixels wide
+// Decodes a WebP file (the first frame of an animation) to a PPM, or a PAM when it may carry
+// alpha (kFormatPnm: LoadConvertedPicture reads both), in `work`, 200 pixels wide
 // in thumbnail mode; returns its path, or an empty path with a message in `error`.
 std::filesystem::path DecodeWebp(const std::filesystem::path& source, const picture::PictureWorkFolder& work,
                                  bool thumbnail, std::string& error, const std::atomic<bool>* cancel = nullptr);

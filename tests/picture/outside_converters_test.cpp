@@ -73,6 +73,10 @@ TEST_F(OutsideConverters, EachFormatLoadsAtItsSizeWithItsColours) {
        false, 64, 48, red, 24, false},
       {"HEIC without a thumbnail in quick mode", "heif-enc", {"halves.png", "-o", "nothumb.heic"}, "nothumb.heic", true,
        64, 48, red, 24, false},
+      {"HEIC with alpha", "heif-enc", {"-q", "90", "alpha.png", "-o", "alpha.heic"}, "alpha.heic", false, 64, 48, red,
+       24, true},
+      {"HEIC with alpha in quick mode", "heif-enc", {"-t", "32", "alpha.png", "-o", "alphat.heic"}, "alphat.heic", true,
+       32, 24, red, 40, true},
       {"WebP lossy", "cwebp", {"-quiet", "-q", "90", "halves.png", "-o", "lossy.webp"}, "lossy.webp", false, 64, 48, red,
        24, false},
       {"WebP lossless", "cwebp", {"-quiet", "-lossless", "halves.png", "-o", "lossless.webp"}, "lossless.webp", false, 64,
@@ -87,7 +91,11 @@ TEST_F(OutsideConverters, EachFormatLoadsAtItsSizeWithItsColours) {
       {"AVIF 10-bit", "avifenc", {"-d", "10", "halves.png", "a10.avif"}, "a10.avif", true, 64, 48, red, 24, false},
       {"AVIF 12-bit", "avifenc", {"-d", "12", "halves.png", "a12.avif"}, "a12.avif", false, 64, 48, red, 24, false},
       {"AVIF with alpha", "avifenc", {"alpha.png", "alpha.avif"}, "alpha.avif", false, 64, 48, red, 24, true},
+      {"AVIF with a colour profile a PNG cannot hold", "avifenc", {"--icc", "junk.icc", "halves.png", "icc.avif"},
+       "icc.avif", false, 64, 48, red, 24, false},
   };
+  std::string written;
+  ASSERT_TRUE(imagekit::WriteFileBytes(In("junk.icc"), std::vector<std::uint8_t>(200, 0x5A), written)) << written;
   for (const MadePicture& c : cases) {
     SCOPED_TRACE(c.name);
     std::vector<std::string> arguments;

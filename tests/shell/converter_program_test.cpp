@@ -1,9 +1,13 @@
 // The program as a picture converter, started with no display: every readable format in,
 // the asked format out, and a damaged input refused with one line and no file.
 #include <gtest/gtest.h>
+#include <unistd.h>
 
 #include <algorithm>
+#include <atomic>
 #include <filesystem>
+#include <fstream>
+#include <thread>
 
 #include "imagekit/file_bytes.h"
 #include "platform/process_runner.h"
@@ -155,6 +159,22 @@ TEST_F(ConverterProgram, DamagedInputEndsWithOneErrorLineAndNoFile) {
   EXPECT_TRUE(OutputFiles().empty());
 }
 
+// Without -outformat, a source the program cannot write goes out as a JPEG named so.
+TEST_F(ConverterProgram, AReadOnlySourceWithoutOutformatBecomesAJpeg) {
+  picture_test::PsdTestFile psd;
+  psd.width = 8;
+  psd.height = 6;
+  psd.planes.assign(8 * 6 * 3, 200);
+  const fs::path input = scratch_.path() / "layers.psd";
+  psd.Write(input);
+  const platform::ProcessResult result = Run(input, {});
+  EXPECT_EQ(result.exitCode, 0) << result.error.text;
+  ASSERT_EQ(OutputFiles(), std::vector<fs::path>{"layers.jpg"});
+  CxImage written;
+  ASSERT_TRUE(written.Load(out_ / "layers.jpg", kFormatJpeg));
+  EXPECT_EQ(written.GetWidth(), 8u);
+}
+
 // Pictures the kit does not read go through the program's own loaders, at full size.
 TEST_F(ConverterProgram, ReadsPsdHeicWebpAndAvifAtFullSize) {
   for (const char* tool : {"heif-enc", "avifenc", "cwebp", "dwebp", "avifdec"}) {
@@ -226,6 +246,64 @@ TEST_F(ConverterProgram, WebpOutputIsReadByTheDecoderAndAMissingConverterIsOneLi
   EXPECT_EQ(result.exitCode, 1);
   EXPECT_EQ(result.error.text, "Cannot convert " + input.string() + ": cwebp not found: install the Debian package webp\n");
   EXPECT_TRUE(OutputFiles().empty());
+}
+
+// A conversion killed while its outside converter runs leaves its work folder; the next start
+// removes it, and keeps the folders of running processes and names of other kinds.
+TEST_F(ConverterProgram, AKilledConversionsWorkFolderGoesAtTheNextStart) {
+  const fs::path bin = scratch_.path() / "bin";
+  const fs::path started = scratch_.path() / "converter started";
+  fs::create_directories(bin);
+  std::ofstream(bin / "avifdec") << "#!/bin/sh\n: > '" << started.string() << "'\nexec sleep 300\n";
+  fs::permissions(bin / "avifdec", fs::perms::owner_all);
+  environment_ = {{"PATH", bin.string() + ":/usr/bin:/bin"}};
+  const fs::path input = scratch_.path() / "photo.avif";
+  std::ofstream(input) << "not decoded by the fake converter";
+
+  std::atomic<bool> kill{false};
+  platform::ProcessResult killed;
+  std::thread run([&] {
+    platform::ProcessRequest request;
+    request.program = TAMBLET_EXE;
+    request.arguments = {"-in", input.string(), "-out", out_.string()};
+    request.extraEnvironment = {{"DISPLAY", ""},
+                                {"HOME", scratch_.path().string()},
+                                {"XDG_CONFIG_HOME", (scratch_.path() / "config").string()},
+                                {"XDG_DATA_HOME", (scratch_.path() / "data").string()},
+                                {"XDG_STATE_HOME", (scratch_.path() / "state").string()},
+                                {"XDG_RUNTIME_DIR", (scratch_.path() / "run").string()},
+                                {"PATH", bin.string() + ":/usr/bin:/bin"}};
+    request.timeout = 5min;
+    request.cancel = &kill;
+    killed = platform::RunProcess(request);
+  });
+  for (int i = 0; i < 1200 && !fs::exists(started); ++i) std::this_thread::sleep_for(100ms);
+  kill = true;
+  run.join();
+  ASSERT_TRUE(fs::exists(started)) << "the fake converter never ran";
+  EXPECT_EQ(killed.state, platform::ProcessState::kSignalled);
+
+  const auto workFolders = [this] {
+    std::vector<std::string> names;
+    for (const auto& entry : fs::directory_iterator(runtime_)) {
+      const std::string name = entry.path().filename().string();
+      if (name.rfind("pictures-", 0) == 0) names.push_back(name);
+    }
+    std::sort(names.begin(), names.end());
+    return names;
+  };
+  const std::vector<std::string> left = workFolders();
+  ASSERT_EQ(left.size(), 1u);
+  EXPECT_NE(left[0].find_first_of("0123456789"), std::string::npos) << "named by its owner: " << left[0];
+  const std::string running = "pictures-" + std::to_string(::getpid()) + "-Xy12Ab";
+  fs::create_directories(runtime_ / running);
+  fs::create_directories(runtime_ / "pictures-other");
+
+  const fs::path png = scratch_.path() / "halves.png";
+  picture_test::WritePng(picture_test::TwoHalves(8, 6), png);
+  const platform::ProcessResult next = Run(png, {"-outformat", "bmp"});
+  EXPECT_EQ(next.exitCode, 0) << next.error.text;
+  EXPECT_EQ(workFolders(), (std::vector<std::string>{running, "pictures-other"}));
 }
 
 }  // namespace

@@ -1,5 +1,6 @@
 // heif [--thumbnail] INPUT OUTPUT [-q QUALITY]: writes exactly OUTPUT (JPEG or PNG by its
-// extension) from the primary picture of a HEIF file, or from its own thumbnail.
+// extension) from the primary picture of a HEIF file, or from its own thumbnail. A picture
+// with an alpha plane is refused for a JPEG, which cannot hold it: the caller asks for a PNG.
 #include <libheif/heif.h>
 
 #include <charconv>
@@ -59,7 +60,8 @@ int main(int argc, char** argv) {
   if (!imagekit::ReadFileBytes(arguments.input, bytes, error)) return Fail(error);
   heif_init(nullptr);
   CxImage image;
-  const bool decoded = heiftool::DecodeHeifPicture(bytes, arguments.thumbnail, image, error);
+  const bool jpeg = format == imagekit::kFormatJpeg;
+  const bool decoded = heiftool::DecodeHeifPicture(bytes, arguments.thumbnail, image, error, jpeg);
   heif_deinit();
   if (!decoded) return Fail(error);
   image.SetJpegQuality(static_cast<std::uint8_t>(arguments.quality));

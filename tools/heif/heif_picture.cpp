@@ -79,7 +79,8 @@ bool CopyPixels(const heif_image* decoded, bool alpha, CxImage& image, std::stri
 
 }  // namespace
 
-bool DecodeHeifPicture(std::span<const std::uint8_t> bytes, bool thumbnail, CxImage& image, std::string& error) {
+bool DecodeHeifPicture(std::span<const std::uint8_t> bytes, bool thumbnail, CxImage& image, std::string& error,
+                       bool opaqueOnly) {
   std::unique_ptr<heif_context, ContextFree> context(heif_context_alloc());
   if (!context) {
     error = "HEIF: out of memory";
@@ -97,6 +98,10 @@ bool DecodeHeifPicture(std::span<const std::uint8_t> bytes, bool thumbnail, CxIm
     return false;
   }
   const bool alpha = heif_image_handle_has_alpha_channel(handle.get()) != 0;
+  if (alpha && opaqueOnly) {
+    error = "HEIF: the picture has an alpha plane, which a JPEG cannot hold";
+    return false;
+  }
   heif_image* decoded = nullptr;
   if (Failed(heif_decode_image(handle.get(), &decoded, heif_colorspace_RGB,
                                alpha ? heif_chroma_interleaved_RGBA : heif_chroma_interleaved_RGB, nullptr),
