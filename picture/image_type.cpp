@@ -21,7 +21,7 @@ constexpr std::array kFormatKeys{
     FormatKey{L"hei", kFormatHeif}, FormatKey{L"web", kFormatWebp}, FormatKey{L"psd", kFormatPsd},
     FormatKey{L"bmp", kFormatBmp},  FormatKey{L"jpg", kFormatJpeg}, FormatKey{L"jpe", kFormatJpeg},
     FormatKey{L"gif", kFormatGif},  FormatKey{L"png", kFormatPng},  FormatKey{L"mng", kFormatMng},
-    FormatKey{L"jng", kFormatMng},  FormatKey{L"ico", kFormatIco},  FormatKey{L"tif", kFormatTiff},
+    FormatKey{L"jng", kFormatMng},  FormatKey{L"ico", kFormatIco},  FormatKey{L"cur", kFormatIco},  FormatKey{L"tif", kFormatTiff},
     FormatKey{L"tga", kFormatTga},  FormatKey{L"pcx", kFormatPcx},  FormatKey{L"wmf", kFormatWmf},
     FormatKey{L"emf", kFormatWmf},  FormatKey{L"jp2", kFormatJp2},  FormatKey{L"j2k", kFormatJp2},
     FormatKey{L"jpc", kFormatJpc},  FormatKey{L"j2c", kFormatJpc},  FormatKey{L"pgx", kFormatPgx},

@@ -22,7 +22,7 @@ TEST(GetImageTypeFromPath, NamesGiveTheirFormatCodes) {
       {L"a.avifs", 0},        {L"a.jfif", 0},         {L"C:\\photos.2020\\picture", 0},
       {L"/photos.2020/picture", 0}, {L"picture", 0},  {L"a.", 0},             {L"a.r", 0},
       {L"a.ne", 0},           {L"a.psd", 22},         {L"a.bmp", 1},          {L"a.gif", 2},
-      {L"a.png", 4},          {L"a.mng", 17},         {L"a.jng", 17},         {L"a.ico", 5},
+      {L"a.png", 4},          {L"a.mng", 17},         {L"a.jng", 17},         {L"a.ico", 5},          {L"a.cur", 5},
       {L"a.tga", 7},          {L"a.pcx", 8},          {L"a.wmf", 10},         {L"a.emf", 10},
       {L"a.jp2", 11},         {L"a.j2k", 11},         {L"a.jpc", 12},         {L"a.j2c", 12},
       {L"a.pgx", 13},         {L"a.pnm", 14},         {L"a.pgm", 14},         {L"a.ppm", 14},

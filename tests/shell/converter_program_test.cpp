@@ -248,6 +248,113 @@ TEST_F(ConverterProgram, WebpOutputIsReadByTheDecoderAndAMissingConverterIsOneLi
   EXPECT_TRUE(OutputFiles().empty());
 }
 
+using Bytes = std::vector<std::uint8_t>;
+
+void PutLe(Bytes& out, std::uint32_t value, int bytes) {
+  for (int i = 0; i < bytes; ++i) out.push_back(static_cast<std::uint8_t>(value >> (8 * i)));
+}
+
+// One entry of an icon or cursor: a bottom-up DIB of `bits` per pixel (palette included),
+// whose height counts the AND mask that follows it.
+struct IconEntry {
+  std::uint32_t side;
+  std::uint16_t bits;
+  Bytes palette;  // B, G, R, 0 quads
+  Bytes pixels;   // rows bottom first, each padded to 4 bytes
+  Bytes mask;     // the same for the 1-bit AND mask (1: transparent)
+};
+
+Bytes IconFile(std::uint16_t type, const std::vector<IconEntry>& entries) {
+  Bytes file;
+  PutLe(file, 0, 2);
+  PutLe(file, type, 2);
+  PutLe(file, static_cast<std::uint32_t>(entries.size()), 2);
+  std::uint32_t offset = 6 + 16 * static_cast<std::uint32_t>(entries.size());
+  Bytes data;
+  for (const IconEntry& entry : entries) {
+    Bytes dib;
+    for (const std::uint32_t value : {40u, entry.side, entry.side * 2}) PutLe(dib, value, 4);
+    PutLe(dib, 1, 2);
+    PutLe(dib, entry.bits, 2);
+    for (int i = 0; i < 6; ++i) PutLe(dib, 0, 4);
+    for (const Bytes* part : {&entry.palette, &entry.pixels, &entry.mask}) dib.insert(dib.end(), part->begin(), part->end());
+    file.insert(file.end(), {static_cast<std::uint8_t>(entry.side), static_cast<std::uint8_t>(entry.side), 0, 0});
+    PutLe(file, type == 2 ? 3 : 1, 2);                // a cursor's hot spot, an icon's planes
+    PutLe(file, type == 2 ? 3 : entry.bits, 2);
+    PutLe(file, static_cast<std::uint32_t>(dib.size()), 4);
+    PutLe(file, offset + static_cast<std::uint32_t>(data.size()), 4);
+    data.insert(data.end(), dib.begin(), dib.end());
+  }
+  file.insert(file.end(), data.begin(), data.end());
+  return file;
+}
+
+// A 32-bit entry of one opaque colour.
+IconEntry SolidEntry(std::uint32_t side, RgbQuad colour) {
+  IconEntry entry{side, 32, {}, {}, {}};
+  for (std::uint32_t i = 0; i < side * side; ++i) entry.pixels.insert(entry.pixels.end(), {colour.b, colour.g, colour.r, 255});
+  entry.mask.assign(side * 4, 0);  // rows of up to 32 pixels
+  return entry;
+}
+
+// A 32 x 32 cursor entry: black left half and white right half (1-bit), or a grey ramp
+// (8-bit grey palette); the mask makes the top half transparent.
+IconEntry MaskedCursorEntry(std::uint16_t bits) {
+  IconEntry entry{32, bits, {}, {}, {}};
+  for (std::uint32_t i = 0; i < (1u << bits); ++i) {
+    const auto grey = static_cast<std::uint8_t>(bits == 1 ? i * 255 : i);
+    entry.palette.insert(entry.palette.end(), {grey, grey, grey, 0});
+  }
+  for (std::uint32_t row = 0; row < 32; ++row) {
+    if (bits == 1) {
+      entry.pixels.insert(entry.pixels.end(), {0x00, 0x00, 0xFF, 0xFF});
+    } else {
+      for (std::uint32_t x = 0; x < 32; ++x) entry.pixels.push_back(static_cast<std::uint8_t>(x * 8));
+    }
+    const std::uint8_t clear = row >= 16 ? 0xFF : 0x00;  // stored bottom first
+    entry.mask.insert(entry.mask.end(), {clear, clear, clear, clear});
+  }
+  return entry;
+}
+
+// Icons give their entry nearest 512 x 512, scaled to it; cursors with 1-bit and grey
+// pictures and their masks convert, to a JPEG when no output format is asked.
+TEST_F(ConverterProgram, IconsAndCursorsGiveTheirEntryNearest512) {
+  std::string error;
+  const fs::path icon = scratch_.path() / "three.ico";
+  ASSERT_TRUE(WriteFileBytes(icon, IconFile(1, {SolidEntry(16, {255, 0, 0, 255}), SolidEntry(48, {0, 0, 255, 255}),
+                                               SolidEntry(32, {0, 255, 0, 255})}),
+                             error));
+  platform::ProcessResult result = Run(icon, {"-outformat", "png"});
+  EXPECT_EQ(result.exitCode, 0) << result.error.text;
+  CxImage image;
+  ASSERT_TRUE(image.Load(out_ / "three.png", kFormatPng));
+  EXPECT_EQ(image.GetWidth(), 512u);
+  EXPECT_EQ(image.GetHeight(), 512u);
+  EXPECT_TRUE(picture_test::Near(image.GetPixelColor(256, 256), {0, 0, 255, 255}, 4));
+
+  for (const std::uint16_t bits : {1, 8}) {
+    SCOPED_TRACE(testing::Message() << bits << "-bit cursor");
+    const std::string name = "pointer" + std::to_string(bits);
+    const fs::path cursor = scratch_.path() / (name + ".cur");
+    ASSERT_TRUE(WriteFileBytes(cursor, IconFile(2, {MaskedCursorEntry(bits)}), error));
+    result = Run(cursor, {"-outformat", "png"});
+    EXPECT_EQ(result.exitCode, 0) << result.error.text;
+    CxImage png;
+    ASSERT_TRUE(png.Load(out_ / (name + ".png"), kFormatPng));
+    EXPECT_EQ(png.GetWidth(), 512u);
+    ASSERT_TRUE(png.AlphaIsValid());
+    EXPECT_EQ(png.GetAlphaRow(100)[256], 0);    // the top half is clear
+    EXPECT_EQ(png.GetAlphaRow(400)[256], 255);  // the bottom half is not
+    EXPECT_TRUE(picture_test::Near(png.GetPixelColor(20, 400), {0, 0, 0, 255}, 12));
+    EXPECT_TRUE(picture_test::Near(png.GetPixelColor(500, 400), bits == 1 ? RgbQuad{255, 255, 255, 255}
+                                                                             : RgbQuad{248, 248, 248, 255}, 12));
+    result = Run(cursor, {});
+    EXPECT_EQ(result.exitCode, 0) << result.error.text;
+    EXPECT_TRUE(fs::exists(out_ / (name + ".jpg")));
+  }
+}
+
 // A conversion killed while its outside converter runs leaves its work folder; the next start
 // removes it, and keeps the folders of running processes and names of other kinds.
 TEST_F(ConverterProgram, AKilledConversionsWorkFolderGoesAtTheNextStart) {
