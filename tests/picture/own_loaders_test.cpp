@@ -5,6 +5,7 @@
 #include "imagekit/file_bytes.h"
 #include "picture/load_any_image.h"
 #include "picture/load_icon_image.h"
+#include "picture/netpbm_file.h"
 #include "picture/raw_picture.h"
 #include "tests/picture/converter_fixtures.h"
 #include "tests/picture/psd_test_file.h"
@@ -164,6 +165,48 @@ TEST(LoadAnyImage, ReadsPsdFilesAndLeavesUnknownNamesAlone) {
   EXPECT_EQ(image.GetWidth(), 2u) << "an unknown name leaves the image as it was";
   EXPECT_FALSE(LoadAnyImage(scratch.path() / "missing.psd", image));
   EXPECT_FALSE(image.IsValid());
+}
+
+// What the converters hand over: 8-bit PPM and PAM; anything else, or too short, is refused.
+TEST(LoadNetpbmFile, ReadsRgbAndRgbaAndRefusesTheRest) {
+  testsupport::ScratchFolder scratch;
+  const std::string rgb = "\x01\x02\x03\x04\x05\x06";
+  const std::string rgba = "\x01\x02\x03\x80\x04\x05\x06\xFF";
+  const struct {
+    const char* name;
+    std::string bytes;
+    bool read;
+    bool alpha;
+  } cases[] = {
+      {"PPM", "P6\n2 1\n255\n" + rgb, true, false},
+      {"PPM with a comment", "P6 # made by a tool\n2 1 255 " + rgb, true, false},
+      {"PAM with alpha", "P7\nWIDTH 2\nHEIGHT 1\nDEPTH 4\nMAXVAL 255\nTUPLTYPE RGB_ALPHA\nENDHDR\n" + rgba, true, true},
+      {"PAM without alpha", "P7\nWIDTH 2\nHEIGHT 1\nDEPTH 3\nMAXVAL 255\nENDHDR\n" + rgb, true, false},
+      {"PPM one byte short", "P6\n2 1\n255\n" + rgb.substr(1), false, false},
+      {"16-bit PPM", "P6\n2 1\n65535\n" + rgb + rgb, false, false},
+      {"PAM of depth 2", "P7\nWIDTH 2\nHEIGHT 1\nDEPTH 2\nMAXVAL 255\nENDHDR\n" + rgb, false, false},
+      {"PAM without its end", "P7\nWIDTH 2\nHEIGHT 1\nDEPTH 3\nMAXVAL 255\n" + rgb, false, false},
+      {"beyond the size limit", "P6\n4000000000 1\n255\n" + rgb, false, false},
+      {"plain PPM", "P3\n1 1\n255\n1 2 3\n", false, false},
+      {"empty", "", false, false},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    const fs::path file = scratch.path() / "picture.pnm";
+    std::string error;
+    ASSERT_TRUE(imagekit::WriteFileBytes(file, Bytes(c.bytes.begin(), c.bytes.end()), error));
+    CxImage image;
+    EXPECT_EQ(picture::LoadNetpbmFile(file, image, error), c.read) << error;
+    if (!c.read) {
+      EXPECT_FALSE(error.empty());
+      continue;
+    }
+    ASSERT_EQ(image.GetWidth(), 2u);
+    EXPECT_EQ(image.GetPixelColor(1, 0).r, 4);
+    EXPECT_EQ(image.GetPixelColor(1, 0).b, 6);
+    ASSERT_EQ(image.AlphaIsValid(), c.alpha);
+    if (c.alpha) EXPECT_EQ(image.GetAlphaRow(0)[0], 0x80);
+  }
 }
 
 }  // namespace
