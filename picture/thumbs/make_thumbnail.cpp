@@ -3,6 +3,7 @@
 #include <cstdio>
 
 #include "imagekit/ops/thumbnail.h"
+#include "picture/thumbs/header_size.h"
 #include "platform/text.h"
 
 namespace thumbs {
@@ -24,7 +25,14 @@ std::unique_ptr<ThumbnailResult> MakeThumbnail(const ThumbJob& job, const Thumbn
       picture->GetWidth() == 0) {
     return result;
   }
-  const std::wstring sizeText = ThumbnailSizeText(picture->GetWidth(), picture->GetHeight(), picture->GetBpp());
+  // A picture decoded smaller than it is (a JPEG at one eighth, a WebP 200 wide) is shown at
+  // the size its header gives.
+  std::uint32_t width = 0, height = 0;
+  if (!ReadHeaderPictureSize(std::filesystem::path(platform::WideToUtf8(job.path)), width, height)) {
+    width = picture->GetWidth();
+    height = picture->GetHeight();
+  }
+  const std::wstring sizeText = ThumbnailSizeText(width, height, picture->GetBpp());
   if (!imagekit::Thumbnail(*picture, kThumbWidth, kThumbHeight, RgbQuad{255, 255, 255, 255})) return result;
   result->sizeText = sizeText;
   result->image = std::move(picture);

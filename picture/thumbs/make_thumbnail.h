@@ -19,7 +19,8 @@ using ThumbnailDecoder =
 // "W x H  B Bit" (two blanks before the bit count).
 std::wstring ThumbnailSizeText(std::uint32_t width, std::uint32_t height, unsigned bitsPerPixel);
 
-// The job's result: its path, item and generation; with a decoded picture its size text and
+// The job's result: its path, item and generation; with a decoded picture its size text (of
+// the size its header gives, else of the decoded picture) and
 // the picture fitted into 120 x 95 on white, else no picture and no size text.
 std::unique_ptr<ThumbnailResult> MakeThumbnail(const ThumbJob& job, const ThumbnailDecoder& decode,
                                                const std::atomic<bool>* cancel);

@@ -24,9 +24,11 @@ struct StripPicture {
   CxImage picture;
 };
 
-// Decodes the job's file (a JPEG at the smallest scale that still fills the box), fits the
-// box to its shape and resamples it into the box. A file that cannot be decoded gives a
+// Decodes the job's file (a JPEG at the smallest scale that still fills the box, the formats
+// of the program's own loaders in their quick forms), fits the box to its shape and resamples
+// it into the box. A file that cannot be decoded, or a decode that `stop` ended, gives a
 // picture with `decoded` false.
-std::unique_ptr<StripPicture> MakeStripPicture(const ThumbJob& job, StripBox emptyBox);
+std::unique_ptr<StripPicture> MakeStripPicture(const ThumbJob& job, StripBox emptyBox,
+                                               const std::atomic<bool>* stop = nullptr);
 
 }  // namespace thumbs

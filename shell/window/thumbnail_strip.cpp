@@ -22,8 +22,8 @@ thumbs::ScrollStep StepOf(const wxEventType type) {
 CThumbNailControl::CThumbNailControl(wxWindow* parent, wxWindowID id)
     : wxWindow(parent, id, wxDefaultPosition, wxDefaultSize, wxHSCROLL | wxVSCROLL | wxFULL_REPAINT_ON_RESIZE),
       loader_(
-          [this](const thumbs::ThumbJob& job, const std::atomic<bool>*) {
-            return thumbs::MakeStripPicture(job, thumbs::EmptyCellBox(cellWidth_, cellHeight_));
+          [this](const thumbs::ThumbJob& job, const std::atomic<bool>* stop) {
+            return thumbs::MakeStripPicture(job, thumbs::EmptyCellBox(cellWidth_, cellHeight_), stop);
           },
           [this](std::unique_ptr<thumbs::StripPicture> picture) {
             if (alive_.load()) {

@@ -123,8 +123,8 @@ TEST_F(ThumbnailDecoders, EveryReadableFormatGivesA120By95Thumbnail) {
   };
   kit("a.bmp", imagekit::kFormatBmp, L"64 x 48  24 Bit");
   kit("a.gif", imagekit::kFormatGif, L"64 x 48  1 Bit");  // two colours
-  kit("a.jpg", imagekit::kFormatJpeg, L"8 x 6  24 Bit");  // decoded at one eighth
-  kit("progressive.jpg", imagekit::kFormatJpeg, L"8 x 6  24 Bit", 16);  // its first scan
+  kit("a.jpg", imagekit::kFormatJpeg, L"64 x 48  24 Bit");  // decoded at one eighth, its header's size
+  kit("progressive.jpg", imagekit::kFormatJpeg, L"64 x 48  24 Bit", 16);  // its first scan
   kit("a.png", imagekit::kFormatPng, L"64 x 48  24 Bit");
   kit("a.tif", imagekit::kFormatTiff, L"64 x 48  24 Bit");
   kit("a.tga", imagekit::kFormatTga, L"64 x 48  24 Bit");
@@ -167,7 +167,10 @@ TEST_F(ThumbnailDecoders, EveryReadableFormatGivesA120By95Thumbnail) {
   if (HaveTool("cwebp") && HaveTool("dwebp")) {
     ASSERT_TRUE(RunEncoder("cwebp", {"-quiet", "-lossless", In("halves.png").string(), "-o", In("a.webp").string()},
                            In("a.webp"), log)) << log;
-    cases.push_back({"a.webp", L"200 x 150  24 Bit", true});  // 200 wide in thumbnail mode
+    cases.push_back({"a.webp", L"64 x 48  24 Bit", true});  // decoded 200 wide, its header's size
+    ASSERT_TRUE(RunEncoder("cwebp", {"-quiet", "-q", "90", In("halves.png").string(), "-o", In("lossy.webp").string()},
+                           In("lossy.webp"), log)) << log;
+    cases.push_back({"lossy.webp", L"64 x 48  24 Bit", true});
   }
   if (HaveTool("avifenc") && HaveTool("avifdec")) {
     ASSERT_TRUE(RunEncoder("avifenc", {"-d", "8", In("halves.png").string(), In("a.avif").string()}, In("a.avif"), log))
