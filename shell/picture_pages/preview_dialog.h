@@ -14,6 +14,7 @@ class CPreviewDlg : public wxDialog {
   CPreviewDlg(wxWindow* parent, const CxImage& picture);
 
   wxWindow& canvas() { return *canvas_; }
+  const CxImage& picture() const { return picture_; }
 
  private:
   void FitCanvas();

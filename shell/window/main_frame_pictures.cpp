@@ -83,15 +83,22 @@ fs::path CQuorvaleDlg::BuildOutputPath(const fs::path& source) const {
 
 void CQuorvaleDlg::OnPreview() {
   if (currentPicture_.empty()) return;
-  // The resize page's values, as the transform reads them.
-  theSettings.Update([this](BatchSettings& s) {
-    s.widthInPercent = dialogValues_.widthType.value_or(1) == 0;
-    s.heightInPercent = dialogValues_.heightType.value_or(1) == 0;
-    s.resizeWidth = static_cast<std::int32_t>(dialogValues_.width.value_or(0));
-    s.resizeHeight = static_cast<std::int32_t>(dialogValues_.height.value_or(0));
-    s.useTargetSize = dialogValues_.widthType.value_or(1) == 2;
-    s.targetSizeKB = s.resizeWidth;
-  });
+  // The resize page's current values, as the transform reads them; without the page, those
+  // saved at start-up.
+  if (resizePage_ != nullptr) {
+    resizePage_->TransferDataFromWindow();
+    const picture_pages::ResizePageModel& page = resizePage_->model();
+    theSettings.Update([&page](BatchSettings& s) { page.ApplyTo(s); });
+  } else {
+    theSettings.Update([this](BatchSettings& s) {
+      s.widthInPercent = dialogValues_.widthType.value_or(1) == 0;
+      s.heightInPercent = dialogValues_.heightType.value_or(1) == 0;
+      s.resizeWidth = static_cast<std::int32_t>(dialogValues_.width.value_or(0));
+      s.resizeHeight = static_cast<std::int32_t>(dialogValues_.height.value_or(0));
+      s.useTargetSize = dialogValues_.widthType.value_or(1) == 2;
+      s.targetSizeKB = s.resizeWidth;
+    });
+  }
   // A picture that cannot be decoded, or an exception on the way, shows nothing.
   try {
     const picture::PictureWorkFolder work;

@@ -15,6 +15,7 @@
 #include "picture/picture_file.h"
 #include "shell/picture_pages/file_exists_dialog.h"
 #include "shell/picture_pages/preview_dialog.h"
+#include "shell/picture_pages/resize_page.h"
 #include "shell/window/main_frame.h"
 #include "shell/window/window_ids.h"
 #include "tests/shell/window/xvfb_support.h"
@@ -34,6 +35,7 @@ class PictureDialogs : public wxModalDialogHook {
   ~PictureDialogs() override { Unregister(); }
   std::vector<std::wstring> questions;  // the paths asked about
   int previews = 0;
+  std::pair<std::uint32_t, std::uint32_t> previewSize;  // of the last preview
 
  protected:
   int Enter(wxDialog* dialog) override {
@@ -42,7 +44,10 @@ class PictureDialogs : public wxModalDialogHook {
       question->answer = picture::FileExistsAnswer::kRename;
       return wxID_OK;
     }
-    if (dynamic_cast<CPreviewDlg*>(dialog) != nullptr) ++previews;
+    if (auto* preview = dynamic_cast<CPreviewDlg*>(dialog)) {
+      ++previews;
+      previewSize = {preview->picture().GetWidth(), preview->picture().GetHeight()};
+    }
     return wxID_OK;
   }
   void Exit(wxDialog*) override {}
@@ -89,6 +94,18 @@ TEST_F(MainWindowTest, PreviewShowsThePictureAsWritten) {
   frame_->SetCurrentPicture(scratch.path() / "p.bmp");
   frame_->OnPreview();
   EXPECT_EQ(dialogs.previews, 1);
+  // The resize page's current values, not those saved at start-up.
+  WritePicture(scratch.path() / "large.bmp", 400, 300);
+  frame_->SetCurrentPicture(scratch.path() / "large.bmp");
+  picture_pages::ResizePageModel& page = frame_->resizePage().model();
+  page.widthUnit = picture_pages::kPixels;
+  page.heightUnit = picture_pages::kPixels;
+  page.newWidth = 100;
+  page.newHeight = 75;
+  frame_->resizePage().TransferDataToWindow();
+  frame_->OnPreview();
+  EXPECT_EQ(dialogs.previews, 2);
+  EXPECT_EQ(dialogs.previewSize, (std::pair<std::uint32_t, std::uint32_t>{100, 75}));
   frame_->ReloadPreviewPicture();  // the control has no window: nothing shows, nothing fails
   EXPECT_EQ(frame_->GetOutputImageType(scratch.path() / "p.bmp"), imagekit::kFormatBmp);
   EXPECT_EQ(frame_->GetOutputImageType(scratch.path() / "p.heic"), imagekit::kFormatJpeg);
