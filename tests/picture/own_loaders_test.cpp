@@ -205,7 +205,9 @@ TEST(LoadNetpbmFile, ReadsRgbAndRgbaAndRefusesTheRest) {
     EXPECT_EQ(image.GetPixelColor(1, 0).r, 4);
     EXPECT_EQ(image.GetPixelColor(1, 0).b, 6);
     ASSERT_EQ(image.AlphaIsValid(), c.alpha);
-    if (c.alpha) EXPECT_EQ(image.GetAlphaRow(0)[0], 0x80);
+    if (c.alpha) {
+      EXPECT_EQ(image.GetAlphaRow(0)[0], 0x80);
+    }
   }
 }
 
