@@ -37,9 +37,8 @@ bool ReadHeaderField(const std::vector<EmlLine>& lines, std::size_t index, Heade
   field.value = TrimSpaces(line.substr(colon + 1));
   field.lineCount = 1;
   while (index + field.lineCount < lines.size() && IsContinuation(lines[index + field.lineCount].text)) {
-    if (field.value.size() < kMaxHeaderValueBytes) {
-      field.value.append(" ").append(TrimSpacesView(lines[index + field.lineCount].text));
-    }
+    const std::string_view more = TrimSpacesView(lines[index + field.lineCount].text);
+    if (!more.empty() && field.value.size() < kMaxHeaderValueBytes) field.value.append(" ").append(more);
     ++field.lineCount;
   }
   return true;
@@ -57,7 +56,9 @@ bool EndHeaderAtBlankLine(std::string_view text, std::string& ended) {
     std::string_view line = text.substr(start, end - start);
     if (line.ends_with('\r')) line.remove_suffix(1);
     if (line.empty()) return false;
-    if (line.find_first_not_of(" \t") == std::string_view::npos) {
+    // A line of blanks followed by a continuation line is obsolete folding inside a field.
+    const bool folded = end + 1 < text.size() && (text[end + 1] == ' ' || text[end + 1] == '\t');
+    if (!folded && line.find_first_not_of(" \t") == std::string_view::npos) {
       ended.assign(text.substr(0, start));
       ended.append(text.substr(start + line.size()));
       return true;

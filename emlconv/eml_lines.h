@@ -35,7 +35,8 @@ bool ReadHeaderField(const std::vector<EmlLine>& lines, std::size_t index, Heade
 namespace quillfen {
 
 // When the message's header block ends at a line of only blanks and tabs instead of an
-// empty line, the text with that line emptied (its line end kept); false otherwise.
+// empty line, the text with that line emptied (its line end kept); false otherwise. Such a
+// line followed by a line that starts with a blank or tab folds a field and ends nothing.
 bool EndHeaderAtBlankLine(std::string_view text, std::string& ended);
 
 }  // namespace quillfen

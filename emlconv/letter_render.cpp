@@ -13,6 +13,8 @@
 namespace quillfen {
 namespace {
 
+constexpr char kAttachedLetterOpen[] = "<div style=\"margin-top:24px;padding-left:12px;border-left:3px solid #ccc;\">";
+
 void AddRow(std::string& table, std::string_view label, std::string_view value) {
   table += "<tr><td class=\"lbl\">";
   table += label;
@@ -47,8 +49,9 @@ bool SaveInlineAssets(const MimeMessage& message, const std::filesystem::path& a
   return allWritten;
 }
 
+// Without a text body, a letter that carries attached letters shows those alone.
 bool RenderLetterBody(const MimeMessage& message, const std::filesystem::path& assetsFolder,
-                      const EmlRenderOptions& options, std::string& body, std::string& error,
+                      const EmlRenderOptions& options, bool carriesLetters, std::string& body, std::string& error,
                       std::uint64_t& assetBytes) {
   MimeTextBodies bodies;
   CollectTextBodies(message, bodies);
@@ -66,8 +69,24 @@ bool RenderLetterBody(const MimeMessage& message, const std::filesystem::path& a
   } else if (!bodies.plain.empty()) {
     body = "<pre style=\"white-space:pre-wrap;font-family:Segoe UI, sans-serif;\">" + HtmlEscape(bodies.plain) +
            "</pre>";
-  } else {
+  } else if (!carriesLetters) {
     body = "<p><em>(No displayable body)</em></p>";
+  }
+  return true;
+}
+
+// Each attached message without a file name as a letter of its own below the one that
+// carries it (a named one is an attachment like any other), its assets named apart.
+bool AppendAttachedLetters(const std::vector<MimeMessage>& letters, const std::filesystem::path& jobFolder,
+                           std::string& fragment, std::string& error, const EmlRenderOptions& options,
+                           std::uint64_t* assetBytes) {
+  int index = 0;
+  for (const MimeMessage& attached : letters) {
+    EmlRenderOptions attachedOptions = options;
+    attachedOptions.assetPrefix += "a" + std::to_string(++index) + "_";
+    std::string letter;
+    if (!RenderLetterHtml(attached, jobFolder, letter, error, attachedOptions, assetBytes)) return false;
+    fragment += kAttachedLetterOpen + letter + "</div>";
   }
   return true;
 }
@@ -100,12 +119,13 @@ bool RenderLetterHtml(const MimeMessage& message, const std::filesystem::path& j
     error = "Cannot create temp work directory.";
     return false;
   }
+  const std::vector<MimeMessage> letters = UnnamedAttachedMessages(message);
   std::string body;
   std::uint64_t letterAssetBytes = 0;
-  if (!RenderLetterBody(message, assetsFolder, options, body, error, letterAssetBytes)) return false;
+  if (!RenderLetterBody(message, assetsFolder, options, !letters.empty(), body, error, letterAssetBytes)) return false;
   if (assetBytes != nullptr) *assetBytes += letterAssetBytes;
   fragment = RenderHeaderTable(message) + "<div class=\"body\">" + body + "</div>" + RenderAttachmentList(message);
-  return true;
+  return AppendAttachedLetters(letters, jobFolder, fragment, error, options, assetBytes);
 }
 
 bool RenderEmlPage(const MimeMessage& message, const std::filesystem::path& jobFolder, EmlHtmlResult& result,

@@ -25,7 +25,8 @@ struct EmlHtmlResult {
   std::filesystem::path jobFolder;
 };
 
-// The letter as a fragment: header table, body, attachment list. Makes the job folder and
+// The letter as a fragment: header table, body, attachment list, then each attached message
+// without a file name as a letter of its own (assets prefixed "a<n>_"). Makes the job folder and
 // its "assets" folder; adds the bytes of saved assets to assetBytes when given. Errors:
 // "Cannot create temp work directory.", "Cannot write inline asset.".
 bool RenderLetterHtml(const MimeMessage& message, const std::filesystem::path& jobFolder, std::string& fragment,

@@ -6,8 +6,10 @@
 
 #include "emlconv/byte_text.h"
 #include "emlconv/charsets.h"
+#include "emlconv/header_texts.h"
 #include "emlconv/html_rewrite.h"
 #include "emlconv/strictness_gate.h"
+#include "mail/eml/embedded_message_name.h"
 
 namespace quillfen {
 namespace {
@@ -69,6 +71,11 @@ GMimeContentType* ImageOrApplicationType(GMimeObject* object) {
   return mediaType == "image" || mediaType == "application" ? type : nullptr;
 }
 
+// The message inside a message/rfc822 part, else null.
+GMimeMessage* AttachedMessageOf(GMimeObject* object) {
+  return GMIME_IS_MESSAGE_PART(object) ? g_mime_message_part_get_message(GMIME_MESSAGE_PART(object)) : nullptr;
+}
+
 GMimeObject* TopPart(const MimeMessage& message) {
   return message.native() != nullptr ? g_mime_message_get_mime_part(message.native()) : nullptr;
 }
@@ -95,11 +102,24 @@ void CollectTextBodies(const MimeMessage& message, MimeTextBodies& bodies) {
 std::vector<std::string> ListAttachmentNames(const MimeMessage& message) {
   std::vector<std::string> names;
   ForEachLeaf(TopPart(message), 1, [&names](GMimeObject* object) {
-    if (!IsAttachment(object)) return;
-    const std::string name = FileNameOf(object);
+    GMimeMessage* attached = AttachedMessageOf(object);
+    if (attached == nullptr && !IsAttachment(object)) return;
+    std::string name = FileNameOf(object);
+    if (name.empty() && attached != nullptr) {
+      name = brantic::EmbeddedMessageFileName(GetSubjectText(MimeMessage::Attached(attached)), "message");
+    }
     names.push_back(name.empty() ? "(attachment)" : name);
   });
   return names;
+}
+
+std::vector<MimeMessage> UnnamedAttachedMessages(const MimeMessage& message) {
+  std::vector<MimeMessage> messages;
+  ForEachLeaf(TopPart(message), 1, [&messages](GMimeObject* object) {
+    GMimeMessage* attached = AttachedMessageOf(object);
+    if (attached != nullptr && FileNameOf(object).empty()) messages.push_back(MimeMessage::Attached(attached));
+  });
+  return messages;
 }
 
 std::vector<AssetPart> CollectAssetParts(const MimeMessage& message) {

@@ -22,9 +22,14 @@ struct MimeTextBodies {
 void CollectTextBodies(const MimeMessage& message, MimeTextBodies& bodies);
 
 // One name per attachment, in part order: a part with the attachment disposition or with a
-// file name ("filename" of the disposition, else "name" of the type); "(attachment)" when it
-// has none.
+// file name ("filename" of the disposition, else "name" of the type), and every attached
+// message; "(attachment)" when it has none, "<subject>.eml" ("message.eml") for an attached
+// message without one.
 std::vector<std::string> ListAttachmentNames(const MimeMessage& message);
+
+// The messages of the message/rfc822 parts without a file name (inline forwards, digest
+// members, returned messages), in part order; not those inside them.
+std::vector<MimeMessage> UnnamedAttachedMessages(const MimeMessage& message);
 
 // An image or application part that a page saves as an asset file.
 struct AssetPart {

@@ -45,11 +45,24 @@ const char* HeaderName(AddressField field) {
   return "";
 }
 
-// The raw value with its line breaks removed (RFC 5322 unfolding).
+// The raw value with its line breaks removed (RFC 5322 unfolding); a folded line of only
+// blanks adds nothing.
 std::string Unfold(const char* raw) {
   std::string value;
-  for (const char* c = raw; c != nullptr && *c != '\0'; ++c) {
-    if (*c != '\r' && *c != '\n') value += *c;
+  if (raw == nullptr) return value;
+  const std::string_view text(raw);
+  value.reserve(text.size());
+  std::size_t start = 0;
+  while (start <= text.size()) {
+    std::size_t end = text.find('\n', start);
+    if (end == std::string_view::npos) end = text.size();
+    const std::string_view line = text.substr(start, end - start);
+    if (start == 0 || line.find_first_not_of(" \t\r") != std::string_view::npos) {
+      for (const char c : line) {
+        if (c != '\r') value += c;
+      }
+    }
+    start = end + 1;
   }
   return value;
 }
@@ -86,6 +99,21 @@ bool IsUtcZone(std::string_view zone) {
 }  // namespace
 
 MimeMessage::~MimeMessage() { Reset(); }
+
+MimeMessage& MimeMessage::operator=(MimeMessage&& other) noexcept {
+  if (this != &other) {
+    Reset();
+    message_ = other.message_;
+    other.message_ = nullptr;
+  }
+  return *this;
+}
+
+MimeMessage MimeMessage::Attached(GMimeMessage* inner) {
+  MimeMessage message;
+  if (inner != nullptr) message.message_ = GMIME_MESSAGE(g_object_ref(inner));
+  return message;
+}
 
 void MimeMessage::Reset() {
   if (message_ != nullptr) g_object_unref(message_);

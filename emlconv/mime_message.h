@@ -34,6 +34,12 @@ class MimeMessage {
   ~MimeMessage();
   MimeMessage(const MimeMessage&) = delete;
   MimeMessage& operator=(const MimeMessage&) = delete;
+  MimeMessage(MimeMessage&& other) noexcept : message_(other.message_) { other.message_ = nullptr; }
+  MimeMessage& operator=(MimeMessage&& other) noexcept;
+
+  // A message attached inside a parsed one, which it shares (the gate has passed it as part
+  // of that message).
+  static MimeMessage Attached(GMimeMessage* inner);
 
   // Parses the text and applies the gate. On rejection the message is left empty and error
   // names the first rule broken; on success error is empty.

@@ -54,8 +54,9 @@ void TolerantSplitHeaders(std::string_view text, std::vector<TolerantHeader>& he
     if (!line.empty() && line.back() == '\r') line.remove_suffix(1);
     if (line.empty()) break;
     if (line.front() == ' ' || line.front() == '\t') {
-      if (!current.name.empty() && current.value.size() < kMaxHeaderValueBytes) {
-        current.value.append(" ").append(TrimSpacesView(line));
+      const std::string_view more = TrimSpacesView(line);
+      if (!current.name.empty() && !more.empty() && current.value.size() < kMaxHeaderValueBytes) {
+        current.value.append(" ").append(more);
       }
       continue;
     }

@@ -4,14 +4,14 @@
 
 namespace brantic {
 
-std::string EmbeddedMessageFileName(std::string_view subject) {
-  std::string name(subject.empty() ? std::string_view("Attached message") : subject);
+std::string EmbeddedMessageFileName(std::string_view subject, std::string_view stemWhenEmpty) {
+  std::string name(platform::CutUtf8ToBytes(subject.empty() ? stemWhenEmpty : subject, kEmbeddedMessageNameBytes));
   for (char& c : name) {
     if (static_cast<unsigned char>(c) < 0x20 || std::string_view("\"*/:<>?\\|").find(c) != std::string_view::npos) {
       c = '_';
     }
   }
-  return std::string(platform::CutUtf8ToBytes(name, kEmbeddedMessageNameBytes)) + ".eml";
+  return name + ".eml";
 }
 
 }  // namespace brantic

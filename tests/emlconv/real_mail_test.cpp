@@ -116,6 +116,35 @@ TEST(RealMailBodies, NamedTextPartsBlankLineHeaderEndAndAttachedText) {
   }
 }
 
+TEST(RealMailHeaders, FieldsFoldedOverLinesOfBlanksKeepTheirTextAndTheFieldsAfterThem) {
+  const struct {
+    const char* what;
+    std::string mail;
+    const char* to;
+    const char* subject;
+  } cases[] = {
+      {"Subject folded over a line of blanks",
+       "From: a@example.org\r\nSubject: Re: TEST\r\n \r\n =?ISO-2022-JP?B?GyRCJUYlOSVIJUYlOSVIGyhC?=\r\n"
+       "To: b@example.org\r\nMIME-Version: 1.0\r\nContent-Type: text/plain; charset=iso-8859-1\r\n\r\ncaf\xE9\r\n",
+       "<b@example.org>", "Re: TEST \xE3\x83\x86\xE3\x82\xB9\xE3\x83\x88\xE3\x83\x86\xE3\x82\xB9\xE3\x83\x88"},
+      {"To folded over a TAB-only line",
+       "From: a@example.org\nTo: b@example.org,\n\t\n c@example.org\nSubject: hello\nMIME-Version: 1.0\n"
+       "Content-Type: text/plain; charset=iso-8859-1\n\ncaf\xE9\r\n",
+       "<b@example.org>, <c@example.org>", "hello"},
+      {"several lines of blanks inside one field",
+       "From: a@example.org\nTo: b@example.org,\n \n\t \n c@example.org\nSubject: hello\nMIME-Version: 1.0\n"
+       "Content-Type: text/plain; charset=iso-8859-1\n\ncaf\xE9\r\n",
+       "<b@example.org>, <c@example.org>", "hello"},
+  };
+  for (const auto& c : cases) {
+    const EmlContent content = ReadMail(c.mail);
+    EXPECT_EQ(content.road, EmlRoad::kClean) << c.what;
+    EXPECT_EQ(content.to, c.to) << c.what;
+    EXPECT_EQ(content.subject, c.subject) << c.what;
+    EXPECT_EQ(content.plain, "caf\xC3\xA9\r\n") << c.what;  // the Content-Type after the fold still counts
+  }
+}
+
 TEST(RealMailDates, ZonesAreShownAsWrittenWhenTheyCarryNoOffset) {
   const std::pair<const char*, const char*> cases[] = {
       {"Tue, 1 Apr 2025 10:00:00 -0000", "Tue, 01 Apr 2025 10:00:00 -0000"},
