@@ -13,8 +13,6 @@
 namespace quillfen {
 namespace {
 
-constexpr char kAttachedLetterOpen[] = "<div style=\"margin-top:24px;padding-left:12px;border-left:3px solid #ccc;\">";
-
 void AddRow(std::string& table, std::string_view label, std::string_view value) {
   table += "<tr><td class=\"lbl\">";
   table += label;
@@ -86,7 +84,7 @@ bool AppendAttachedLetters(const std::vector<MimeMessage>& letters, const std::f
     attachedOptions.assetPrefix += "a" + std::to_string(++index) + "_";
     std::string letter;
     if (!RenderLetterHtml(attached, jobFolder, letter, error, attachedOptions, assetBytes)) return false;
-    fragment += kAttachedLetterOpen + letter + "</div>";
+    fragment.append(kAttachedLetterOpen).append(letter).append("</div>");
   }
   return true;
 }

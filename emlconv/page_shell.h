@@ -9,6 +9,10 @@ namespace quillfen {
 // The end of every page.
 inline constexpr std::string_view kPageEnd = "</body></html>";
 
+// Opens the block of an attached message shown below the letter that carries it.
+inline constexpr std::string_view kAttachedLetterOpen =
+    "<div style=\"margin-top:24px;padding-left:12px;border-left:3px solid #ccc;\">";
+
 // The stylesheet rules of the header table, the body and the attachment list, without the
 // style element around them.
 std::string_view LetterStyleRules();

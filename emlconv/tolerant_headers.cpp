@@ -38,6 +38,10 @@ void TolerantSplitHeaders(std::string_view text, std::vector<TolerantHeader>& he
   const std::size_t lf = FindBytes(text, "\n\n");
   std::string_view headerText = text;
   body = std::string_view();
+  if (text.starts_with("\r\n") || text.starts_with("\n")) {
+    body = text.substr(text.starts_with("\n") ? 1 : 2);  // an empty header block
+    return;
+  }
   if (crlf != std::string_view::npos || lf != std::string_view::npos) {
     const bool useCrlf = crlf != std::string_view::npos && (lf == std::string_view::npos || crlf < lf);
     const std::size_t at = useCrlf ? crlf : lf;

@@ -21,7 +21,8 @@ constexpr std::size_t kMaxHeaderValueBytes = 1 << 20;
 
 // Splits at the first blank line ("\r\n\r\n" or "\n\n", whichever comes first): the fields
 // of the header text and the body after the separator (a view into text; empty without a
-// separator). Lines without a colon and continuation lines without a field are skipped.
+// separator); a text that starts with a line end has no fields. Lines without a colon and
+// continuation lines without a field are skipped.
 void TolerantSplitHeaders(std::string_view text, std::vector<TolerantHeader>& headers, std::string_view& body);
 
 // The value of the first field of that name (any case), or empty.

@@ -23,7 +23,10 @@ std::string TolerantHeaderRow(std::string_view label, std::string_view value) {
   return "<tr><td class=\"lbl\">" + std::string(label) + "</td><td>" + HtmlEscape(value) + "</td></tr>";
 }
 
-std::string TolerantLetterHtml(const TolerantMessage& message) {
+namespace {
+
+// Header table, body and attachment list, then the attached messages as letters of their own.
+std::string LetterWithAttachedLetters(const TolerantMessage& message) {
   std::string html = "<table class=\"hdr\">";
   html += TolerantHeaderRow("From", message.from);
   html += TolerantHeaderRow("Date", message.date);
@@ -36,8 +39,16 @@ std::string TolerantLetterHtml(const TolerantMessage& message) {
     for (const std::string& name : message.attachmentNames) html += "<li>" + HtmlEscape(name) + "</li>";
     html += "</ul></div>";
   }
-  html += "<div class=\"att\"><em>" + HtmlEscape(kRecoveredNotice) + "</em></div>";
+  for (const TolerantMessage& attached : message.attachedMessages) {
+    html.append(kAttachedLetterOpen).append(LetterWithAttachedLetters(attached)).append("</div>");
+  }
   return html;
+}
+
+}  // namespace
+
+std::string TolerantLetterHtml(const TolerantMessage& message) {
+  return LetterWithAttachedLetters(message) + "<div class=\"att\"><em>" + HtmlEscape(kRecoveredNotice) + "</em></div>";
 }
 
 bool TolerantRenderPage(const std::filesystem::path& emlPath, const std::filesystem::path& jobFolder,

@@ -14,7 +14,8 @@ namespace quillfen {
 // One header row, or empty for an empty value; the label is written as it is.
 std::string TolerantHeaderRow(std::string_view label, std::string_view value);
 
-// Header table, body as read, attachment list and the recovered-message notice.
+// Header table, body as read, attachment list, the attached messages as letters of their own
+// and the recovered-message notice.
 std::string TolerantLetterHtml(const TolerantMessage& message);
 
 // Writes the standalone page job folder + "index.html". Errors: "Cannot read EML file."

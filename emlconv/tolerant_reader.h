@@ -16,6 +16,9 @@ struct TolerantMessage {
   std::string date;     // as written, only made UTF-8
   std::string bodyHtml; // an HTML part unchanged, or escaped text in a pre element
   std::vector<std::string> attachmentNames;
+  // The attached messages without a file name, read the same way; bodyHtml of a message
+  // without text of its own is empty when it carries some.
+  std::vector<TolerantMessage> attachedMessages;
 };
 
 // Entities deeper than this (the message itself is depth 0) are not read, and a walk reads
@@ -30,8 +33,9 @@ bool TolerantParse(std::string_view text, TolerantMessage& message);
 // while they are still empty (the first non-empty HTML and plain parts, depth first).
 void TolerantWalkPart(std::string_view text, int depth, TolerantMessage& message, std::string& html, std::string& plain);
 
-// The body parts between "--boundary" delimiter lines, each without the CR and LF bytes at
-// its ends; empty parts are left out. An empty boundary gives none.
+// The body parts between "--boundary" delimiter lines, each from the line after its
+// delimiter line (an empty header block stays) to before the CR and LF bytes at its end;
+// empty parts are left out. An empty boundary gives none.
 std::vector<std::string_view> SplitMultipart(std::string_view body, std::string_view boundary);
 
 }  // namespace quillfen

@@ -104,11 +104,15 @@ std::string QuotedPrintableDecode(std::string_view text) { return DecodeHexEscap
 
 std::string PercentDecode(std::string_view text) { return DecodeHexEscapes(text, '%', false); }
 
-std::string DecodeTransferBody(std::string_view body, std::string_view encoding, std::string_view charset) {
+std::string DecodeTransferBytes(std::string_view body, std::string_view encoding) {
   const std::string name = ToLowerAscii(TrimSpacesView(encoding));
-  if (name == "base64") return CharsetToUtf8(Base64Decode(body), charset);
-  if (name == "quoted-printable") return CharsetToUtf8(QuotedPrintableDecode(body), charset);
-  return CharsetToUtf8(body, charset);
+  if (name == "base64") return Base64Decode(body);
+  if (name == "quoted-printable") return QuotedPrintableDecode(body);
+  return std::string(body);
+}
+
+std::string DecodeTransferBody(std::string_view body, std::string_view encoding, std::string_view charset) {
+  return CharsetToUtf8(DecodeTransferBytes(body, encoding), charset);
 }
 
 }  // namespace quillfen

@@ -22,7 +22,9 @@ std::string QuotedPrintableDecode(std::string_view text);
 std::string PercentDecode(std::string_view text);
 
 // Decodes "base64" or "quoted-printable" (the encoding trimmed, any case); other encodings
-// keep the body; then CharsetToUtf8 with the charset label.
+// keep the body.
+std::string DecodeTransferBytes(std::string_view body, std::string_view encoding);
+// DecodeTransferBytes, then CharsetToUtf8 with the charset label.
 std::string DecodeTransferBody(std::string_view body, std::string_view encoding, std::string_view charset);
 
 }  // namespace quillfen

@@ -48,16 +48,22 @@ struct AttachedCase {
   std::vector<std::string> names;
   std::vector<std::string> shown;
   std::vector<std::string> notShown;
+  const char* assetLink;  // library road only
 };
 
 const AttachedCase kCases[] = {
     {"digest of three messages", kDigest, {"First.eml", "Second_part.eml", "message.eml"},
-     {"first text", "second text", "third text", "&lt;c@example.org&gt;"}, {"No displayable body"}},
+     {"first text", "second text", "third text", "c@example.org"}, {"No displayable body", "--d"}, ""},
     {"bounce with the returned message", kBounce, {"Lunch.eml"},
-     {"The mail could not be delivered.", "returned text", "&lt;x@example.net&gt;"}, {}},
+     {"The mail could not be delivered.", "returned text", "x@example.net"}, {}, ""},
     {"inline forward without a name", kInlineForward, {"Photos.eml", "kept.eml"},
-     {"see below", "<p>forwarded text</p>", "src=\"assets/m2_a1_asset_1.png\""}, {"named text"}},
+     {"see below", "<p>forwarded text</p>"}, {"named text"}, "src=\"assets/m2_a1_asset_1.png\""},
 };
+
+void ExpectShown(const AttachedCase& c, const std::string& page) {
+  for (const std::string& text : c.shown) EXPECT_NE(page.find(text), std::string::npos) << c.what << ": " << text;
+  for (const std::string& text : c.notShown) EXPECT_EQ(page.find(text), std::string::npos) << c.what << ": " << text;
+}
 
 TEST(AttachedMessages, ListedUnderTheirSubjectsAndShownOnTheLibraryRoad) {
   for (const AttachedCase& c : kCases) {
@@ -75,8 +81,8 @@ TEST(AttachedMessages, ListedUnderTheirSubjectsAndShownOnTheLibraryRoad) {
     options.assetPrefix = "m2_";
     std::string fragment;
     ASSERT_TRUE(RenderLetterHtml(message, scratch.path() / "job", fragment, error, options)) << c.what << ": " << error;
-    for (const std::string& text : c.shown) EXPECT_NE(fragment.find(text), std::string::npos) << c.what << ": " << text;
-    for (const std::string& text : c.notShown) EXPECT_EQ(fragment.find(text), std::string::npos) << c.what << ": " << text;
+    ExpectShown(c, fragment);
+    EXPECT_NE(fragment.find(c.assetLink), std::string::npos) << c.what;
   }
   testsupport::ScratchFolder scratch;
   MimeMessage message;
@@ -85,6 +91,15 @@ TEST(AttachedMessages, ListedUnderTheirSubjectsAndShownOnTheLibraryRoad) {
   ASSERT_TRUE(LoadEmlText(kInlineForward, message, error, road));
   ASSERT_TRUE(RenderLetterHtml(message, scratch.path() / "job", fragment, error, EmlRenderOptions()));
   EXPECT_TRUE(fs::is_regular_file(scratch.path() / "job/assets/a1_asset_1.png"));
+}
+
+TEST(AttachedMessages, ListedUnderTheirSubjectsAndShownOnTheTolerantRoad) {
+  for (const AttachedCase& c : kCases) {
+    TolerantMessage message;
+    ASSERT_TRUE(TolerantParse(c.mail, message)) << c.what;
+    EXPECT_EQ(message.attachmentNames, c.names) << c.what;
+    ExpectShown(c, TolerantLetterHtml(message));
+  }
 }
 
 }  // namespace

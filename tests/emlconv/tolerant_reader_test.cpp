@@ -121,8 +121,14 @@ TEST(TolerantParse, SevenLevelsAreReadAndDeeperPartsIgnored) {
 TEST(SplitMultipart, DelimitersClosingAndEmptyParts) {
   EXPECT_TRUE(SplitMultipart("--b\nx\n--b--", "").empty());
   EXPECT_TRUE(SplitMultipart("no delimiter at all", "b").empty());
-  EXPECT_EQ(SplitMultipart("pre\n--b\r\n\r\none\r\n--b\n\n--b\ntwo\n--b--\nafter\n--b\nlost", "b"),
-            (std::vector<std::string_view>{"one", "two"}));
+  // A part whose header block is empty keeps the empty line that ends it.
+  EXPECT_EQ(SplitMultipart("pre\n--b\r\n\r\none\r\n--b\n\n--b \t\ntwo\n--b--\nafter\n--b\nlost", "b"),
+            (std::vector<std::string_view>{"\r\none", "two"}));
+  std::vector<TolerantHeader> headers;
+  std::string_view body;
+  TolerantSplitHeaders("\nFrom: a@x\n\nbody", headers, body);
+  EXPECT_TRUE(headers.empty());
+  EXPECT_EQ(body, "From: a@x\n\nbody");
   EXPECT_EQ(SplitMultipart("--b\nlast part without end\n", "b"), (std::vector<std::string_view>{"last part without end"}));
 }
 
