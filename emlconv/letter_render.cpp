@@ -2,6 +2,7 @@
 
 #include <gmime/gmime.h>
 
+#include "emlconv/header_cut.h"
 #include "emlconv/header_texts.h"
 #include "emlconv/html_rewrite.h"
 #include "emlconv/mime_content.h"
@@ -13,11 +14,11 @@
 namespace quillfen {
 namespace {
 
-void AddRow(std::string& table, std::string_view label, std::string_view value) {
+void AddRow(const MimeMessage& message, std::string& table, std::string_view label, std::string_view value) {
   table += "<tr><td class=\"lbl\">";
   table += label;
   table += "</td><td>";
-  table += HtmlEscape(value);
+  table += HtmlEscape(ShownHeaderText(value, message.CutFieldBytes(label)));
   table += "</td></tr>";
 }
 
@@ -93,12 +94,12 @@ bool AppendAttachedLetters(const std::vector<MimeMessage>& letters, const std::f
 
 std::string RenderHeaderTable(const MimeMessage& message) {
   std::string table = "<table class=\"hdr\">";
-  AddRow(table, "From", FormatMailboxList(message.Mailboxes(AddressField::kFrom)));
+  AddRow(message, table, "From", FormatMailboxList(message.Mailboxes(AddressField::kFrom)));
   const std::string date = FormatEmlDate(message);
-  if (!date.empty()) AddRow(table, "Date", date);
-  AddRow(table, "To", FormatMailboxList(message.Mailboxes(AddressField::kTo)));
-  if (HasCcEntries(message)) AddRow(table, "Cc", FormatMailboxList(message.Mailboxes(AddressField::kCc)));
-  AddRow(table, "Subject", GetSubjectText(message));
+  if (!date.empty()) AddRow(message, table, "Date", date);
+  AddRow(message, table, "To", FormatMailboxList(message.Mailboxes(AddressField::kTo)));
+  if (HasCcEntries(message)) AddRow(message, table, "Cc", FormatMailboxList(message.Mailboxes(AddressField::kCc)));
+  AddRow(message, table, "Subject", GetSubjectText(message));
   return table + "</table>";
 }
 

@@ -104,6 +104,7 @@ MimeMessage& MimeMessage::operator=(MimeMessage&& other) noexcept {
   if (this != &other) {
     Reset();
     message_ = other.message_;
+    cutFields_ = std::move(other.cutFields_);
     other.message_ = nullptr;
   }
   return *this;
@@ -118,11 +119,15 @@ MimeMessage MimeMessage::Attached(GMimeMessage* inner) {
 void MimeMessage::Reset() {
   if (message_ != nullptr) g_object_unref(message_);
   message_ = nullptr;
+  cutFields_.clear();
 }
 
 bool MimeMessage::Parse(std::string_view text, std::string& error) {
   InitGMimeOnce();
   Reset();
+  std::string cut;
+  std::vector<CutHeaderField> cutFields;
+  if (CutLongHeaderFields(text, cut, cutFields)) text = cut;
   std::vector<ParserWarning> warnings;
   GMimeMessage* parsed = ConstructMessage(text, warnings);
   if (parsed == nullptr) {
@@ -135,7 +140,15 @@ bool MimeMessage::Parse(std::string_view text, std::string& error) {
     return false;
   }
   message_ = parsed;
+  cutFields_ = std::move(cutFields);
   return true;
+}
+
+std::size_t MimeMessage::CutFieldBytes(std::string_view name) const {
+  for (const CutHeaderField& field : cutFields_) {
+    if (g_ascii_strcasecmp(field.name.c_str(), std::string(name).c_str()) == 0) return field.bytes;
+  }
+  return 0;
 }
 
 std::vector<std::string> MimeMessage::RawHeaderValues(std::string_view name) const {

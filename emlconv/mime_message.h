@@ -8,6 +8,8 @@
 #include <string_view>
 #include <vector>
 
+#include "emlconv/header_cut.h"
+
 typedef struct _GMimeMessage GMimeMessage;
 
 namespace quillfen {
@@ -34,7 +36,9 @@ class MimeMessage {
   ~MimeMessage();
   MimeMessage(const MimeMessage&) = delete;
   MimeMessage& operator=(const MimeMessage&) = delete;
-  MimeMessage(MimeMessage&& other) noexcept : message_(other.message_) { other.message_ = nullptr; }
+  MimeMessage(MimeMessage&& other) noexcept : message_(other.message_), cutFields_(std::move(other.cutFields_)) {
+    other.message_ = nullptr;
+  }
   MimeMessage& operator=(MimeMessage&& other) noexcept;
 
   // A message attached inside a parsed one, which it shares (the gate has passed it as part
@@ -42,7 +46,8 @@ class MimeMessage {
   static MimeMessage Attached(GMimeMessage* inner);
 
   // Parses the text and applies the gate. On rejection the message is left empty and error
-  // names the first rule broken; on success error is empty.
+  // names the first rule broken; on success error is empty. Top-level fields longer than
+  // kMaxParsedHeaderFieldBytes are cut first (header_cut.h).
   bool Parse(std::string_view text, std::string& error);
   // Forgets the parsed message.
   void Reset();
@@ -58,12 +63,15 @@ class MimeMessage {
   std::vector<std::string> RawHeaderValues(std::string_view name) const;
   // Empty without a Date header.
   std::optional<EmlDate> Date() const;
+  // The whole size of the top-level field of that name (any case) when it was cut, else 0.
+  std::size_t CutFieldBytes(std::string_view name) const;
 
   // For the adapter's own readers (mime_content.h); null when nothing is loaded.
   GMimeMessage* native() const { return message_; }
 
  private:
   GMimeMessage* message_ = nullptr;
+  std::vector<CutHeaderField> cutFields_;
 };
 
 }  // namespace quillfen

@@ -1,6 +1,8 @@
 #include "emlconv/page_shell.h"
 
+#include "emlconv/header_cut.h"
 #include "mail/helpers/html_text.h"
+#include "platform/text.h"
 
 namespace quillfen {
 
@@ -14,7 +16,7 @@ std::string_view LetterStyleRules() {
 
 std::string SingleLetterPage(std::string_view subject, std::string_view fragment) {
   std::string page = "<!DOCTYPE html><html><head><meta charset=\"utf-8\"><title>";
-  page += HtmlEscape(subject);
+  page += HtmlEscape(platform::CutUtf8ToBytes(subject, kMaxShownHeaderBytes));
   page += "</title><style>";
   page += LetterStyleRules();
   page += "</style></head><body>";

@@ -17,8 +17,8 @@ inline constexpr std::string_view kAttachedLetterOpen =
 // style element around them.
 std::string_view LetterStyleRules();
 
-// A standalone page of one letter: head with the escaped subject as title, the stylesheet,
-// the fragment and the page end.
+// A standalone page of one letter: head with the escaped subject (cut to
+// kMaxShownHeaderBytes) as title, the stylesheet, the fragment and the page end.
 std::string SingleLetterPage(std::string_view subject, std::string_view fragment);
 
 }  // namespace quillfen

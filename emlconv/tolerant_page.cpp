@@ -1,5 +1,6 @@
 #include "emlconv/tolerant_page.h"
 
+#include "emlconv/header_cut.h"
 #include "emlconv/page_shell.h"
 #include "mail/helpers/file_helpers.h"
 #include "mail/helpers/html_text.h"
@@ -20,7 +21,7 @@ bool ReadTolerant(const std::filesystem::path& emlPath, TolerantMessage& message
 
 std::string TolerantHeaderRow(std::string_view label, std::string_view value) {
   if (value.empty()) return std::string();
-  return "<tr><td class=\"lbl\">" + std::string(label) + "</td><td>" + HtmlEscape(value) + "</td></tr>";
+  return "<tr><td class=\"lbl\">" + std::string(label) + "</td><td>" + HtmlEscape(ShownHeaderText(value)) + "</td></tr>";
 }
 
 namespace {

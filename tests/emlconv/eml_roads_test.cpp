@@ -6,7 +6,9 @@
 #include "emlconv/eml_loading.h"
 #include "emlconv/address_repair.h"
 #include "emlconv/eml_reading.h"
+#include "emlconv/header_cut.h"
 #include "emlconv/header_texts.h"
+#include "emlconv/letter_render.h"
 #include "emlconv/temp_folder.h"
 #include "platform/text.h"
 #include "tests/support/scratch_folder.h"
@@ -110,6 +112,31 @@ TEST(HeaderTexts, LongUnencodedHeaderLinesParse) {
   const EmlContent content = Read("From: a@b.c\nSubject: " + subject + "\n\nx");
   EXPECT_EQ(content.road, EmlRoad::kClean);
   EXPECT_EQ(content.subject, subject);
+}
+
+TEST(HeaderTexts, FieldsTooLongToReadWholeAreCutAtABlankAndShownWithANote) {
+  std::string words;
+  while (words.size() < kMaxParsedHeaderFieldBytes + 1000) words += "=?utf-8?B?w6k=?=\r\n ";
+  std::string line;
+  while (line.size() < 3 * kMaxParsedHeaderFieldBytes) line += "word ";
+  for (const std::string& subject : {words, line}) {
+    const std::string mail = "From: a@b.c\r\nSubject: " + subject + "\r\nTo: after@b.c\r\n\r\nbody\r\n";
+    MimeMessage message;
+    std::string error;
+    ASSERT_TRUE(message.Parse(mail, error)) << error;
+    EXPECT_EQ(message.CutFieldBytes("subject"), 9 + subject.size() + 2);
+    EXPECT_EQ(FormatMailboxList(message.Mailboxes(AddressField::kTo)), "<after@b.c>");  // the fields after it stay
+    const std::string shown = GetSubjectText(message);
+    EXPECT_LE(shown.size(), kMaxParsedHeaderFieldBytes);
+    EXPECT_EQ(shown.find("=?"), std::string::npos);  // no encoded word was cut in two
+    EXPECT_FALSE(shown.ends_with(' '));
+    const std::string row = RenderHeaderTable(message);
+    EXPECT_LT(row.size(), kMaxShownHeaderBytes + 1000);
+    EXPECT_NE(row.find("cut for the page: " + std::to_string(9 + subject.size() + 2) + " bytes in all]"), std::string::npos);
+  }
+  EXPECT_EQ(ShownHeaderText("short"), "short");
+  EXPECT_EQ(ShownHeaderText(std::string(kMaxShownHeaderBytes - 1, 'a') + "\xC3\xA9"),
+            std::string(kMaxShownHeaderBytes - 1, 'a') + " [\xE2\x80\xA6 cut for the page: 65537 bytes in all]");
 }
 
 class EmlFiles : public ::testing::Test {
