@@ -52,8 +52,9 @@ class AddressScanner {
 };
 
 // The text with comments removed (comments collected in lastComment) and quoted strings
-// unquoted; runs of white space become one blank.
-std::string PlainPhrase(std::string_view text, std::string* lastComment = nullptr) {
+// unquoted, or kept as written for an address ("a b"@x is another address than a b@x); runs
+// of white space become one blank.
+std::string PlainPhrase(std::string_view text, std::string* lastComment = nullptr, bool keepQuotes = false) {
   std::string out;
   std::string comment;
   int commentDepth = 0;
@@ -61,6 +62,7 @@ std::string PlainPhrase(std::string_view text, std::string* lastComment = nullpt
   for (std::size_t i = 0; i < text.size(); ++i) {
     char c = text[i];
     if (c == '\\' && i + 1 < text.size() && (inQuote || commentDepth > 0)) {
+      if (keepQuotes && commentDepth == 0) out += c;
       c = text[++i];
       (commentDepth > 0 ? comment : out) += c;
       continue;
@@ -75,9 +77,10 @@ std::string PlainPhrase(std::string_view text, std::string* lastComment = nullpt
       comment += c;
     } else if (c == '"') {
       inQuote = !inQuote;
+      if (keepQuotes) out += c;
     } else if (c == '(' && !inQuote) {
       commentDepth = 1;
-    } else if (IsSpaceByte(c)) {
+    } else if (IsSpaceByte(c) && !(keepQuotes && inQuote)) {
       if (!out.empty() && out.back() != ' ') out += ' ';
     } else {
       out += c;
@@ -95,12 +98,13 @@ Mailbox ReadMailbox(std::string_view item) {
     std::string_view route = item.substr(open + 1, close - open - 1);
     const std::size_t routeEnd = route.starts_with('@') ? route.find(':') : std::string_view::npos;
     if (routeEnd != std::string_view::npos) route.remove_prefix(routeEnd + 1);
-    mailbox.address = PlainPhrase(route);
+    mailbox.address = PlainPhrase(route, nullptr, true);
     return mailbox;
   }
   std::string comment;
-  mailbox.address = PlainPhrase(item, &comment);
-  mailbox.name = comment;
+  mailbox.address = PlainPhrase(item, &comment, true);
+  // A comment alone is no mailbox.
+  if (!mailbox.address.empty()) mailbox.name = comment;
   return mailbox;
 }
 
@@ -117,18 +121,24 @@ std::vector<Mailbox> ParseDisplayMailboxes(std::string_view value) {
   char separator = 0;
   std::string groupName;
   bool inGroup = false;
+  bool afterGroup = false;  // between a group's end and the next comma
   std::size_t groupStart = 0;
   while (scanner.Next(item, separator)) {
     if (separator == ':' && !inGroup) {
       groupName = PlainPhrase(item);
       inGroup = true;
+      afterGroup = false;
       groupStart = mailboxes.size();
       continue;
     }
-    AddMailbox(mailboxes, ReadMailbox(item));
+    Mailbox mailbox = ReadMailbox(item);
+    // Text after a group's end that names no address is not a mailbox.
+    if (!(afterGroup && mailbox.address.find('@') == std::string::npos)) AddMailbox(mailboxes, std::move(mailbox));
+    afterGroup = afterGroup && separator != ',';
     if (separator == ';' && inGroup) {
       if (mailboxes.size() == groupStart && !groupName.empty()) mailboxes.push_back({groupName, ""});
       inGroup = false;
+      afterGroup = true;
     }
   }
   if (inGroup && mailboxes.size() == groupStart && !groupName.empty()) mailboxes.push_back({groupName, ""});

@@ -12,8 +12,9 @@ namespace quillfen {
 // Splits the unfolded value at commas outside quotes, comments and angle brackets. A group
 // ("Team: a@x, b@y;") gives its members; an empty group gives its name as a mailbox without
 // an address. A mailbox without angle brackets takes its name from a trailing comment.
-// Names are unquoted, their encoded words left for FormatMailbox. Items with neither name
-// nor address are left out.
+// Names are unquoted, their encoded words left for FormatMailbox; addresses keep their
+// quoted local parts. Items with neither name nor address (a comment alone) are left out, and
+// so is text without an address between a group's end and the next comma.
 std::vector<Mailbox> ParseDisplayMailboxes(std::string_view value);
 
 }  // namespace quillfen

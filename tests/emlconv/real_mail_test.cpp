@@ -69,6 +69,22 @@ TEST(RealMailHeaders, EncodedWordsGroupsAndNames) {
   EXPECT_EQ(content.cc, "undisclosed-recipients");
 }
 
+TEST(RealMailHeaders, QuotedLocalPartsGroupEndsAndComments) {
+  const std::pair<const char*, const char*> cases[] = {
+      {"\"Big Bug bb\"@bug.com", "<\"Big Bug bb\"@bug.com>"},  // another address than Big Bug bb@bug.com
+      {"Bug <\"Big  Bug\"@bug.com>", "Bug <\"Big  Bug\"@bug.com>"},
+      {"Team: a@example.org;(the team)", "<a@example.org>"},     // nothing after the group's end
+      {"Team: a@example.org; junk, b@example.org", "<a@example.org>, <b@example.org>"},
+      {"Team: a@example.org; b@example.org", "<a@example.org>, <b@example.org>"},
+      {"nobody(that I know)@example.org", "that I know <nobody@example.org>"},
+  };
+  for (const auto& [to, shown] : cases) {
+    const EmlContent content = ReadMail(std::string("From: a@example.org\nTo: ") + to + "\n\nx\n");
+    EXPECT_EQ(content.road, EmlRoad::kClean) << to;
+    EXPECT_EQ(content.to, shown) << to;
+  }
+}
+
 TEST(RealMailHeaders, RawEightBitInsideAnEncodedWordIsDecodedOnce) {
   const struct {
     const char* subject;
