@@ -8,7 +8,6 @@
 
 #include "emlconv/byte_text.h"
 #include "emlconv/offline_pdf.h"
-#include "emlconv/readable_text.h"
 #include "mail/helpers/file_helpers.h"
 #include "mail/helpers/html_text.h"
 #include "platform/aside_file.h"
@@ -17,56 +16,6 @@ namespace quillfen {
 namespace {
 
 constexpr unsigned kPageTimeoutSeconds = 120;
-constexpr std::string_view kHiddenElements[] = {"head", "style", "script", "title"};
-
-// The hidden element whose start tag begins at html[at], or empty.
-std::string_view HiddenElementAt(std::string_view html, std::size_t at) {
-  for (std::string_view name : kHiddenElements) {
-    const std::size_t end = at + 1 + name.size();
-    if (end <= html.size() && StartsWithNoCase(html.substr(at + 1), name) &&
-        (end == html.size() || !IsAsciiAlnum(html[end]))) {
-      return name;
-    }
-  }
-  return {};
-}
-
-// The position of the first "<body" start tag at or after from, or npos.
-std::size_t BodyStartTag(std::string_view html, std::size_t from) {
-  for (std::size_t at = html.find('<', from); at != std::string_view::npos; at = html.find('<', at + 1)) {
-    const std::size_t end = at + 5;
-    if (StartsWithNoCase(html.substr(at + 1), "body") && (end == html.size() || !IsAsciiAlnum(html[end]))) return at;
-  }
-  return std::string_view::npos;
-}
-
-// The position after the element's end tag, or the end of the text; an unclosed head ends
-// where the body starts.
-std::size_t AfterEndTag(std::string_view html, std::size_t from, std::string_view name) {
-  for (std::size_t at = html.find("</", from); at != std::string_view::npos; at = html.find("</", at + 2)) {
-    const std::size_t end = at + 2 + name.size();
-    if (!StartsWithNoCase(html.substr(at + 2), name) || (end < html.size() && IsAsciiAlnum(html[end]))) continue;
-    const std::size_t gt = html.find('>', at);
-    return gt == std::string_view::npos ? html.size() : gt + 1;
-  }
-  const std::size_t body = name == "head" ? BodyStartTag(html, from) : std::string_view::npos;
-  return body == std::string_view::npos ? html.size() : body;
-}
-
-bool WriteTextOutput(const std::filesystem::path& htmlPath, const std::filesystem::path& outputPath,
-                     std::string& error) {
-  std::string html;
-  if (!ReadFileBytes(htmlPath, html)) {
-    error = "Cannot read HTML for text export.";
-    return false;
-  }
-  if (!WriteFileBytes(outputPath, HtmlToReadableText(html))) {
-    error = "Cannot write text file.";
-    return false;
-  }
-  error.clear();
-  return true;
-}
 
 // The page with "assets/" in front of each asset's name replaced by folder, in one pass.
 std::string RelinkAssets(std::string_view page, const std::unordered_set<std::string>& names,
@@ -118,26 +67,6 @@ bool CopyPageWithAssets(const std::filesystem::path& htmlPath, const std::filesy
 
 }  // namespace
 
-std::string DropHiddenElements(std::string_view html) {
-  std::string text;
-  text.reserve(html.size());
-  std::size_t at = 0;
-  while (at < html.size()) {
-    const std::size_t open = html.find('<', at);
-    if (open == std::string_view::npos) break;
-    const std::string_view name = HiddenElementAt(html, open);
-    if (name.empty()) {
-      text.append(html.substr(at, open + 1 - at));
-      at = open + 1;
-      continue;
-    }
-    text.append(html.substr(at, open - at));
-    at = AfterEndTag(html, open, name);
-  }
-  if (at < html.size()) text.append(html.substr(at));
-  return text;
-}
-
 bool ConvertHtmlToOutput(const std::filesystem::path& htmlPath, const std::filesystem::path& outputPath,
                          const EmlConvertOptions& options, const std::filesystem::path& toolPath,
                          std::string& error, PageSource source) {
@@ -148,7 +77,7 @@ bool ConvertHtmlToOutput(const std::filesystem::path& htmlPath, const std::files
     return false;
   }
   if (options.format == static_cast<std::uint32_t>(EmlOutputFormat::Text)) {
-    return WriteTextOutput(htmlPath, outputPath, error);
+    return HtmlFileToTextFile(htmlPath, outputPath, error);
   }
   if (toolPath.empty()) {
     error = "wkhtmltopdf path not configured.";

@@ -10,16 +10,12 @@
 
 namespace quillfen {
 
-// The HTML without head, style, script and title elements and their contents, in any case;
-// a head without its end tag ends where the body starts.
-std::string DropHiddenElements(std::string_view html);
-
 // Whether the page was rendered into a job folder, next to the "assets" it links.
 enum class PageSource { kRenderedPage, kUserFile };
 
 // HTML: a copy of the page; a rendered page's saved assets go to the folder
 // "<output stem>_files" beside the output, with the page's links pointed there ("Cannot
-// write HTML output."). Text: the readable text (readable_text.h), "Cannot read HTML for
+// write HTML output."). Text: the readable text (mail/helpers/readable_text.h), "Cannot read HTML for
 // text export." or "Cannot write text file.". PDF: "wkhtmltopdf path not configured."
 // without a tool, else the converter's errors; the page reaches the converter without its
 // remote references (offline_pdf.h).

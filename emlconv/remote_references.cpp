@@ -1,7 +1,7 @@
 #include "emlconv/remote_references.h"
 
 #include "emlconv/byte_text.h"
-#include "emlconv/readable_text.h"
+#include "mail/helpers/readable_text.h"
 #include "mail/helpers/html_text.h"
 
 namespace quillfen {

@@ -15,10 +15,6 @@ bool IsWholeDocument(std::string_view body) {
   return start.find("<html") != std::string::npos || start.find("<!doctype") != std::string::npos;
 }
 
-bool IsHtmlFragment(std::string_view body) {
-  return body.find('<') != std::string_view::npos && body.find('>') != std::string_view::npos;
-}
-
 void AppendHeaderRow(std::string& block, std::string_view label, std::string_view value) {
   block.append("<div><b>").append(label).append(":</b> ").append(HtmlEscape(value)).append("</div>");
 }
@@ -53,16 +49,40 @@ std::string BuildPreviewHeader(const brantic::PstMessageInfo& row) {
   return block;
 }
 
-std::string BuildPreviewHtml(const brantic::PstMessageInfo& row, std::string_view body) {
-  if (IsWholeDocument(body)) return InsertAfterBodyTag(body, BuildPreviewHeader(row));
+namespace {
+
+// A new UTF-8 page up to and including the header block.
+std::string NewPageStart(const brantic::PstMessageInfo& row) {
   std::string page = "<!DOCTYPE html><html><head><meta charset=\"utf-8\"><title>";
   page.append(HtmlEscape(row.subject)).append("</title></head><body>").append(BuildPreviewHeader(row));
-  if (IsHtmlFragment(body)) {
+  return page;
+}
+
+}  // namespace
+
+std::string BuildPreviewHtml(const brantic::PstMessageInfo& row, std::string_view body, PreviewBodyKind kind) {
+  if (kind == PreviewBodyKind::kHtml && IsWholeDocument(body)) return InsertAfterBodyTag(body, BuildPreviewHeader(row));
+  std::string page = NewPageStart(row);
+  if (kind == PreviewBodyKind::kHtml) {
     page.append("<div>").append(body).append("</div>");
   } else {
     page.append("<pre style=\"white-space:pre-wrap;font-family:Segoe UI,Arial,sans-serif;\">")
         .append(HtmlEscape(body))
         .append("</pre>");
+  }
+  page.append("</body></html>");
+  return page;
+}
+
+std::string BuildBodilessPreviewHtml(const brantic::PstMessageInfo& row,
+                                     const std::vector<std::string>& attachmentNames) {
+  std::string page = NewPageStart(row);
+  if (!attachmentNames.empty()) {
+    page.append("<div style=\"font-family:Segoe UI,Arial,sans-serif;font-size:13px;\"><b>Attachments:</b><ul>");
+    for (const std::string& name : attachmentNames) {
+      page.append("<li>").append(name.empty() ? "(no name)" : HtmlEscape(name)).append("</li>");
+    }
+    page.append("</ul></div>");
   }
   page.append("</body></html>");
   return page;

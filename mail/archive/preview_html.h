@@ -4,6 +4,7 @@
 
 #include <string>
 #include <string_view>
+#include <vector>
 
 #include "mail/archive/pst_message_info.h"
 #include "mail/helpers/html_text.h"
@@ -16,6 +17,14 @@ std::string InsertAfterBodyTag(std::string_view document, std::string_view text)
 // with a rule.
 std::string BuildPreviewHeader(const brantic::PstMessageInfo& row);
 
-// A body that is a whole document gets the header inserted after its body tag; a fragment or
-// plain text is wrapped into a new page with the header. The body's bytes are not converted.
-std::string BuildPreviewHtml(const brantic::PstMessageInfo& row, std::string_view body);
+// The property a message body was read from.
+enum class PreviewBodyKind { kHtml, kPlainText };
+
+// The page of a UTF-8 body. An HTML body that is a whole document gets the header inserted
+// after its body tag, an HTML fragment is wrapped into a new page with the header; plain text
+// is always escaped into a new page that keeps its line breaks, whatever it holds.
+std::string BuildPreviewHtml(const brantic::PstMessageInfo& row, std::string_view body, PreviewBodyKind kind);
+
+// The page of a message without a body: its header block and the names of its attachments.
+std::string BuildBodilessPreviewHtml(const brantic::PstMessageInfo& row,
+                                     const std::vector<std::string>& attachmentNames);

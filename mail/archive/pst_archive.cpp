@@ -73,9 +73,18 @@ bool PstArchive::Open(const fs::path& filePath, std::string& errorText, bool laz
   if (!LoadLibpff(libraryPath, errorText)) return false;
 
   if (TreeFromNodeDatabaseServes() && OpenFromNodeDatabase(filePath)) return true;
+  // The library refuses such a header too: both roads give the same reason.
+  if (headerDamaged) {
+    Close();
+    errorText = kDamagedFileHeaderText;
+    return false;
+  }
 
   PstOpenTimings timings;
-  if (!OpenLibraryFile(filePath, errorText, timings)) return false;
+  if (!OpenLibraryFile(filePath, errorText, timings)) {
+    if (FileHeaderFailsChecksum(filePath)) errorText = kDamagedFileHeaderText;
+    return false;
+  }
   path = filePath;
   isOpen = true;
   cancelRequested = false;
@@ -176,6 +185,7 @@ void PstArchive::Close() {
   recoveredFolderIndex = -1;
   lostFoundFolderIndex = -1;
   isCorrupted = false;
+  headerDamaged = false;
   rowFlags = 0;
   path.clear();
   isOpen = false;

@@ -45,8 +45,17 @@ using PstProgressObserver = std::function<bool(const char* stage, uint64_t done,
 inline constexpr const char* kLibraryFaultedText =
     "The PST library faulted on damaged data in this file; it is no longer read.";
 
+// The error of an open of a file whose header fails its checksum and holds nothing readable.
+inline constexpr const char* kDamagedFileHeaderText = "Cannot open the file: damaged file header.";
+// What the status line says after opening a file whose header fails its checksum.
+inline constexpr const char* kDamagedHeaderNotice =
+    "The file header is damaged: the folders and messages that could be read are shown.";
+
 // The error of a preview of a message that has no HTML, plain text or RTF body.
 inline constexpr const char* kNoMessageBodyText = "Message has no HTML or plain text body.";
+
+// Whether the file's header fails its checksum (false when it is no mailbox header at all).
+bool FileHeaderFailsChecksum(const std::filesystem::path& filePath);
 
 // "noname_" and the identifier as eight lower-case hexadecimal digits.
 std::wstring MakeUnnamedFolderName(uint32_t identifier);
@@ -154,11 +163,15 @@ class PstArchive {
   bool LoadMessageForRow(const brantic::PstMessageInfo& row, brantic::PstMessage& record,
                          std::string& errorText);
 
-  // Message preview page "preview.html" in a fresh folder under the work folder.
+  // Message preview page "preview.html" in a fresh folder under the work folder. A message
+  // without a body fails with kNoMessageBodyText unless `bodilessPage` is given: it then gets
+  // a page of its header block and attachment names, and *bodilessPage says so.
   bool WriteMessagePreview(const brantic::PstMessageInfo& row, std::filesystem::path& pagePath,
-                           std::filesystem::path& folderPath, std::string& errorText);
+                           std::filesystem::path& folderPath, std::string& errorText,
+                           bool* bodilessPage = nullptr);
   bool WriteMessagePreviewAt(int32_t cacheIndex, std::filesystem::path& pagePath,
-                             std::filesystem::path& folderPath, std::string& errorText);
+                             std::filesystem::path& folderPath, std::string& errorText,
+                             bool* bodilessPage = nullptr);
 
   // Locking protocol. Counting and paging yield to work that raised the busy counter:
   // they wait while it is above zero, then lock.
@@ -196,6 +209,8 @@ class PstArchive {
   bool tolerantMessages = false;
   bool exportEmbeddedMessages = false;
   bool isCorrupted = false;
+  // The file's header fails its checksum; the open kept what the node database could read.
+  bool headerDamaged = false;
   uint32_t rowFlags = 0;
   std::map<uint32_t, int32_t> folderByIdentifier;
   std::map<uint32_t, int32_t> recoveredFolderByIdentifier;
@@ -233,8 +248,11 @@ class PstArchive {
   bool TreeFromNodeDatabaseServes() const;
   // The folder table and counts from the node database; false, with nothing kept, when its
   // reader refuses the file or the tree cannot be read.
+  // A header that fails its checksum sets headerDamaged; the open is then refused when no
+  // folder name could be read.
   bool OpenFromNodeDatabase(const std::filesystem::path& filePath);
-  bool BuildFoldersFromNodeDatabase(const ndb::NdbFile& database);
+  // False when the tree cannot be read; `anythingRead` says whether a folder's name was read.
+  bool BuildFoldersFromNodeDatabase(const ndb::NdbFile& database, bool& anythingRead);
   // With the mutex held: the library's file, opened now when the table came from the node
   // database. Tried once; a failure keeps its error text for every later road.
   bool RequireLibraryFile();
@@ -334,9 +352,14 @@ class PstArchive {
   // when the node database cannot read them.
   std::optional<std::vector<brantic::PwxAttachment>> ReadNodeDatabaseContentIdParts(
       const brantic::PstMessageInfo& row) const;
+  // The names of a row's attachments read from the node database; nullopt when it cannot.
+  std::optional<std::vector<std::string>> ReadNodeDatabaseAttachmentNames(const brantic::PstMessageInfo& row) const;
   // The parts a preview's inline images can come from: those the node database reads, else
   // every part of the library's full record; none when neither reads the message.
   std::vector<brantic::PwxAttachment> ContentIdParts(const brantic::PstMessageInfo& row);
+  // The names of a row's attachments, read without their data; none when the message cannot
+  // be read.
+  std::vector<std::string> AttachmentNames(const brantic::PstMessageInfo& row);
   // The full record of a row's message from the node database, the record's preset fields
   // kept; false, with the record untouched, when it cannot be read there.
   bool LoadNodeDatabaseMessage(const brantic::PstMessageInfo& row, brantic::PstMessage& message);

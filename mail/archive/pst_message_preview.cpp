@@ -8,6 +8,7 @@
 #include "mail/pff/message_property_ids.h"
 #include "mail/pff/pff_item.h"
 #include "mail/pff/rtf_only_body.h"
+#include "mail/archive/html_body_charset.h"
 #include "mail/archive/preview_html.h"
 #include "mail/archive/preview_inline_images.h"
 #include "mail/message/pst_message.h"
@@ -20,6 +21,7 @@ namespace fs = std::filesystem;
 namespace {
 
 constexpr const char* kWriteFailed = "Failed to write preview HTML.";
+constexpr unsigned kUtf8CodePage = 65001;
 
 // Preview folders are numbered across the process, so that two archives never share one.
 uint32_t NextPreviewNumber() {
@@ -42,20 +44,37 @@ std::vector<brantic::PwxAttachment> PstArchive::ContentIdParts(const brantic::Ps
   return std::move(full.attachments);
 }
 
+std::vector<std::string> PstArchive::AttachmentNames(const brantic::PstMessageInfo& row) {
+  std::vector<std::string> names;
+  if (row.attachmentCount == 0) return names;
+  {
+    const PriorityLock lock(*this);
+    if (std::optional<std::vector<std::string>> read = ReadNodeDatabaseAttachmentNames(row)) return std::move(*read);
+  }
+  brantic::PstMessage full;
+  std::string loadError;
+  if (!LoadMessageForRow(row, full, loadError)) return names;
+  for (const brantic::PwxAttachment& part : full.attachments) names.push_back(part.fileName);
+  return names;
+}
+
 bool PstArchive::WriteMessagePreview(const brantic::PstMessageInfo& row, fs::path& pagePath, fs::path& folderPath,
-                                     std::string& errorText) {
+                                     std::string& errorText, bool* bodilessPage) {
   pagePath.clear();
   folderPath.clear();
   errorText.clear();
+  if (bodilessPage) *bodilessPage = false;
   if (!RequireOpen(errorText)) return false;
   std::string html;
   std::string plainText;
+  unsigned htmlCodePage = 0;
   {
     const PriorityLock lock(*this);
     if (!RequireUnfaulted(errorText)) return false;
     if (std::optional<ndb::MessageBodies> bodies = ReadNodeDatabaseBodies(row)) {
       html = std::move(bodies->html);
       plainText = std::move(bodies->plainText);
+      htmlCodePage = bodies->htmlCodePage;
     } else {
       GuardedPffCalls calls = Calls("message_preview");
       PffItem folderItem(calls);
@@ -68,19 +87,22 @@ bool PstArchive::WriteMessagePreview(const brantic::PstMessageInfo& row, fs::pat
         plainText = ReadSizedValue(calls, message.get(), api.libpff_message_get_plain_text_body_size,
                                    api.libpff_message_get_plain_text_body, mailboxFileSize_);
       }
+      const bool storedHtml = !html.empty();
       ShowRtfOnlyBody(calls, message.get(), mailboxFileSize_, html, plainText);
+      if (!storedHtml && !html.empty()) htmlCodePage = kUtf8CodePage;
       if (calls.damaged()) {
         errorText = kLibraryFaultedText;
         return false;
       }
     }
   }
+  if (!html.empty()) html = HtmlBodyAsUtf8(html, htmlCodePage);
   if (HasContentIdReference(html)) {
     // Inline images come from the message's own parts; without them the references stay.
     html = InlineContentIdImages(html, ContentIdParts(row));
   }
-  const std::string& body = html.empty() ? plainText : html;
-  if (body.empty()) {
+  const bool bodiless = html.empty() && plainText.empty();
+  if (bodiless && !bodilessPage) {
     errorText = kNoMessageBodyText;
     return false;
   }
@@ -90,18 +112,23 @@ bool PstArchive::WriteMessagePreview(const brantic::PstMessageInfo& row, fs::pat
     errorText = kWriteFailed;
     return false;
   }
+  const std::string page =
+      bodiless ? BuildBodilessPreviewHtml(row, AttachmentNames(row))
+               : html.empty() ? BuildPreviewHtml(row, plainText, PreviewBodyKind::kPlainText)
+                              : BuildPreviewHtml(row, html, PreviewBodyKind::kHtml);
   folderPath = workFolder / "pst_preview" / std::to_string(NextPreviewNumber());
   EnsureDirectory(folderPath);
   pagePath = folderPath / "preview.html";
-  if (!WriteFileBytes(pagePath, BuildPreviewHtml(row, body))) {
+  if (!WriteFileBytes(pagePath, page)) {
     errorText = kWriteFailed;
     return false;
   }
+  if (bodilessPage) *bodilessPage = bodiless;
   return true;
 }
 
 bool PstArchive::WriteMessagePreviewAt(int32_t cacheIndex, fs::path& pagePath, fs::path& folderPath,
-                                       std::string& errorText) {
+                                       std::string& errorText, bool* bodilessPage) {
   brantic::PstMessageInfo row;
   bool found = false;
   {
@@ -115,5 +142,5 @@ bool PstArchive::WriteMessagePreviewAt(int32_t cacheIndex, fs::path& pagePath, f
     errorText = "Invalid message index.";
     return false;
   }
-  return WriteMessagePreview(row, pagePath, folderPath, errorText);
+  return WriteMessagePreview(row, pagePath, folderPath, errorText, bodilessPage);
 }

@@ -63,3 +63,22 @@ std::optional<std::vector<brantic::PwxAttachment>> PstArchive::ReadNodeDatabaseC
   }
   return std::nullopt;
 }
+
+std::optional<std::vector<std::string>> PstArchive::ReadNodeDatabaseAttachmentNames(
+    const brantic::PstMessageInfo& row) const {
+  const ndb::NodeEntry* node = RowMessageNode(row);
+  if (!node) return std::nullopt;
+  try {
+    const ndb::MessageObject message(*nodeDatabase, *node);
+    std::vector<std::string> names;
+    // Every part is handed over unread, with its name.
+    const auto keep = [&names](brantic::PwxAttachment& part) { names.push_back(part.fileName); };
+    std::size_t handedOver = 0;
+    HandOverNdbAttachments(message, true, 0, keep, handedOver);
+    return names;
+  } catch (const ndb::FormatError&) {
+  } catch (const ndb::UnsupportedValue&) {
+  } catch (const std::bad_alloc&) {
+  }
+  return std::nullopt;
+}

@@ -1,15 +1,18 @@
 // The fast open: the folder table and its counts from the file's node database, and the
 // library's file opened only when a road first needs a folder item.
 #include <algorithm>
+#include <array>
 #include <chrono>
 #include <climits>
 #include <exception>
+#include <fstream>
 #include <unordered_map>
 
 #include "mail/archive/pst_archive.h"
 #include "mail/archive/pst_open_timings.h"
 #include "mail/helpers/wide_text.h"
 #include "mail/log/pst_log.h"
+#include "mail/ndb/file_header.h"
 #include "mail/ndb/folder_tree.h"
 #include "mail/ndb/ndb_file.h"
 
@@ -38,7 +41,12 @@ bool PstArchive::OpenFromNodeDatabase(const fs::path& filePath) {
   std::string refusal;
   try {
     nodeDatabase = ndb::NdbFile::Open(filePath, refusal);
-    if (nodeDatabase && !BuildFoldersFromNodeDatabase(*nodeDatabase)) refusal = "folder tree unusable";
+    bool anythingRead = false;
+    if (nodeDatabase && !BuildFoldersFromNodeDatabase(*nodeDatabase, anythingRead)) refusal = "folder tree unusable";
+    if (nodeDatabase && nodeDatabase->Header().checksumMismatch) {
+      headerDamaged = true;
+      if (refusal.empty() && !anythingRead) refusal = "damaged file header, nothing readable";
+    }
   } catch (const std::exception& error) {
     refusal = error.what();
   }
@@ -49,6 +57,7 @@ bool PstArchive::OpenFromNodeDatabase(const fs::path& filePath) {
     folderByIdentifier.clear();
     return false;
   }
+  if (headerDamaged) PstLog("ndb", "damaged file header: opened on what could be read");
   path = filePath;
   isOpen = true;
   cancelRequested = false;
@@ -62,7 +71,8 @@ bool PstArchive::OpenFromNodeDatabase(const fs::path& filePath) {
   return true;
 }
 
-bool PstArchive::BuildFoldersFromNodeDatabase(const ndb::NdbFile& database) {
+bool PstArchive::BuildFoldersFromNodeDatabase(const ndb::NdbFile& database, bool& anythingRead) {
+  anythingRead = false;
   const std::vector<ndb::FolderSummary> tree = ndb::ListFolderTree(database);
   std::unordered_map<uint32_t, int32_t> indexByNid;
   std::vector<int32_t> subFolders(tree.size(), 0);
@@ -79,6 +89,8 @@ bool PstArchive::BuildFoldersFromNodeDatabase(const ndb::NdbFile& database) {
       record.ordinal = subFolders[static_cast<std::size_t>(parent->second)]++;
     }
     record.name = Utf8ToWide(summary.name);
+    // A folder's name is read from its properties: counts come from the trees alone.
+    anythingRead = anythingRead || !record.name.empty();
     if (record.name.empty()) {
       record.name = record.parentIndex < 0 ? kUnnamedRootFolder : MakeUnnamedFolderName(summary.nid);
     }
@@ -112,4 +124,17 @@ std::string PstArchive::FolderItemFailureText() const {
   if (IsLibraryFaulted()) return kLibraryFaultedText;
   if (!libraryOpenError_.empty()) return libraryOpenError_;
   return "Folder item unavailable.";
+}
+
+bool FileHeaderFailsChecksum(const fs::path& filePath) {
+  std::ifstream stream(filePath, std::ios::binary);
+  std::array<uint8_t, ndb::kHeaderBytes> bytes{};
+  stream.read(reinterpret_cast<char*>(bytes.data()), static_cast<std::streamsize>(bytes.size()));
+  const auto read = static_cast<std::size_t>(std::max<std::streamsize>(stream.gcount(), 0));
+  std::error_code sizeError;
+  const uintmax_t size = fs::file_size(filePath, sizeError);
+  std::string refusal;
+  const std::optional<ndb::FileHeader> header =
+      ndb::ParseFileHeader(std::span(bytes.data(), read), sizeError ? read : size, refusal);
+  return header && header->checksumMismatch;
 }

@@ -7,6 +7,7 @@
 #include "mail/export/fnv1a64.h"
 #include "mail/log/pst_log.h"
 #include "mail/mime/byte_text.h"
+#include "mail/mime/line_ends.h"
 
 namespace brantic {
 namespace {
@@ -98,6 +99,8 @@ bool BuildEml(const PstMessage& message, const EmlBuildOptions& options, std::st
   output = BuildEmlHeaderBlock(message, options, messageHash, top, stats);
   output += "\r\n";
   output += top.body;
+  // A single verbatim body ends the message with a line end.
+  if (IsVerbatim(top)) EnsureTrailingCrLf(output);
   stats.byteCount = static_cast<uint32_t>(output.size());
   LogBuild(message, stats);
   return true;

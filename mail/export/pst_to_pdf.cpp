@@ -83,12 +83,14 @@ bool ReadRow(PstArchive& archive, std::int32_t index, MessageRow& row) {
 
 std::string PreviewError(const std::string& text) { return text.empty() ? "Preview HTML failed." : text; }
 
-// Logs a failed page and keeps its error as the run's last, unless a message without a body
-// would hide another failure; such a message is also recorded by its folder and subject.
-void NotePreviewFailure(const MessageRow& row, const std::string& error, std::string& lastError) {
+// Logs a failed page and keeps its error as the run's last.
+void NotePreviewFailure(const std::string& error, std::string& lastError) {
   PstLog("preview_fail", PreviewError(error).c_str());
-  if (error != kNoMessageBodyText || lastError.empty()) lastError = PreviewError(error);
-  if (error != kNoMessageBodyText) return;
+  lastError = PreviewError(error);
+}
+
+// Records a message whose page holds no body, by its folder and subject.
+void NoteBodilessPage(const MessageRow& row) {
   lastMessagesWithoutBody.push_back({row.folderPath, row.subject});
   PstLog("no_body", (platform::WideToUtf8(row.folderPath) + "/" + row.subject).c_str());
 }
@@ -109,7 +111,8 @@ bool FailWith(const std::string& text) {
 std::string DoneCounts(std::int32_t ok, std::int32_t tried, const char* tail = "") {
   const std::int32_t failedCount = FailedCount(ok, tried);
   const std::string failed = failedCount > 0 ? " failed=" + std::to_string(failedCount) : std::string();
-  return "ok=" + std::to_string(ok) + " tried=" + std::to_string(tried) + failed + tail;
+  return "ok=" + std::to_string(ok) + " tried=" + std::to_string(tried) + failed +
+         " no_body=" + std::to_string(lastMessagesWithoutBody.size()) + tail;
 }
 
 // The failure of a run that wrote some messages but not all of them.
@@ -145,10 +148,12 @@ bool ExportEachMessage(PstArchive& archive, const fs::path& destination, const P
     fs::path page;
     fs::path pageFolder;
     std::string error;
-    if (!archive.WriteMessagePreviewAt(index, page, pageFolder, error)) {
-      NotePreviewFailure(row, error, lastError);
+    bool bodiless = false;
+    if (!archive.WriteMessagePreviewAt(index, page, pageFolder, error, &bodiless)) {
+      NotePreviewFailure(error, lastError);
       continue;
     }
+    if (bodiless) NoteBodilessPage(row);
     const fs::path output =
         BuildPdfOutputPath(row.subject, row.folderPath, destination, options.outputFormat, used, options.flatOutput);
     RemoveStaleTemporariesOnce(output.parent_path(), cleanedFolders);
@@ -201,9 +206,11 @@ bool ExportMerged(PstArchive& archive, const fs::path& destination, const PdfExp
     fs::path page;
     fs::path pageFolder;
     std::string error;
-    if (!archive.WriteMessagePreviewAt(index, page, pageFolder, error)) {
-      NotePreviewFailure(row, error, lastError);
+    bool bodiless = false;
+    if (!archive.WriteMessagePreviewAt(index, page, pageFolder, error, &bodiless)) {
+      NotePreviewFailure(error, lastError);
     } else {
+      if (bodiless) NoteBodilessPage(row);
       pageFolders.push_back(pageFolder);
       std::string html;
       if (ReadFileBytes(page, html)) {

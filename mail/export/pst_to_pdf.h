@@ -40,13 +40,13 @@ bool ConvertPreviewToOutput(const std::filesystem::path& page, const std::filesy
 // The messages the calling thread's last export converted; 0 before any export.
 std::int32_t GetLastConvertedCount();
 
-// A message the last export left out because it has no body, by its folder and subject.
+// A message of the last export that has no body, by its folder and subject.
 struct MessageWithoutBody {
   std::wstring folderPath;
   std::string subject;  // UTF-8
 };
-// The messages the calling thread's last export left out for want of a body, in export order;
-// each is also logged as "no_body".
+// The messages of the calling thread's last export that have no body, in export order: each
+// got a page of its header block and attachment names, and is also logged as "no_body".
 const std::vector<MessageWithoutBody>& GetLastMessagesWithoutBody();
 
 }  // namespace brantic

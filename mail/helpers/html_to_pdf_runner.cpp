@@ -11,6 +11,7 @@
 #include "mail/helpers/file_helpers.h"
 #include "mail/helpers/pdf_check.h"
 #include "mail/helpers/pdf_joiner.h"
+#include "mail/helpers/pdf_radical_text.h"
 #include "mail/helpers/temp_sibling.h"
 #include "platform/process_runner.h"
 #include "platform/text.h"
@@ -219,6 +220,7 @@ bool RunWkhtmltopdfMulti(const std::filesystem::path& givenTool,
       converted = false;
       break;
     }
+    UnifyRadicalsForPage(input, part);
   }
   if (result.timedOut) {
     error = "wkhtmltopdf timed out after " + std::to_string(result.elapsedMilliseconds / 1000) + " s on " +

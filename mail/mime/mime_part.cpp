@@ -79,7 +79,6 @@ MimePart BuildTextPart(std::string_view text, std::string_view mediaType) {
   part.contentType = std::string(mediaType) + "; charset=utf-8";
   if (IsSevenBit(normalized)) {
     part.transferEncoding = "7bit";
-    if (!normalized.empty()) EnsureTrailingCrLf(normalized);
     part.body = std::move(normalized);
   } else {
     part.transferEncoding = "base64";
@@ -102,7 +101,6 @@ MimePart BuildAttachmentPart(const PwxAttachment& attachment, std::size_t index)
     // A message stays readable as a message: never base64.
     part.body = NormalizeLineEnds(attachment.data);
     part.transferEncoding = MessageTransferEncoding(part.body);
-    if (!part.body.empty()) EnsureTrailingCrLf(part.body);
     return part;
   }
   part.transferEncoding = "base64";
@@ -136,10 +134,19 @@ MimePart BuildMultipart(std::string_view subtype, const std::vector<MimePart>& c
   for (const MimePart& child : children) {
     part.body += "--" + boundary + "\r\n";
     part.body += SerializePart(child);
-    EnsureTrailingCrLf(part.body);
+    // The CRLF before a boundary belongs to the boundary: a verbatim body keeps its own.
+    if (IsVerbatim(child) && !child.body.empty()) {
+      part.body += "\r\n";
+    } else {
+      EnsureTrailingCrLf(part.body);
+    }
   }
   part.body += "--" + boundary + "--\r\n";
   return part;
+}
+
+bool IsVerbatim(const MimePart& part) {
+  return part.transferEncoding == "7bit" || part.transferEncoding == "8bit" || part.transferEncoding == "binary";
 }
 
 std::string SerializePart(const MimePart& part) {

@@ -2,6 +2,9 @@
 #include "mail/ndb/file_header.h"
 
 #include <cstring>
+#include <string_view>
+
+#include "mail/rtf/rtf_decompressor.h"
 
 namespace ndb {
 namespace {
@@ -14,11 +17,24 @@ struct HeaderLayout {
   size_t blockRootBid;
   size_t cryptMethod;
   unsigned width;  // of ids and offsets
+  size_t fullCrc;  // offset of the CRC over the whole header; 0 for none
 };
 
-constexpr HeaderLayout kAnsi{FileFormat::Ansi, 512, 168, 184, 192, 461, 4};
-constexpr HeaderLayout kUnicode{FileFormat::Unicode, 564, 184, 216, 232, 513, 8};
-constexpr HeaderLayout kUnicode4k{FileFormat::Unicode4k, 564, 184, 216, 232, 513, 8};
+// Both header CRCs cover the bytes from wMagicClient (offset 8) on.
+constexpr size_t kCrcStart = 8;
+constexpr size_t kPartialCrcOffset = 4;
+constexpr size_t kPartialCrcBytes = 471;
+constexpr size_t kFullCrcBytes = 516;
+
+constexpr HeaderLayout kAnsi{FileFormat::Ansi, 512, 168, 184, 192, 461, 4, 0};
+constexpr HeaderLayout kUnicode{FileFormat::Unicode, 564, 184, 216, 232, 513, 8, 524};
+constexpr HeaderLayout kUnicode4k{FileFormat::Unicode4k, 564, 184, 216, 232, 513, 8, 524};
+
+// The file format's CRC-32 is the one compressed RTF uses.
+bool CrcMatches(const uint8_t* base, size_t storedAt, size_t length) {
+  const std::string_view covered(reinterpret_cast<const char*>(base + kCrcStart), length);
+  return brantic::CompressedRtfCrc(covered) == static_cast<uint32_t>(LoadLe(base + storedAt, 4));
+}
 
 const HeaderLayout* LayoutOf(uint16_t version, std::string& refusal) {
   if (version == 14 || version == 15) return &kAnsi;
@@ -52,6 +68,8 @@ std::optional<FileHeader> ParseFileHeader(std::span<const uint8_t> bytes, uint64
     return std::nullopt;
   }
   header.encoding = static_cast<BlockEncoding>(crypt);
+  header.checksumMismatch = !CrcMatches(base, kPartialCrcOffset, kPartialCrcBytes) ||
+                            (layout->fullCrc != 0 && !CrcMatches(base, layout->fullCrc, kFullCrcBytes));
   header.fileEnd = LoadLe(base + layout->fileEnd, width);
   header.nodeTreeRoot = {LoadLe(base + layout->nodeRootBid, width),
                          LoadLe(base + layout->nodeRootBid + width, width)};

@@ -27,6 +27,9 @@ constexpr uint16_t kPropertyMessageSize = 0x0E08;
 constexpr uint16_t kPropertyBody = 0x1000;
 constexpr uint16_t kPropertyHtml = 0x1013;
 constexpr uint16_t kPropertyRtfCompressed = 0x1009;
+constexpr uint16_t kPropertyInternetCodePage = 0x3FDE;
+constexpr uint16_t kPropertyMessageCodePage = 0x3FFD;
+constexpr unsigned kUtf8CodePage = 65001;
 
 constexpr uint16_t kPropertyRecipientType = 0x0C15;
 constexpr uint16_t kPropertyAddressType = 0x3002;
@@ -97,6 +100,8 @@ MessageBodies MessageObject::Bodies() const {
   if (std::optional<std::vector<Bytes>> blocks = properties_.BinaryBlocks(kPropertyHtml)) {
     for (const Bytes& block : *blocks) bodies.html.append(block.begin(), block.end());
     bodies.html.erase(bodies.html.find_last_not_of('\0') + 1);
+    bodies.htmlCodePage = properties_.Integer32(kPropertyInternetCodePage)
+                              .value_or(properties_.Integer32(kPropertyMessageCodePage).value_or(0));
   } else if (properties_.Find(kPropertyHtml)) {
     throw UnsupportedValue("HTML body stored as a string");
   }
@@ -111,6 +116,7 @@ MessageBodies MessageObject::ShownBodies() const {
     for (const Bytes& block : *blocks) compressed.append(block.begin(), block.end());
     brantic::RtfBody rtf = brantic::BodyFromCompressedRtf(compressed);
     bodies.html = std::move(rtf.html);
+    bodies.htmlCodePage = kUtf8CodePage;
     bodies.plainText = std::move(rtf.text);
   }
   return bodies;

@@ -35,6 +35,9 @@ struct MessageRowFields {
 struct MessageBodies {
   std::string html;       // the HTML body's bytes, in whatever charset they declare
   std::string plainText;  // UTF-8
+  // The code page the message stores for its HTML body, 65001 for HTML made from its RTF
+  // body; 0 when unknown.
+  unsigned htmlCodePage = 0;
 };
 
 // One row of a message's recipient table; absent strings are empty.

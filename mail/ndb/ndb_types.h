@@ -40,6 +40,7 @@ struct FileHeader {
   uint64_t fileEnd = 0;
   PageRef nodeTreeRoot;
   PageRef blockTreeRoot;
+  bool checksumMismatch = false;  // a header CRC does not match its bytes: fields may be wrong
 };
 
 struct NodeEntry {

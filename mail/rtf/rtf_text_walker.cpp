@@ -79,7 +79,11 @@ class TextWalker {
       groupJustOpened_ = false;
       switch (token.kind) {
         case RtfToken::Kind::kGroupStart: OpenGroup(); break;
-        case RtfToken::Kind::kGroupEnd: CloseGroup(); break;
+        case RtfToken::Kind::kGroupEnd:
+          // The document ends with the group it opened with; what follows is not its text.
+          if (openGroups_ == 1) return text_.Take();
+          CloseGroup();
+          break;
         case RtfToken::Kind::kControlWord: ControlWord(token, firstInGroup); break;
         case RtfToken::Kind::kControlSymbol: ControlSymbol(token.symbol, firstInGroup); break;
         case RtfToken::Kind::kHexByte: Bytes(std::string_view(reinterpret_cast<const char*>(&token.byte), 1)); break;
@@ -109,6 +113,7 @@ class TextWalker {
   void OpenGroup() {
     unicodeSkipLeft_ = 0;
     groupJustOpened_ = true;
+    ++openGroups_;
     if (groups_.size() >= kMaxGroupDepth) {
       ++overflowDepth_;
       return;
@@ -119,6 +124,7 @@ class TextWalker {
   void CloseGroup() {
     unicodeSkipLeft_ = 0;
     ignorableNext_ = false;
+    if (openGroups_ > 0) --openGroups_;
     if (overflowDepth_ > 0) {
       --overflowDepth_;
     } else if (groups_.size() > 1) {
@@ -239,6 +245,7 @@ class TextWalker {
   RtfTextMode mode_;
   std::vector<GroupState> groups_;
   std::size_t overflowDepth_ = 0;
+  std::size_t openGroups_ = 0;  // groups open in the text, overflow included
   bool groupJustOpened_ = false;
   bool ignorableNext_ = false;
   std::size_t unicodeSkipLeft_ = 0;

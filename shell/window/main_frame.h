@@ -148,6 +148,8 @@ class CQuorvaleDlg : public wxFrame {
   void OnOptions();
   void OnHelpContents();
   void OnArchiveOpened(wxThreadEvent& event);
+  // The panel fills its tree; a damaged header is said on the status line.
+  void OnArchiveLoaded();
   void OnDropFiles(const wxArrayString& files);
   void AddScannedFile(const std::filesystem::path& path);
   void FinishFolderScan();

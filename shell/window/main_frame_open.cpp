@@ -119,7 +119,7 @@ void CQuorvaleDlg::OpenArchive(const fs::path& typedPath) {
   SetOpenControlsEnabled(true);
   std::string errorText;
   if (panel_->archive().Open(path, errorText, true)) {
-    panel_->OnArchiveLoaded();
+    OnArchiveLoaded();
   } else {
     panel_->ShowArchiveError(errorText);
     ReopenAfterFailure();
@@ -139,13 +139,21 @@ void CQuorvaleDlg::OnArchiveOpened(wxThreadEvent& event) {
   ShowBusy(false);
   SetOpenControlsEnabled(true);
   if (event.GetInt() != 0) {
-    panel_->OnArchiveLoaded();
+    OnArchiveLoaded();
   } else {
     LogEvent("pst.open.fail", "%s", record.errorText.c_str());
     panel_->ShowArchiveError(record.errorText);
     // What was open before comes back: a failed open leaves the window as it was.
     ReopenAfterFailure();
   }
+}
+
+void CQuorvaleDlg::OnArchiveLoaded() {
+  panel_->OnArchiveLoaded();
+  // A damaged header is said on the status line; what could be read is shown.
+  if (!panel_->archive().headerDamaged) return;
+  LogEvent("pst.open.damaged_header", "%s", kDamagedHeaderNotice);
+  if (wxWindow* status = content_->FindWindow(ids::kStatusText)) status->SetLabel(wxString::FromUTF8(kDamagedHeaderNotice));
 }
 
 void CQuorvaleDlg::OpenHeldPath() {

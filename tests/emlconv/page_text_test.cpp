@@ -3,7 +3,7 @@
 
 #include <gtest/gtest.h>
 
-#include "emlconv/readable_text.h"
+#include "mail/helpers/readable_text.h"
 #include "emlconv/remote_references.h"
 
 namespace {

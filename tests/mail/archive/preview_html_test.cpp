@@ -73,14 +73,14 @@ TEST(BuildPreviewHeader, ShowsOnlyTheFieldsThatAreSet) {
 TEST(BuildPreviewHtml, WholeDocumentKeepsItsHeadAndGetsTheHeaderAfterBody) {
   const std::string body =
       "<!DOCTYPE html><html><head><meta charset=\"windows-1252\"></head><body class=x><p>Hi</p></body></html>";
-  EXPECT_EQ(BuildPreviewHtml(SubjectOnly("S"), body),
+  EXPECT_EQ(BuildPreviewHtml(SubjectOnly("S"), body, PreviewBodyKind::kHtml),
             "<!DOCTYPE html><html><head><meta charset=\"windows-1252\"></head><body class=x>" +
                 Block("<div><b>Subject:</b> S</div>") + "<p>Hi</p></body></html>");
 }
 
 TEST(BuildPreviewHtml, WholeDocumentWithoutBodyTagGetsTheHeaderInFront) {
   const std::string body = "<HTML><p>no body tag</p></HTML>";
-  EXPECT_EQ(BuildPreviewHtml(PstMessageInfo{}, body), Block("") + body);
+  EXPECT_EQ(BuildPreviewHtml(PstMessageInfo{}, body, PreviewBodyKind::kHtml), Block("") + body);
 }
 
 std::string NewPage(const std::string& title, const std::string& header, const std::string& content) {
@@ -93,18 +93,43 @@ TEST(BuildPreviewHtml, FragmentsAndPlainTextGetANewPage) {
   const std::string header = Block("<div><b>Subject:</b> Q&amp;A &lt;note&gt;</div>");
   const std::string title = "Q&amp;A &lt;note&gt;";
   const std::string lateDocument = std::string(64, ' ') + "<html><body>x";
+  const std::string pre = kPreStart;
+  constexpr PreviewBodyKind kHtml = PreviewBodyKind::kHtml;
+  constexpr PreviewBodyKind kPlain = PreviewBodyKind::kPlainText;
   const struct {
     std::string body;
+    PreviewBodyKind kind;
     std::string content;
   } cases[] = {
-      {"<p>Hello</p>", "<div><p>Hello</p></div>"},
-      {"<hr>", "<div><hr></div>"},                            // too short for a whole document
-      {"1 > 0 and 2 < 3", "<div>1 > 0 and 2 < 3</div>"},      // both characters: a fragment
-      {lateDocument, "<div>" + lateDocument + "</div>"},      // "<html" only after 64 bytes
-      {"a < b", std::string(kPreStart) + "a &lt; b</pre>"},
-      {"line 1\r\nTom & \"Jerry\"", std::string(kPreStart) + "line 1\r\nTom &amp; &quot;Jerry&quot;</pre>"},
+      {"<p>Hello</p>", kHtml, "<div><p>Hello</p></div>"},
+      {"<hr>", kHtml, "<div><hr></div>"},                        // too short for a whole document
+      {"1 > 0 and 2 < 3", kHtml, "<div>1 > 0 and 2 < 3</div>"},  // HTML is never escaped
+      {"plain words", kHtml, "<div>plain words</div>"},
+      {lateDocument, kHtml, "<div>" + lateDocument + "</div>"},  // "<html" only after 64 bytes
+      {"a < b", kPlain, pre + "a &lt; b</pre>"},
+      {"line 1\r\nTom & \"Jerry\"", kPlain, pre + "line 1\r\nTom &amp; &quot;Jerry&quot;</pre>"},
+      // Plain text is escaped whatever it holds: addresses, stack traces, links, markup.
+      {"Ann <ann@x.org> wrote:\r\n> hi", kPlain, pre + "Ann &lt;ann@x.org&gt; wrote:\r\n&gt; hi</pre>"},
+      {"at BaseModel.<init>(Base.java:12)\nat Main.main", kPlain,
+       pre + "at BaseModel.&lt;init&gt;(Base.java:12)\nat Main.main</pre>"},
+      {"see <http://x.org/a?b=1&c=2>", kPlain, pre + "see &lt;http://x.org/a?b=1&amp;c=2&gt;</pre>"},
+      {"<script>alert(1)</script>", kPlain, pre + "&lt;script&gt;alert(1)&lt;/script&gt;</pre>"},
+      {"<!DOCTYPE html><html><body>typed</body></html>", kPlain,
+       pre + "&lt;!DOCTYPE html&gt;&lt;html&gt;&lt;body&gt;typed&lt;/body&gt;&lt;/html&gt;</pre>"},
   };
-  for (const auto& c : cases) EXPECT_EQ(BuildPreviewHtml(row, c.body), NewPage(title, header, c.content)) << c.body;
+  for (const auto& c : cases) {
+    EXPECT_EQ(BuildPreviewHtml(row, c.body, c.kind), NewPage(title, header, c.content)) << c.body;
+  }
+}
+
+TEST(BuildBodilessPreviewHtml, ShowsTheHeaderAndTheAttachmentNames) {
+  const PstMessageInfo row = SubjectOnly("S");
+  const std::string header = Block("<div><b>Subject:</b> S</div>");
+  EXPECT_EQ(BuildBodilessPreviewHtml(row, {}), NewPage("S", header, ""));
+  EXPECT_EQ(BuildBodilessPreviewHtml(row, {"a&b.pdf", ""}),
+            NewPage("S", header,
+                    "<div style=\"font-family:Segoe UI,Arial,sans-serif;font-size:13px;\"><b>Attachments:</b><ul>"
+                    "<li>a&amp;b.pdf</li><li>(no name)</li></ul></div>"));
 }
 
 }  // namespace

@@ -5,6 +5,7 @@
 
 #include "mail/helpers/file_helpers.h"
 #include "mail/pff/message_property_ids.h"
+#include "mail/archive/html_body_charset.h"
 #include "mail/archive/preview_html.h"
 #include "tests/mail/rtf/compressed_rtf_builder.h"
 #include "tests/mail/support/fake_archive_session.h"
@@ -27,7 +28,7 @@ TEST_F(MessagePreviewBodies, EachKindOfBodyGivesItsPageAndNoBodyFails) {
   };
   const Case cases[] = {
       {"whole document", "<html><body class=x>Hi</body></html>", "ignored",
-       "<html><body class=x><div style=", "Hi</body></html>"},
+       "<html><meta charset=\"utf-8\"><body class=x><div style=", "Hi</body></html>"},
       {"fragment", "<p>Hi &amp; bye</p>", "", "<!DOCTYPE html><html><head>",
        "<div><p>Hi &amp; bye</p></div></body></html>"},
       {"plain text", "", "a < b\r\nc", "<!DOCTYPE html><html><head>",
@@ -60,7 +61,9 @@ TEST_F(MessagePreviewBodies, EachKindOfBodyGivesItsPageAndNoBodyFails) {
     EXPECT_EQ(page, folder / "preview.html");
     std::string bytes;
     ASSERT_TRUE(ReadFileBytes(page, bytes));
-    EXPECT_EQ(bytes, BuildPreviewHtml(archive_.messages[i], c.html.empty() ? c.plain : c.html));
+    EXPECT_EQ(bytes, c.html.empty()
+                         ? BuildPreviewHtml(archive_.messages[i], c.plain, PreviewBodyKind::kPlainText)
+                         : BuildPreviewHtml(archive_.messages[i], HtmlBodyAsUtf8(c.html, 0), PreviewBodyKind::kHtml));
     EXPECT_EQ(bytes.rfind(c.pageStart, 0), 0u) << bytes;
     EXPECT_NE(bytes.find("<b>Subject:</b> " + std::string(c.what)), std::string::npos) << bytes;
     EXPECT_NE(bytes.find(c.bodyShown), std::string::npos) << bytes;
@@ -72,13 +75,14 @@ TEST_F(MessagePreviewBodies, AMessageWithOnlyAnRtfBodyShowsWhatItHolds) {
     const char* what;
     std::string rtfProperty;
     const char* body;  // empty: the message has no body
+    PreviewBodyKind kind = PreviewBodyKind::kPlainText;
   };
-  // The compressed contents end with a NUL byte, which belongs to them.
+  // The compressed contents end with a NUL byte; the text ends at the document's closing brace.
   const std::string endsWithNul = testsupport::LiteralCompressedRtfProperty(
       "{\\rtf1\\ansi\\fromhtml1 {\\*\\htmltag <p>}caf\\'e9{\\*\\htmltag </p>}}xx");
   ASSERT_EQ(endsWithNul.back(), '\0');
   const Case cases[] = {
-      {"encapsulated html", endsWithNul, "<p>caf\xc3\xa9</p>xx"},
+      {"encapsulated html", endsWithNul, "<p>caf\xc3\xa9</p>", PreviewBodyKind::kHtml},
       {"encapsulated text", testsupport::StoredRtfProperty("{\\rtf1\\ansi\\fromtext Hi\\par}"), "Hi\r\n"},
       {"rtf document", testsupport::StoredRtfProperty("{\\rtf1\\ansi{\\fonttbl{\\f0 Arial;}}Dear Bob\\par}"),
        "Dear Bob"},
@@ -105,7 +109,7 @@ TEST_F(MessagePreviewBodies, AMessageWithOnlyAnRtfBodyShowsWhatItHolds) {
     ASSERT_TRUE(written) << error_;
     std::string bytes;
     ASSERT_TRUE(ReadFileBytes(page, bytes));
-    EXPECT_EQ(bytes, BuildPreviewHtml(archive_.messages[i], cases[i].body));
+    EXPECT_EQ(bytes, BuildPreviewHtml(archive_.messages[i], cases[i].body, cases[i].kind));
   }
 }
 

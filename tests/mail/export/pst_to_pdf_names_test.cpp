@@ -85,12 +85,13 @@ class PstToPdfNamesTest : public ::testing::Test {
  protected:
   PstToPdfNamesTest() { pstwriter::WriteMailboxFile(mailbox_, NonAsciiMailbox(), pstwriter::StoreKeyFromSeed(322)); }
 
-  void ExpectOnlyTheEmptyMessageLeftOut() {
-    const auto& left = brantic::GetLastMessagesWithoutBody();
-    ASSERT_EQ(left.size(), 1u);
-    EXPECT_EQ(left[0].subject, "Empty");
-    EXPECT_NE(left[0].folderPath.find(platform::Utf8ToWide(kPhotos)), std::wstring::npos);
-    EXPECT_EQ(brantic::GetLastConvertedCount(), 4);
+  // The body-less message is converted too, and named as the one without a body.
+  void ExpectEveryMessageAndOneWithoutBody() {
+    const auto& bodiless = brantic::GetLastMessagesWithoutBody();
+    ASSERT_EQ(bodiless.size(), 1u);
+    EXPECT_EQ(bodiless[0].subject, "Empty");
+    EXPECT_NE(bodiless[0].folderPath.find(platform::Utf8ToWide(kPhotos)), std::wstring::npos);
+    EXPECT_EQ(brantic::GetLastConvertedCount(), 5);
   }
 
   testsupport::ScratchRuntimeFolder runtime_;
@@ -104,10 +105,11 @@ TEST_F(PstToPdfNamesTest, HtmlAndTextFilesCarryTheNamesAndTheRtfBodies) {
   options.outputFormat = brantic::kHtmlOutput;
   const fs::path html = runtime_.path() / "html";
   ASSERT_TRUE(brantic::ExportPstToPdf(mailbox_, html, options)) << GetLastEngineError();
-  ExpectOnlyTheEmptyMessageLeftOut();
+  ExpectEveryMessageAndOneWithoutBody();
   std::map<std::string, std::string> byName;
   for (const auto& [path, bytes] : FileBytesBelow(html)) byName[fs::path(path).filename().string()] = bytes;
-  ASSERT_EQ(byName.size(), 4u);
+  ASSERT_EQ(byName.size(), 5u);
+  EXPECT_NE(byName["Empty.html"].find("<b>Subject:</b> Empty"), std::string::npos);
   EXPECT_NE(byName[kChinese + ".html"].find("<p>\xe4\xb8\xad\xe6\x96\x87 body</p>"), std::string::npos);
   EXPECT_NE(byName[kJapanese + ".html"].find("\xe6\x97\xa5\xe6\x9c\xac text"), std::string::npos);
   EXPECT_NE(byName[kAccented + ".html"].find("accented body"), std::string::npos);
@@ -121,9 +123,10 @@ TEST_F(PstToPdfNamesTest, HtmlAndTextFilesCarryTheNamesAndTheRtfBodies) {
   options.flatOutput = true;
   const fs::path text = runtime_.path() / "text";
   ASSERT_TRUE(brantic::ExportPstToPdf(mailbox_, text, options)) << GetLastEngineError();
-  ExpectOnlyTheEmptyMessageLeftOut();
+  ExpectEveryMessageAndOneWithoutBody();
   const std::map<std::string, std::string> texts = FileBytesBelow(text);
-  ASSERT_EQ(texts.size(), 4u);
+  ASSERT_EQ(texts.size(), 5u);
+  EXPECT_NE(texts.at("Empty.txt").find("Subject: Empty"), std::string::npos);
   EXPECT_NE(texts.at(kChinese + ".txt").find("\xe4\xb8\xad\xe6\x96\x87 body"), std::string::npos);
   EXPECT_NE(texts.at(kEmoji + ".txt").find("emoji \xf0\x9f\x98\x9d body"), std::string::npos);
 }
@@ -135,10 +138,11 @@ TEST_F(PstToPdfNamesTest, PdfPerMessageAndMerged) {
   options.flatOutput = true;
   const fs::path each = runtime_.path() / "each";
   ASSERT_TRUE(brantic::ExportPstToPdf(mailbox_, each, options)) << GetLastEngineError();
-  ExpectOnlyTheEmptyMessageLeftOut();
+  ExpectEveryMessageAndOneWithoutBody();
   std::vector<std::string> names;
   for (const auto& [path, bytes] : FileBytesBelow(each)) names.push_back(path);
-  EXPECT_EQ(names, (std::vector<std::string>{kEmoji + ".pdf", kAccented + ".pdf", kJapanese + ".pdf", kChinese + ".pdf"}));
+  EXPECT_EQ(names, (std::vector<std::string>{"Empty.pdf", kEmoji + ".pdf", kAccented + ".pdf", kJapanese + ".pdf",
+                                             kChinese + ".pdf"}));
 
   options.mergeIntoOne = true;
   const fs::path merged = runtime_.path() / kInbox;

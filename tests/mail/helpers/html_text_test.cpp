@@ -10,36 +10,30 @@
 namespace {
 namespace fs = std::filesystem;
 
-TEST(StripHtmlTags, DropsTagsAndBreaksOnlyOnExactBrAndP) {
+TEST(HtmlFileToTextFile, WritesReadableText) {
+  testsupport::ScratchFolder scratch;
+  const fs::path html = scratch.path() / "in.html";
+  const fs::path text = scratch.path() / "out.txt";
   const struct {
     const char* html;
     const char* text;
   } cases[] = {
-      {"a<br>b", "a\nb"},
-      {"a<BR>b", "a\nb"},
-      {"a<br>", "a"},  // no line feed for a tag at the very end
-      {"<p>x</p>y", "\nxy"},
-      {"<P>x", "\nx"},
-      {"x<b>bold</b>", "xbold"},
-      {"a<Br>b<br/>c<p class=x>d", "abcd"},
-      {"1 &amp;  2 > 3", "1 &amp;  2  3"},
-      {"kept<never closed", "kept"},
-      {"", ""},
+      {"<html><body>Hi<br>there \xC3\xBC</body></html>", "Hi\nthere \xC3\xBC\n"},
+      // A preview page: each header row on its own line, entities decoded, title and style left out.
+      {"<!DOCTYPE html><html><head><meta charset=\"utf-8\"><title>S &amp; T</title></head><body>"
+       "<div style=\"x\"><div><b>From:</b> Ann &lt;a@x&gt;</div><div><b>Date:</b> Mon</div>"
+       "<div><b>Subject:</b> S &amp; T</div><hr/></div><style>p{}</style><p>&quot;a&quot;&nbsp;b</p></body></html>",
+       "From: Ann <a@x>\nDate: Mon\nSubject: S & T\n\"a\"\xC2\xA0" "b\n"},
   };
-  for (const auto& c : cases) EXPECT_EQ(StripHtmlTags(c.html), c.text) << c.html;
-}
-
-TEST(HtmlFileToTextFile, WritesTheStrippedText) {
-  testsupport::ScratchFolder scratch;
-  const fs::path html = scratch.path() / "in.html";
-  const fs::path text = scratch.path() / "out.txt";
-  ASSERT_TRUE(WriteFileBytes(html, "<html><body>Hi<br>there \xC3\xBC</body></html>"));
-  std::string error = "stale";
-  ASSERT_TRUE(HtmlFileToTextFile(html, text, error));
-  EXPECT_EQ(error, "");
-  std::string bytes;
-  ASSERT_TRUE(ReadFileBytes(text, bytes));
-  EXPECT_EQ(bytes, "Hi\nthere \xC3\xBC");
+  for (const auto& c : cases) {
+    ASSERT_TRUE(WriteFileBytes(html, c.html));
+    std::string error = "stale";
+    ASSERT_TRUE(HtmlFileToTextFile(html, text, error));
+    EXPECT_EQ(error, "");
+    std::string bytes;
+    ASSERT_TRUE(ReadFileBytes(text, bytes));
+    EXPECT_EQ(bytes, c.text) << c.html;
+  }
 }
 
 TEST(HtmlFileToTextFile, ReportsEachFailure) {

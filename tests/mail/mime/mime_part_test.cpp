@@ -29,7 +29,7 @@ TEST(BuildTextPart, SevenBitOrBase64) {
   const MimePart plain = BuildTextPart("Hello\nworld", "text/plain");
   EXPECT_EQ(plain.contentType, "text/plain; charset=utf-8");
   EXPECT_EQ(plain.transferEncoding, "7bit");
-  EXPECT_EQ(plain.body, "Hello\r\nworld\r\n");
+  EXPECT_EQ(plain.body, "Hello\r\nworld");
 
   const MimePart empty = BuildTextPart("", "text/html");
   EXPECT_EQ(empty.transferEncoding, "7bit");
@@ -122,6 +122,20 @@ TEST(BuildMultipart, PreambleDelimitersAndClose) {
             "Content-Type: text/html; charset=utf-8\r\n"
             "Content-Transfer-Encoding: 7bit\r\n\r\n<p>Hi</p>\r\n"
             "--" + boundary + "--\r\n");
+}
+
+TEST(BuildMultipart, AVerbatimBodyKeepsItsOwnLastLineEnd) {
+  // A delivery report whose data end in CRLF: that CRLF is data, the boundary brings its own.
+  const std::string report = "Reporting-MTA: dns; x\r\n\r\nAction: failed\r\n";
+  const MimePart status = BuildAttachmentPart({"status.txt", "message/delivery-status", "", false, report}, 0);
+  EXPECT_EQ(status.transferEncoding, "7bit");
+  EXPECT_EQ(status.body, report);
+  const MimePart text = BuildTextPart("line\n", "text/plain");
+  const MimePart multipart = BuildMultipart("mixed", {text, status}, kHash, 3, {});
+  const std::string boundary = Candidate(3, 0);
+  EXPECT_NE(multipart.body.find("7bit\r\n\r\nline\r\n\r\n--" + boundary + "\r\n"), std::string::npos) << multipart.body;
+  EXPECT_NE(multipart.body.find("\r\n\r\n" + report + "\r\n--" + boundary + "--\r\n"), std::string::npos)
+      << multipart.body;
 }
 
 TEST(SerializePart, HeaderOrderAndContentId) {

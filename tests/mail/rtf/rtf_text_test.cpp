@@ -65,6 +65,15 @@ TEST(RtfPlainText, KeepsTheTextOfTheDocumentOnly) {
             "Dear Ana\xe2\x80\x99s team,\r\nPrices: 5\xe2\x82\xac\tok\r\nsite\r\na\tb\t\r\n\xe2\x80\x94\xc2\xa0" "end");
 }
 
+TEST(RtfText, EndsAtTheDocumentsClosingBrace) {
+  using namespace std::string_literals;
+  EXPECT_EQ(brantic::RtfToPlainText("{\\rtf1 a{\\b b}}\0\0"s), "ab");
+  EXPECT_EQ(brantic::RtfToPlainText("{\\rtf1 a}tail{more}"), "a");
+  RtfEncapsulation kind = RtfEncapsulation::kNone;
+  EXPECT_EQ(brantic::DeencapsulateRtf("{\\rtf1\\fromhtml1 {\\*\\htmltag <p>}x}\0"s, kind), "<p>x");
+  EXPECT_EQ(brantic::DeencapsulateRtf("{\\rtf1\\fromtext x\\par}\r\n\0"s, kind), "x\r\n");
+}
+
 TEST(RtfPlainText, SurvivesMalformedDocuments) {
   const std::string deep = std::string(100000, '{') + "deep" + std::string(100000, '}');
   const struct {

@@ -1,13 +1,56 @@
-#include "emlconv/readable_text.h"
+#include "mail/helpers/readable_text.h"
 
+#include <algorithm>
 #include <charconv>
 
-#include "emlconv/byte_text.h"
-#include "emlconv/html_output.h"
 #include "platform/text.h"
 
-namespace quillfen {
 namespace {
+
+constexpr bool IsSpaceByte(char c) {
+  return c == ' ' || c == '\t' || c == '\r' || c == '\n' || c == '\v' || c == '\f';
+}
+constexpr bool IsAsciiAlnum(char c) { return (c >= '0' && c <= '9') || (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z'); }
+
+bool StartsWithNoCase(std::string_view text, std::string_view prefix) {
+  return text.size() >= prefix.size() && platform::EqualsIgnoreAsciiCase(text.substr(0, prefix.size()), prefix);
+}
+
+constexpr std::string_view kHiddenElements[] = {"head", "style", "script", "title"};
+
+// The hidden element whose start tag begins at html[at], or empty.
+std::string_view HiddenElementAt(std::string_view html, std::size_t at) {
+  for (std::string_view name : kHiddenElements) {
+    const std::size_t end = at + 1 + name.size();
+    if (end <= html.size() && StartsWithNoCase(html.substr(at + 1), name) &&
+        (end == html.size() || !IsAsciiAlnum(html[end]))) {
+      return name;
+    }
+  }
+  return {};
+}
+
+// The position of the first "<body" start tag at or after from, or npos.
+std::size_t BodyStartTag(std::string_view html, std::size_t from) {
+  for (std::size_t at = html.find('<', from); at != std::string_view::npos; at = html.find('<', at + 1)) {
+    const std::size_t end = at + 5;
+    if (StartsWithNoCase(html.substr(at + 1), "body") && (end == html.size() || !IsAsciiAlnum(html[end]))) return at;
+  }
+  return std::string_view::npos;
+}
+
+// The position after the element's end tag, or the end of the text; an unclosed head ends
+// where the body starts.
+std::size_t AfterEndTag(std::string_view html, std::size_t from, std::string_view name) {
+  for (std::size_t at = html.find("</", from); at != std::string_view::npos; at = html.find("</", at + 2)) {
+    const std::size_t end = at + 2 + name.size();
+    if (!StartsWithNoCase(html.substr(at + 2), name) || (end < html.size() && IsAsciiAlnum(html[end]))) continue;
+    const std::size_t gt = html.find('>', at);
+    return gt == std::string_view::npos ? html.size() : gt + 1;
+  }
+  const std::size_t body = name == "head" ? BodyStartTag(html, from) : std::string_view::npos;
+  return body == std::string_view::npos ? html.size() : body;
+}
 
 struct NamedEntity {
   std::string_view name;
@@ -75,7 +118,7 @@ Tag ReadTag(std::string_view inside) {
   }
   const std::size_t start = i;
   while (i < inside.size() && (IsAsciiAlnum(inside[i]))) ++i;
-  tag.name = ToLowerAscii(inside.substr(start, i - start));
+  tag.name = platform::AsciiLower(inside.substr(start, i - start));
   return tag;
 }
 
@@ -87,7 +130,7 @@ bool IsBlock(const std::string& name) {
 }
 
 bool IsLabelCell(const Tag& tag) {
-  const std::string inside = ToLowerAscii(tag.inside);
+  const std::string inside = platform::AsciiLower(tag.inside);
   return inside.find("class=\"lbl\"") != std::string::npos || inside.find("class=lbl") != std::string::npos;
 }
 
@@ -167,6 +210,26 @@ class TextLayout {
 
 }  // namespace
 
+std::string DropHiddenElements(std::string_view html) {
+  std::string text;
+  text.reserve(html.size());
+  std::size_t at = 0;
+  while (at < html.size()) {
+    const std::size_t open = html.find('<', at);
+    if (open == std::string_view::npos) break;
+    const std::string_view name = HiddenElementAt(html, open);
+    if (name.empty()) {
+      text.append(html.substr(at, open + 1 - at));
+      at = open + 1;
+      continue;
+    }
+    text.append(html.substr(at, open - at));
+    at = AfterEndTag(html, open, name);
+  }
+  if (at < html.size()) text.append(html.substr(at));
+  return text;
+}
+
 std::string DecodeHtmlEntities(std::string_view text) {
   std::string out;
   out.reserve(text.size());
@@ -209,7 +272,7 @@ std::string HtmlToReadableText(std::string_view page) {
     }
     if (open == std::string_view::npos) break;
     if (html.substr(open, 4) == "<!--") {
-      const std::size_t close = FindBytes(html, "-->", open + 4);
+      const std::size_t close = html.find("-->", open + 4);
       at = close == std::string_view::npos ? html.size() : close + 3;
       continue;
     }
@@ -236,5 +299,3 @@ std::string HtmlToReadableText(std::string_view page) {
   }
   return layout.Finish();
 }
-
-}  // namespace quillfen
