@@ -9,6 +9,7 @@
 #include "platform/process_runner.h"
 #include "platform/tool_lookup.h"
 #include "tests/mail/support/scratch_runtime_folder.h"
+#include "tools/pst_writer/mailbox_generator.h"
 
 namespace fs = std::filesystem;
 
@@ -68,6 +69,36 @@ TEST(PstToPdfConverter, EveryMessagePerFileAndMerged) {
     EXPECT_NE(allText.find(subject), std::string::npos) << subject;
     EXPECT_NE(mergedText.find(subject), std::string::npos) << subject;
   }
+}
+
+// A Latin-1 HTML body under a non-ASCII sender and a Japanese plain body: the PDFs' text
+// gives both as written.
+TEST(PstToPdfConverter, EveryCharsetReadsBackFromThePdf) {
+  testsupport::ScratchRuntimeFolder runtime;
+  pstwriter::MailMessage latin1;
+  latin1.subject = "latin1";
+  latin1.senderName = "Andr\xc3\xa9";
+  latin1.bodyHtml = "<html><head><meta charset=\"iso-8859-1\"></head><body><p>Gr\xfc\xdf" "e</p></body></html>";
+  pstwriter::MailMessage japanese;
+  japanese.subject = "japanese";
+  japanese.bodyPlain = "\xe6\x97\xa5\xe6\x9c\xac\xe8\xaa\x9e <init>\r\n\xe9\xab\x98\xe3\x81\x84";  // 日本語, 高い
+  pstwriter::MailFolder top;
+  top.folders.resize(1);
+  top.folders[0].name = "Inbox";
+  top.folders[0].messages = {latin1, japanese};
+  const fs::path mailbox = runtime.path() / "charsets.pst";
+  pstwriter::WriteMailboxFile(mailbox, top, pstwriter::StoreKeyFromSeed(41));
+  brantic::PdfExportOptions options;
+  options.flatOutput = true;
+  const fs::path output = runtime.path() / "pdf";
+  ASSERT_TRUE(brantic::ExportPstToPdf(mailbox, output, options)) << GetLastEngineError();
+  const std::string latin1Text = PdfText(output / "latin1.pdf");
+  EXPECT_NE(latin1Text.find("Andr\xc3\xa9"), std::string::npos) << latin1Text;
+  EXPECT_NE(latin1Text.find("Gr\xc3\xbc\xc3\x9f" "e"), std::string::npos) << latin1Text;
+  const std::string japaneseText = PdfText(output / "japanese.pdf");
+  EXPECT_NE(japaneseText.find("\xe6\x97\xa5\xe6\x9c\xac\xe8\xaa\x9e <init>\n\xe9\xab\x98\xe3\x81\x84"),
+            std::string::npos)
+      << japaneseText;
 }
 
 }  // namespace
