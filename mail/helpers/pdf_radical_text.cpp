@@ -41,6 +41,7 @@ constexpr char32_t kRadicalMother = 0x2E9F;   // CJK radical mother
 constexpr char32_t kRadicalTurtle = 0x2EF3;   // CJK radical C-simplified turtle
 
 constexpr std::size_t kUtf16Digits = 4;
+constexpr unsigned kMaxRangeCodes = 0x10000;
 
 bool IsHexDigit(char c) { return (c >= '0' && c <= '9') || (c >= 'a' && c <= 'f') || (c >= 'A' && c <= 'F'); }
 
@@ -109,7 +110,10 @@ void RewriteSection(std::string_view cmap, std::size_t from, std::size_t to, boo
     out.append(cmap.substr(afterSources, destinationAt - afterSources));
     if (destinationAt < to && cmap[destinationAt] == '[') {
       const std::size_t close = cmap.find(']', destinationAt);
-      if (close == std::string_view::npos || close > to) break;
+      if (close == std::string_view::npos || close > to) {
+        at = destinationAt;
+        break;
+      }
       std::size_t inside = destinationAt;
       while (inside <= close) {
         const std::string_view token = HexTokenAt(cmap, inside);
@@ -124,12 +128,18 @@ void RewriteSection(std::string_view cmap, std::size_t from, std::size_t to, boo
       continue;
     }
     const std::string_view destination = HexTokenAt(cmap, destinationAt);
-    if (destination.empty()) break;
+    if (destination.empty()) {
+      at = destinationAt;
+      break;
+    }
     const unsigned first = HexValue(destination.substr(1, destination.size() - 2));
-    const unsigned count = ranges ? HexValue(high.substr(1, high.size() - 2)) - HexValue(low.substr(1, low.size() - 2)) + 1 : 1;
+    const unsigned lowCode = HexValue(low.substr(1, low.size() - 2));
+    const unsigned highCode = HexValue(high.substr(1, high.size() - 2));
+    // A range runs over at most the 65536 two-byte codes; a reversed one is left as it is.
+    const unsigned count = highCode >= lowCode && highCode - lowCode < kMaxRangeCodes ? highCode - lowCode + 1 : 0;
     bool touchesRadical = false;
     if (destination.size() == kUtf16Digits + 2) {
-      for (unsigned i = 0; i < count && i < 0x10000; ++i) touchesRadical |= UnifiedIdeographOf(first + i) != first + i;
+      for (unsigned i = 0; i < count; ++i) touchesRadical |= UnifiedIdeographOf(first + i) != first + i;
     }
     if (!ranges || !touchesRadical) {
       out += ranges ? std::string(destination) : UnifiedDestination(destination);

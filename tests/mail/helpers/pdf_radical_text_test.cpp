@@ -27,7 +27,11 @@ TEST(UnifyRadicalsInCmap, RewritesDestinationsOnly) {
       {"beginbfchar <0005> <00662F02> <0006> <D83DDE00> endbfchar",
        "beginbfchar <0005> <00664E36> <0006> <D83DDE00> endbfchar"},
       {"/CIDInit /ProcSet findresource begin <2F00> no section", "/CIDInit /ProcSet findresource begin <2F00> no section"},
-      {"beginbfchar <0001> <2F", "beginbfchar <0001> <2F"},  // cut short
+      // Cut short or malformed: what follows stays as it is.
+      {"beginbfchar <0001> <2F", "beginbfchar <0001> <2F"},
+      {"beginbfrange <0001> <0002> [<2F00> endbfrange", "beginbfrange <0001> <0002> [<2F00> endbfrange"},
+      {"beginbfchar <0001> /x <0002> <2F00> endbfchar", "beginbfchar <0001> /x <0002> <2F00> endbfchar"},
+      {"beginbfrange <0009> <0001> <2F00> endbfrange", "beginbfrange <0009> <0001> <2F00> endbfrange"},
   };
   for (const auto& c : cases) EXPECT_EQ(UnifyRadicalsInCmap(c.cmap), c.unified) << c.cmap;
 }
