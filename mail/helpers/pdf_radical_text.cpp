@@ -238,7 +238,7 @@ bool UnifyRadicalsInPdf(const std::filesystem::path& pdf, std::string& error) {
     error = failure.what();
     return false;
   }
-  if (!ReplaceWithFile(workFile, pdf)) {
+  if (RenameOverTarget(workFile, pdf)) {
     RemoveQuietly(workFile);
     error = "Cannot write the PDF's text layer.";
     return false;
