@@ -95,13 +95,8 @@ void NoteBodilessPage(const MessageRow& row) {
   PstLog("no_body", (platform::WideToUtf8(row.folderPath) + "/" + row.subject).c_str());
 }
 
-// Messages without a body are left out and listed apart (GetLastMessagesWithoutBody); they
-// fail no run.
-std::int32_t LeftOutWithoutBody() { return static_cast<std::int32_t>(lastMessagesWithoutBody.size()); }
-
-std::int32_t FailedCount(std::int32_t written, std::int32_t tried) {
-  return tried - written - LeftOutWithoutBody();
-}
+// Messages without a body are written too (and listed apart): every message not written failed.
+std::int32_t FailedCount(std::int32_t written, std::int32_t tried) { return tried - written; }
 
 bool FailWith(const std::string& text) {
   SetLastEngineError(text);
