@@ -27,8 +27,6 @@ constexpr uint16_t kPropertyMessageSize = 0x0E08;
 constexpr uint16_t kPropertyBody = 0x1000;
 constexpr uint16_t kPropertyHtml = 0x1013;
 constexpr uint16_t kPropertyRtfCompressed = 0x1009;
-constexpr uint16_t kPropertyInternetCodePage = 0x3FDE;
-constexpr uint16_t kPropertyMessageCodePage = 0x3FFD;
 constexpr unsigned kUtf8CodePage = 65001;
 
 constexpr uint16_t kPropertyRecipientType = 0x0C15;

@@ -10,8 +10,6 @@ namespace ndb {
 namespace {
 
 constexpr uint8_t kClientSignatureProperties = 0xBC;
-constexpr uint16_t kPropertyInternetCodePage = 0x3FDE;
-constexpr uint16_t kPropertyMessageCodePage = 0x3FFD;
 
 }  // namespace
 

@@ -29,6 +29,10 @@ constexpr uint16_t kTypeBinary = 0x0102;
 // The display name of a folder, a recipient or an attachment.
 constexpr uint16_t kPropertyDisplayName = 0x3001;
 
+// The code pages an object names for its 8-bit strings and its HTML body.
+constexpr uint16_t kPropertyInternetCodePage = 0x3FDE;
+constexpr uint16_t kPropertyMessageCodePage = 0x3FFD;
+
 // Bytes a value of fixed size takes; 0 for variable-size types (strings, binary, objects,
 // multi-valued types).
 size_t FixedValueSize(uint16_t type);
