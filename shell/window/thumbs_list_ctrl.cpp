@@ -120,9 +120,11 @@ void CThumbsListCtrl::ApplyStyle() {
 void CThumbsListCtrl::LeaveRowSource() {
   if (!rowText_) return;
   SetItemCount(0);
-  DeleteAllItems();
   rowText_ = nullptr;
   ApplyStyle();
+  // Only now: an empty on-demand list keeps its cached row through DeleteAllItems, and file
+  // rows would be added after it.
+  DeleteAllItems();
 }
 
 void CThumbsListCtrl::AddFile(const std::wstring& path) {
@@ -139,12 +141,8 @@ void CThumbsListCtrl::RemoveAllFiles() {
   worker_.NewGeneration();
   while (thumbImages_.GetImageCount() > 1) thumbImages_.Remove(thumbImages_.GetImageCount() - 1);
   paths_.clear();
-  if (rowText_) {
-    SetItemCount(0);
-    rowText_ = nullptr;
-  }
+  LeaveRowSource();
   DeleteAllItems();
-  ApplyStyle();
   Refresh();
 }
 

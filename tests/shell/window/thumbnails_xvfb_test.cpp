@@ -119,6 +119,48 @@ TEST_F(ThumbnailsTest, AFolderOfPicturesShowsItsThumbnailsInEveryViewOfTheViewMe
   EXPECT_EQ(list.thumbnailImages().GetImageCount(), 1);
 }
 
+TEST_F(ThumbnailsTest, MessageRowsStayAReportInEveryViewAndFileRowsTakeTheChosenOne) {
+  MakeWindow();
+  CThumbsListCtrl& list = frame_->list();
+  // Rows given on demand, as a large folder's messages are: the toolkit's list lays such
+  // rows out only as a report.
+  constexpr long kRows = 5000;
+  const auto rowText = [](long row, long column) { return wxString::Format("row %ld col %ld", row, column); };
+  const struct {
+    int id, mode;
+    long fileStyle;
+  } views[] = {{ids::kViewThumbnails, 0, wxLC_ICON},
+               {ids::kViewSmallIcons, 2, wxLC_SMALL_ICON},
+               {ids::kViewList, 3, wxLC_LIST},
+               {ids::kViewIcons, 0, wxLC_ICON},
+               {ids::kViewDetails, 1, wxLC_REPORT}};
+  for (const auto& view : views) {
+    SCOPED_TRACE(view.id);
+    list.ShowRows(kRows, rowText);
+    ChooseView(view.id);
+    EXPECT_EQ(list.viewMode(), view.mode);
+    EXPECT_TRUE(list.HasFlag(wxLC_REPORT) && list.HasFlag(wxLC_VIRTUAL));
+    EXPECT_EQ(list.GetItemCount(), kRows);
+    EXPECT_EQ(list.GetItemText(kRows - 1, 1), L"row 4999 col 1");
+    list.EnsureVisible(kRows - 1);
+    PumpFor(std::chrono::milliseconds(50));
+    // File rows that replace the messages are shown in the chosen view.
+    list.RemoveAllFiles();
+    list.AddFile(L"/home/u/pictures/a.png");
+    EXPECT_TRUE(list.HasFlag(view.fileStyle));
+    EXPECT_FALSE(list.HasFlag(wxLC_VIRTUAL));
+    EXPECT_EQ(list.GetItemText(0), L"a.png");
+  }
+  // A file added straight over the messages is the only row.
+  list.ShowRows(kRows, rowText);
+  list.GetItemText(7, 0);
+  list.AddFile(L"b.png");
+  ASSERT_EQ(list.GetItemCount(), 1);
+  EXPECT_EQ(list.GetItemText(0), L"b.png");
+  EXPECT_EQ(list.GetSelectedPath(), L"b.png");
+  list.RemoveAllFiles();
+}
+
 TEST_F(ThumbnailsTest, ClosingTheWindowStopsARunningConverterAtOnce) {
   // A WebP converter that never ends by itself.
   const fs::path tools = runtime_.path() / "slow-tools";
