@@ -2,6 +2,7 @@
 
 #include <algorithm>
 
+#include "emlconv/address_display.h"
 #include "emlconv/byte_text.h"
 #include "emlconv/charsets.h"
 #include "emlconv/transfer_decoders.h"
@@ -17,62 +18,32 @@ bool IsPlainDisplayNameByte(char c) {
   return IsAsciiAlnum(c) || std::string_view("!#$%&*+-./_ ").find(c) != std::string_view::npos;
 }
 
-// An address without its "smtp:" prefix, and the display part it goes with.
-struct AddressItem {
-  std::string display;
-  std::string address;
-};
-
-AddressItem ReadAddressItem(std::string_view item) {
-  AddressItem parsed;
-  const std::size_t open = item.find('<');
-  const std::size_t close = item.rfind('>');
-  if (open != std::string_view::npos && close != std::string_view::npos && open < close) {
-    parsed.display = std::string(item.substr(0, open));
-    parsed.address = TrimSpaces(item.substr(open + 1, close - open - 1));
-  } else if (item.find('@') != std::string_view::npos && item.find(' ') == std::string_view::npos) {
-    parsed.address = std::string(item);
-  } else {
-    parsed.display = std::string(item);
+// A local part written as a quoted string: printable ASCII, inner quotes and backslashes
+// escaped.
+bool IsQuotedLocalPart(std::string_view local) {
+  if (local.size() < 3 || local.front() != '"' || local.back() != '"') return false;
+  for (std::size_t i = 1; i + 1 < local.size(); ++i) {
+    char c = local[i];
+    if (c == '"') return false;
+    if (c == '\\') {
+      if (i + 2 >= local.size()) return false;
+      c = local[++i];
+    }
+    if (c < 0x20 || c > 0x7E) return false;
   }
-  if (StartsWithNoCase(parsed.address, "smtp:")) parsed.address = TrimSpaces(std::string_view(parsed.address).substr(5));
-  return parsed;
+  return true;
 }
 
 }  // namespace
 
-std::vector<std::string> SplitAddressList(std::string_view list) {
-  std::vector<std::string> items;
-  std::string current;
-  bool quoted = false;
-  int angleDepth = 0;
-  const auto finish = [&] {
-    std::string trimmed = TrimSpaces(current);
-    if (!trimmed.empty()) items.push_back(std::move(trimmed));
-    current.clear();
-  };
-  for (const char c : list) {
-    if (c == '"') {
-      quoted = !quoted;
-    } else if (!quoted && c == '<') {
-      ++angleDepth;
-    } else if (!quoted && c == '>' && angleDepth > 0) {
-      --angleDepth;
-    } else if (!quoted && angleDepth == 0 && (c == ',' || c == ';')) {
-      finish();
-      continue;
-    }
-    current += c;
-  }
-  finish();
-  return items;
-}
-
 bool IsValidAddress(std::string_view address) {
   if (address.empty() || address.size() > 320) return false;
-  if (std::count(address.begin(), address.end(), '@') != 1) return false;
-  if (address.front() == '@' || address.back() == '@') return false;
-  return std::all_of(address.begin(), address.end(), [](char c) { return c == '@' || IsAddressByte(c); });
+  const std::size_t at = address.rfind('@');
+  if (at == 0 || at == std::string_view::npos || at + 1 == address.size()) return false;
+  const std::string_view local = address.substr(0, at);
+  const std::string_view domain = address.substr(at + 1);
+  if (!std::all_of(domain.begin(), domain.end(), IsAddressByte)) return false;
+  return IsQuotedLocalPart(local) || std::all_of(local.begin(), local.end(), IsAddressByte);
 }
 
 std::string EncodeDisplayName(std::string_view name) {
@@ -86,19 +57,19 @@ std::string EncodeDisplayName(std::string_view name) {
 
 std::string RepairAddressList(std::string_view list, bool& anyValid) {
   std::string result;
-  for (const std::string& item : SplitAddressList(list)) {
-    AddressItem parsed = ReadAddressItem(item);
-    if (IsValidAddress(parsed.address)) {
+  for (Mailbox& mailbox : ParseDisplayMailboxes(list)) {
+    if (StartsWithNoCase(mailbox.address, "smtp:")) mailbox.address = TrimSpaces(std::string_view(mailbox.address).substr(5));
+    if (IsValidAddress(mailbox.address)) {
       anyValid = true;
     } else {
-      if (!parsed.address.empty()) {
-        parsed.display = TrimSpaces(parsed.display.empty() ? parsed.address : parsed.display + " " + parsed.address);
+      if (!mailbox.address.empty()) {
+        mailbox.name = TrimSpaces(mailbox.name.empty() ? mailbox.address : mailbox.name + " " + mailbox.address);
       }
-      parsed.address = std::string(kPlaceholderSenderAddress);
+      mailbox.address = std::string(kPlaceholderSenderAddress);
     }
-    const std::string name = EncodeDisplayName(parsed.display);
+    const std::string name = EncodeDisplayName(mailbox.name);
     if (!result.empty()) result += ", ";
-    result += name.empty() ? "<" + parsed.address + ">" : name + " <" + parsed.address + ">";
+    result += name.empty() ? "<" + mailbox.address + ">" : name + " <" + mailbox.address + ">";
   }
   return result;
 }

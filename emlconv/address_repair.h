@@ -4,7 +4,6 @@
 
 #include <string>
 #include <string_view>
-#include <vector>
 
 namespace quillfen {
 
@@ -12,11 +11,9 @@ namespace quillfen {
 // show it. It lies in the reserved .invalid top-level domain.
 inline constexpr std::string_view kPlaceholderSenderAddress = "unknown-sender@quillfen.invalid";
 
-// Items at "," or ";" outside double quotes and angle brackets, trimmed; empty ones left out.
-std::vector<std::string> SplitAddressList(std::string_view list);
-
-// 1 to 320 bytes, exactly one "@" that is neither first nor last, every other byte a letter,
-// digit or one of "!#$%&'*+-./=?^_`{|}~".
+// 1 to 320 bytes, an "@" that is neither first nor last; the domain after it and the local
+// part before it made of letters, digits and "!#$%&'*+-./=?^_`{|}~", or the local part a
+// quoted string of printable ASCII.
 bool IsValidAddress(std::string_view address);
 
 // A display name as written in a rebuilt address: outer quotes removed; an encoded word and
@@ -24,8 +21,9 @@ bool IsValidAddress(std::string_view address);
 // UTF-8 B encoded word.
 std::string EncodeDisplayName(std::string_view name);
 
-// Each item as "name <address>" or "<address>"; an unusable address moves into the name and
-// the placeholder takes its place. anyValid is set when an item held a valid address (the
+// Each mailbox the page would show (groups, comments and quotes read as for display) as
+// "name <address>" or "<address>"; an unusable address moves into the name and the
+// placeholder takes its place. anyValid is set when an item held a valid address (the
 // caller clears it first). Empty only when the list holds no item.
 std::string RepairAddressList(std::string_view list, bool& anyValid);
 

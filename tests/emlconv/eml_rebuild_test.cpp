@@ -61,7 +61,7 @@ TEST(Rebuild, SendersAndAddressLists) {
             "From: Bob <bob@x.org>\nSender: Bob <bob@x.org>\nSubject: s\n\n");
   EXPECT_EQ(Stripped("Sender: Bob <bob@x.org>\nSubject: s\n\n"), "From: <" + kPlaceholder + ">\nSubject: s\n\n");
   EXPECT_EQ(Repaired("From: a@b.c\nTo: \"Smith, Ann\" <ann@x.org>; bob@x.org, , Carl <carl at x>\n\n"),
-            "From: <a@b.c>\nTo: =?UTF-8?B?U21pdGgsIEFubg==?= <ann@x.org>, <bob@x.org>, Carl  carl at x <" + kPlaceholder +
+            "From: <a@b.c>\nTo: =?UTF-8?B?U21pdGgsIEFubg==?= <ann@x.org>, <bob@x.org>, Carl carl at x <" + kPlaceholder +
                 ">\n\n");
 }
 
@@ -116,7 +116,11 @@ TEST(AddressRepair, ValidAddressesDisplayNamesAndMessageIds) {
   EXPECT_EQ(EncodeDisplayName(" \"Ann B.\" "), "Ann B.");
   EXPECT_EQ(EncodeDisplayName("=?utf-8?q?x?="), "=?utf-8?q?x?=");
   EXPECT_EQ(EncodeDisplayName("\"Smith, Ann\""), "=?UTF-8?B?U21pdGgsIEFubg==?=");
-  EXPECT_EQ(SplitAddressList("\"a,b\" <x@y>; <c,d@e>, f"), (std::vector<std::string>{"\"a,b\" <x@y>", "<c,d@e>", "f"}));
+  EXPECT_TRUE(IsValidAddress("\"a b\\\"c\"@x.org"));  // a quoted local part
+  EXPECT_TRUE(IsValidAddress("\"a@b\"@x.org"));
+  EXPECT_FALSE(IsValidAddress("\"a\"b\"@x.org"));
+  EXPECT_FALSE(IsValidAddress("\"a\\\"@x.org"));
+  EXPECT_FALSE(IsValidAddress("\"a\"@x y"));
   EXPECT_TRUE(IsValidMsgIdList(" <a@b>\r\n <c@d> "));
   EXPECT_FALSE(IsValidMsgIdList(""));
   EXPECT_FALSE(IsValidMsgIdList("<a@b> x"));

@@ -77,12 +77,21 @@ TEST(RealMailHeaders, QuotedLocalPartsGroupEndsAndComments) {
       {"Team: a@example.org; junk, b@example.org", "<a@example.org>, <b@example.org>"},
       {"Team: a@example.org; b@example.org", "<a@example.org>, <b@example.org>"},
       {"nobody(that I know)@example.org", "that I know <nobody@example.org>"},
+      {"undisclosed-recipients:;", "undisclosed-recipients"},
   };
-  for (const auto& [to, shown] : cases) {
-    const EmlContent content = ReadMail(std::string("From: a@example.org\nTo: ") + to + "\n\nx\n");
-    EXPECT_EQ(content.road, EmlRoad::kClean) << to;
-    EXPECT_EQ(content.to, shown) << to;
+  // A From without an address sends the message down the repair road, which shows the same.
+  const std::pair<const char*, EmlRoad> roads[] = {{"a@example.org", EmlRoad::kClean}, {"Ann", EmlRoad::kRepaired}};
+  for (const auto& [from, road] : roads) {
+    for (const auto& [to, shown] : cases) {
+      const EmlContent content = ReadMail(std::string("From: ") + from + "\nTo: " + to + "\n\nx\n");
+      EXPECT_EQ(content.road, road) << from << " / " << to;
+      EXPECT_EQ(content.to, shown) << from << " / " << to;
+    }
   }
+  // The library refuses a comment alone as an item; the repair road leaves it out.
+  const EmlContent comment = ReadMail("From: a@example.org\nTo: (c), b@example.org\n\nx\n");
+  EXPECT_EQ(comment.road, EmlRoad::kRepaired);
+  EXPECT_EQ(comment.to, "<b@example.org>");
 }
 
 TEST(RealMailHeaders, RawEightBitInsideAnEncodedWordIsDecodedOnce) {
