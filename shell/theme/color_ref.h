@@ -22,10 +22,20 @@ inline constexpr ColorRef kDarkGrey = 0x484848;   // 72, 72, 72
 inline constexpr ColorRef kWhite = 0xFFFFFF;
 
 // System colour numbers the themes map or read.
+inline constexpr int kActiveCaption = 2;
+inline constexpr int kInactiveCaption = 3;
+inline constexpr int kWindow = 5;
+inline constexpr int kWindowText = 8;
 inline constexpr int kCaptionText = 9;
 inline constexpr int kHighlight = 13;
 inline constexpr int kButtonFace = 15;
+inline constexpr int kShadow = 16;
+inline constexpr int kGrayText = 17;
 inline constexpr int kButtonText = 18;
 inline constexpr int kInactiveCaptionText = 19;
+inline constexpr int kHighlightEdge = 20;
+inline constexpr int kDarkEdge = 21;
+inline constexpr int kGradientActiveCaption = 27;
+inline constexpr int kGradientInactiveCaption = 28;
 
 }  // namespace theme

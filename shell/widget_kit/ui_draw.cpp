@@ -1,10 +1,26 @@
 #include "shell/widget_kit/ui_draw.h"
 
+#include <cstdlib>
+
 #include <wx/brush.h>
+#include <wx/control.h>
 #include <wx/dcclient.h>
 #include <wx/pen.h>
 
 namespace widget_kit {
+namespace {
+
+// The spec's face, height and weight over the current font; an empty spec keeps it.
+wxFont ToWxFont(const UiFontSpec& spec, const wxFont& current) {
+  if (spec == UiFontSpec{}) return current;
+  wxFont font = current.IsOk() ? current : *wxNORMAL_FONT;
+  if (!spec.face.empty()) font.SetFaceName(wxString::FromUTF8(spec.face));
+  if (spec.height != 0) font.SetPixelSize(wxSize(0, std::abs(spec.height)));
+  font.SetNumericWeight(spec.weight);
+  return font;
+}
+
+}  // namespace
 
 wxColour ToWx(UiColor color) { return wxColour(color.red, color.green, color.blue); }
 wxRect ToWx(const UiRect& rect) { return wxRect(rect.left, rect.top, rect.Width(), rect.Height()); }
@@ -77,6 +93,38 @@ void WxUiPainter::RectOutline(UiPoint topLeft, UiPoint bottomRight) {
 
 void WxUiPainter::CircleOutline(UiPoint centre, int radius) {
   dc_.DrawCircle(centre.x, centre.y, radius);
+}
+
+void WxUiPainter::FillRect(const UiRect& rect, UiColor color) {
+  UiFillAndFrame(dc_, ToWx(rect), color, std::nullopt);
+}
+
+void WxUiPainter::GradientRect(const UiRect& rect, UiColor left, UiColor right) {
+  dc_.GradientFillLinear(ToWx(rect), ToWx(left), ToWx(right), wxEAST);
+}
+
+void WxUiPainter::Text(const UiTextRun& run) {
+  dc_.SetFont(ToWxFont(run.font, dc_.GetFont()));
+  dc_.SetTextForeground(ToWx(run.color));
+  dc_.SetBackgroundMode(wxBRUSHSTYLE_TRANSPARENT);
+  const wxRect box = ToWx(run.box);
+  wxString text = wxString::FromUTF8(run.text);
+  if (run.angle == 90) return dc_.DrawRotatedText(text, box.GetLeft(), box.GetBottom(), 90);
+  if (run.angle == 270) return dc_.DrawRotatedText(text, box.GetRight(), box.GetTop(), 270);
+  if (run.ellipsis) text = wxControl::Ellipsize(text, dc_, wxELLIPSIZE_END, box.GetWidth());
+  int align = run.centreVertically ? wxALIGN_CENTER_VERTICAL : wxALIGN_TOP;
+  if (run.align == UiTextAlign::kCentre) align |= wxALIGN_CENTER_HORIZONTAL;
+  if (run.align == UiTextAlign::kRight) align |= wxALIGN_RIGHT;
+  dc_.DrawLabel(text, box, align);
+}
+
+UiSize WxUiPainter::MeasureText(std::string_view text, const UiFontSpec& font) {
+  const wxFont wxfont = ToWxFont(font, dc_.GetFont());
+  wxCoord width = 0;
+  wxCoord height = 0;
+  dc_.GetTextExtent(wxString::FromUTF8(text.data(), text.size()), &width, &height, nullptr,
+                    nullptr, &wxfont);
+  return {width, height};
 }
 
 }  // namespace widget_kit

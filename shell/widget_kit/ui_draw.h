@@ -35,7 +35,7 @@ int UiMeasureTextWidth(wxWindow& window, const wxFont* font, int margin, int min
 // A dotted focus rectangle inset into rect.
 void UiDrawFocusRect(wxDC& dc, const wxRect& rect, int inset, UiColor color);
 
-// Draws the kit's glyphs and other outlines on a device context.
+// Draws the kit's glyphs and the themes' painting on a device context.
 class WxUiPainter : public UiPainter {
  public:
   explicit WxUiPainter(wxDC& dc) : dc_(dc) {}
@@ -43,6 +43,11 @@ class WxUiPainter : public UiPainter {
   void Line(UiPoint from, UiPoint to) override;
   void RectOutline(UiPoint topLeft, UiPoint bottomRight) override;
   void CircleOutline(UiPoint centre, int radius) override;
+  void FillRect(const UiRect& rect, UiColor color) override;
+  void GradientRect(const UiRect& rect, UiColor left, UiColor right) override;
+  // Reading order comes from the text itself (the toolkit lays out bidirectional text).
+  void Text(const UiTextRun& run) override;
+  UiSize MeasureText(std::string_view text, const UiFontSpec& font) override;
 
  private:
   wxDC& dc_;

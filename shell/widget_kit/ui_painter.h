@@ -1,8 +1,12 @@
-// What the widget kit's vector drawing needs of a drawing surface; the window toolkit's
-// device context and the tests' recorder implement it.
+// What the widget kit's vector drawing and the themes' painters need of a drawing surface;
+// the window toolkit's device context and the tests' recorder implement it.
 #pragma once
 
+#include <string>
+#include <string_view>
+
 #include "shell/widget_kit/ui_colors.h"
+#include "shell/widget_kit/ui_layouts.h"
 
 namespace widget_kit {
 
@@ -10,6 +14,37 @@ struct UiPoint {
   int x = 0;
   int y = 0;
   bool operator==(const UiPoint&) const = default;
+};
+
+struct UiSize {
+  int width = 0;
+  int height = 0;
+  bool operator==(const UiSize&) const = default;
+};
+
+// A font by face, height in pixels (negative for a character height) and weight; an empty
+// face is the surface's default font.
+struct UiFontSpec {
+  std::string face;
+  int height = 0;
+  int weight = 400;
+  bool operator==(const UiFontSpec&) const = default;
+};
+
+enum class UiTextAlign { kLeft, kCentre, kRight };
+
+// One line of text in a box, on a transparent background.
+struct UiTextRun {
+  std::string text;
+  UiRect box;
+  UiColor color;
+  UiFontSpec font;
+  UiTextAlign align = UiTextAlign::kLeft;
+  bool centreVertically = false;
+  bool ellipsis = false;  // ends with "..." when too long for the box
+  bool rightToLeft = false;
+  int angle = 0;  // degrees counter-clockwise
+  bool operator==(const UiTextRun&) const = default;
 };
 
 class UiPainter {
@@ -20,6 +55,11 @@ class UiPainter {
   virtual void Line(UiPoint from, UiPoint to) = 0;
   virtual void RectOutline(UiPoint topLeft, UiPoint bottomRight) = 0;
   virtual void CircleOutline(UiPoint centre, int radius) = 0;
+  // Fills without an outline; the gradient runs from left to right.
+  virtual void FillRect(const UiRect& rect, UiColor color) = 0;
+  virtual void GradientRect(const UiRect& rect, UiColor left, UiColor right) = 0;
+  virtual void Text(const UiTextRun& run) = 0;
+  virtual UiSize MeasureText(std::string_view text, const UiFontSpec& font) = 0;
 };
 
 }  // namespace widget_kit

@@ -9,6 +9,7 @@
 #include "shell/widget_kit/ui_list_colors.h"
 #include "shell/widget_kit/ui_metrics.h"
 #include "shell/widget_kit/ui_status_text.h"
+#include "tests/shell/look/recording_painter.h"
 
 namespace widget_kit {
 namespace {
@@ -47,24 +48,6 @@ TEST(UiMetrics, HeightsAtCommonDpis) {
   EXPECT_EQ(MulDiv(1, 1, 0), -1);
 }
 
-// Records what a glyph draws.
-class RecordingPainter : public UiPainter {
- public:
-  void SetPen(UiColor color, int width) override {
-    penColor = color;
-    penWidth = width;
-  }
-  void Line(UiPoint from, UiPoint to) override { lines.push_back({from, to}); }
-  void RectOutline(UiPoint a, UiPoint b) override { rects.push_back({a, b}); }
-  void CircleOutline(UiPoint centre, int radius) override { circles.push_back({centre, radius}); }
-
-  UiColor penColor;
-  int penWidth = 0;
-  std::vector<std::pair<UiPoint, UiPoint>> lines;
-  std::vector<std::pair<UiPoint, UiPoint>> rects;
-  std::vector<std::pair<UiPoint, int>> circles;
-};
-
 TEST(UiDrawGlyph, PrimitiveCountsOfEveryGlyph) {
   struct Counts {
     std::size_t lines, rects, circles;
@@ -84,7 +67,7 @@ TEST(UiDrawGlyph, PrimitiveCountsOfEveryGlyph) {
   for (const int nothing : {0, 17, -1, 100}) {
     RecordingPainter painter;
     UiDrawGlyph(painter, nothing, {0, 0}, 24, colors::kAccent);
-    EXPECT_TRUE(painter.lines.empty() && painter.rects.empty() && painter.circles.empty());
+    EXPECT_TRUE(painter.Empty());
   }
 }
 
