@@ -12,6 +12,7 @@
 #include <wx/textctrl.h>
 #include <wx/uiaction.h>
 
+#include "shell/theme/theme_painters.h"
 #include "shell/widget_kit/ui_accent_button.h"
 #include "shell/widget_kit/ui_colors.h"
 #include "shell/widget_kit/ui_draw.h"
@@ -275,6 +276,36 @@ TEST_F(WidgetKitTest, DerivedPageAddsFramedEditRadioButtonsAndNote) {
   dialog->Apply();
   EXPECT_EQ(dialog->appliedLimit, L"250");
   dialog->Destroy();
+}
+
+TEST_F(WidgetKitTest, PainterOnADeviceContextFillsShadesAndWrites) {
+  wxBitmap bitmap(300, 120, 24);
+  wxMemoryDC dc(bitmap);
+  dc.SetBackground(*wxBLACK_BRUSH);
+  dc.Clear();
+  WxUiPainter painter(dc);
+  EXPECT_GT(painter.MeasureText("Tamblet", {}).width, 0);
+  theme::CExtPaintManagerKestrelvanNew manager([](int) { return theme::ColorRef{0}; });
+  theme::FrameCaptionRequest frame;
+  frame.frame = {0, 0, 300, 120};
+  frame.caption = {2, 2, 298, 30};
+  frame.captionText = {10, 2, 290, 30};
+  frame.title = "MMMMMMMMMMMMMMMMMMMMMMMMMMMMMMMMMMMMMMMMMMMMMMMMMMMMMMMMMMMM";
+  frame.nonClientFont = theme::FontSpec{"", -14, 700};
+  ASSERT_TRUE(theme::FrameCaptionPaint(manager, painter, frame));
+  dc.SelectObject(wxNullBitmap);
+  const wxImage image = bitmap.ConvertToImage();
+  const UiColor brand = theme::ToUiColor(theme::kBrandBlue);
+  EXPECT_EQ(PixelAt(image, 1, 60), brand);        // left border
+  EXPECT_EQ(PixelAt(image, 150, 118), brand);     // bottom border
+  EXPECT_EQ(PixelAt(image, 150, 60), (UiColor{0, 0, 0}));  // inside: untouched
+  // The caption's gradient darkens to the right; the title writes pale blue over it.
+  EXPECT_GT(PixelAt(image, 5, 1).blue, PixelAt(image, 295, 1).blue);
+  bool pale = false;
+  for (int x = 10; x < 290 && !pale; ++x) {
+    for (int y = 2; y < 30 && !pale; ++y) pale = PixelAt(image, x, y).red > 150;
+  }
+  EXPECT_TRUE(pale);
 }
 
 }  // namespace
