@@ -39,15 +39,8 @@ make_shape mailbox-0.25g 2500 100000 8 1
 make_shape mailbox-1g 10000 100000 8 1
 enron=$root/.cache/fixtures/pst-extractor/example/testdata/enron.pst
 
-# measure <label> <command...>: appends "label seconds kilobytes" to runs.txt
-measure() {
-  local label=$1; shift
-  /usr/bin/time -v -o time.txt "$@" >/dev/null 2>&1 || true
-  local wall rss
-  wall=$(awk -F': ' '/Elapsed \(wall clock\)/ {n = split($2, p, ":"); s = 0; for (i = 1; i <= n; i++) s = s * 60 + p[i]; print s}' time.txt)
-  rss=$(awk -F': ' '/Maximum resident set size/ {print $2}' time.txt)
-  echo "$label $wall $rss" >> runs.txt
-}
+# shellcheck source=process_timing.sh
+source "$root/bench/process_timing.sh"
 
 : > runs.txt
 uptime
