@@ -23,7 +23,10 @@ bool EndsWithEndMarker(const std::filesystem::path& pdf) {
   file.seekg(size - tail);
   if (!file.read(bytes.data(), tail)) return false;
   const std::size_t end = bytes.find_last_not_of(" \t\r\n\f");
-  return end != std::string::npos && std::string_view(bytes).substr(0, end + 1).ends_with(kEndMarker);
+  if (end == std::string::npos) return false;
+  const std::string_view text = std::string_view(bytes).substr(0, end + 1);
+  // Compiled as C++17 under clang (see mail/CMakeLists.txt): no ends_with.
+  return text.size() >= kEndMarker.size() && text.substr(text.size() - kEndMarker.size()) == kEndMarker;
 }
 
 }  // namespace
