@@ -31,20 +31,11 @@ void Shrink(int& width, int floor, int& excess) {
 }
 
 // Shrinks the widths in the fixed order until the row fits; returns what still overflows.
+// The date pickers keep their width: narrower, they would cut the date.
 int FitRow(RowWidths& w, int available, bool withDates) {
   int excess = SearchGroupWidth(w) + (withDates ? DateGroupWidth(w) : 0) - available;
   Shrink(w.edit, 90, excess);
-  if (withDates) {
-    Shrink(w.preset, 92, excess);
-    if (excess > 0) {
-      const int half = (excess + 1) / 2;
-      int fromExcess = half, toExcess = half;
-      Shrink(w.fromPicker, 78, fromExcess);
-      Shrink(w.toPicker, 78, toExcess);
-      excess -= (half - fromExcess) + (half - toExcess);
-      excess = std::max(excess, 0);
-    }
-  }
+  if (withDates) Shrink(w.preset, 92, excess);
   Shrink(w.kind, 84, excess);
   Shrink(w.label, 62, excess);
   return excess;

@@ -1,8 +1,13 @@
 // The export panel's placement: tree, splitter, list, filter row, options, and the
 // splitter drag.
+#include <algorithm>
+
+#include <wx/combo.h>
 #include <wx/datectrl.h>
 #include <wx/dcclient.h>
+#include <wx/intl.h>
 #include <wx/settings.h>
+#include <wx/textctrl.h>
 
 #include "shell/window/control_placement.h"
 #include "shell/window/export_options_layout.h"
@@ -24,6 +29,34 @@ int TextWidth(wxWindow* window) {
   return window != nullptr ? window->GetTextExtent(window->GetLabel()).GetWidth() : 0;
 }
 
+// A date as wide as any in the pickers' format: two-digit day and month.
+wxString WidestPickerDate() {
+  wxString format = wxLocale::GetInfo(wxLOCALE_SHORT_DATE_FMT);
+  format.Replace(L"%y", L"%Y");  // the pickers show the century
+  return wxDateTime(28, wxDateTime::Dec, 2088).Format(format);
+}
+
+// The width a date picker needs to show a whole date: the toolkit's own frame of the picker's
+// text field around the date's text, and the button beside the field. A picker of the
+// toolkit's own, without such a field, answers with its best size.
+int DatePickerNeed(const wxWindow& picker, const wxString& date) {
+  for (wxWindow* child : picker.GetChildren()) {
+    auto* combo = dynamic_cast<wxComboCtrl*>(child);
+    if (combo == nullptr || combo->GetTextCtrl() == nullptr) continue;
+    const wxTextCtrl& field = *combo->GetTextCtrl();
+    // The button and its spacing as the picker lays them out beside the field.
+    const int besideField = std::max(combo->GetButtonSize().GetWidth(),
+                                     combo->GetSize().GetWidth() - field.GetSize().GetWidth());
+    // The toolkit's frame of the field around the text, at least the allowance of three
+    // characters the picker makes for itself (the toolkit answers short at twice the scale).
+    const int text = field.GetTextExtent(date).GetWidth();
+    const int framed = std::max(field.GetSizeFromTextSize(text).GetWidth(),
+                                text + 3 * field.GetCharWidth());
+    return framed + besideField;
+  }
+  return picker.GetBestSize().GetWidth();
+}
+
 }  // namespace
 
 window_layout::PanelLayoutInput AttachmentExportPanel::PanelInput() const {
@@ -36,9 +69,10 @@ window_layout::PanelLayoutInput AttachmentExportPanel::PanelInput() const {
   input.splitterX = splitterX_;
   input.dateLabelTextWidth = TextWidth(dateLabel_);
   input.toLabelTextWidth = TextWidth(toLabel_);
+  const wxString date = WidestPickerDate();
   int ideal = 0;
-  if (const wxWindow* picker = Control(ids::kDateFrom)) ideal = picker->GetBestSize().GetWidth();
-  const int dateText = host_.GetTextExtent(L"30/12/2026").GetWidth();
+  if (const wxWindow* picker = Control(ids::kDateFrom)) ideal = DatePickerNeed(*picker, date);
+  const int dateText = host_.GetTextExtent(date).GetWidth();
   input.pickerWidth = window_layout::PickerWidth(
       ideal, dateText, wxSystemSettings::GetMetric(wxSYS_EDGE_X, &host_),
       wxSystemSettings::GetMetric(wxSYS_SMALLICON_X, &host_),

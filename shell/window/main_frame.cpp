@@ -191,6 +191,7 @@ void CQuorvaleDlg::LayoutControls() {
     window_layout::WidenLabel(placed, ids::kDestinationLabel, ids::kDestination,
                               label->GetBestSize().GetWidth());
   }
+  window_layout::WidenProgressBar(placed, FromDIP(window_layout::kProgressBarMinWidth));
   for (const auto& [id, rect] : placed) {
     PlaceControl(content_->FindWindow(id), rect);
   }

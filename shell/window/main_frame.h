@@ -80,6 +80,9 @@ class CQuorvaleDlg : public wxFrame {
   void ClearPreviewFolder();
   bool EnsureHtmlPreview();
   void MovePreviewHost(const wxRect& rect);
+  // Draws the preview's page again: the web view does not always draw it by itself after
+  // an open or a relabelling of the window around it.
+  void RepaintPreview();
   HtmlPreviewHost& previewHost() { return *previewHost_; }
   const MessagePreviewRequests& previewRequests() const { return *previewRequests_; }
   HelpMenuCommands& helpCommands() { return *helpCommands_; }

@@ -2,12 +2,14 @@
 #include <utility>
 
 #include <wx/combobox.h>
+#include <wx/menu.h>
 #include <wx/textentry.h>
 #include <wx/treectrl.h>
 
 #include "shell/window/export_panel.h"
 #include "shell/window/main_frame.h"
 #include "shell/window/thumbs_list_ctrl.h"
+#include "shell/window/toolkit_menu_bar.h"
 #include "shell/window/window_ids.h"
 #include "shell/window/window_keys.h"
 #include "shell/window/window_tab_order.h"
@@ -60,6 +62,11 @@ void CQuorvaleDlg::OnCharHook(wxKeyEvent& event) {
     wxCommandEvent contents(wxEVT_MENU, ids::MenuItemId(ids::kHelpContents));
     contents.SetEventObject(this);
     ProcessWindowEvent(contents);
+    return;
+  }
+  // F10 opens the first menu from every control, also from those that keep it to themselves.
+  if (code == WXK_F10 && !event.HasAnyModifiers() && GetMenuBar() != nullptr &&
+      OpenFirstMenuByKeyboard(*GetMenuBar())) {
     return;
   }
   switch (DecideWindowKey(key, FocusedControlKind(FindFocus(), *list_, *panel_->tree()))) {

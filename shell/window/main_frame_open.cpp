@@ -150,6 +150,7 @@ void CQuorvaleDlg::OnArchiveOpened(wxThreadEvent& event) {
 
 void CQuorvaleDlg::OnArchiveLoaded() {
   panel_->OnArchiveLoaded();
+  RepaintPreview();
   // A damaged header is said on the status line; what could be read is shown.
   if (!panel_->archive().headerDamaged) return;
   LogEvent("pst.open.damaged_header", "%s", kDamagedHeaderNotice);

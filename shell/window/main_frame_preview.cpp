@@ -1,6 +1,7 @@
 // The main window's message preview: the web view made late and on demand, the page
 // writer's thread and its results.
 #include <wx/msgdlg.h>
+#include <wx/webview.h>
 
 #include "emlconv/temp_folder.h"
 #include "platform/text.h"
@@ -88,4 +89,8 @@ bool CQuorvaleDlg::EnsureHtmlPreview() {
 
 void CQuorvaleDlg::MovePreviewHost(const wxRect& rect) {
   if (previewHost_ && previewHost_->HasWindow()) previewHost_->MoveTo(rect);
+}
+
+void CQuorvaleDlg::RepaintPreview() {
+  if (previewHost_ && previewHost_->HasWindow()) previewHost_->view()->Refresh();
 }

@@ -54,6 +54,7 @@ void CQuorvaleDlg::ApplyLanguage() {
   panel_->LayoutPanel();
   list_->Refresh();
   content_->Refresh();
+  RepaintPreview();
 }
 
 void CQuorvaleDlg::LocalizeMenu() {

@@ -114,6 +114,31 @@ void WidenLabel(std::map<int, Rect>& placed, int labelId, int followerId, int te
   follower->second.width = std::max(0, follower->second.width - more);
 }
 
+void WidenProgressBar(std::map<int, Rect>& placed, int minWidth) {
+  const auto bar = placed.find(ids::kProgress);
+  const auto status = placed.find(ids::kStatusText);
+  const auto browse = placed.find(ids::kBrowse);
+  const auto field = placed.find(ids::kDestination);
+  if (bar == placed.end() || status == placed.end() || browse == placed.end() ||
+      field == placed.end()) {
+    return;
+  }
+  const int wanted = minWidth - bar->second.width;
+  if (wanted <= 0) return;
+  int designedField = 0;
+  for (const TemplateControl& control : MainWindowTemplate()) {
+    if (control.id == ids::kDestination) designedField = control.rect.width;
+  }
+  const int fromField = std::clamp(field->second.width - designedField, 0, wanted);
+  const int fromStatus = std::clamp(wanted - fromField, 0, status->second.width);
+  field->second.width -= fromField;
+  browse->second.x -= fromField;
+  status->second.x -= fromField;
+  status->second.width -= fromStatus;
+  bar->second.x -= fromField + fromStatus;
+  bar->second.width += fromField + fromStatus;
+}
+
 Size InitialClientSize() {
   const Size designed = TemplateClientSize();
   return {designed.width * 145 / 100, designed.height + 30};

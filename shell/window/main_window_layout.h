@@ -45,6 +45,14 @@ std::map<int, Rect> LayoutMainWindow(Size client);
 // starts that much further right and keeps its right edge.
 void WidenLabel(std::map<int, Rect>& placed, int labelId, int followerId, int textWidth);
 
+// The progress bar's least width in pixels at scale 1: narrower, its moving block is hard to
+// follow.
+constexpr int kProgressBarMinWidth = 160;
+// The progress bar takes at least minWidth, growing to the left: the status text and the
+// browse button move left with it while the destination field stays at least as wide as
+// designed; the rest of the room comes out of the status text.
+void WidenProgressBar(std::map<int, Rect>& placed, int minWidth);
+
 // The window's first size: the template's width times 1.45 and its height plus 30.
 Size InitialClientSize();
 // The smallest outer size of the window.

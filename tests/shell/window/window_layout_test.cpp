@@ -114,6 +114,27 @@ TEST(ExportPanelLayoutTest, SqueezedRowShrinksInOrderToItsFloors) {
   EXPECT_EQ(squeezed.filter.preset.width, 132);
 }
 
+TEST(ExportPanelLayoutTest, DatePickersAreShownWholeOrNotAtAll) {
+  bool anyShown = false;
+  bool anyHidden = false;
+  for (int width = 640; width <= 1920; width += 8) {
+    for (int splitterX : {420, 600}) {
+      PanelLayoutInput input = PanelAt(width);
+      input.splitterX = splitterX;
+      input.pickerWidth = 125;
+      const PanelLayout layout = LayoutExportPanel(input);
+      anyShown |= layout.filter.dateShown;
+      anyHidden |= !layout.filter.dateShown;
+      if (!layout.filter.dateShown) continue;
+      EXPECT_EQ(layout.filter.fromPicker.width, 125) << width << " " << splitterX;
+      EXPECT_EQ(layout.filter.toPicker.width, 125) << width << " " << splitterX;
+      EXPECT_LE(layout.filter.end, layout.area.right) << width << " " << splitterX;
+    }
+  }
+  EXPECT_TRUE(anyShown);
+  EXPECT_TRUE(anyHidden);
+}
+
 TEST(ExportPanelLayoutTest, PanelWithoutRoomKeepsMinimumHeight) {
   PanelLayoutInput input = PanelAt(1600);
   input.addButton = Rect{8, 30, 120, 32};
@@ -252,6 +273,35 @@ TEST(WidenLabel, ALabelTakesTheWidthOfItsTextAndTheFieldBesideItMakesRoom) {
   EXPECT_EQ(placed[1], (Rect{8, 600, 110, 28}));
   EXPECT_EQ(placed[2], (Rect{122, 600, 194, 28}));
   EXPECT_EQ(placed[2].right(), 316);
+}
+
+TEST(WidenProgressBar, TheBarGetsItsWidthFromTheFieldFirstAndTheRowKeepsItsOrder) {
+  using window_layout::Rect;
+  struct Case {
+    int clientWidth, minWidth, barWidth, fieldWidth, statusWidth;
+  };
+  const Case cases[] = {
+      {1218, 160, 160, 518, 200},  // the first size: the wide field gives the room
+      {840, 160, 160, 220, 120},   // as designed: the status text gives it
+      {640, 160, 160, 20, 120},    // narrowest: the field is below its design already
+      {840, 600, 280, 220, 0},     // more than the row has: the status text goes, no overlap
+      {1218, 60, 80, 598, 200},    // a bar wide enough already stays
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.clientWidth);
+    std::map<int, Rect> placed = window_layout::LayoutMainWindow({c.clientWidth, 640});
+    const Rect barBefore = placed[ids::kProgress];
+    window_layout::WidenProgressBar(placed, c.minWidth);
+    EXPECT_EQ(placed[ids::kProgress].width, c.barWidth);
+    EXPECT_EQ(placed[ids::kProgress].right(), barBefore.right());
+    EXPECT_EQ(placed[ids::kDestination].width, c.fieldWidth);
+    EXPECT_EQ(placed[ids::kStatusText].width, c.statusWidth);
+    const int row[] = {ids::kDestination, ids::kBrowse, ids::kStatusText, ids::kProgress,
+                       ids::kOptions};
+    for (std::size_t i = 0; i + 1 < std::size(row); ++i) {
+      EXPECT_LE(placed[row[i]].right(), placed[row[i + 1]].x) << row[i];
+    }
+  }
 }
 
 TEST(FitWindowToScreen, TheWindowAndItsSmallestSizeStayWithinTheWorkArea) {

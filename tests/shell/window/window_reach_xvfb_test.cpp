@@ -2,6 +2,8 @@
 // list, and the list's own keys beside them.
 #include <gtest/gtest.h>
 
+#include <functional>
+
 #include <wx/checkbox.h>
 #include <wx/menu.h>
 
@@ -33,8 +35,9 @@ class MenuCommandLog : public wxEvtHandler {
 class WindowReachTest : public MainWindowTest {
  protected:
   CThumbsListCtrl& list() { return frame_->list(); }
-  // Enron's "Personal" folder listed whole, the focus on its first row.
-  void FocusPersonalFolder() {
+  // Enron's "Personal" folder listed whole in the raised window, the focus in the control
+  // that focus() gives.
+  void ListPersonalFolder(const std::function<wxWindow&()>& focus) {
     MakeWindow(kEnron.wstring());
     ASSERT_TRUE(PumpUntil([this] { return TreeCounted(11); }));
     AttachmentExportPanel& panel = frame_->panel();
@@ -42,7 +45,11 @@ class WindowReachTest : public MainWindowTest {
     panel.tree()->SelectItem(FindFolderItem(*panel.tree(), L"Personal ("));
     ASSERT_TRUE(PumpUntil([&] { return list().GetItemCount() == 47 && !panel.IsLoadingMessages(); }));
     frame_->Raise();
-    list().SetFocus();
+    focus().SetFocus();
+  }
+  // The same with the focus on the list's first row.
+  void FocusPersonalFolder() {
+    ASSERT_NO_FATAL_FAILURE(ListPersonalFolder([this]() -> wxWindow& { return list(); }));
     list().Select(0);
     list().Focus(0);
     PumpFor(200ms);
@@ -65,7 +72,8 @@ TEST_F(WindowReachTest, MenusAndF1WorkWithTheFocusInTheMessageList) {
   };
   const Case opening[] = {{"Alt+F", 'F', wxMOD_ALT},
                           {"Alt+V", 'V', wxMOD_ALT},
-                          {"Alt+H", 'H', wxMOD_ALT}};
+                          {"Alt+H", 'H', wxMOD_ALT},
+                          {"F10", WXK_F10, 0}};
   for (const Case& c : opening) {
     const int before = menusOpened;
     PressKey(c.key, c.modifiers);
@@ -79,9 +87,19 @@ TEST_F(WindowReachTest, MenusAndF1WorkWithTheFocusInTheMessageList) {
     list().SetFocus();
     PumpFor(100ms);
   }
+  const auto helpContentsSent = [&log] {
+    return std::count(log.commands.begin(), log.commands.end(), ids::MenuItemId(ids::kHelpContents));
+  };
   PressKey(WXK_F1);
-  EXPECT_NE(std::find(log.commands.begin(), log.commands.end(), ids::MenuItemId(ids::kHelpContents)),
-            log.commands.end());
+  EXPECT_EQ(helpContentsSent(), 1);
+  // F10 takes the keyboard to the menu bar: Left goes round to Help, Enter picks its first item.
+  PressKey(WXK_F10);
+  PressKey(WXK_LEFT);
+  PressKey(WXK_RETURN);
+  EXPECT_EQ(helpContentsSent(), 2);
+  EXPECT_EQ(list().GetFocusedItem(), 0);
+  list().SetFocus();
+  PumpFor(100ms);
   // The list's own keys still move in it.
   PressKey(WXK_DOWN);
   EXPECT_EQ(list().GetFocusedItem(), 1);
@@ -92,14 +110,7 @@ TEST_F(WindowReachTest, MenusAndF1WorkWithTheFocusInTheMessageList) {
 
 TEST_F(WindowReachTest, FirstDownAfterTabbingIntoAFreshListSelectsTheFirstMessage) {
   if (!fs::exists(kEnron)) GTEST_SKIP() << "fixture missing: " << kEnron;
-  MakeWindow(kEnron.wstring());
-  ASSERT_TRUE(PumpUntil([this] { return TreeCounted(11); }));
-  AttachmentExportPanel& panel = frame_->panel();
-  dynamic_cast<wxCheckBox&>(*frame_->content().FindWindow(ids::kOnlyWithAttach)).SetValue(false);
-  panel.tree()->SelectItem(FindFolderItem(*panel.tree(), L"Personal ("));
-  ASSERT_TRUE(PumpUntil([&] { return list().GetItemCount() == 47 && !panel.IsLoadingMessages(); }));
-  frame_->Raise();
-  panel.tree()->SetFocus();
+  ASSERT_NO_FATAL_FAILURE(ListPersonalFolder([this]() -> wxWindow& { return *frame_->panel().tree(); }));
   PumpFor(200ms);
   PressKey(WXK_TAB);
   ASSERT_TRUE(list().HasFocus() || (wxWindow::FindFocus() != nullptr &&

@@ -1,0 +1,45 @@
+#include "shell/window/toolkit_menu_bar.h"
+
+#include <dlfcn.h>
+
+#include <glib-object.h>
+#include <wx/menu.h>
+
+namespace {
+
+template <typename Function>
+Function Lookup(const char* name) {
+  return reinterpret_cast<Function>(dlsym(RTLD_DEFAULT, name));
+}
+
+// The toolkit's entry points, loaded into the process with the toolkit itself.
+struct ToolkitCalls {
+  GType (*menuBarType)() = Lookup<GType (*)()>("gtk_menu_bar_get_type");
+  GList* (*children)(void* container) = Lookup<GList* (*)(void*)>("gtk_container_get_children");
+  gboolean (*isVisible)(void* widget) = Lookup<gboolean (*)(void*)>("gtk_widget_get_visible");
+  gboolean (*mnemonicActivate)(void* widget, gboolean groupCycling) =
+      Lookup<gboolean (*)(void*, gboolean)>("gtk_widget_mnemonic_activate");
+
+  bool Found() const {
+    return menuBarType != nullptr && children != nullptr && isVisible != nullptr &&
+           mnemonicActivate != nullptr;
+  }
+};
+
+}  // namespace
+
+bool OpenFirstMenuByKeyboard(wxMenuBar& bar) {
+  static const ToolkitCalls calls;
+  void* shell = bar.GetHandle();
+  if (!calls.Found() || shell == nullptr ||
+      !g_type_check_instance_is_a(static_cast<GTypeInstance*>(shell), calls.menuBarType())) {
+    return false;
+  }
+  GList* titles = calls.children(shell);
+  bool opened = false;
+  for (GList* title = titles; title != nullptr && !opened; title = title->next) {
+    if (calls.isVisible(title->data)) opened = calls.mnemonicActivate(title->data, FALSE) != 0;
+  }
+  g_list_free(titles);
+  return opened;
+}
