@@ -16,6 +16,7 @@ constexpr uint32_t kHierarchyTableType = 0x0D;
 constexpr uint32_t kContentsTableType = 0x0E;
 constexpr uint32_t kAssociatedContentsTableType = 0x0F;
 constexpr uint32_t kNormalMessageType = 0x04;
+constexpr size_t kRowReadWindow = 256u << 10;
 
 uint32_t CompanionNid(uint32_t folderNid, uint32_t type) { return (folderNid & ~0x1Fu) | type; }
 
@@ -28,7 +29,7 @@ std::vector<TableColumn> HierarchyTableColumns() {
 
 MailboxWriter::MailboxWriter(const std::filesystem::path& path, const std::string& storeName,
                              const StoreKey& key)
-    : ndb_(path), storeName_(storeName), key_(key) {
+    : ndb_(path), rowsFile_(path.parent_path()), storeName_(storeName), key_(key) {
   folders_.push_back({kRootFolderNid, 0, "", {}, {}, 0});
   folders_.push_back({kTopOfFoldersNid, 0, "Top of Personal Folders", {}, {}, 0});
   folders_.push_back({kDeletedItemsNid, 1, "Deleted Items", {}, {}, 0});
@@ -59,7 +60,12 @@ void MailboxWriter::AddMessage(FolderHandle folder, const MailMessage& message) 
   uint32_t nid = nextMessageIndex_++ << 5 | kNormalMessageType;
   WrittenMessage written = WriteMessageNode(ndb_, message);
   ndb_.AddNode({nid, written.dataBid, written.subnodeBid, folders_[folder].nid});
-  folders_[folder].messages.push_back({nid, PackProperties(written.summary)});
+  Bytes row;
+  AppendU32(row, nid);
+  AppendU32(row, 0);
+  AppendBytes(row, PackProperties(written.summary));
+  PutLe(row.data() + 4, row.size() - 8, 4);
+  folders_[folder].messageRows.push_back(rowsFile_.Append(row));
   if (!message.read) ++folders_[folder].unread;
 }
 
@@ -79,7 +85,7 @@ void MailboxWriter::WriteFolder(const Folder& folder) {
     if (!f.name.empty() && !(forTable && f.nameCodePage != 0)) {
       properties.push_back(StringProperty(0x3001, f.name, forTable ? 0 : f.nameCodePage));
     }
-    properties.push_back(Int32Property(0x3602, static_cast<uint32_t>(f.messages.size())));
+    properties.push_back(Int32Property(0x3602, static_cast<uint32_t>(f.messageRows.size())));
     properties.push_back(Int32Property(0x3603, f.unread));
     properties.push_back(BooleanProperty(0x360A, !f.children.empty()));
     if (f.nid != kRootFolderNid) properties.push_back(StringProperty(0x3613, "IPF.Note"));
@@ -102,11 +108,15 @@ void MailboxWriter::WriteFolder(const Folder& folder) {
                 ndb_.WriteSubnodeTree(hierarchySubnodes.entries()), 0});
 
   SubnodeList contentsSubnodes;
+  WorkFileReader rows(rowsFile_, kRowReadWindow);
   pages = BuildTableContext(
-      ndb_, ContentsTableColumns(), folder.messages.size(),
-      [&folder](size_t row) {
-        const MessageRow& message = folder.messages[row];
-        return TableRow{message.nid, UnpackProperties(message.summary)};
+      ndb_, ContentsTableColumns(), folder.messageRows.size(),
+      [&folder, &rows](size_t row) {
+        const uint64_t offset = folder.messageRows[row];
+        ByteView head = rows.Read(offset, 8);
+        const auto nid = static_cast<uint32_t>(ReadLe(head.data(), 4));
+        const auto size = static_cast<size_t>(ReadLe(head.data() + 4, 4));
+        return TableRow{nid, UnpackProperties(rows.Read(offset + 8, size))};
       },
       contentsSubnodes);
   ndb_.AddNode({CompanionNid(folder.nid, kContentsTableType), ndb_.WriteBlocks(pages),

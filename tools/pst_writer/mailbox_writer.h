@@ -12,6 +12,7 @@
 #include "tools/pst_writer/mail_model.h"
 #include "tools/pst_writer/ndb_writer.h"
 #include "tools/pst_writer/property.h"
+#include "tools/pst_writer/work_file.h"
 
 namespace pstwriter {
 
@@ -37,16 +38,14 @@ class MailboxWriter {
   void Finish();
 
  private:
-  struct MessageRow {
-    uint32_t nid;
-    Bytes summary;  // the contents table's cells, packed (PackProperties)
-  };
   struct Folder {
     uint32_t nid = 0;
     FolderHandle parent = 0;
     std::string name;
     std::vector<FolderHandle> children;
-    std::vector<MessageRow> messages;
+    // Where each message's contents-table row is in the work file: its node id, the size of
+    // its cells and the cells packed (PackProperties).
+    std::vector<uint64_t> messageRows;
     uint32_t unread = 0;
     uint32_t nameCodePage = 0;
   };
@@ -57,6 +56,7 @@ class MailboxWriter {
   Bytes EntryId(uint32_t nid) const;
 
   NdbWriter ndb_;
+  WorkFile rowsFile_;
   std::string storeName_;
   StoreKey key_;
   std::vector<Folder> folders_;

@@ -14,9 +14,30 @@ constexpr size_t kSubnodeIndexEntries = (kMaxBlockData - 8) / 16;
 constexpr uint8_t kBlockTypeXBlock = 0x01;
 constexpr uint8_t kBlockTypeSubnode = 0x02;
 
+constexpr size_t kEntriesPerRun = 8192;
+constexpr uint16_t kBlockReferenceCount = 2;
+
 }  // namespace
 
-NdbWriter::NdbWriter(const std::filesystem::path& path) : file_(path) {}
+NdbWriter::NdbWriter(const std::filesystem::path& path)
+    : file_(path), work_(path.parent_path()), nodes_(work_, kEntriesPerRun), blocks_(work_, kEntriesPerRun) {
+  // Next free index for each node type, never below the values a fresh store starts from.
+  nextNodeIndexes_.fill(0x400);
+  nextNodeIndexes_[0x03] = 0x4000;   // search folders
+  nextNodeIndexes_[0x04] = 0x10000;  // messages
+  nextNodeIndexes_[0x08] = 0x8000;   // associated messages
+}
+
+void NdbWriter::AddNode(const NodeEntry& node) {
+  uint32_t& next = nextNodeIndexes_[node.nid & 0x1F];
+  next = std::max(next, (node.nid >> 5) + 1);
+  SpilledSort<32>::Record entry{};
+  PutLe(entry.data(), node.nid, 8);
+  PutLe(entry.data() + 8, node.dataBid, 8);
+  PutLe(entry.data() + 16, node.subnodeBid, 8);
+  PutLe(entry.data() + 24, node.parentNid, 4);
+  nodes_.Add(entry);
+}
 
 uint64_t NdbWriter::NextBid(bool internal) {
   uint64_t bid = (nextBidCounter_++ << 2) | (internal ? 2 : 0);
@@ -37,7 +58,12 @@ uint64_t NdbWriter::WriteBlock(ByteView data, bool internal) {
   PutLe(trailer + 4, PstCrc(data.data(), data.size()), 4);
   PutLe(trailer + 8, bid, 8);
   file_.Write(offset, block);
-  blocks_.push_back({bid, offset, static_cast<uint16_t>(data.size())});
+  SpilledSort<24>::Record entry{};
+  PutLe(entry.data(), bid, 8);
+  PutLe(entry.data() + 8, offset, 8);
+  PutLe(entry.data() + 16, data.size(), 2);
+  PutLe(entry.data() + 18, kBlockReferenceCount, 2);
+  blocks_.Add(entry);
   return bid;
 }
 

@@ -1,6 +1,5 @@
 // The node and block B-trees, the allocation maps and the header that close a PST file.
-#include <algorithm>
-#include <array>
+#include <vector>
 
 #include "tools/pst_writer/ndb_writer.h"
 #include "tools/pst_writer/pst_checksum.h"
@@ -17,7 +16,6 @@ constexpr uint8_t kPageTypeFPMap = 0x85;
 constexpr uint8_t kPageTypeDensityList = 0x86;
 constexpr size_t kPageEntryBytes = 488;
 constexpr size_t kIndexEntrySize = 24;
-constexpr uint16_t kBlockReferenceCount = 2;
 
 // A page body of 496 bytes with its trailer: map pages carry their own offset as identifier.
 Bytes MakePage(Bytes body, uint8_t pageType, uint16_t signature, uint64_t bid) {
@@ -31,10 +29,8 @@ Bytes MakePage(Bytes body, uint8_t pageType, uint16_t signature, uint64_t bid) {
   return body;
 }
 
-Bytes MakeBTreePage(const std::vector<Bytes>& entries, size_t first, size_t count, size_t entrySize,
-                    uint8_t level) {
-  Bytes body;
-  for (size_t i = first; i < first + count; ++i) AppendBytes(body, entries[i]);
+// A B-tree page of `count` entries (already in `body`) of `entrySize` bytes at `level`.
+Bytes MakeBTreePage(Bytes body, size_t count, size_t entrySize, uint8_t level) {
   body.resize(kPageEntryBytes, 0);
   AppendU8(body, static_cast<uint8_t>(count));
   AppendU8(body, static_cast<uint8_t>(kPageEntryBytes / entrySize));
@@ -44,19 +40,11 @@ Bytes MakeBTreePage(const std::vector<Bytes>& entries, size_t first, size_t coun
   return body;
 }
 
-// Next free index for each node type, never below the values a fresh store starts from.
-std::array<uint32_t, 32> NextNodeIndexes(const std::vector<NodeEntry>& nodes) {
-  std::array<uint32_t, 32> next{};
-  next.fill(0x400);
-  next[0x03] = 0x4000;    // search folders
-  next[0x04] = 0x10000;   // messages
-  next[0x08] = 0x8000;    // associated messages
-  for (const NodeEntry& node : nodes) {
-    uint32_t& slot = next[node.nid & 0x1F];
-    slot = std::max(slot, (node.nid >> 5) + 1);
-  }
-  return next;
-}
+// An entry of an intermediate B-tree page: the first key of a page below, and where it is.
+struct PageIndexEntry {
+  uint64_t key;
+  PageRef page;
+};
 
 }  // namespace
 
@@ -67,58 +55,43 @@ PageRef NdbWriter::WritePage(uint8_t pageType, Bytes body) {
   return {bid, offset};
 }
 
-PageRef NdbWriter::WriteBTree(uint8_t pageType, std::vector<Bytes> entries, size_t entrySize) {
-  uint8_t level = 0;
-  if (entries.empty()) return WritePage(pageType, MakeBTreePage(entries, 0, 0, entrySize, 0));
-  for (;;) {
-    size_t capacity = kPageEntryBytes / entrySize;
-    std::vector<Bytes> upper;
-    for (size_t first = 0; first < entries.size(); first += capacity) {
-      size_t count = std::min(capacity, entries.size() - first);
-      PageRef page = WritePage(pageType, MakeBTreePage(entries, first, count, entrySize, level));
-      Bytes index(entries[first].begin(), entries[first].begin() + 8);
-      AppendU64(index, page.bid);
-      AppendU64(index, page.offset);
-      upper.push_back(std::move(index));
+template <size_t kEntrySize>
+PageRef NdbWriter::WriteBTree(uint8_t pageType, SpilledSort<kEntrySize>& entries) {
+  if (entries.Size() == 0) return WritePage(pageType, MakeBTreePage({}, 0, kEntrySize, 0));
+  std::vector<PageIndexEntry> pages;
+  Bytes body;
+  size_t count = 0;
+  uint64_t firstKey = 0;
+  auto closePage = [&](size_t entrySize, uint8_t level) {
+    pages.push_back({firstKey, WritePage(pageType, MakeBTreePage(std::move(body), count, entrySize, level))});
+    body.clear();
+    count = 0;
+  };
+  entries.ForEachSorted([&](const typename SpilledSort<kEntrySize>::Record& entry) {
+    if (count == 0) firstKey = ReadLe(entry.data(), 8);
+    AppendBytes(body, entry);
+    if (++count == kPageEntryBytes / kEntrySize) closePage(kEntrySize, 0);
+  });
+  if (count > 0) closePage(kEntrySize, 0);
+
+  for (uint8_t level = 1; pages.size() > 1; ++level) {
+    std::vector<PageIndexEntry> below = std::move(pages);
+    pages.clear();
+    for (const PageIndexEntry& entry : below) {
+      if (count == 0) firstKey = entry.key;
+      AppendU64(body, entry.key);
+      AppendU64(body, entry.page.bid);
+      AppendU64(body, entry.page.offset);
+      if (++count == kPageEntryBytes / kIndexEntrySize) closePage(kIndexEntrySize, level);
     }
-    if (upper.size() == 1) {
-      return {ReadLe(upper.front().data() + 8, 8), ReadLe(upper.front().data() + 16, 8)};
-    }
-    entries = std::move(upper);
-    entrySize = kIndexEntrySize;
-    ++level;
+    if (count > 0) closePage(kIndexEntrySize, level);
   }
+  return pages.front().page;
 }
 
 void NdbWriter::Finish() {
-  std::sort(nodes_.begin(), nodes_.end(),
-            [](const NodeEntry& a, const NodeEntry& b) { return a.nid < b.nid; });
-  std::vector<Bytes> nodeEntries;
-  for (const NodeEntry& node : nodes_) {
-    Bytes entry;
-    AppendU64(entry, node.nid);
-    AppendU64(entry, node.dataBid);
-    AppendU64(entry, node.subnodeBid);
-    AppendU32(entry, node.parentNid);
-    AppendU32(entry, 0);
-    nodeEntries.push_back(std::move(entry));
-  }
-  PageRef nodeRoot = WriteBTree(kPageTypeNodeTree, std::move(nodeEntries), 32);
-
-  std::sort(blocks_.begin(), blocks_.end(),
-            [](const BlockEntry& a, const BlockEntry& b) { return a.bid < b.bid; });
-  std::vector<Bytes> blockEntries;
-  for (const BlockEntry& block : blocks_) {
-    Bytes entry;
-    AppendU64(entry, block.bid);
-    AppendU64(entry, block.offset);
-    AppendU16(entry, block.size);
-    AppendU16(entry, kBlockReferenceCount);
-    AppendU32(entry, 0);
-    blockEntries.push_back(std::move(entry));
-  }
-  PageRef blockRoot = WriteBTree(kPageTypeBlockTree, std::move(blockEntries), 24);
-
+  PageRef nodeRoot = WriteBTree(kPageTypeNodeTree, nodes_);
+  PageRef blockRoot = WriteBTree(kPageTypeBlockTree, blocks_);
   WriteMapPages();
   WriteHeader(nodeRoot, blockRoot);
   file_.Finish(space_.FileEnd());
@@ -157,7 +130,7 @@ void NdbWriter::WriteHeader(const PageRef& nodeRoot, const PageRef& blockRoot) {
   AppendU64(header, 0);  // bidUnused
   AppendU64(header, nextPageBid_);
   AppendU32(header, 1);  // dwUnique
-  for (uint32_t next : NextNodeIndexes(nodes_)) AppendU32(header, next);
+  for (uint32_t next : nextNodeIndexes_) AppendU32(header, next);
   AppendU64(header, 0);
   // ROOT
   AppendU32(header, 0);

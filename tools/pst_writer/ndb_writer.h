@@ -2,6 +2,7 @@
 // node and block B-trees, the allocation maps and the file header of a Unicode PST.
 #pragma once
 
+#include <array>
 #include <cstdint>
 #include <filesystem>
 #include <memory>
@@ -11,6 +12,8 @@
 #include "tools/pst_writer/byte_buffer.h"
 #include "tools/pst_writer/file_layout.h"
 #include "tools/pst_writer/output_file.h"
+#include "tools/pst_writer/spilled_sort.h"
+#include "tools/pst_writer/work_file.h"
 
 namespace pstwriter {
 
@@ -36,14 +39,16 @@ class NdbWriter {
   // The SLBLOCK (and SIBLOCK) tree of a node's subnodes; 0 when there are none.
   uint64_t WriteSubnodeTree(std::vector<SubnodeEntry> entries);
 
-  void AddNode(const NodeEntry& node) { nodes_.push_back(node); }
+  void AddNode(const NodeEntry& node);
   // Writes the B-trees, the maps and the header, and closes the file.
   void Finish();
 
  private:
   uint64_t NextBid(bool internal);
   uint64_t WriteBlockTree(std::vector<uint64_t> bids, std::vector<uint64_t> sizes);
-  PageRef WriteBTree(uint8_t pageType, std::vector<Bytes> leafEntries, size_t leafEntrySize);
+  // The B-tree over the leaf entries, in key order; returns its root page.
+  template <size_t kEntrySize>
+  PageRef WriteBTree(uint8_t pageType, SpilledSort<kEntrySize>& leafEntries);
   PageRef WritePage(uint8_t pageType, Bytes body);
   void WriteMapPages();
   void WriteHeader(const PageRef& nodeRoot, const PageRef& blockRoot);
@@ -52,8 +57,11 @@ class NdbWriter {
   SpaceAllocator space_;
   uint64_t nextBidCounter_ = 1;
   uint64_t nextPageBid_ = 1;
-  std::vector<NodeEntry> nodes_;
-  std::vector<BlockEntry> blocks_;
+  // The B-trees' leaf entries as they go to disk, kept in a work file beside the output.
+  WorkFile work_;
+  SpilledSort<32> nodes_;
+  SpilledSort<24> blocks_;
+  std::array<uint32_t, 32> nextNodeIndexes_;
 };
 
 }  // namespace pstwriter

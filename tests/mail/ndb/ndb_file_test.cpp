@@ -116,6 +116,37 @@ TEST(NdbDataTree, ReadsAValueUnderAnXXBlock) {
   EXPECT_EQ(file->ReadData(bid), PatternBytes(kLarge, 3));
 }
 
+// Nodes added in no order, more than the writer keeps in memory, all land in the node B-tree
+// in key order, and the writer's work file leaves nothing behind in the folder.
+TEST(NdbNodeTree, FindsEveryNodeAddedOutOfOrder) {
+  constexpr uint32_t kCount = 30011;  // prime: the stride below visits every index once
+  testsupport::ScratchFolder scratch;
+  std::filesystem::path path = scratch.path() / "scrambled.pst";
+  {
+    pstwriter::NdbWriter writer(path);
+    uint64_t bid = writer.WriteStream(PatternBytes(40, 5));
+    for (uint32_t i = 0; i < kCount; ++i) {
+      uint32_t index = (i * 7919u) % kCount;
+      writer.AddNode({(0x10000 + index) << 5 | 0x04, bid, 0, 0x8000 + index});
+    }
+    writer.Finish();
+  }
+  std::vector<std::filesystem::path> leftOver;
+  for (const auto& entry : std::filesystem::directory_iterator(scratch.path())) leftOver.push_back(entry.path());
+  EXPECT_EQ(leftOver, std::vector<std::filesystem::path>{path});
+  std::string refusal;
+  auto file = ndb::NdbFile::Open(path, refusal);
+  ASSERT_TRUE(file) << refusal;
+  ASSERT_EQ(file->Nodes().size(), kCount);
+  EXPECT_TRUE(std::is_sorted(file->Nodes().begin(), file->Nodes().end(),
+                             [](const ndb::NodeEntry& a, const ndb::NodeEntry& b) { return a.nid < b.nid; }));
+  for (uint32_t index = 0; index < kCount; index += 13) {
+    const ndb::NodeEntry* node = file->FindNode((0x10000 + index) << 5 | 0x04);
+    ASSERT_NE(node, nullptr) << index;
+    EXPECT_EQ(node->parentNid, 0x8000 + index);
+  }
+}
+
 // A file of thousands of small blocks (sizes 8 to 57), so that its block tree has thousands of
 // leaves, opened; its block ids in writing order.
 class ManyBlocks : public ::testing::Test {
