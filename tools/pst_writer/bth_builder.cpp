@@ -24,14 +24,12 @@ uint32_t BuildBTreeOnHeap(HeapBuilder& heap, uint8_t keySize, uint8_t dataSize,
       Bytes item;
       for (size_t i = first; i < first + count; ++i) {
         AppendLe(item, records[i].key, keySize);
-        AppendBytes(item, records[i].data);
+        AppendLe(item, records[i].data, entrySize - keySize);
       }
-      Bytes hid;
-      AppendU32(hid, heap.Allocate(item));
-      upper.push_back({records[first].key, std::move(hid)});
+      upper.push_back({records[first].key, heap.Allocate(item)});
     }
     if (upper.size() == 1) {
-      root = static_cast<uint32_t>(ReadLe(upper.front().data.data(), kHidSize));
+      root = static_cast<uint32_t>(upper.front().data);
       break;
     }
     records = std::move(upper);

@@ -10,7 +10,7 @@ namespace pstwriter {
 
 struct BthRecord {
   uint64_t key = 0;
-  Bytes data;  // exactly the tree's data size
+  uint64_t data = 0;  // little-endian in the tree's data size (at most 8 bytes)
 };
 
 // Stores the records (sorted here by key) and the BTH header; returns the header's HID.

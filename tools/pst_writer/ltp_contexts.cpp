@@ -4,6 +4,7 @@
 
 #include "tools/pst_writer/bth_builder.h"
 #include "tools/pst_writer/heap_on_node.h"
+#include "tools/pst_writer/work_file.h"
 
 namespace pstwriter {
 namespace {
@@ -48,10 +49,7 @@ std::vector<Bytes> BuildPropertyContext(NdbWriter& ndb, const std::vector<Proper
     } else {
       stored = static_cast<uint32_t>(ReadLe(property.value.data(), property.value.size()));
     }
-    Bytes data;
-    AppendU16(data, property.type);
-    AppendU32(data, stored);
-    records.push_back({property.id, std::move(data)});
+    records.push_back({property.id, property.type | uint64_t{stored} << 16});
   }
   heap.SetUserRoot(BuildBTreeOnHeap(heap, 2, 6, std::move(records)));
   return heap.Pages();
@@ -89,15 +87,44 @@ std::vector<uint16_t> LayOutColumns(std::vector<ColumnLayout>& layout) {
   return ends;
 }
 
-}  // namespace
+// The table's rows cut into the blocks they are stored in, kept in memory or in a work file.
+class RowMatrix {
+ public:
+  RowMatrix(size_t blockBytes, WorkFile* spill) : blockBytes_(blockBytes), spill_(spill) {}
+  void Append(ByteView cells) {
+    AppendBytes(filling_, cells);
+    size_ += cells.size();
+    if (filling_.size() < blockBytes_) return;
+    if (spill_ != nullptr) {
+      spilledAt_.push_back(spill_->Append(filling_));
+    } else {
+      full_.push_back(filling_);
+    }
+    filling_.clear();
+  }
+  size_t Size() const { return size_; }
+  size_t BlockCount() const { return (size_ + blockBytes_ - 1) / blockBytes_; }
+  Bytes Block(size_t index) {
+    if (index * blockBytes_ + filling_.size() == size_) return filling_;
+    if (spill_ == nullptr) return std::move(full_[index]);
+    Bytes block(blockBytes_);
+    spill_->Read(spilledAt_[index], block.data(), block.size());
+    return block;
+  }
 
-std::vector<Bytes> BuildTableContext(NdbWriter& ndb, std::vector<TableColumn> columns,
-                                     const std::vector<TableRow>& rows, SubnodeList& subnodes) {
-  return BuildTableContext(ndb, std::move(columns), rows.size(), [&rows](size_t r) { return rows[r]; }, subnodes);
-}
+ private:
+  size_t blockBytes_;
+  WorkFile* spill_;
+  size_t size_ = 0;
+  Bytes filling_;
+  std::vector<Bytes> full_;
+  std::vector<uint64_t> spilledAt_;
+};
 
-std::vector<Bytes> BuildTableContext(NdbWriter& ndb, std::vector<TableColumn> columns, size_t rowCount,
-                                     const std::function<TableRow(size_t)>& rowAt, SubnodeList& subnodes) {
+// The rows, their row index and the table header in the heap; the row matrix goes to the
+// heap or to a subnode of its own, through `spill` when one is given.
+void FillTableHeap(NdbWriter& ndb, HeapBuilder& heap, std::vector<TableColumn> columns, size_t rowCount,
+                   const std::function<TableRow(size_t)>& rowAt, SubnodeList& subnodes, WorkFile* spill) {
   std::erase_if(columns, [](const TableColumn& c) {
     return c.id == kRowIdColumn || c.id == kRowVersionColumn;
   });
@@ -107,9 +134,9 @@ std::vector<Bytes> BuildTableContext(NdbWriter& ndb, std::vector<TableColumn> co
   size_t rowSize = groupEnds.back();
   size_t bitmapOffset = groupEnds[2];
 
-  HeapBuilder heap(kTableSignature);
-  Bytes matrix;
+  RowMatrix matrix(kMaxBlockData / rowSize * rowSize, spill);
   std::vector<BthRecord> rowIndex;
+  rowIndex.reserve(rowCount);
   for (size_t r = 0; r < rowCount; ++r) {
     const TableRow row = rowAt(r);
     Bytes cells(rowSize, 0);
@@ -131,24 +158,18 @@ std::vector<Bytes> BuildTableContext(NdbWriter& ndb, std::vector<TableColumn> co
                                                   : ReadLe(cell->value.data(), cell->value.size());
       setCell(slot, value);
     }
-    AppendBytes(matrix, cells);
-    Bytes position;
-    AppendU32(position, static_cast<uint32_t>(r));
-    rowIndex.push_back({row.rowId, std::move(position)});
+    matrix.Append(cells);
+    rowIndex.push_back({row.rowId, r});
   }
 
   uint32_t rowsReference = 0;
-  if (!matrix.empty() && matrix.size() <= kMaxHeapItem) {
-    rowsReference = heap.Allocate(matrix);
-  } else if (!matrix.empty()) {
-    size_t rowsPerBlock = kMaxBlockData / rowSize;
-    std::vector<Bytes> blocks;
-    for (size_t at = 0; at < matrix.size(); at += rowsPerBlock * rowSize) {
-      size_t size = std::min(rowsPerBlock * rowSize, matrix.size() - at);
-      blocks.emplace_back(matrix.begin() + at, matrix.begin() + at + size);
-    }
+  if (matrix.Size() != 0 && matrix.Size() <= kMaxHeapItem) {
+    rowsReference = heap.Allocate(matrix.Block(0));
+  } else if (matrix.Size() != 0) {
     rowsReference = subnodes.NextValueNid();
-    subnodes.Add({rowsReference, ndb.WriteBlocks(blocks), 0});
+    subnodes.Add({rowsReference,
+                  ndb.WriteBlocks(matrix.BlockCount(), [&matrix](size_t index) { return matrix.Block(index); }),
+                  0});
   }
   uint32_t indexRoot = BuildBTreeOnHeap(heap, 4, 4, std::move(rowIndex));
 
@@ -169,7 +190,29 @@ std::vector<Bytes> BuildTableContext(NdbWriter& ndb, std::vector<TableColumn> co
     AppendU8(info, slot.bit);
   }
   heap.SetUserRoot(heap.Allocate(info));
+}
+
+}  // namespace
+
+
+std::vector<Bytes> BuildTableContext(NdbWriter& ndb, std::vector<TableColumn> columns,
+                                     const std::vector<TableRow>& rows, SubnodeList& subnodes) {
+  return BuildTableContext(ndb, std::move(columns), rows.size(), [&rows](size_t r) { return rows[r]; }, subnodes);
+}
+
+std::vector<Bytes> BuildTableContext(NdbWriter& ndb, std::vector<TableColumn> columns, size_t rowCount,
+                                     const std::function<TableRow(size_t)>& rowAt, SubnodeList& subnodes) {
+  HeapBuilder heap(kTableSignature);
+  FillTableHeap(ndb, heap, std::move(columns), rowCount, rowAt, subnodes, nullptr);
   return heap.Pages();
+}
+
+uint64_t WriteTableContext(NdbWriter& ndb, std::vector<TableColumn> columns, size_t rowCount,
+                           const std::function<TableRow(size_t)>& rowAt, SubnodeList& subnodes,
+                           WorkFile& spill) {
+  HeapBuilder heap(kTableSignature, &spill);
+  FillTableHeap(ndb, heap, std::move(columns), rowCount, rowAt, subnodes, &spill);
+  return heap.WritePages(ndb);
 }
 
 }  // namespace pstwriter

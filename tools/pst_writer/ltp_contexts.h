@@ -43,5 +43,10 @@ std::vector<Bytes> BuildTableContext(NdbWriter& ndb, std::vector<TableColumn> co
 // held all at once.
 std::vector<Bytes> BuildTableContext(NdbWriter& ndb, std::vector<TableColumn> columns, size_t rowCount,
                                      const std::function<TableRow(size_t)>& rowAt, SubnodeList& subnodes);
+// The same written to the file as it is built, with its heap pages and rows kept in `spill`
+// rather than in memory until then; returns the table's data identifier.
+uint64_t WriteTableContext(NdbWriter& ndb, std::vector<TableColumn> columns, size_t rowCount,
+                           const std::function<TableRow(size_t)>& rowAt, SubnodeList& subnodes,
+                           WorkFile& spill);
 
 }  // namespace pstwriter

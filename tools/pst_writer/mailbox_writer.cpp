@@ -109,7 +109,7 @@ void MailboxWriter::WriteFolder(const Folder& folder) {
 
   SubnodeList contentsSubnodes;
   WorkFileReader rows(rowsFile_, kRowReadWindow);
-  pages = BuildTableContext(
+  uint64_t contentsBid = WriteTableContext(
       ndb_, ContentsTableColumns(), folder.messageRows.size(),
       [&folder, &rows](size_t row) {
         const uint64_t offset = folder.messageRows[row];
@@ -118,8 +118,8 @@ void MailboxWriter::WriteFolder(const Folder& folder) {
         const auto size = static_cast<size_t>(ReadLe(head.data() + 4, 4));
         return TableRow{nid, UnpackProperties(rows.Read(offset + 8, size))};
       },
-      contentsSubnodes);
-  ndb_.AddNode({CompanionNid(folder.nid, kContentsTableType), ndb_.WriteBlocks(pages),
+      contentsSubnodes, rowsFile_);
+  ndb_.AddNode({CompanionNid(folder.nid, kContentsTableType), contentsBid,
                 ndb_.WriteSubnodeTree(contentsSubnodes.entries()), 0});
 
   WriteEmptyTable(CompanionNid(folder.nid, kAssociatedContentsTableType), ContentsTableColumns());

@@ -80,10 +80,15 @@ uint64_t NdbWriter::WriteStream(ByteView data) {
 }
 
 uint64_t NdbWriter::WriteBlocks(const std::vector<Bytes>& blocks) {
-  if (blocks.size() == 1) return WriteBlock(blocks.front());
+  return WriteBlocks(blocks.size(), [&blocks](size_t index) { return blocks[index]; });
+}
+
+uint64_t NdbWriter::WriteBlocks(size_t count, const std::function<Bytes(size_t)>& blockAt) {
+  if (count == 1) return WriteBlock(blockAt(0));
   std::vector<uint64_t> bids;
   std::vector<uint64_t> sizes;
-  for (const Bytes& block : blocks) {
+  for (size_t index = 0; index < count; ++index) {
+    Bytes block = blockAt(index);
     bids.push_back(WriteBlock(block));
     sizes.push_back(block.size());
   }

@@ -5,6 +5,7 @@
 #include <array>
 #include <cstdint>
 #include <filesystem>
+#include <functional>
 #include <memory>
 #include <vector>
 
@@ -36,6 +37,8 @@ class NdbWriter {
   uint64_t WriteStream(ByteView data);
   // Blocks of their own sizes (heap pages, table rows) under one identifier.
   uint64_t WriteBlocks(const std::vector<Bytes>& blocks);
+  // The same with the blocks made one at a time by `blockAt` (0 to count - 1, at least one).
+  uint64_t WriteBlocks(size_t count, const std::function<Bytes(size_t)>& blockAt);
   // The SLBLOCK (and SIBLOCK) tree of a node's subnodes; 0 when there are none.
   uint64_t WriteSubnodeTree(std::vector<SubnodeEntry> entries);
 

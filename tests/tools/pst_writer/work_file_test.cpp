@@ -1,5 +1,5 @@
-// Records sorted through a work file: runs spilled and merged, records added in key order
-// kept as one run, and the work file's reads across what is still buffered.
+// What the writer keeps in its work file: records sorted in spilled runs and merged, reads
+// across what is still buffered, and a table written through it as it is built in memory.
 #include "tools/pst_writer/spilled_sort.h"
 
 #include <gtest/gtest.h>
@@ -7,7 +7,9 @@
 #include <algorithm>
 #include <numeric>
 
+#include "tests/support/file_contents.h"
 #include "tests/support/scratch_folder.h"
+#include "tools/pst_writer/ltp_contexts.h"
 #include "tools/pst_writer/write_error.h"
 
 namespace {
@@ -101,6 +103,40 @@ TEST(WorkFile, ReadsBackWhatWasAppendedWhetherWrittenOrStillBuffered) {
   }
   EXPECT_THROW(reader.Read(file.Size() - 1, 2), pstwriter::PstWriteError);
   EXPECT_TRUE(std::filesystem::is_empty(scratch.path()));
+}
+
+// A table of more heap pages than the first page's fill levels cover (two more pages of fill
+// levels) and rows over many blocks is the same file whether built in memory or through the
+// work file.
+TEST(WorkFile, TableWrittenThroughItIsTheTableBuiltInMemory) {
+  constexpr size_t kRows = 10000;
+  const std::vector<pstwriter::TableColumn> columns = {{0x0037, pstwriter::kTypeUnicode},
+                                                       {0x0E08, pstwriter::kTypeInt32}};
+  auto rowAt = [](size_t row) {
+    std::string subject = "Subject " + std::to_string(row) + std::string(40 + row % 60, 'x');
+    return pstwriter::TableRow{static_cast<uint32_t>((0x10000 + row) << 5 | 4),
+                               {pstwriter::StringProperty(0x0037, subject),
+                                pstwriter::Int32Property(0x0E08, static_cast<uint32_t>(row * 11))}};
+  };
+  testsupport::ScratchFolder scratch;
+  auto write = [&](const std::string& name, bool throughWorkFile) {
+    const std::filesystem::path path = scratch.path() / name;
+    pstwriter::NdbWriter ndb(path);
+    pstwriter::SubnodeList subnodes;
+    uint64_t bid = 0;
+    if (throughWorkFile) {
+      pstwriter::WorkFile spill(scratch.path());
+      bid = pstwriter::WriteTableContext(ndb, columns, kRows, rowAt, subnodes, spill);
+    } else {
+      bid = ndb.WriteBlocks(pstwriter::BuildTableContext(ndb, columns, kRows, rowAt, subnodes));
+    }
+    ndb.AddNode({0x8022 | 0xE, bid, ndb.WriteSubnodeTree(subnodes.entries()), 0});
+    ndb.Finish();
+    return testsupport::ReadFileBytes(path);
+  };
+  const std::string inMemory = write("memory.pst", false);
+  EXPECT_GT(inMemory.size(), 137u * 8192);
+  EXPECT_TRUE(inMemory == write("spilled.pst", true));
 }
 
 }  // namespace
