@@ -1,4 +1,5 @@
 // The node and block B-trees, the allocation maps and the header that close a PST file.
+#include <utility>
 #include <vector>
 
 #include "tools/pst_writer/ndb_writer.h"
@@ -40,12 +41,6 @@ Bytes MakeBTreePage(Bytes body, size_t count, size_t entrySize, uint8_t level) {
   return body;
 }
 
-// An entry of an intermediate B-tree page: the first key of a page below, and where it is.
-struct PageIndexEntry {
-  uint64_t key;
-  PageRef page;
-};
-
 }  // namespace
 
 PageRef NdbWriter::WritePage(uint8_t pageType, Bytes body) {
@@ -58,7 +53,7 @@ PageRef NdbWriter::WritePage(uint8_t pageType, Bytes body) {
 template <size_t kEntrySize>
 PageRef NdbWriter::WriteBTree(uint8_t pageType, SpilledSort<kEntrySize>& entries) {
   if (entries.Size() == 0) return WritePage(pageType, MakeBTreePage({}, 0, kEntrySize, 0));
-  std::vector<PageIndexEntry> pages;
+  std::vector<std::pair<uint64_t, PageRef>> pages;  // each page's first key, and where it is
   Bytes body;
   size_t count = 0;
   uint64_t firstKey = 0;
@@ -75,18 +70,18 @@ PageRef NdbWriter::WriteBTree(uint8_t pageType, SpilledSort<kEntrySize>& entries
   if (count > 0) closePage(kEntrySize, 0);
 
   for (uint8_t level = 1; pages.size() > 1; ++level) {
-    std::vector<PageIndexEntry> below = std::move(pages);
+    std::vector<std::pair<uint64_t, PageRef>> below = std::move(pages);
     pages.clear();
-    for (const PageIndexEntry& entry : below) {
-      if (count == 0) firstKey = entry.key;
-      AppendU64(body, entry.key);
-      AppendU64(body, entry.page.bid);
-      AppendU64(body, entry.page.offset);
+    for (const auto& [key, page] : below) {
+      if (count == 0) firstKey = key;
+      AppendU64(body, key);
+      AppendU64(body, page.bid);
+      AppendU64(body, page.offset);
       if (++count == kPageEntryBytes / kIndexEntrySize) closePage(kIndexEntrySize, level);
     }
     if (count > 0) closePage(kIndexEntrySize, level);
   }
-  return pages.front().page;
+  return pages.front().second;
 }
 
 void NdbWriter::Finish() {
