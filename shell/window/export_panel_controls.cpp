@@ -38,10 +38,13 @@ void SetChecked(wxWindow* window, bool checked) {
 AttachmentExportPanel::AttachmentExportPanel(wxWindow& host, CThumbsListCtrl& list)
     : host_(host), list_(list), counter_(archive_), pageSource_(archive_), loader_(pageSource_) {
   exportRunner_ = NewExportRunner();
+  // End in the tile views reads the folder on to its end, as in the list.
+  list_.SetReadToEnd([this](std::function<void()> whenRead) { LoadRestOfFolder(std::move(whenRead)); });
 }
 
 AttachmentExportPanel::~AttachmentExportPanel() {
   StopAll();
+  list_.SetReadToEnd({});
   list_.ShowRows(0, nullptr);  // the list outlives the rows it asked the panel for
   archive_.Close();
 }

@@ -11,6 +11,7 @@
 #include "shell/window/export_panel.h"
 #include "shell/window/mailbox_path.h"
 #include "shell/window/main_frame.h"
+#include "shell/window/message_tile_view.h"
 #include "shell/window/thumbs_list_ctrl.h"
 #include "shell/window/wait_dialog.h"
 #include "shell/window/window_ids.h"
@@ -54,6 +55,7 @@ void CQuorvaleDlg::BindWorkerReports() {
   const auto onDrop = [this](const wxArrayString& files) { OnDropFiles(files); };
   content_->SetDropTarget(new MailboxDropTarget(onDrop));
   list_->SetDropTarget(new MailboxDropTarget(onDrop));
+  if (list_->tileView() != nullptr) list_->tileView()->SetDropTarget(new MailboxDropTarget(onDrop));
   panel_->tree()->SetDropTarget(new MailboxDropTarget(onDrop));
 }
 

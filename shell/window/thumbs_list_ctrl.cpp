@@ -9,6 +9,7 @@
 #include "platform/text.h"
 #include "shell/window/desktop_file_icons.h"
 #include "shell/window/kit_bitmap.h"
+#include "shell/window/message_tile_view.h"
 #include "shell/window/path_file_name.h"
 #include "shell/window/window_ids.h"
 #include "shell/window/worker_events.h"
@@ -21,6 +22,17 @@ using thumbs::kThumbWidth;
 constexpr long kCommonStyle = wxLC_HRULES | wxLC_VRULES | wxLC_AUTOARRANGE | wxBORDER_SUNKEN;
 constexpr int kSizeColumn = 2;
 
+
+MessageTileView::Look TileLook(int mode) {
+  switch (mode) {
+    case 2:
+      return MessageTileView::Look::kSmallIcons;
+    case 3:
+      return MessageTileView::Look::kList;
+    default:
+      return MessageTileView::Look::kIcons;
+  }
+}
 
 long ViewStyle(int mode) {
   switch (mode) {
@@ -97,12 +109,20 @@ CThumbsListCtrl::CThumbsListCtrl(wxWindow* parent, wxWindowID id, Decoder decode
   PlaceholderIndex();
   largeImages_.Add(wxArtProvider::GetBitmap(wxART_NORMAL_FILE, wxART_LIST, wxSize(32, 32)));
   smallImages_.Add(wxArtProvider::GetBitmap(wxART_NORMAL_FILE, wxART_LIST, wxSize(16, 16)));
+  if (parent != nullptr) tileView_ = new MessageTileView(parent, *this);
   SetViewMode(1, false);
   AppendColumn(wxString());
   Bind(wxEVT_THREAD, &CThumbsListCtrl::OnThumbnailReady, this, window_ids::WM_THUMBNAIL_READY);
+  for (const auto type : {wxEVT_LIST_ITEM_SELECTED, wxEVT_LIST_ITEM_DESELECTED, wxEVT_LIST_ITEM_FOCUSED}) {
+    Bind(type, &CThumbsListCtrl::OnRowStateChanged, this);
+  }
 }
 
-CThumbsListCtrl::~CThumbsListCtrl() { StopWorker(); }
+CThumbsListCtrl::~CThumbsListCtrl() {
+  StopWorker();
+  // The view reads this list's rows: it goes first.
+  if (tileView_) tileView_->Destroy();
+}
 
 void CThumbsListCtrl::StopWorker() {
   alive_.store(false);
@@ -125,6 +145,58 @@ void CThumbsListCtrl::LeaveRowSource() {
   // Only now: an empty on-demand list keeps its cached row through DeleteAllItems, and file
   // rows would be added after it.
   DeleteAllItems();
+  ShowTilesOrList();
+}
+
+void CThumbsListCtrl::ShowTilesOrList() {
+  if (!tileView_) return;
+  const wxWindow* focus = wxWindow::FindFocus();
+  const bool listFocused = focus != nullptr && (focus == this || IsDescendant(const_cast<wxWindow*>(focus)));
+  const bool tilesFocused = focus != nullptr && focus == tileView_.get();
+  if (rowText_ && viewMode_ != 1) {
+    const wxImageList& images = Images(currentSet_);
+    tileView_->SetLook(TileLook(viewMode_), images.GetImageCount() > 0 ? images.GetBitmap(0) : wxBitmap());
+    if (tileView_->IsShown()) return;
+    tileView_->SetSize(GetRect());
+    tileView_->MoveAfterInTabOrder(this);
+    tileView_->Show();
+    tileView_->SyncRows();
+    tileView_->ShowFocusedRow();
+    Hide();
+    if (listFocused) SetFocus();
+  } else if (tileView_->IsShown()) {
+    Show();
+    tileView_->Hide();
+    if (tilesFocused) wxListView::SetFocus();
+    if (GetFocusedItem() >= 0) EnsureVisible(GetFocusedItem());
+  }
+}
+
+void CThumbsListCtrl::SetReadToEnd(std::function<void(std::function<void()>)> readToEnd) {
+  if (tileView_) tileView_->SetReadToEnd(std::move(readToEnd));
+}
+
+void CThumbsListCtrl::SetFocus() {
+  if (tileView_ && tileView_->IsShown()) {
+    tileView_->SetFocus();
+  } else {
+    wxListView::SetFocus();
+  }
+}
+
+void CThumbsListCtrl::Refresh(bool eraseBackground, const wxRect* rect) {
+  wxListView::Refresh(eraseBackground, rect);
+  if (tileView_ && tileView_->IsShown()) tileView_->SyncRows();
+}
+
+void CThumbsListCtrl::DoSetSize(int x, int y, int width, int height, int sizeFlags) {
+  wxListView::DoSetSize(x, y, width, height, sizeFlags);
+  if (tileView_) tileView_->SetSize(GetRect());
+}
+
+void CThumbsListCtrl::OnRowStateChanged(wxListEvent& event) {
+  event.Skip();
+  if (tileView_) tileView_->RefreshRow(event.GetIndex());
 }
 
 void CThumbsListCtrl::AddFile(const std::wstring& path) {
@@ -182,6 +254,7 @@ void CThumbsListCtrl::SetViewMode(int mode, bool thumbnails) {
   if (!rowText_) {
     for (long row = 0; row < GetItemCount(); ++row) SetItemImage(row, RowImage(row));
   }
+  ShowTilesOrList();
   Refresh();
 }
 
@@ -200,6 +273,7 @@ void CThumbsListCtrl::ShowRows(long rowCount, RowText rowText) {
   rowText_ = rowText ? std::move(rowText) : RowText([](long, long) { return wxString(); });
   ApplyStyle();
   SetItemCount(rowCount);
+  ShowTilesOrList();
   Refresh();
 }
 

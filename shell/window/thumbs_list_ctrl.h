@@ -1,6 +1,7 @@
 // The main window's list (control 1125): file rows that keep the full path of every file
 // added through it, in four views with their image lists and thumbnails made on a worker; or
-// the rows of a row source (the message list) as a virtual report.
+// the rows of a row source (the message list) as a virtual report, shown in the other three
+// views by a tile view that takes the list's place.
 #pragma once
 
 #include <atomic>
@@ -12,10 +13,12 @@
 
 #include <wx/imaglist.h>
 #include <wx/listctrl.h>
+#include <wx/weakref.h>
 
 #include "picture/thumbs/job_worker.h"
 #include "picture/thumbs/make_thumbnail.h"
 
+class MessageTileView;
 class wxThreadEvent;
 
 class CThumbsListCtrl : public wxListView {
@@ -39,13 +42,23 @@ class CThumbsListCtrl : public wxListView {
   std::wstring GetSelectedName() const;
 
   // mode 0 icon, 1 report, 2 small icon, 3 list; thumbnails only in mode 0. Rows of a row
-  // source stay a report; the mode chooses the image list in use.
+  // source stay a report, which the tile view replaces in the modes other than 1; the mode
+  // chooses the image list in use.
   void SetViewMode(int mode, bool thumbnails);
   int viewMode() const { return viewMode_; }
   bool thumbnailsOn() const { return thumbnailsOn_; }
 
   // Shows rowCount rows whose texts come from rowText instead of the file rows.
   void ShowRows(long rowCount, RowText rowText);
+  // The view that shows the row source's rows in the icon, small-icon and list modes, in the
+  // list's place; null once it is gone.
+  MessageTileView* tileView() const { return tileView_.get(); }
+  // What the tile view's End asks for: the rows not read yet, then whenRead.
+  void SetReadToEnd(std::function<void(std::function<void()> whenRead)> readToEnd);
+  // The focus goes to the tile view while it shows in the list's place.
+  void SetFocus() override;
+  // The tile view repaints with the list.
+  void Refresh(bool eraseBackground = true, const wxRect* rect = nullptr) override;
 
   // The image index for a file's extension key in the current image list.
   int GetFileIconIndex(const std::wstring& path);
@@ -66,6 +79,8 @@ class CThumbsListCtrl : public wxListView {
  protected:
   wxString OnGetItemText(long item, long column) const override;
   int OnGetItemImage(long item) const override;
+  // The tile view keeps the list's place.
+  void DoSetSize(int x, int y, int width, int height, int sizeFlags) override;
 
  private:
   enum class ImageSet { kThumbs, kLarge, kSmall };
@@ -78,6 +93,10 @@ class CThumbsListCtrl : public wxListView {
   int RowImage(long row) const;
   void ApplyStyle();
   void LeaveRowSource();
+  // Shows the tile view instead of the list for a row source outside the report mode, else
+  // the list; the keyboard focus goes along.
+  void ShowTilesOrList();
+  void OnRowStateChanged(wxListEvent& event);
   void OnThumbnailReady(wxThreadEvent& event);
 
   std::vector<std::wstring> paths_;
@@ -93,4 +112,5 @@ class CThumbsListCtrl : public wxListView {
   // Cleared while the worker stops: results that find it clear are freed, never queued.
   std::atomic<bool> alive_{true};
   thumbs::ThumbnailWorker worker_;
+  wxWeakRef<MessageTileView> tileView_;
 };

@@ -1,5 +1,6 @@
-// The file list's views from the View menu, a folder of pictures shown as thumbnails, a
-// close of the window while a thumbnail's converter runs, and a JPEG's EXIF thumbnail bitmap.
+// The file list's views from the View menu, for file rows and for the message rows the tile
+// view shows, a folder of pictures shown as thumbnails, a close of the window while a
+// thumbnail's converter runs, and a JPEG's EXIF thumbnail bitmap.
 #include <gtest/gtest.h>
 
 #include <chrono>
@@ -10,6 +11,7 @@
 
 #include "imagekit/image.h"
 #include "platform/text.h"
+#include "shell/window/message_tile_view.h"
 #include "shell/window/thumbs_list_ctrl.h"
 #include "shell/window/window_ids.h"
 #include "tests/imagekit/test_pictures.h"
@@ -119,38 +121,122 @@ TEST_F(ThumbnailsTest, AFolderOfPicturesShowsItsThumbnailsInEveryViewOfTheViewMe
   EXPECT_EQ(list.thumbnailImages().GetImageCount(), 1);
 }
 
-TEST_F(ThumbnailsTest, MessageRowsStayAReportInEveryViewAndFileRowsTakeTheChosenOne) {
+TEST_F(ThumbnailsTest, MessageRowsShowInEveryViewOfTheViewMenuAndFileRowsTakeTheChosenOne) {
   MakeWindow();
   CThumbsListCtrl& list = frame_->list();
-  // Rows given on demand, as a large folder's messages are: the toolkit's list lays such
-  // rows out only as a report.
+  MessageTileView* tiles = list.tileView();
+  ASSERT_NE(tiles, nullptr);
+  // Rows given on demand, as a large folder's messages are: the list keeps them as a virtual
+  // report and the tile view shows them in the other views.
   constexpr long kRows = 5000;
   const auto rowText = [](long row, long column) { return wxString::Format("row %ld col %ld", row, column); };
+  int selectedEvents = 0;
+  list.Bind(wxEVT_LIST_ITEM_SELECTED, [&](wxListEvent& event) {
+    ++selectedEvents;
+    event.Skip();
+  });
+  int menusOpened = 0;
+  frame_->Bind(wxEVT_MENU_OPEN, [&](wxMenuEvent& event) {
+    ++menusOpened;
+    event.Skip();
+  });
+  using Look = MessageTileView::Look;
   const struct {
     int id, mode;
+    bool tiled;
+    Look look;
     long fileStyle;
-  } views[] = {{ids::kViewThumbnails, 0, wxLC_ICON},
-               {ids::kViewSmallIcons, 2, wxLC_SMALL_ICON},
-               {ids::kViewList, 3, wxLC_LIST},
-               {ids::kViewIcons, 0, wxLC_ICON},
-               {ids::kViewDetails, 1, wxLC_REPORT}};
+  } views[] = {{ids::kViewThumbnails, 0, true, Look::kIcons, wxLC_ICON},
+               {ids::kViewSmallIcons, 2, true, Look::kSmallIcons, wxLC_SMALL_ICON},
+               {ids::kViewList, 3, true, Look::kList, wxLC_LIST},
+               {ids::kViewIcons, 0, true, Look::kIcons, wxLC_ICON},
+               {ids::kViewDetails, 1, false, Look::kIcons, wxLC_REPORT}};
+  const auto selectedRows = [&list] {
+    std::vector<long> rows;
+    for (long row = list.GetFirstSelected(); row != -1; row = list.GetNextSelected(row)) rows.push_back(row);
+    return rows;
+  };
+  const auto tileCentre = [&](long row) {
+    const wxRect tile = tiles->TileRect(row);
+    return tile.GetPosition() + wxPoint(tile.width / 2, tile.height / 2);
+  };
+  frame_->Raise();
+  PumpFor(std::chrono::milliseconds(200));
   for (const auto& view : views) {
     SCOPED_TRACE(view.id);
     list.ShowRows(kRows, rowText);
+    list.SetFocus();
     ChooseView(view.id);
     EXPECT_EQ(list.viewMode(), view.mode);
     EXPECT_TRUE(list.HasFlag(wxLC_REPORT) && list.HasFlag(wxLC_VIRTUAL));
     EXPECT_EQ(list.GetItemCount(), kRows);
-    EXPECT_EQ(list.GetItemText(kRows - 1, 1), L"row 4999 col 1");
-    list.EnsureVisible(kRows - 1);
-    PumpFor(std::chrono::milliseconds(50));
-    // File rows that replace the messages are shown in the chosen view.
+    EXPECT_EQ(list.IsShown(), !view.tiled);
+    EXPECT_EQ(tiles->IsShown(), view.tiled);
+    if (view.tiled) {
+      EXPECT_EQ(tiles->look(), view.look);
+      EXPECT_EQ(tiles->GetRect(), list.GetRect()) << "in the list's place";
+      EXPECT_EQ(wxWindow::FindFocus(), tiles) << "the focus went along";
+      // End reaches the last row, selects it in the list and shows it.
+      SaveScreenshot(*frame_, ScreenshotPath("message-rows-" + std::to_string(view.id) + ".png"));
+      PressKey(WXK_END);
+      EXPECT_EQ(selectedRows(), std::vector<long>{kRows - 1});
+      EXPECT_EQ(list.GetFocusedItem(), kRows - 1);
+      EXPECT_FALSE(tiles->TileRect(kRows - 1).IsEmpty());
+      EXPECT_TRUE(tiles->TileRect(0).IsEmpty());
+      PressKey(WXK_HOME);
+      EXPECT_EQ(selectedRows(), std::vector<long>{0});
+      // Along a line (down a column in the list view), then across to the next line.
+      const bool inColumns = view.look == Look::kList;
+      PressKey(inColumns ? WXK_DOWN : WXK_RIGHT);
+      EXPECT_EQ(selectedRows(), std::vector<long>{1});
+      PressKey(inColumns ? WXK_RIGHT : WXK_DOWN);
+      const long across = list.GetFirstSelected();
+      EXPECT_GT(across, 2);
+      EXPECT_EQ(list.GetSelectedItemCount(), 1);
+      EXPECT_EQ(inColumns ? tiles->TileRect(across).y : tiles->TileRect(across).x,
+                inColumns ? tiles->TileRect(1).y : tiles->TileRect(1).x);
+      PressKey(inColumns ? WXK_DOWN : WXK_RIGHT, wxMOD_SHIFT);
+      EXPECT_EQ(selectedRows(), (std::vector<long>{across, across + 1}));
+      // Clicks: a row alone, then a second one with Ctrl.
+      ClickAt(*tiles, tileCentre(3));
+      PumpFor(std::chrono::milliseconds(100));
+      EXPECT_EQ(selectedRows(), std::vector<long>{3});
+      PressKey(inColumns ? WXK_DOWN : WXK_RIGHT, wxMOD_CONTROL);  // the focus alone moves
+      PressKey(inColumns ? WXK_DOWN : WXK_RIGHT, wxMOD_CONTROL);
+      PressKey(WXK_SPACE, wxMOD_CONTROL);
+      EXPECT_EQ(selectedRows(), (std::vector<long>{3, 5}));
+      EXPECT_EQ(list.GetFocusedItem(), 5);
+      // The menu keys reach the menu bar, Tab leaves the view and Shift+Tab comes back.
+      const int opened = menusOpened;
+      PressKey('V', wxMOD_ALT);
+      EXPECT_GT(menusOpened, opened);
+      PressKey(WXK_ESCAPE);
+      PressKey(WXK_ESCAPE);
+      tiles->SetFocus();
+      PumpFor(std::chrono::milliseconds(100));
+      PressKey(WXK_TAB);
+      EXPECT_NE(wxWindow::FindFocus(), tiles);
+      PressKey(WXK_TAB, wxMOD_SHIFT);
+      EXPECT_EQ(wxWindow::FindFocus(), tiles);
+      EXPECT_EQ(selectedRows(), (std::vector<long>{3, 5}));
+      // Back to the details: the list shows the same selection and has the focus.
+      ChooseView(ids::kViewDetails);
+      EXPECT_TRUE(list.IsShown());
+      EXPECT_FALSE(tiles->IsShown());
+      EXPECT_EQ(selectedRows(), (std::vector<long>{3, 5}));
+      EXPECT_TRUE(list.HasFocus() || list.IsDescendant(wxWindow::FindFocus()));
+      ChooseView(view.id);
+    }
+    // File rows that replace the messages are shown by the list in the chosen view.
     list.RemoveAllFiles();
     list.AddFile(L"/home/u/pictures/a.png");
+    EXPECT_TRUE(list.IsShown());
+    EXPECT_FALSE(tiles->IsShown());
     EXPECT_TRUE(list.HasFlag(view.fileStyle));
     EXPECT_FALSE(list.HasFlag(wxLC_VIRTUAL));
     EXPECT_EQ(list.GetItemText(0), L"a.png");
   }
+  EXPECT_GT(selectedEvents, 0) << "the list tells of the selection the view makes";
   // A file added straight over the messages is the only row.
   list.ShowRows(kRows, rowText);
   list.GetItemText(7, 0);
