@@ -1,5 +1,6 @@
-// The message list over a folder of 100,000 messages: End, Ctrl+End, PageDown and the scroll
-// bar at the bottom reach the folder's last message, and the rows stay within their memory.
+// The message list over a folder of 100,000 messages: End, Ctrl+End, PageDown, End in the
+// thumbnails view and the scroll bar at the bottom reach the folder's last message, and the
+// rows stay within their memory.
 #include <gtest/gtest.h>
 
 #include <fstream>
@@ -10,6 +11,7 @@
 #include <wx/uiaction.h>
 
 #include "shell/window/export_panel.h"
+#include "shell/window/message_tile_view.h"
 #include "shell/window/thumbs_list_ctrl.h"
 #include "shell/window/window_ids.h"
 #include "tests/shell/window/xvfb_support.h"
@@ -78,6 +80,11 @@ class LargeFolderTest : public MainWindowTest {
     input.Char(keyCode, modifiers);
     PumpFor(50ms);
   }
+  void ChooseView(int id) {
+    wxCommandEvent command(wxEVT_MENU, id);
+    frame_->GetEventHandler()->ProcessEvent(command);
+    PumpFor(200ms);
+  }
   bool LastRowShown() {
     const long count = list().GetItemCount();
     return count == kMessages && list().GetTopItem() + list().GetCountPerPage() >= count;
@@ -110,6 +117,18 @@ TEST_F(LargeFolderTest, EveryWayToTheEndReachesTheLastMessage) {
        },
        [](LargeFolderTest& t) {
          return t.list().GetItemCount() == kMessages && t.list().GetFocusedItem() > 8;
+       }},
+      // The tile view in the list's place reads on to the end as the list does.
+      {"End in the thumbnails view",
+       [](LargeFolderTest& t) {
+         t.ChooseView(ids::kViewThumbnails);
+         t.Key(WXK_END);
+       },
+       [](LargeFolderTest& t) {
+         const MessageTileView& tiles = *t.list().tileView();
+         return tiles.IsShown() && t.list().GetItemCount() == kMessages &&
+                t.list().GetFocusedItem() == kMessages - 1 && t.list().IsSelected(kMessages - 1) &&
+                !tiles.TileRect(kMessages - 1).IsEmpty();
        }},
       {"scroll bar at the bottom",
        [](LargeFolderTest& t) { t.list().EnsureVisible(t.list().GetItemCount() - 1); },
