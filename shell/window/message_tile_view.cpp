@@ -90,6 +90,9 @@ void MessageTileView::Rearrange() {
     const auto unitCount = static_cast<size_t>(grid_.lines);
     SetRowColumnCount(lines ? unitCount : 1, lines ? 1 : unitCount);
   }
+  // The lines in view are counted again: the view may have been sized while hidden.
+  wxVarVScrollHelper::UpdateScrollbar();
+  wxVarHScrollHelper::UpdateScrollbar();
   Refresh();
 }
 

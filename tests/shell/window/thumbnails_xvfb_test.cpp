@@ -190,22 +190,20 @@ TEST_F(ThumbnailsTest, MessageRowsShowInEveryViewOfTheViewMenuAndFileRowsTakeThe
       PressKey(inColumns ? WXK_DOWN : WXK_RIGHT);
       EXPECT_EQ(selectedRows(), std::vector<long>{1});
       PressKey(inColumns ? WXK_RIGHT : WXK_DOWN);
-      const long across = list.GetFirstSelected();
-      EXPECT_GT(across, 2);
-      EXPECT_EQ(list.GetSelectedItemCount(), 1);
-      EXPECT_EQ(inColumns ? tiles->TileRect(across).y : tiles->TileRect(across).x,
-                inColumns ? tiles->TileRect(1).y : tiles->TileRect(1).x);
+      const long across = 1 + tiles->grid().perLine;  // the same place in the next line
+      EXPECT_EQ(selectedRows(), std::vector<long>{across});
       PressKey(inColumns ? WXK_DOWN : WXK_RIGHT, wxMOD_SHIFT);
       EXPECT_EQ(selectedRows(), (std::vector<long>{across, across + 1}));
       // Clicks: a row alone, then a second one with Ctrl.
-      ClickAt(*tiles, tileCentre(3));
+      ClickAt(*tiles, tileCentre(across));
       PumpFor(std::chrono::milliseconds(100));
-      EXPECT_EQ(selectedRows(), std::vector<long>{3});
+      EXPECT_EQ(selectedRows(), std::vector<long>{across});
       PressKey(inColumns ? WXK_DOWN : WXK_RIGHT, wxMOD_CONTROL);  // the focus alone moves
       PressKey(inColumns ? WXK_DOWN : WXK_RIGHT, wxMOD_CONTROL);
       PressKey(WXK_SPACE, wxMOD_CONTROL);
-      EXPECT_EQ(selectedRows(), (std::vector<long>{3, 5}));
-      EXPECT_EQ(list.GetFocusedItem(), 5);
+      const std::vector<long> chosen{across, across + 2};
+      EXPECT_EQ(selectedRows(), chosen);
+      EXPECT_EQ(list.GetFocusedItem(), across + 2);
       // The menu keys reach the menu bar, Tab leaves the view and Shift+Tab comes back.
       const int opened = menusOpened;
       PressKey('V', wxMOD_ALT);
@@ -218,12 +216,12 @@ TEST_F(ThumbnailsTest, MessageRowsShowInEveryViewOfTheViewMenuAndFileRowsTakeThe
       EXPECT_NE(wxWindow::FindFocus(), tiles);
       PressKey(WXK_TAB, wxMOD_SHIFT);
       EXPECT_EQ(wxWindow::FindFocus(), tiles);
-      EXPECT_EQ(selectedRows(), (std::vector<long>{3, 5}));
+      EXPECT_EQ(selectedRows(), chosen);
       // Back to the details: the list shows the same selection and has the focus.
       ChooseView(ids::kViewDetails);
       EXPECT_TRUE(list.IsShown());
       EXPECT_FALSE(tiles->IsShown());
-      EXPECT_EQ(selectedRows(), (std::vector<long>{3, 5}));
+      EXPECT_EQ(selectedRows(), chosen);
       EXPECT_TRUE(list.HasFocus() || list.IsDescendant(wxWindow::FindFocus()));
       ChooseView(view.id);
     }
