@@ -205,13 +205,18 @@ TEST_F(ThumbnailsTest, MessageRowsShowInEveryViewOfTheViewMenuAndFileRowsTakeThe
       EXPECT_EQ(selectedRows(), chosen);
       EXPECT_EQ(list.GetFocusedItem(), across + 2);
       // The menu keys reach the menu bar, Tab leaves the view and Shift+Tab comes back.
-      const int opened = menusOpened;
-      PressKey('V', wxMOD_ALT);
-      EXPECT_GT(menusOpened, opened);
-      PressKey(WXK_ESCAPE);
-      PressKey(WXK_ESCAPE);
-      tiles->SetFocus();
-      PumpFor(std::chrono::milliseconds(100));
+      for (const auto& [key, modifiers] : {std::pair{int('V'), int(wxMOD_ALT)}, std::pair{int(WXK_F10), 0}}) {
+        const int opened = menusOpened;
+        PressKey(key, modifiers);
+        EXPECT_GT(menusOpened, opened) << key;
+        // The arrows go to the open menu, not to the view.
+        PressKey(WXK_DOWN);
+        PressKey(WXK_ESCAPE);
+        PressKey(WXK_ESCAPE);
+        EXPECT_EQ(selectedRows(), chosen) << key;
+        tiles->SetFocus();
+        PumpFor(std::chrono::milliseconds(100));
+      }
       PressKey(WXK_TAB);
       EXPECT_NE(wxWindow::FindFocus(), tiles);
       PressKey(WXK_TAB, wxMOD_SHIFT);
