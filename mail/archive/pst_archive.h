@@ -27,6 +27,7 @@ struct PstOpenTimings;
 namespace ndb {
 class NdbFile;
 class MessageObject;
+class MessageRowReader;
 struct NodeEntry;
 struct MessageBodies;
 }
@@ -336,12 +337,13 @@ class PstArchive {
   // Reads the rows of a slice's positions into their slots (slots[0] is position
   // `firstPosition`), leaving empty (messageIndex -1) the slots of other items and of messages
   // it cannot read; safe beside other slices. Stops after the row at which a cancel is seen.
-  void ReadNodeDatabaseSlice(std::span<const ndb::NodeEntry* const> nodes, int32_t folderIndex,
+  void ReadNodeDatabaseSlice(ndb::MessageRowReader& reader,
+                             std::span<const ndb::NodeEntry* const> nodes, int32_t folderIndex,
                              PositionSlice slice, std::span<brantic::PstMessageInfo> slots,
                              int32_t firstPosition, SliceReading& reading) const;
   // The row of one message node; kUnopenable when the node database cannot read it.
-  RowRead ReadNodeDatabaseRow(const ndb::NodeEntry& node, int32_t folderIndex, int32_t position,
-                              brantic::PstMessageInfo& row) const;
+  RowRead ReadNodeDatabaseRow(ndb::MessageRowReader& reader, const ndb::NodeEntry& node,
+                              int32_t folderIndex, int32_t position, brantic::PstMessageInfo& row) const;
   // The message node a row names (by identifier, in the row's folder); null without a node
   // database or when the node is not there.
   const ndb::NodeEntry* RowMessageNode(const brantic::PstMessageInfo& row) const;

@@ -12,18 +12,20 @@
 #include "mail/archive/pst_archive.h"
 #include "mail/ndb/folder_messages.h"
 #include "mail/ndb/message_object.h"
+#include "mail/ndb/message_row_reader.h"
 #include "mail/pff/pff_item.h"
 #include "platform/large_pages.h"
 #include "platform/system_queries.h"
 
 using brantic::PstMessageInfo;
 
-PstArchive::RowRead PstArchive::ReadNodeDatabaseRow(const ndb::NodeEntry& node,
+PstArchive::RowRead PstArchive::ReadNodeDatabaseRow(ndb::MessageRowReader& reader,
+                                                    const ndb::NodeEntry& node,
                                                     int32_t folderIndex, int32_t position,
                                                     PstMessageInfo& row) const {
   try {
-    const ndb::MessageObject message(*nodeDatabase, node);
-    ndb::MessageRowFields fields = message.RowFields();
+    const ndb::PropertyContext& message = reader.Properties(node);
+    ndb::MessageRowFields fields = ndb::RowFieldsOf(message);
     row.itemType = NdbMailItemType(fields);
     if (!brantic::IsMailItemType(row.itemType)) return RowRead::kNotMail;
     row.folderIndex = folderIndex;
@@ -35,7 +37,8 @@ PstArchive::RowRead PstArchive::ReadNodeDatabaseRow(const ndb::NodeEntry& node,
     FillRowFromNdb(std::move(fields), row);
     if (countAttachments) {
       row.attachmentCount =
-          row.hasAttachments ? static_cast<int32_t>(std::min<size_t>(message.AttachmentCount(), INT32_MAX))
+          row.hasAttachments
+              ? static_cast<int32_t>(std::min<size_t>(ndb::AttachmentCountOf(*nodeDatabase, message), INT32_MAX))
                              : 0;
     }
     row.fromVirtualFolder = false;
@@ -47,7 +50,8 @@ PstArchive::RowRead PstArchive::ReadNodeDatabaseRow(const ndb::NodeEntry& node,
   return RowRead::kUnopenable;
 }
 
-void PstArchive::ReadNodeDatabaseSlice(std::span<const ndb::NodeEntry* const> nodes, int32_t folderIndex,
+void PstArchive::ReadNodeDatabaseSlice(ndb::MessageRowReader& reader,
+                                       std::span<const ndb::NodeEntry* const> nodes, int32_t folderIndex,
                                        PositionSlice slice, std::span<PstMessageInfo> slots,
                                        int32_t firstPosition, SliceReading& reading) const {
   reading.stoppedAt = slice.to;
@@ -55,7 +59,7 @@ void PstArchive::ReadNodeDatabaseSlice(std::span<const ndb::NodeEntry* const> no
     PstMessageInfo& row = slots[static_cast<size_t>(position - firstPosition)];
     RowRead read = RowRead::kUnopenable;
     try {
-      read = ReadNodeDatabaseRow(*nodes[static_cast<size_t>(position)], folderIndex, position, row);
+      read = ReadNodeDatabaseRow(reader, *nodes[static_cast<size_t>(position)], folderIndex, position, row);
     } catch (const std::exception&) {
       // Left to the library like any message the node database cannot read: nothing may
       // leave a reading thread.
@@ -108,8 +112,9 @@ bool PstArchive::LoadNodeDatabasePage(GuardedPffCalls& calls, int32_t folderInde
     const std::span<PstMessageInfo> slots(page.data() + rowsBefore, positions);
     ShareSlices(slices.size(), threads, [&](const NextSlice& nextSlice) {
       const ndb::NdbFile::RunHold runs(*nodeDatabase);
+      ndb::MessageRowReader reader(*nodeDatabase);
       for (size_t index = nextSlice(); index < slices.size(); index = nextSlice()) {
-        ReadNodeDatabaseSlice(nodes, folderIndex, slices[index], slots, first, readings[index]);
+        ReadNodeDatabaseSlice(reader, nodes, folderIndex, slices[index], slots, first, readings[index]);
       }
     });
   } catch (const std::bad_alloc&) {

@@ -36,6 +36,8 @@ void BlockIndex::Decode(const TreePage& raw, Page& page) const {
   page.entries.clear();
   unsigned width = layout_.width;
   if (raw.level > 0) {
+    page.keys.reserve(raw.count);
+    page.children.reserve(raw.count);
     for (unsigned i = 0; i < raw.count; ++i) {
       const uint8_t* entry = raw.Entry(i);
       page.keys.push_back(LoadLe(entry, width));
@@ -43,6 +45,7 @@ void BlockIndex::Decode(const TreePage& raw, Page& page) const {
     }
     return;
   }
+  page.entries.reserve(raw.count);
   for (unsigned i = 0; i < raw.count; ++i) page.entries.push_back(DecodeEntry(raw.Entry(i)));
   auto byBid = [](const BlockEntry& a, const BlockEntry& b) { return a.bid < b.bid; };
   if (!std::is_sorted(page.entries.begin(), page.entries.end(), byBid)) {

@@ -43,26 +43,40 @@ Bytes NdbFile::ReadBlock(uint64_t bid) const {
 }
 
 Bytes NdbFile::ReadFoundBlock(const BlockEntry& entry) const {
+  Bytes bytes;
+  ReadFoundBlock(entry, bytes);
+  return bytes;
+}
+
+void NdbFile::ReadFoundBlock(const BlockEntry& entry, Bytes& bytes) const {
   uint64_t total = Footprint(entry);
   if (total > LayoutOf(header_.format).maxBlockSize) throw FormatError("block larger than a block may be");
-  Bytes bytes(total);
+  bytes.resize(total);
   if (!source_->ReadAt(entry.offset, bytes)) throw FormatError("block outside the file");
   Bytes inflated;
   FinishBlock(entry, bytes, inflated);
-  if (IsDeflated(entry)) return inflated;
+  if (IsDeflated(entry)) {
+    bytes.swap(inflated);
+    return;
+  }
   bytes.resize(entry.size);
-  return bytes;
 }
 
 std::vector<Bytes> NdbFile::ReadDataBlocks(uint64_t bid) const {
   std::vector<Bytes> blocks;
-  if (bid == 0) return blocks;
   std::vector<BlockEntry> leaves;
-  uint64_t bytesLeft = source_->Size();
-  CollectDataLeaves(bid, -1, leaves, bytesLeft);
-  blocks.reserve(leaves.size());
-  for (const BlockEntry& leaf : leaves) blocks.push_back(ReadFoundBlock(leaf));
+  ReadDataBlocks(bid, blocks, leaves);
   return blocks;
+}
+
+void NdbFile::ReadDataBlocks(uint64_t bid, std::vector<Bytes>& blocks, std::vector<BlockEntry>& leaves) const {
+  leaves.clear();
+  if (bid != 0) {
+    uint64_t bytesLeft = source_->Size();
+    CollectDataLeaves(bid, -1, leaves, bytesLeft);
+  }
+  blocks.resize(leaves.size());
+  for (size_t i = 0; i < leaves.size(); ++i) ReadFoundBlock(leaves[i], blocks[i]);
 }
 
 Bytes NdbFile::ReadData(uint64_t bid) const {

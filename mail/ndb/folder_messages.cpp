@@ -6,13 +6,19 @@
 namespace ndb {
 
 FolderMessageIndex::FolderMessageIndex(const NdbFile& file) {
+  const auto isMessage = [](const NodeEntry& node) { return NodeType(node.nid) == kNodeTypeNormalMessage; };
+  messages_.reserve(static_cast<size_t>(std::count_if(file.Nodes().begin(), file.Nodes().end(), isMessage)));
   for (const NodeEntry& node : file.Nodes()) {
-    if (NodeType(node.nid) == kNodeTypeNormalMessage) messages_.push_back(&node);
+    if (isMessage(node)) messages_.push_back(&node);
   }
-  // The nodes come in node id order; a stable sort keeps it within each folder.
-  std::stable_sort(messages_.begin(), messages_.end(), [](const NodeEntry* a, const NodeEntry* b) {
-    return a->parentNid < b->parentNid;
-  });
+  // The nodes come in node id order, which their addresses follow: ordered by parent, then
+  // address, each folder keeps it, with no room taken for the sort.
+  const auto byParent = [](const NodeEntry* a, const NodeEntry* b) {
+    return a->parentNid != b->parentNid ? a->parentNid < b->parentNid : a < b;
+  };
+  if (!std::is_sorted(messages_.begin(), messages_.end(), byParent)) {
+    std::sort(messages_.begin(), messages_.end(), byParent);
+  }
 }
 
 namespace {

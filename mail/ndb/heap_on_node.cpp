@@ -67,16 +67,22 @@ void CollectRecords(const HeapOnNode& heap, uint32_t hid, unsigned level, size_t
 
 std::vector<std::span<const uint8_t>> ReadHeapBTree(const HeapOnNode& heap, uint32_t headerHid,
                                                     size_t keySize, size_t dataSize) {
+  std::vector<std::span<const uint8_t>> records;
+  ReadHeapBTree(heap, headerHid, keySize, dataSize, records);
+  return records;
+}
+
+void ReadHeapBTree(const HeapOnNode& heap, uint32_t headerHid, size_t keySize, size_t dataSize,
+                   std::vector<std::span<const uint8_t>>& records) {
+  records.clear();
   std::span<const uint8_t> header = heap.Item(headerHid);
   if (header.size() < 8 || header[0] != kClientSignatureBTree || header[1] != keySize ||
       header[2] != dataSize || header[3] > kMaxIndexLevels) {
     throw FormatError("not the expected heap B-tree");
   }
-  std::vector<std::span<const uint8_t>> records;
   uint32_t root = static_cast<uint32_t>(LoadLe(&header[4], 4));
   size_t bytesLeft = heap.TotalBytes();
   if (root != 0) CollectRecords(heap, root, header[3], keySize, dataSize, records, bytesLeft);
-  return records;
 }
 
 }  // namespace ndb

@@ -76,21 +76,29 @@ MessageObject::MessageObject(const NdbFile& file, const SubnodeEntry& subnode, u
                              int nesting)
     : file_(file), properties_(file, subnode, outerCodePage), nesting_(nesting) {}
 
-MessageRowFields MessageObject::RowFields() const {
+MessageRowFields RowFieldsOf(const PropertyContext& message) {
   MessageRowFields fields;
-  fields.messageClass = properties_.String(kPropertyMessageClass).value_or(std::string());
-  fields.subject = properties_.String(kPropertySubject).value_or(std::string());
-  fields.senderName = properties_.String(kPropertySenderName).value_or(std::string());
-  fields.senderAddress = properties_.String(kPropertySenderAddress).value_or(std::string());
-  fields.displayTo = properties_.String(kPropertyDisplayTo).value_or(std::string());
-  fields.size = properties_.Integer32(kPropertyMessageSize);
-  fields.flags = properties_.Integer32(kPropertyMessageFlags);
-  fields.deliveryTime = properties_.Integer64(kPropertyDeliveryTime).value_or(0);
+  fields.messageClass = message.String(kPropertyMessageClass).value_or(std::string());
+  fields.subject = message.String(kPropertySubject).value_or(std::string());
+  fields.senderName = message.String(kPropertySenderName).value_or(std::string());
+  fields.senderAddress = message.String(kPropertySenderAddress).value_or(std::string());
+  fields.displayTo = message.String(kPropertyDisplayTo).value_or(std::string());
+  fields.size = message.Integer32(kPropertyMessageSize);
+  fields.flags = message.Integer32(kPropertyMessageFlags);
+  fields.deliveryTime = message.Integer64(kPropertyDeliveryTime).value_or(0);
   if (fields.deliveryTime == 0) {
-    fields.deliveryTime = properties_.Integer64(kPropertyClientSubmitTime).value_or(0);
+    fields.deliveryTime = message.Integer64(kPropertyClientSubmitTime).value_or(0);
   }
   return fields;
 }
+
+size_t AttachmentCountOf(const NdbFile& file, const PropertyContext& message) {
+  const SubnodeEntry* tableNode = message.Subnodes().Find(kAttachmentTableNid);
+  if (!tableNode) return 0;
+  return TableContext(file, tableNode->dataBid, tableNode->subnodeBid).RowCount();
+}
+
+MessageRowFields MessageObject::RowFields() const { return RowFieldsOf(properties_); }
 
 MessageBodies MessageObject::Bodies() const {
   MessageBodies bodies;
@@ -142,11 +150,7 @@ std::vector<RecipientRow> MessageObject::Recipients() const {
   return rows;
 }
 
-size_t MessageObject::AttachmentCount() const {
-  const SubnodeEntry* tableNode = properties_.Subnodes().Find(kAttachmentTableNid);
-  if (!tableNode) return 0;
-  return TableContext(file_, tableNode->dataBid, tableNode->subnodeBid).RowCount();
-}
+size_t MessageObject::AttachmentCount() const { return AttachmentCountOf(file_, properties_); }
 
 std::vector<AttachmentSummary> MessageObject::Attachments() const {
   std::vector<AttachmentSummary> attachments;

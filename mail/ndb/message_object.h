@@ -69,6 +69,11 @@ struct AttachmentSummary {
   bool IsAttachedMessage() const { return method == 5u && content == AttachmentContent::kObject; }
 };
 
+// The row fields of a message's properties.
+MessageRowFields RowFieldsOf(const PropertyContext& message);
+// The rows of a message's attachment table; 0 without a table.
+size_t AttachmentCountOf(const NdbFile& file, const PropertyContext& message);
+
 class MessageObject {
  public:
   static constexpr int kMaxNesting = 8;

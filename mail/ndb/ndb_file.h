@@ -62,6 +62,9 @@ class NdbFile {
   // The data blocks of a value in order: one block, or the leaves of its XBLOCK/XXBLOCK tree;
   // none for block id 0 (a node without data).
   std::vector<Bytes> ReadDataBlocks(uint64_t bid) const;
+  // The same into `blocks`, reusing the room of the blocks it holds; `leaves` is room for the
+  // data tree's leaves.
+  void ReadDataBlocks(uint64_t bid, std::vector<Bytes>& blocks, std::vector<BlockEntry>& leaves) const;
   // The whole value: the data blocks joined.
   Bytes ReadData(uint64_t bid) const;
   // Hands a value's decoded bytes to `consume` in order, piece by piece: adjacent blocks of
@@ -95,6 +98,8 @@ class NdbFile {
                                        Bytes& inflated) const;
   // The decoded bytes of the block an entry found.
   Bytes ReadFoundBlock(const BlockEntry& entry) const;
+  // The same into `bytes`, reusing its room.
+  void ReadFoundBlock(const BlockEntry& entry, Bytes& bytes) const;
   bool IsDeflated(const BlockEntry& entry) const;
   // The bytes of data a block holds once decoded and inflated.
   uint64_t DataBytesOf(const BlockEntry& entry) const;

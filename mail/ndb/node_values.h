@@ -11,21 +11,6 @@
 
 namespace ndb {
 
-// The subnodes of one node, read when first asked for.
-class SubnodeIndex {
- public:
-  SubnodeIndex(const NdbFile& file, uint64_t subnodeBid) : file_(file), subnodeBid_(subnodeBid) {}
-  // Raises FormatError when the subnode tree is damaged.
-  const SubnodeEntry* Find(uint32_t nid) const;
-  // As Find, and raises FormatError when the subnode is missing.
-  const SubnodeEntry& Require(uint32_t nid) const;
-
- private:
-  const NdbFile& file_;
-  uint64_t subnodeBid_;
-  mutable std::optional<std::vector<SubnodeEntry>> entries_;  // ordered by node id
-};
-
 // The bytes an HNID names, in the blocks they are stored in: one heap item, or the data
 // blocks of a subnode; none for 0. Raises FormatError for a missing item or subnode.
 std::vector<Bytes> ReadHnidBlocks(const NdbFile& file, const HeapOnNode& heap,

@@ -19,15 +19,27 @@ PropertyContext::PropertyContext(const NdbFile& file, const NodeEntry& node, uns
 PropertyContext::PropertyContext(const NdbFile& file, const SubnodeEntry& subnode, unsigned outerCodePage)
     : PropertyContext(file, subnode.dataBid, subnode.subnodeBid, outerCodePage) {}
 
+PropertyContext::PropertyContext(const NdbFile& file, const NodeEntry& node, PropertyContextRoom& room)
+    : PropertyContext(file, [&] {
+        file.ReadDataBlocks(node.dataBid, room.blocks, room.leaves);
+        return std::move(room.blocks);
+      }(), node.subnodeBid, kStoreCodePage, &room) {}
+
 PropertyContext::PropertyContext(const NdbFile& file, uint64_t dataBid, uint64_t subnodeBid,
                                  unsigned outerCodePage)
-    : file_(file),
-      heap_(file.ReadDataBlocks(dataBid)),
-      subnodes_(std::make_unique<SubnodeIndex>(file, subnodeBid)) {
+    : PropertyContext(file, file.ReadDataBlocks(dataBid), subnodeBid, outerCodePage, nullptr) {}
+
+PropertyContext::PropertyContext(const NdbFile& file, std::vector<Bytes> blocks, uint64_t subnodeBid,
+                                 unsigned outerCodePage, PropertyContextRoom* room)
+    : file_(file), heap_(std::move(blocks)), subnodes_(file, subnodeBid) {
   if (heap_.ClientSignature() != kClientSignatureProperties) {
     throw FormatError("node data are not a property context");
   }
-  const std::vector<std::span<const uint8_t>> records = ReadHeapBTree(heap_, heap_.UserRoot(), 2, 6);
+  std::vector<std::span<const uint8_t>> ownRecords;
+  std::vector<std::span<const uint8_t>>& records = room ? room->records : ownRecords;
+  ReadHeapBTree(heap_, heap_.UserRoot(), 2, 6, records);
+  if (room) properties_ = std::move(room->properties);
+  properties_.clear();
   properties_.reserve(records.size());
   for (std::span<const uint8_t> record : records) {
     properties_.push_back({static_cast<uint16_t>(LoadLe(&record[0], 2)),
@@ -40,6 +52,11 @@ PropertyContext::PropertyContext(const NdbFile& file, uint64_t dataBid, uint64_t
   }
   codePage_ = Integer32(kPropertyMessageCodePage)
                   .value_or(Integer32(kPropertyInternetCodePage).value_or(outerCodePage));
+}
+
+void PropertyContext::Recycle(PropertyContextRoom& room) && {
+  room.blocks = std::move(heap_).TakeBlocks();
+  room.properties = std::move(properties_);
 }
 
 PropertyContext::~PropertyContext() = default;
@@ -58,7 +75,7 @@ const PropertyEntry* PropertyContext::FindOfType(uint16_t propertyId, uint16_t t
 
 std::span<const uint8_t> PropertyContext::ValueBytes(uint32_t hnid, Bytes& held) const {
   if (hnid != 0 && IsHeapId(hnid)) return heap_.Item(hnid);
-  held = JoinBlocks(ReadHnidBlocks(file_, heap_, *subnodes_, hnid));
+  held = JoinBlocks(ReadHnidBlocks(file_, heap_, subnodes_, hnid));
   return held;
 }
 
@@ -93,20 +110,20 @@ std::optional<bool> PropertyContext::Boolean(uint16_t propertyId) const {
 std::optional<std::vector<Bytes>> PropertyContext::BinaryBlocks(uint16_t propertyId) const {
   const PropertyEntry* entry = FindOfType(propertyId, kTypeBinary);
   if (!entry) return std::nullopt;
-  return ReadHnidBlocks(file_, heap_, *subnodes_, entry->value);
+  return ReadHnidBlocks(file_, heap_, subnodes_, entry->value);
 }
 
 std::optional<uint64_t> PropertyContext::StreamBinary(uint16_t propertyId,
                                                       const NdbFile::DataConsumer& consume) const {
   const PropertyEntry* entry = FindOfType(propertyId, kTypeBinary);
   if (!entry) return std::nullopt;
-  return StreamHnid(file_, heap_, *subnodes_, entry->value, consume);
+  return StreamHnid(file_, heap_, subnodes_, entry->value, consume);
 }
 
 std::optional<uint64_t> PropertyContext::BinarySize(uint16_t propertyId) const {
   const PropertyEntry* entry = FindOfType(propertyId, kTypeBinary);
   if (!entry) return std::nullopt;
-  return HnidValueSize(file_, heap_, *subnodes_, entry->value);
+  return HnidValueSize(file_, heap_, subnodes_, entry->value);
 }
 
 std::optional<ObjectReference> PropertyContext::Object(uint16_t propertyId) const {

@@ -1,5 +1,5 @@
-// A node's heap (heap-on-node), the B-tree on it, and the property context read through them:
-// what listing the folder tree needs of each folder node.
+// A node's heap (heap-on-node), the B-tree on it, its subnode index, and the property context
+// read through them: what listing the folder tree needs of each folder node.
 #pragma once
 
 #include <cstdint>
@@ -24,6 +24,8 @@ class HeapOnNode {
   // The bytes of one heap item; empty for HID 0.
   std::span<const uint8_t> Item(uint32_t hid) const;
   size_t TotalBytes() const { return totalBytes_; }
+  // Hands the blocks back, for their room to be reused.
+  std::vector<Bytes> TakeBlocks() && { return std::move(blocks_); }
 
  private:
   std::vector<Bytes> blocks_;
@@ -36,8 +38,24 @@ class HeapOnNode {
 // bytes, each followed by its data, in key order.
 std::vector<std::span<const uint8_t>> ReadHeapBTree(const HeapOnNode& heap, uint32_t headerHid,
                                                     size_t keySize, size_t dataSize);
+// The same into `records`, whose room is reused.
+void ReadHeapBTree(const HeapOnNode& heap, uint32_t headerHid, size_t keySize, size_t dataSize,
+                   std::vector<std::span<const uint8_t>>& records);
 
-class SubnodeIndex;
+// The subnodes of one node, read when first asked for.
+class SubnodeIndex {
+ public:
+  SubnodeIndex(const NdbFile& file, uint64_t subnodeBid) : file_(file), subnodeBid_(subnodeBid) {}
+  // Raises FormatError when the subnode tree is damaged.
+  const SubnodeEntry* Find(uint32_t nid) const;
+  // As Find, and raises FormatError when the subnode is missing.
+  const SubnodeEntry& Require(uint32_t nid) const;
+
+ private:
+  const NdbFile& file_;
+  uint64_t subnodeBid_;
+  mutable std::optional<std::vector<SubnodeEntry>> entries_;  // ordered by node id
+};
 
 // A property's tag and its 4-byte value or HNID, as the property context stores it.
 struct PropertyEntry {
@@ -52,6 +70,15 @@ struct ObjectReference {
   uint32_t size = 0;
 };
 
+// Room a reader of many property contexts one after another keeps between them, so that
+// reading one allocates nothing once the room has grown.
+struct PropertyContextRoom {
+  std::vector<Bytes> blocks;
+  std::vector<BlockEntry> leaves;
+  std::vector<std::span<const uint8_t>> records;
+  std::vector<PropertyEntry> properties;
+};
+
 class PropertyContext {
  public:
   // The properties of `node`; raises FormatError when its data are not a property context.
@@ -60,6 +87,8 @@ class PropertyContext {
   PropertyContext(const NdbFile& file, const NodeEntry& node, unsigned outerCodePage = kStoreCodePage);
   // The same for a subnode (an attachment or an attached message).
   PropertyContext(const NdbFile& file, const SubnodeEntry& subnode, unsigned outerCodePage);
+  // The same as the first, in the room `room` holds; Recycle gives the room back.
+  PropertyContext(const NdbFile& file, const NodeEntry& node, PropertyContextRoom& room);
   ~PropertyContext();
   PropertyContext(PropertyContext&&) noexcept;
 
@@ -85,17 +114,21 @@ class PropertyContext {
   std::optional<uint64_t> BinarySize(uint16_t propertyId) const;
   std::optional<ObjectReference> Object(uint16_t propertyId) const;
   // The node's subnodes, where objects and large values live.
-  const SubnodeIndex& Subnodes() const { return *subnodes_; }
+  const SubnodeIndex& Subnodes() const { return subnodes_; }
+  // Ends the context, its room handed back for the next one.
+  void Recycle(PropertyContextRoom& room) &&;
 
  private:
   PropertyContext(const NdbFile& file, uint64_t dataBid, uint64_t subnodeBid, unsigned outerCodePage);
+  PropertyContext(const NdbFile& file, std::vector<Bytes> blocks, uint64_t subnodeBid,
+                  unsigned outerCodePage, PropertyContextRoom* room);
   const PropertyEntry* FindOfType(uint16_t propertyId, uint16_t type) const;
   // A heap item in place; a subnode's data joined into `held`.
   std::span<const uint8_t> ValueBytes(uint32_t hnid, Bytes& held) const;
 
   const NdbFile& file_;
   HeapOnNode heap_;
-  std::unique_ptr<SubnodeIndex> subnodes_;
+  SubnodeIndex subnodes_;
   std::vector<PropertyEntry> properties_;
   unsigned codePage_ = kStoreCodePage;
 };

@@ -12,10 +12,9 @@
 #include "mail/ndb/property_types.h"
 #include "mail/ndb/table_context.h"
 #include "tests/mail/ndb/pattern_bytes.h"
+#include "tests/mail/ndb/written_mailbox.h"
 #include "mail/ndb/folder_tree.h"
-#include "tests/support/scratch_folder.h"
 #include "tools/pst_writer/mailbox_generator.h"
-#include "tools/pst_writer/mailbox_writer.h"
 
 namespace {
 
@@ -72,41 +71,29 @@ Bytes Join(const std::vector<Bytes>& blocks) {
 class WrittenMessages : public ::testing::Test {
  protected:
   static void SetUpTestSuite() {
-    scratch_ = new testsupport::ScratchFolder();
-    path_ = scratch_->path() / "messages.pst";
-    pstwriter::MailboxWriter writer(path_, "Store", pstwriter::StoreKey{7});
-    auto inbox = writer.AddFolder(writer.TopOfFolders(), "Inbox");
-    writer.AddMessage(inbox, RichMessage());
-    pstwriter::MailMessage many;  // an attachment table whose rows fill several blocks
-    many.subject = "Many";
-    for (int i = 0; i < kManyAttachments; ++i) {
-      many.attachments.push_back(Attachment("part " + std::to_string(i) + ".txt", 3, 6));
-    }
-    writer.AddMessage(inbox, many);
-    pstwriter::MailMessage meeting;
-    meeting.messageClass = "IPM.Appointment";
-    meeting.subject = "Meeting";
-    writer.AddMessage(inbox, meeting);
-    writer.Finish();
-    std::ifstream in(path_, std::ios::binary);
-    bytes_ = new Bytes(std::istreambuf_iterator<char>(in), {});
+    mailbox_ = new ndbtest::WrittenMailbox([](pstwriter::MailboxWriter& writer) {
+      auto inbox = writer.AddFolder(writer.TopOfFolders(), "Inbox");
+      writer.AddMessage(inbox, RichMessage());
+      pstwriter::MailMessage many;  // an attachment table whose rows fill several blocks
+      many.subject = "Many";
+      for (int i = 0; i < kManyAttachments; ++i) {
+        many.attachments.push_back(Attachment("part " + std::to_string(i) + ".txt", 3, 6));
+      }
+      writer.AddMessage(inbox, many);
+      pstwriter::MailMessage meeting;
+      meeting.messageClass = "IPM.Appointment";
+      meeting.subject = "Meeting";
+      writer.AddMessage(inbox, meeting);
+    });
+    path_ = mailbox_->path();
+    bytes_ = &mailbox_->bytes();
   }
-  static void TearDownTestSuite() {
-    delete bytes_;
-    delete scratch_;
-  }
-  // The message nodes in node-id order.
-  static std::vector<ndb::NodeEntry> Messages(const ndb::NdbFile& file) {
-    std::vector<ndb::NodeEntry> messages;
-    for (const ndb::NodeEntry& node : file.Nodes()) {
-      if (ndb::NodeType(node.nid) == ndb::kNodeTypeNormalMessage) messages.push_back(node);
-    }
-    return messages;
-  }
+  static void TearDownTestSuite() { delete mailbox_; }
+  static std::vector<ndb::NodeEntry> Messages(const ndb::NdbFile& file) { return ndbtest::MessageNodes(file); }
 
-  static inline testsupport::ScratchFolder* scratch_ = nullptr;
+  static inline ndbtest::WrittenMailbox* mailbox_ = nullptr;
   static inline std::filesystem::path path_;
-  static inline Bytes* bytes_ = nullptr;
+  static inline const Bytes* bytes_ = nullptr;
 };
 
 TEST_F(WrittenMessages, ReadsRowFieldsAndClasses) {
