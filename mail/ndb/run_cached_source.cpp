@@ -28,8 +28,11 @@ bool RunCachedSource::RunSet::Read(const ByteSource& inner, uint64_t size, size_
       if (candidate.lastUse < run->lastUse) run = &candidate;
     }
     if (run->index != index) {
+      if (Scattered() && ++misses_ % kProbeEvery != 0) return inner.ReadAt(at, out.subspan(done));
+      if (run->index != UINT64_MAX) CountGivenUp(*run);
       const uint64_t start = index * runBytes;
       run->index = UINT64_MAX;
+      run->served = 0;
       if (!run->bytes) run->bytes = std::make_unique_for_overwrite<uint8_t[]>(runBytes);
       run->size = static_cast<size_t>(std::min<uint64_t>(runBytes, size - start));
       if (!inner.ReadAt(start, std::span(run->bytes.get(), run->size))) return false;
@@ -39,9 +42,14 @@ bool RunCachedSource::RunSet::Read(const ByteSource& inner, uint64_t size, size_
     const size_t within = static_cast<size_t>(at % runBytes);
     const size_t piece = std::min(out.size() - done, run->size - within);
     std::memcpy(out.data() + done, run->bytes.get() + within, piece);
+    run->served += piece;
     done += piece;
   }
   return true;
+}
+
+void RunCachedSource::RunSet::CountGivenUp(const Run& run) {
+  scattered_ = run.served * 8 < run.size ? std::min(scattered_ + 1, 4) : std::max(scattered_ - 1, -4);
 }
 
 void RunCachedSource::RunSet::Drop() {

@@ -46,20 +46,32 @@ class RunCachedSource : public ByteSource {
    public:
     explicit RunSet(size_t runCount) : runs_(runCount) {}
     // Copies [offset, offset + out.size()) out of its runs, reading the missing ones; false
-    // when a run cannot be read whole.
+    // when a run cannot be read whole. While the runs it gives up have served little of what
+    // they held, reads lie scattered: then a miss reads only what it asks for, but every
+    // kProbeEvery-th still reads its run, so reads that come close again are noticed.
     bool Read(const ByteSource& inner, uint64_t size, size_t runBytes, uint64_t offset,
               std::span<uint8_t> out);
+    // Forgets the runs, keeping their buffers and what was learnt of the reads' spacing.
     void Drop();
 
    private:
+    static constexpr uint64_t kProbeEvery = 8;
     struct Run {
       uint64_t index = UINT64_MAX;  // offset / runBytes; UINT64_MAX while empty
       uint64_t lastUse = 0;
       size_t size = 0;
+      size_t served = 0;  // bytes copied out since it was read
       std::unique_ptr<uint8_t[]> bytes;  // runBytes, allocated on first use
     };
+    // Counts a run given up: one that served less than an eighth of its bytes counts towards
+    // scattered reads, any other against.
+    void CountGivenUp(const Run& run);
+    bool Scattered() const { return scattered_ >= 2; }
+
     std::vector<Run> runs_;
     uint64_t uses_ = 0;
+    int scattered_ = 0;  // within [-4, 4]
+    uint64_t misses_ = 0;
   };
   // A holding thread's runs, on cache lines of their own.
   struct alignas(64) Lane {

@@ -1,6 +1,6 @@
-// Reads through the run cache: the same bytes as the source whatever runs are kept, a file that
-// shrank while open fails where its bytes are gone, and a file changed between holds is read
-// as it is then. A path that is no regular file is refused when the file source opens.
+// Reads through the run cache: the same bytes as the source whatever runs are kept, scattered
+// reads that take only what they ask, a file that shrank while open fails where its bytes are
+// gone, and a file changed between holds is read as it is then. A path that is no regular file is refused when the file source opens.
 #include "mail/ndb/run_cached_source.h"
 
 #include <sys/stat.h>
@@ -11,6 +11,7 @@
 #include <fstream>
 #include <memory>
 #include <optional>
+#include <span>
 #include <thread>
 #include <vector>
 
@@ -63,6 +64,50 @@ TEST(RunCachedSource, HandsBackTheSourceBytesAcrossRunsAndEvictions) {
   EXPECT_EQ(ReadThrough(source, 995, 10), std::nullopt);
   EXPECT_EQ(ReadThrough(source, 1001, 0), std::nullopt);
   EXPECT_EQ(source.Size(), 1000u);
+}
+
+// Counts the reads that reach a source in memory and the bytes they take.
+class CountingSource : public ndb::ByteSource {
+ public:
+  explicit CountingSource(const Bytes& bytes) : inner_(ndb::MemorySource(bytes)) {}
+  uint64_t Size() const override { return inner_->Size(); }
+  bool ReadAt(uint64_t offset, std::span<uint8_t> out) const override {
+    ++reads;
+    bytes += out.size();
+    return inner_->ReadAt(offset, out);
+  }
+  mutable size_t reads = 0;
+  mutable size_t bytes = 0;
+
+ private:
+  std::unique_ptr<ndb::ByteSource> inner_;
+};
+
+// Small reads far apart take little of each run: the cache then reads only what is asked,
+// and once the reads come close again it goes back to reading whole runs. Either way the
+// bytes are the source's.
+TEST(RunCachedSource, ScatteredReadsReadWhatTheyAskAndCloseReadsWholeRuns) {
+  constexpr size_t kRun = 4096;
+  constexpr size_t kRuns = 200;
+  const Bytes file = ndbtest::PatternBytes(kRuns * kRun, 5);
+  auto counting = std::make_unique<CountingSource>(file);
+  const CountingSource& inner = *counting;
+  ndb::RunCachedSource source(std::move(counting), kRun, 4);
+  source.Hold();
+  size_t mismatches = 0;
+  for (size_t run = 0; run < 100; ++run) {
+    if (ReadThrough(source, run * kRun + 100, 40) != SliceOf(file, run * kRun + 100, 40)) ++mismatches;
+  }
+  EXPECT_LT(inner.bytes, 30 * kRun);  // far from the 100 runs reading whole runs would take
+  for (size_t run = 100; run < kRuns; ++run) {
+    const size_t readsBefore = inner.reads;
+    for (size_t at = 0; at < kRun; at += 512) {
+      if (ReadThrough(source, run * kRun + at, 512) != SliceOf(file, run * kRun + at, 512)) ++mismatches;
+    }
+    if (run >= kRuns - 20) EXPECT_EQ(inner.reads - readsBefore, 1u) << run;  // its run, once
+  }
+  EXPECT_EQ(mismatches, 0u);
+  source.Release();
 }
 
 // A folder or a pipe is refused at once; opening a pipe would wait for a writer.
