@@ -77,7 +77,8 @@ TEST_F(RowReaderMessages, EachMessageReadsAsItsOwnMessageObjectInAnyOrder) {
   ASSERT_TRUE(file) << refusal;
   const std::vector<ndb::NodeEntry> messages = ndbtest::MessageNodes(*file);
   ASSERT_EQ(messages.size(), 4u);
-  const ndb::PropertyEntry* displayTo = ndb::MessageObject(*file, messages[2]).Properties().Find(kPropertyDisplayTo);
+  const ndb::MessageObject manyRecipients(*file, messages[2]);
+  const ndb::PropertyEntry* displayTo = manyRecipients.Properties().Find(kPropertyDisplayTo);
   ASSERT_NE(displayTo, nullptr);
   ASSERT_FALSE(ndb::IsHeapId(displayTo->value));
   ndb::MessageRowReader reader(*file);
