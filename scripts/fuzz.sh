@@ -17,7 +17,11 @@ CC=clang CXX=clang++ cmake -S "$root" -B "$build_dir" -DTAMBLET_FUZZ=ON \
   -DCMAKE_BUILD_TYPE=RelWithDebInfo ${TAMBLET_FUZZ_CMAKE_ARGS:-} >/dev/null
 names=("$@")
 if [ ${#names[@]} -eq 0 ]; then
-  mapfile -t names < <(cmake --build "$build_dir" --target help | sed -n 's/^\.\.\. fuzz_//p' | sort)
+  if [ -f "$build_dir/build.ninja" ]; then
+    mapfile -t names < <(ninja -C "$build_dir" -t targets all | sed -n 's/^fuzz_\([a-z0-9_]*\): phony$/\1/p' | sort)
+  else
+    mapfile -t names < <(cmake --build "$build_dir" --target help | sed -n 's/^\.\.\. fuzz_//p' | sort)
+  fi
 fi
 targets=()
 for name in "${names[@]}"; do targets+=(--target "fuzz_$name"); done

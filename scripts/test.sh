@@ -4,8 +4,9 @@
 # information (build/); the tests of everything but the window in the AddressSanitizer and
 # UndefinedBehaviorSanitizer build (build-asan/); then each fuzz target of the parsers of outside
 # bytes for TAMBLET_FUZZ_SECONDS seconds (default 3; build-fuzz/). Every build
-# compiles its libraries' files eight at a time (unity build): their headers are parsed once
-# per eight files. The benchmarks (bench/) are left out of these builds; configure with
+# compiles its files sixteen at a time (unity build): their headers are parsed once per
+# sixteen files. New build folders use Ninja where it is installed: it starts far fewer
+# processes than make. The benchmarks (bench/) are left out of these builds; configure with
 # -DTAMBLET_BENCHMARKS=ON to build them.
 # TAMBLET_SKIP_SANITIZERS=1 runs the normal build alone, with every test.
 set -euo pipefail
@@ -18,12 +19,13 @@ run_suite() {
   (cd "$build_dir" && ctest --output-on-failure --parallel "$(nproc)" --timeout 600)
 }
 
-unity=-DCMAKE_UNITY_BUILD=ON
+unity="-DCMAKE_UNITY_BUILD=ON -DCMAKE_UNITY_BUILD_BATCH_SIZE=16"
+command -v ninja >/dev/null 2>&1 && export CMAKE_GENERATOR=${CMAKE_GENERATOR:-Ninja}
 library_tests=OFF
 [ "${TAMBLET_SKIP_SANITIZERS:-0}" = 1 ] && library_tests=ON
 run_suite "${TAMBLET_BUILD_DIR:-$root/build}" \
   "-DCMAKE_BUILD_TYPE=Release -DTAMBLET_BENCHMARKS=OFF -DTAMBLET_LIBRARY_TESTS=$library_tests $unity ${TAMBLET_CMAKE_ARGS:-}"
 if [ "${TAMBLET_SKIP_SANITIZERS:-0}" != 1 ]; then
   run_suite "$root/build-asan" "-DTAMBLET_SANITIZE=ON -DTAMBLET_BENCHMARKS=OFF -DTAMBLET_WINDOW=OFF $unity"
-  TAMBLET_FUZZ_SECONDS=${TAMBLET_FUZZ_SECONDS:-3} TAMBLET_FUZZ_CMAKE_ARGS=$unity "$root/scripts/fuzz.sh"
+  TAMBLET_FUZZ_SECONDS=${TAMBLET_FUZZ_SECONDS:-3} TAMBLET_FUZZ_CMAKE_ARGS="$unity" "$root/scripts/fuzz.sh"
 fi

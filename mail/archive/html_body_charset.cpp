@@ -7,7 +7,6 @@
 
 namespace {
 
-constexpr unsigned kUtf8CodePage = 65001;
 constexpr unsigned kWindowsLatin1CodePage = 1252;
 
 // Where one charset value stands in the document.

@@ -5,6 +5,9 @@
 #include <string>
 #include <string_view>
 
+// The code page of UTF-8.
+constexpr unsigned kUtf8CodePage = 65001;
+
 // The body as UTF-8. Its source charset: `codePage` when it is 65001 (the body is known to be
 // UTF-8), else the charset of its first meta declaration that names a known one, else
 // `codePage` when not 0, else UTF-8 when the bytes are well-formed UTF-8, else Windows-1252.

@@ -21,7 +21,6 @@ namespace fs = std::filesystem;
 namespace {
 
 constexpr const char* kWriteFailed = "Failed to write preview HTML.";
-constexpr unsigned kUtf8CodePage = 65001;
 
 // Preview folders are numbered across the process, so that two archives never share one.
 uint32_t NextPreviewNumber() {

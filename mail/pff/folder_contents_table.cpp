@@ -9,8 +9,6 @@
 
 namespace {
 
-constexpr std::uint8_t kNoEntryFlags = 0;
-
 // Whole classes libpff maps to a type of its own that is not e-mail; meeting classes share a
 // prefix.
 constexpr std::array<std::string_view, 6> kNonMailClasses = {

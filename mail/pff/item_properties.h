@@ -12,6 +12,9 @@
 
 #include "mail/pff/libpff_api.h"
 
+// The flags argument of libpff's entry readers: none.
+constexpr std::uint8_t kNoEntryFlags = 0;
+
 class GuardedPffCalls;
 
 // The size and read entry points of a value that libpff delivers as a byte buffer:

@@ -4,8 +4,6 @@
 
 namespace {
 
-constexpr uint8_t kNoEntryFlags = 0;
-
 // The size and read entry points of one kind of record-set value.
 template <typename SizeEntry, typename ReadEntry>
 std::string ReadRecordSetValue(GuardedPffCalls& calls, SizeEntry sizeEntry, ReadEntry readEntry,
