@@ -4,9 +4,9 @@
 # information (build/); the tests of everything but the window in the AddressSanitizer and
 # UndefinedBehaviorSanitizer build (build-asan/); then each fuzz target of the parsers of outside
 # bytes for TAMBLET_FUZZ_SECONDS seconds (default 3; build-fuzz/). Every build
-# compiles its files sixteen at a time (unity build): their headers are parsed once per
-# sixteen files. New build folders use Ninja where it is installed: it starts far fewer
-# processes than make. The benchmarks (bench/) are left out of these builds; configure with
+# compiles its libraries' files sixteen at a time and its test programs' eight at a time
+# (unity build): their headers are parsed once per batch. New build folders use Ninja where
+# it is installed: it starts far fewer processes than make. The benchmarks (bench/) are left out of these builds; configure with
 # -DTAMBLET_BENCHMARKS=ON to build them.
 # TAMBLET_SKIP_SANITIZERS=1 runs the normal build alone, with every test.
 set -euo pipefail
