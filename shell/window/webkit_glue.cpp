@@ -12,19 +12,21 @@ constexpr int kDecisionNavigationAction = 0;
 constexpr int kDecisionNewWindowAction = 1;
 
 template <typename Function>
-Function Lookup(const char* name) {
+Function LookupEngineCall(const char* name) {
   return reinterpret_cast<Function>(dlsym(RTLD_DEFAULT, name));
 }
 
 struct EngineCalls {
-  GObject* (*getSettings)(void* view) = Lookup<GObject* (*)(void*)>("webkit_web_view_get_settings");
+  GObject* (*getSettings)(void* view) =
+      LookupEngineCall<GObject* (*)(void*)>("webkit_web_view_get_settings");
   void* (*getAction)(void* decision) =
-      Lookup<void* (*)(void*)>("webkit_navigation_policy_decision_get_navigation_action");
-  int (*getType)(void* action) = Lookup<int (*)(void*)>("webkit_navigation_action_get_navigation_type");
+      LookupEngineCall<void* (*)(void*)>("webkit_navigation_policy_decision_get_navigation_action");
+  int (*getType)(void* action) =
+      LookupEngineCall<int (*)(void*)>("webkit_navigation_action_get_navigation_type");
   gboolean (*isUserGesture)(void* action) =
-      Lookup<gboolean (*)(void*)>("webkit_navigation_action_is_user_gesture");
-  void* (*getRequest)(void* action) = Lookup<void* (*)(void*)>("webkit_navigation_action_get_request");
-  const char* (*getUri)(void* request) = Lookup<const char* (*)(void*)>("webkit_uri_request_get_uri");
+      LookupEngineCall<gboolean (*)(void*)>("webkit_navigation_action_is_user_gesture");
+  void* (*getRequest)(void* action) = LookupEngineCall<void* (*)(void*)>("webkit_navigation_action_get_request");
+  const char* (*getUri)(void* request) = LookupEngineCall<const char* (*)(void*)>("webkit_uri_request_get_uri");
 
   bool CanReadNavigations() const {
     return getAction != nullptr && getType != nullptr && isUserGesture != nullptr &&
