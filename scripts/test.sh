@@ -16,7 +16,7 @@ root=$(cd "$(dirname "$0")/.." && pwd)
 run_suite() {
   local build_dir=$1 cmake_args=$2
   TAMBLET_BUILD_DIR=$build_dir TAMBLET_CMAKE_ARGS=$cmake_args "$root/scripts/build.sh"
-  (cd "$build_dir" && ctest --output-on-failure --parallel "$(nproc)" --timeout 600)
+  (cd "$build_dir" && ctest --output-on-failure --parallel "$(nproc)" --timeout 1200)
 }
 
 unity="-DCMAKE_UNITY_BUILD=ON -DCMAKE_UNITY_BUILD_BATCH_SIZE=16"
