@@ -68,7 +68,7 @@ bool ReadPieces(const ndb::MessageObject& message, const ndb::AttachmentSummary&
 
 bool HandOverNdbAttachments(const ndb::MessageObject& message, bool embeddedAsItems, uint64_t streamAbove,
                             const PstAttachmentSink& sink, std::size_t& handedOver,
-                            const NdbAttachedMessageExport& exportAttached) {
+                            const NdbAttachedMessageExport& exportAttached, const PstAttachmentBuffers& buffers) {
   handedOver = 0;
   const std::vector<ndb::AttachmentSummary> attachments = message.Attachments();
   if (!embeddedAsItems && !exportAttached) {
@@ -97,6 +97,7 @@ bool HandOverNdbAttachments(const ndb::MessageObject& message, bool embeddedAsIt
           return ReadPieces(message, attachment, piece);
         };
       } else {
+        if (buffers) record.data = buffers(attachment.dataSize);
         ReadWhole(message, attachment, record.data);
       }
     }

@@ -30,7 +30,9 @@ using NdbAttachedMessageExport =
 // (a passed-over record when it fails). False, with nothing handed over, when an attached
 // message is met, `embeddedAsItems` is false and there is no `exportAttached` (the libpff road
 // then exports it). Raises ndb::FormatError or ndb::UnsupportedValue when the message cannot
-// be read here; `handedOver` then counts the records the sink already had.
+// be read here; `handedOver` then counts the records the sink already had. Data held whole
+// are read into strings from `buffers` when given.
 bool HandOverNdbAttachments(const ndb::MessageObject& message, bool embeddedAsItems, uint64_t streamAbove,
                             const PstAttachmentSink& sink, std::size_t& handedOver,
-                            const NdbAttachedMessageExport& exportAttached = {});
+                            const NdbAttachedMessageExport& exportAttached = {},
+                            const PstAttachmentBuffers& buffers = {});

@@ -123,12 +123,13 @@ class PstArchive {
   // A Stop answer ends the walk, which still succeeds. A library fault ends it with
   // kLibraryFaultedText; what was handed over before the fault stands. A whole folder
   // (kPassOver) is walked over the node database when the archive has one; there, data of
-  // more than `streamAbove` bytes reach the sink piece by piece (PwxAttachment::readPieces).
+  // more than `streamAbove` bytes reach the sink piece by piece (PwxAttachment::readPieces),
+  // and data held whole are read into strings from `buffers` when given.
   static constexpr uint64_t kNoStreaming = UINT64_MAX;
   bool ForEachFolderMessage(int32_t folderIndex, const PstMessageCallback& onMessage,
                             const PstAttachmentSink& onAttachment, std::string& errorText,
                             ListedNonMail listedNonMail = ListedNonMail::kPassOver,
-                            uint64_t streamAbove = kNoStreaming);
+                            uint64_t streamAbove = kNoStreaming, const PstAttachmentBuffers& buffers = {});
   bool ReadMessageAttachments(const brantic::PstMessageInfo& row, const PstAttachmentSink& sink,
                               std::string& errorText);
   // Walks a folder like ForEachFolderMessage, but hands each processed message over fully
@@ -300,7 +301,7 @@ class PstArchive {
   // Each message's class is read from the message itself, so no contents table is needed.
   bool WalkNodeDatabaseFolder(int32_t folderIndex, const PstMessageCallback& onMessage,
                               const PstAttachmentSink& onAttachment, uint64_t streamAbove,
-                              std::string& errorText);
+                              const PstAttachmentBuffers& buffers, std::string& errorText);
   // The messages a walk visits: a virtual folder's cached rows, else every sub-message
   // position (counted now when the folder is not yet counted; the count is not kept).
   std::vector<WalkPosition> BuildWalkList(GuardedPffCalls& calls, LibpffItem* folderItem,

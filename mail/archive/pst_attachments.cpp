@@ -154,7 +154,8 @@ std::vector<PstArchive::WalkPosition> PstArchive::BuildWalkList(GuardedPffCalls&
 
 bool PstArchive::ForEachFolderMessage(int32_t folderIndex, const PstMessageCallback& onMessage,
                                       const PstAttachmentSink& onAttachment, std::string& errorText,
-                                      ListedNonMail listedNonMail, uint64_t streamAbove) {
+                                      ListedNonMail listedNonMail, uint64_t streamAbove,
+                                      const PstAttachmentBuffers& buffers) {
   errorText.clear();
   if (!isOpen || !IsValidFolderIndex(folderIndex)) {
     errorText = "Invalid folder index.";
@@ -163,7 +164,7 @@ bool PstArchive::ForEachFolderMessage(int32_t folderIndex, const PstMessageCallb
   if (!CheckAttachmentReaders(errorText)) return false;
   // Chosen messages are named by the library's positions: their walk stays with the library.
   if (nodeDatabase && !folders[folderIndex].isVirtual && listedNonMail == ListedNonMail::kPassOver)
-    return WalkNodeDatabaseFolder(folderIndex, onMessage, onAttachment, streamAbove, errorText);
+    return WalkNodeDatabaseFolder(folderIndex, onMessage, onAttachment, streamAbove, buffers, errorText);
   const auto readAttachments = [this, &onAttachment](GuardedPffCalls& calls, LibpffItem* message,
                                                      const PstMessageInfo&) {
     return ReadAttachments(calls, message, onAttachment, nullptr);

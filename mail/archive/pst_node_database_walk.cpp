@@ -34,9 +34,10 @@ std::optional<ndb::MessageRowFields> ReadRowFields(const ndb::MessageObject& mes
 // first `handedOver` records the sink already had.
 bool HandOverHere(const ndb::MessageObject& message, bool embeddedAsItems, uint64_t streamAbove,
                   const PstAttachmentSink& sink, std::size_t& handedOver,
-                  const NdbAttachedMessageExport& exportAttached) {
+                  const NdbAttachedMessageExport& exportAttached, const PstAttachmentBuffers& buffers) {
   try {
-    return HandOverNdbAttachments(message, embeddedAsItems, streamAbove, sink, handedOver, exportAttached);
+    return HandOverNdbAttachments(message, embeddedAsItems, streamAbove, sink, handedOver, exportAttached,
+                                  buffers);
   } catch (const ndb::FormatError&) {
   } catch (const ndb::UnsupportedValue&) {
   } catch (const std::bad_alloc&) {
@@ -48,7 +49,7 @@ bool HandOverHere(const ndb::MessageObject& message, bool embeddedAsItems, uint6
 
 bool PstArchive::WalkNodeDatabaseFolder(int32_t folderIndex, const PstMessageCallback& onMessage,
                                         const PstAttachmentSink& onAttachment, uint64_t streamAbove,
-                                        std::string& errorText) {
+                                        const PstAttachmentBuffers& buffers, std::string& errorText) {
   const PriorityLock lock(*this);
   if (!RequireUnfaulted(errorText)) return false;
   GuardedPffCalls calls = Calls("export_walk");
@@ -114,7 +115,7 @@ bool PstArchive::WalkNodeDatabaseFolder(int32_t folderIndex, const PstMessageCal
     }
     std::size_t handedOver = 0;
     if (HandOverHere(*message, !exportEmbeddedMessages, streamAbove, onAttachment, handedOver,
-                     exportHere))
+                     exportHere, buffers))
       continue;
     ++libraryMessages;
     if (!openFolderItem()) continue;

@@ -266,8 +266,11 @@ void AttachmentExport::ExportFolder(const PwxFolderSelection& selection) {
   const bool walked = archive_.ForEachFolderMessage(
       selection.folderIndex,
       [this](const PstMessageInfo& message) { return OnExportMessage(message); },
-      [this](PwxAttachment& attachment) { OnExportAttachment(attachment); }, error, listedNonMail,
-      kStreamAbove);
+      [this](PwxAttachment& attachment) {
+        OnExportAttachment(attachment);
+        writes_.GiveBack(std::move(attachment.data));  // unless it went to the write queue
+      },
+      error, listedNonMail, kStreamAbove, [this](uint64_t size) { return writes_.TakeBuffer(size); });
   if (!walked && !error.empty()) {
     lastFolderError_ = error;
     PstLog("pwx_folder_fail", (folderIndexText + " " + error).c_str());

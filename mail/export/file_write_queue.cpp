@@ -1,8 +1,19 @@
 #include "mail/export/file_write_queue.h"
 
+#include <algorithm>
+#include <bit>
 #include <system_error>
 #include <utility>
 
+namespace {
+
+// A new buffer's capacity: from kKeptFromBytes / 2 on, `size` rounded up to a power of two,
+// so that strings kept from earlier files hold later files of about the same size.
+std::size_t RoundedCapacity(std::size_t size) {
+  return size < FileWriteQueue::kKeptFromBytes / 2 ? size : std::bit_ceil(size);
+}
+
+}  // namespace
 
 FileWriteQueue::FileWriteQueue() {
   try {
@@ -60,14 +71,15 @@ void FileWriteQueue::Enqueue(Job job) {
     const std::optional<std::error_code> written = WriteAndCommit(job);
     std::lock_guard<std::mutex> lock(mutex_);
     if (written) finished_.push_back(*written);
+    KeepLocked(std::move(job.bytes));
     return;
   }
   std::unique_lock<std::mutex> lock(mutex_);
   // A file larger than the bound still goes in once the queue is empty.
   changed_.wait(lock, [this, &job] {
-    return jobs_.empty() || queuedBytes_ + job.bytes.size() <= kMaxQueuedBytes;
+    return jobs_.empty() || queuedBytes_ + job.bytes.capacity() <= kMaxQueuedBytes;
   });
-  queuedBytes_ += job.bytes.size();
+  queuedBytes_ += job.bytes.capacity();
   jobs_.push_back(std::move(job));
   lock.unlock();
   changed_.notify_all();
@@ -92,8 +104,51 @@ void FileWriteQueue::RunWriter() {
     lock.unlock();
     const std::optional<std::error_code> written = WriteAndCommit(job);
     lock.lock();
-    queuedBytes_ -= job.bytes.size();
+    queuedBytes_ -= job.bytes.capacity();
     if (written) finished_.push_back(*written);
+    KeepLocked(std::move(job.bytes));
     changed_.notify_all();
   }
+}
+
+std::string FileWriteQueue::TakeBuffer(std::size_t size) {
+  if (size >= kKeptFromBytes / 2) {
+    std::lock_guard<std::mutex> lock(mutex_);
+    auto best = kept_.end();
+    for (auto it = kept_.begin(); it != kept_.end(); ++it) {
+      const std::size_t capacity = it->capacity();
+      if (capacity >= size && capacity / 2 <= size && (best == kept_.end() || capacity < best->capacity())) best = it;
+    }
+    if (best != kept_.end()) {
+      std::swap(*best, kept_.back());
+      std::string taken = std::move(kept_.back());
+      kept_.pop_back();
+      keptBytes_ -= taken.capacity();
+      return taken;
+    }
+  }
+  std::string fresh;
+  fresh.reserve(RoundedCapacity(size));
+  return fresh;
+}
+
+void FileWriteQueue::GiveBack(std::string bytes) {
+  std::lock_guard<std::mutex> lock(mutex_);
+  KeepLocked(std::move(bytes));
+}
+
+void FileWriteQueue::KeepLocked(std::string bytes) {
+  const std::size_t capacity = bytes.capacity();
+  if (capacity < kKeptFromBytes || capacity > kKeptBufferBytes) return;
+  const auto byCapacity = [](const std::string& a, const std::string& b) { return a.capacity() < b.capacity(); };
+  while (kept_.size() == kKeptBuffers || keptBytes_ + capacity > kKeptBufferBytes) {
+    const auto smallest = std::min_element(kept_.begin(), kept_.end(), byCapacity);
+    if (smallest == kept_.end() || smallest->capacity() >= capacity) return;
+    keptBytes_ -= smallest->capacity();
+    std::swap(*smallest, kept_.back());
+    kept_.pop_back();
+  }
+  bytes.clear();
+  keptBytes_ += capacity;
+  kept_.push_back(std::move(bytes));
 }

@@ -1,6 +1,6 @@
 // Writes and commits files on one background thread, in the order they were handed over, so
 // that an export goes on reading the mailbox while the system takes the bytes of the files
-// it already created.
+// it already created; the byte strings written are kept, within a bound, for the next files.
 #pragma once
 
 #include <condition_variable>
@@ -18,8 +18,13 @@
 
 class FileWriteQueue {
  public:
-  // Bytes queued at most before Submit waits for the writer.
-  static constexpr std::size_t kMaxQueuedBytes = std::size_t{16} << 20;
+  // Capacity of the strings queued at most before Submit waits for the writer.
+  static constexpr std::size_t kMaxQueuedBytes = std::size_t{2} << 20;
+  // Strings kept for reuse once written, at most, and their capacity together at most. Only
+  // strings of kKeptFromBytes or more are kept: smaller ones are cheap to allocate.
+  static constexpr std::size_t kKeptBuffers = 16;
+  static constexpr std::size_t kKeptBufferBytes = std::size_t{8} << 20;
+  static constexpr std::size_t kKeptFromBytes = std::size_t{64} << 10;
 
   // A file whose bytes are handed over in pieces, so that a large file is never held whole.
   class PiecedFile {
@@ -56,6 +61,12 @@ class FileWriteQueue {
   std::vector<std::error_code> TakeFinished(bool waitForAll);
   // Files handed over whose outcome has not been taken yet.
   std::size_t Outstanding() const { return outstanding_; }
+  // An empty string for the next file's `size` bytes: the kept one of the least capacity
+  // that holds them without being twice as large, else a new one. Reused memory is already
+  // mapped, so filling it costs no page faults.
+  std::string TakeBuffer(std::size_t size);
+  // Keeps an unused string for TakeBuffer, within the bound.
+  void GiveBack(std::string bytes);
 
  private:
   struct Job {
@@ -70,12 +81,17 @@ class FileWriteQueue {
   void RunWriter();
   // The file's outcome once the job ends it; nothing for a piece before the last.
   static std::optional<std::error_code> WriteAndCommit(Job& job);
+  // Keeps `bytes` with the mutex held, in place of the smallest kept string when the bound is
+  // reached and that one is smaller.
+  void KeepLocked(std::string bytes);
 
   std::mutex mutex_;
   std::condition_variable changed_;
   std::deque<Job> jobs_;
   std::size_t queuedBytes_ = 0;
   std::vector<std::error_code> finished_;
+  std::vector<std::string> kept_;
+  std::size_t keptBytes_ = 0;
   bool stopping_ = false;
   std::size_t outstanding_ = 0;  // only the submitting thread reads and changes it
   std::thread writer_;

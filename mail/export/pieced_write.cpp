@@ -7,8 +7,7 @@
 
 void SubmitInPieces(FileWriteQueue& queue, const brantic::PwxAttachment& attachment, platform::AsideFile file) {
   FileWriteQueue::PiecedFile pieces(std::move(file));
-  std::string piece;
-  piece.reserve(kWritePieceBytes);
+  std::string piece = queue.TakeBuffer(kWritePieceBytes);
   bool whole = false;
   try {
     whole = attachment.readPieces([&](std::string_view bytes) {
@@ -18,8 +17,7 @@ void SubmitInPieces(FileWriteQueue& queue, const brantic::PwxAttachment& attachm
         bytes.remove_prefix(take);
         if (piece.size() == kWritePieceBytes) {
           queue.SubmitPiece(pieces, std::move(piece), false);
-          piece = std::string();
-          piece.reserve(kWritePieceBytes);
+          piece = queue.TakeBuffer(kWritePieceBytes);
         }
       }
     });

@@ -9,7 +9,7 @@
 #include "platform/unique_fd.h"
 
 // Bytes per piece handed to the queue.
-inline constexpr std::size_t kWritePieceBytes = std::size_t{4} << 20;
+inline constexpr std::size_t kWritePieceBytes = std::size_t{1} << 20;
 
 // Hands the data to `queue` as a pieced file of `file`; a read that fails (or throws) ends the
 // file as failed, so the queue never waits for a piece that will not come.

@@ -43,3 +43,6 @@ using PstMessageCallback = std::function<brantic::PwxMsgAction(const brantic::Ps
 // Called once per attachment read; an empty callable drops what was read. The sink may take
 // the record's data.
 using PstAttachmentSink = std::function<void(brantic::PwxAttachment&)>;
+// Gives a walk the empty string to read an attachment's `size` bytes into, whose memory may
+// be reused from attachments already written; an empty callable lets the walk allocate.
+using PstAttachmentBuffers = std::function<std::string(uint64_t size)>;

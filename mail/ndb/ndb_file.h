@@ -69,9 +69,10 @@ class NdbFile {
   Bytes ReadData(uint64_t bid) const;
   // Hands a value's decoded bytes to `consume` in order, piece by piece: adjacent blocks of
   // its data tree are read together, in runs of at most kDataRunBytes, so a large value is
-  // never held whole. Returns the count handed over, which equals DataSize.
+  // never held whole (and a run's buffer stays below the size the allocator maps afresh for
+  // each call). Returns the count handed over, which equals DataSize.
   using DataConsumer = std::function<void(std::span<const uint8_t>)>;
-  static constexpr size_t kDataRunBytes = size_t{1} << 20;
+  static constexpr size_t kDataRunBytes = size_t{64} << 10;
   uint64_t StreamData(uint64_t bid, const DataConsumer& consume) const;
   // The size a value declares: its block's, or the total its data tree names; 0 for block
   // id 0. Reading the value checks it.

@@ -91,4 +91,26 @@ TEST(FileWriteQueueTest, PiecedFilesCountOnceInTheirPlace) {
   EXPECT_EQ(testsupport::ReadFileBytes(scratch.path() / "last"), "two");
 }
 
+TEST(FileWriteQueueTest, WrittenStringsAreHandedOutAgainForFilesOfAboutTheirSize) {
+  testsupport::ScratchFolder scratch;
+  FileWriteQueue queue;
+  std::string bytes = queue.TakeBuffer(300 << 10);
+  bytes.assign(300 << 10, 'a');
+  const char* const memory = bytes.data();
+  queue.Submit(CreateForWriting(scratch.path() / "written"), std::move(bytes));
+  EXPECT_EQ(Succeeded(queue.TakeFinished(true)), std::vector<bool>{true});
+  EXPECT_EQ(testsupport::ReadFileBytes(scratch.path() / "written"), std::string(300 << 10, 'a'));
+
+  // Too large for a file of 100 KiB, and too small for one of 1 MiB.
+  const std::string small = queue.TakeBuffer(100 << 10);
+  const std::string large = queue.TakeBuffer(1 << 20);
+  EXPECT_NE(small.data(), memory);
+  EXPECT_NE(large.data(), memory);
+  EXPECT_GE(small.capacity(), std::size_t{100} << 10);
+  EXPECT_GE(large.capacity(), std::size_t{1} << 20);
+  const std::string again = queue.TakeBuffer(400 << 10);
+  EXPECT_EQ(again.data(), memory);
+  EXPECT_TRUE(again.empty());
+}
+
 }  // namespace
