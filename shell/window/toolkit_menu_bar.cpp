@@ -1,24 +1,19 @@
 #include "shell/window/toolkit_menu_bar.h"
 
-#include <dlfcn.h>
-
 #include <glib-object.h>
 #include <wx/menu.h>
 
-namespace {
+#include "shell/window/loaded_symbol.h"
 
-template <typename Function>
-Function Lookup(const char* name) {
-  return reinterpret_cast<Function>(dlsym(RTLD_DEFAULT, name));
-}
+namespace {
 
 // The toolkit's entry points, loaded into the process with the toolkit itself.
 struct ToolkitCalls {
-  GType (*menuBarType)() = Lookup<GType (*)()>("gtk_menu_bar_get_type");
-  GList* (*children)(void* container) = Lookup<GList* (*)(void*)>("gtk_container_get_children");
-  gboolean (*isVisible)(void* widget) = Lookup<gboolean (*)(void*)>("gtk_widget_get_visible");
+  GType (*menuBarType)() = LoadedSymbol<GType (*)()>("gtk_menu_bar_get_type");
+  GList* (*children)(void* container) = LoadedSymbol<GList* (*)(void*)>("gtk_container_get_children");
+  gboolean (*isVisible)(void* widget) = LoadedSymbol<gboolean (*)(void*)>("gtk_widget_get_visible");
   gboolean (*mnemonicActivate)(void* widget, gboolean groupCycling) =
-      Lookup<gboolean (*)(void*, gboolean)>("gtk_widget_mnemonic_activate");
+      LoadedSymbol<gboolean (*)(void*, gboolean)>("gtk_widget_mnemonic_activate");
 
   bool Found() const {
     return menuBarType != nullptr && children != nullptr && isVisible != nullptr &&

@@ -1,8 +1,8 @@
 #include "shell/window/webkit_glue.h"
 
-#include <dlfcn.h>
-
 #include <glib-object.h>
+
+#include "shell/window/loaded_symbol.h"
 
 namespace {
 
@@ -11,22 +11,17 @@ constexpr int kNavigationLinkClicked = 0;
 constexpr int kDecisionNavigationAction = 0;
 constexpr int kDecisionNewWindowAction = 1;
 
-template <typename Function>
-Function LookupEngineCall(const char* name) {
-  return reinterpret_cast<Function>(dlsym(RTLD_DEFAULT, name));
-}
-
 struct EngineCalls {
   GObject* (*getSettings)(void* view) =
-      LookupEngineCall<GObject* (*)(void*)>("webkit_web_view_get_settings");
+      LoadedSymbol<GObject* (*)(void*)>("webkit_web_view_get_settings");
   void* (*getAction)(void* decision) =
-      LookupEngineCall<void* (*)(void*)>("webkit_navigation_policy_decision_get_navigation_action");
+      LoadedSymbol<void* (*)(void*)>("webkit_navigation_policy_decision_get_navigation_action");
   int (*getType)(void* action) =
-      LookupEngineCall<int (*)(void*)>("webkit_navigation_action_get_navigation_type");
+      LoadedSymbol<int (*)(void*)>("webkit_navigation_action_get_navigation_type");
   gboolean (*isUserGesture)(void* action) =
-      LookupEngineCall<gboolean (*)(void*)>("webkit_navigation_action_is_user_gesture");
-  void* (*getRequest)(void* action) = LookupEngineCall<void* (*)(void*)>("webkit_navigation_action_get_request");
-  const char* (*getUri)(void* request) = LookupEngineCall<const char* (*)(void*)>("webkit_uri_request_get_uri");
+      LoadedSymbol<gboolean (*)(void*)>("webkit_navigation_action_is_user_gesture");
+  void* (*getRequest)(void* action) = LoadedSymbol<void* (*)(void*)>("webkit_navigation_action_get_request");
+  const char* (*getUri)(void* request) = LoadedSymbol<const char* (*)(void*)>("webkit_uri_request_get_uri");
 
   bool CanReadNavigations() const {
     return getAction != nullptr && getType != nullptr && isUserGesture != nullptr &&
