@@ -37,8 +37,7 @@ bool SignatureRejects(GuardedPffCalls& calls, const fs::path& filePath) {
 // The library's own text for a failed open, else the fixed one.
 std::string FileOpenErrorText(const char* libraryText) {
   if (libraryText[0] != '\0') return libraryText;
-  return "Cannot open PST file. The file may use an unsupported format version, be encrypted, or "
-         "be corrupt.";
+  return kUnopenableFileText;
 }
 
 }  // namespace
@@ -53,18 +52,18 @@ bool PstArchive::Open(const fs::path& filePath, std::string& errorText, bool laz
   lazy = lazyOpen;
   errorText.clear();
   if (filePath.empty()) {
-    errorText = "PST path empty.";
+    errorText = kEmptyPathText;
     return false;
   }
   std::error_code existsError;
   const fs::file_status status = fs::status(filePath, existsError);
   if (!fs::exists(status)) {
-    errorText = "PST file not found.";
+    errorText = kFileNotFoundText;
     return false;
   }
   if (!fs::is_regular_file(status)) {
     // A folder, a pipe or a device; opening a pipe would wait for a writer for ever.
-    errorText = "PST path is not a file.";
+    errorText = kNotAFileText;
     return false;
   }
   const uintmax_t fileSize = fs::file_size(filePath, existsError);
@@ -119,7 +118,7 @@ bool PstArchive::OpenLibraryFile(const fs::path& filePath, std::string& errorTex
   const LibpffApi& api = GetLibpffApi();
   GuardedPffCalls calls = Calls("file_open");
   if (SignatureRejects(calls, filePath)) {
-    errorText = "Not a valid PST/OST file (invalid format signature).";
+    errorText = kInvalidSignatureText;
     return false;
   }
   LibpffFile* newFile = nullptr;

@@ -17,6 +17,7 @@
 
 #include "mail/pff/guarded_pff_calls.h"
 #include "mail/pff/libpff_api.h"
+#include "mail/archive/mailbox_file_check.h"
 #include "mail/archive/pst_folder_info.h"
 #include "mail/archive/pst_message_info.h"
 #include "mail/archive/position_slices.h"
@@ -54,9 +55,6 @@ inline constexpr const char* kDamagedHeaderNotice =
 
 // The error of a preview of a message that has no HTML, plain text or RTF body.
 inline constexpr const char* kNoMessageBodyText = "Message has no HTML or plain text body.";
-
-// Whether the file's header fails its checksum (false when it is no mailbox header at all).
-bool FileHeaderFailsChecksum(const std::filesystem::path& filePath);
 
 // "noname_" and the identifier as eight lower-case hexadecimal digits.
 std::wstring MakeUnnamedFolderName(uint32_t identifier);

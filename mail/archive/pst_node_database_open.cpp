@@ -1,18 +1,15 @@
 // The fast open: the folder table and its counts from the file's node database, and the
 // library's file opened only when a road first needs a folder item.
 #include <algorithm>
-#include <array>
 #include <chrono>
 #include <climits>
 #include <exception>
-#include <fstream>
 #include <unordered_map>
 
 #include "mail/archive/pst_archive.h"
 #include "mail/archive/pst_open_timings.h"
 #include "mail/helpers/wide_text.h"
 #include "mail/log/pst_log.h"
-#include "mail/ndb/file_header.h"
 #include "mail/ndb/folder_tree.h"
 #include "mail/ndb/ndb_file.h"
 
@@ -124,17 +121,4 @@ std::string PstArchive::FolderItemFailureText() const {
   if (IsLibraryFaulted()) return kLibraryFaultedText;
   if (!libraryOpenError_.empty()) return libraryOpenError_;
   return "Folder item unavailable.";
-}
-
-bool FileHeaderFailsChecksum(const fs::path& filePath) {
-  std::ifstream stream(filePath, std::ios::binary);
-  std::array<uint8_t, ndb::kHeaderBytes> bytes{};
-  stream.read(reinterpret_cast<char*>(bytes.data()), static_cast<std::streamsize>(bytes.size()));
-  const auto read = static_cast<std::size_t>(std::max<std::streamsize>(stream.gcount(), 0));
-  std::error_code sizeError;
-  const uintmax_t size = fs::file_size(filePath, sizeError);
-  std::string refusal;
-  const std::optional<ndb::FileHeader> header =
-      ndb::ParseFileHeader(std::span(bytes.data(), read), sizeError ? read : size, refusal);
-  return header && header->checksumMismatch;
 }

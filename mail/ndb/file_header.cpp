@@ -44,15 +44,29 @@ const HeaderLayout* LayoutOf(uint16_t version, std::string& refusal) {
   return nullptr;
 }
 
+const HeaderLayout* SignatureLayout(std::span<const uint8_t> bytes, std::string& refusal) {
+  if (bytes.size() < kSignatureBytes || !HasMailboxMagic(bytes)) {
+    refusal = "not a mailbox file";
+    return nullptr;
+  }
+  return LayoutOf(static_cast<uint16_t>(LoadLe(&bytes[10], 2)), refusal);
+}
+
 }  // namespace
+
+bool HasMailboxMagic(std::span<const uint8_t> bytes) {
+  return bytes.size() >= 4 && std::memcmp(bytes.data(), "!BDN", 4) == 0;
+}
+
+std::optional<FileFormat> SignatureFormat(std::span<const uint8_t> bytes, std::string& refusal) {
+  const HeaderLayout* layout = SignatureLayout(bytes, refusal);
+  if (!layout) return std::nullopt;
+  return layout->format;
+}
 
 std::optional<FileHeader> ParseFileHeader(std::span<const uint8_t> bytes, uint64_t fileSize,
                                           std::string& refusal) {
-  if (bytes.size() < 24 || std::memcmp(bytes.data(), "!BDN", 4) != 0) {
-    refusal = "not a mailbox file";
-    return std::nullopt;
-  }
-  const HeaderLayout* layout = LayoutOf(static_cast<uint16_t>(LoadLe(&bytes[10], 2)), refusal);
+  const HeaderLayout* layout = SignatureLayout(bytes, refusal);
   if (!layout) return std::nullopt;
   if (bytes.size() < layout->minimumSize) {
     refusal = "the header is cut short";

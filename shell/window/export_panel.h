@@ -66,7 +66,8 @@ class AttachmentExportPanel {
   PstArchive& archive() { return archive_; }
   wxTreeCtrl* tree() { return tree_; }
   void Reset();
-  void OnArchiveLoaded();
+  // Fills the tree and chooses the given folder, else the first one with mail.
+  void OnArchiveLoaded(std::optional<int32_t> folderToChoose = std::nullopt);
   void ShowArchiveError(const std::string& errorText);
   void StartFolderCounting();
   void StopFolderCounting();
@@ -172,6 +173,8 @@ class AttachmentExportPanel {
   void UpdateFolderText(int32_t folderIndex);
   void UpdateFolderTexts();
   void AutoSelectFirstFolder(bool final);
+  // Selects the folder's tree item and shows the folder.
+  void ChooseFolder(int32_t folderIndex);
   void OnTreeSelChanged(wxTreeEvent& event);
   void OnTreeStateClick(wxTreeEvent& event);
   bool IsItemChecked(int32_t folderIndex) const;

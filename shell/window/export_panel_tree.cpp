@@ -78,13 +78,14 @@ void AttachmentExportPanel::UpdateFolderTexts() {
   for (std::size_t i = 0; i < folderItems_.size(); ++i) UpdateFolderText(static_cast<int32_t>(i));
 }
 
-void AttachmentExportPanel::OnArchiveLoaded() {
+void AttachmentExportPanel::OnArchiveLoaded(std::optional<int32_t> folderToChoose) {
   FillFolderTree();
   ExpandAllFolders();
   autoSelected_ = false;
   ApplyModeToTree();
   UpdateExportCount();
   StartFolderCounting();
+  if (folderToChoose) ChooseFolder(*folderToChoose);
   AutoSelectFirstFolder(false);  // counts the mailbox stores are known before any recount
   pageTimer_.Start(kPageTimerMs);
 }
@@ -159,15 +160,19 @@ void AttachmentExportPanel::OnFolderCounted(wxThreadEvent& event) {
 void AttachmentExportPanel::AutoSelectFirstFolder(bool final) {
   if (autoSelected_ || currentFolder_ >= 0) return;
   const std::optional<int32_t> target = AutoSelectTarget(archive_.folders, final);
-  if (!target || static_cast<std::size_t>(*target) >= folderItems_.size()) return;
-  const wxTreeItemId item = folderItems_[static_cast<std::size_t>(*target)];
+  if (target) ChooseFolder(*target);
+}
+
+void AttachmentExportPanel::ChooseFolder(int32_t folderIndex) {
+  if (folderIndex < 0 || static_cast<std::size_t>(folderIndex) >= folderItems_.size()) return;
+  const wxTreeItemId item = folderItems_[static_cast<std::size_t>(folderIndex)];
   if (!item.IsOk()) return;
   autoSelected_ = true;
   programmaticSelection_ = true;
   tree_->SelectItem(item);
   programmaticSelection_ = false;
   tree_->EnsureVisible(item);
-  SelectFolder(*target);
+  SelectFolder(folderIndex);
 }
 
 void AttachmentExportPanel::OnTreeSelChanged(wxTreeEvent& event) {

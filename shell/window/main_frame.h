@@ -136,6 +136,14 @@ class CQuorvaleDlg : public wxFrame {
   wxSize ContentMinimumSize() const;
   void ScrollIntoView(wxWindow* focused);
   void OpenHeldPath();
+  // A mailbox and the folder chosen in it (none when `folderPath` is empty).
+  struct ChosenMailbox {
+    std::filesystem::path path;
+    uint32_t folderIdentifier = 0;
+    std::wstring folderPath;
+  };
+  // The open mailbox and its chosen folder, to come back to.
+  ChosenMailbox CurrentChoice();
   void ReopenAfterFailure();
   // The status line during an export: the mailbox that waits for its end, else the counts.
   wxString ExportStatusText(int done, int total) const;
@@ -207,7 +215,9 @@ class CQuorvaleDlg : public wxFrame {
   PathPipeServer pipeServer_;
   std::optional<std::filesystem::path> heldPath_;
   // The mailbox that was open before the open under way; opened again when that one fails.
-  std::optional<std::filesystem::path> reopenOnFailure_;
+  std::optional<ChosenMailbox> reopenOnFailure_;
+  // The mailbox being opened again after a failed open: its folder is chosen once it loads.
+  std::optional<ChosenMailbox> restoreOnLoad_;
   std::optional<ModalDialogCloser> modalDialogs_;  // while termination signals are watched
   platform::TerminationSignalWatcher signalWatcher_;
   bool shuttingDown_ = false;

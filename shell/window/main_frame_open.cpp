@@ -5,6 +5,7 @@
 #include <wx/menu.h>
 #include <wx/msgdlg.h>
 
+#include "mail/archive/mailbox_file_check.h"
 #include "platform/text.h"
 #include "services/diagnostic_log.h"
 #include "services/locale_manager.h"
@@ -45,6 +46,16 @@ class MailboxDropTarget : public wxFileDropTarget {
 };
 
 fs::path PathOf(const wxString& text) { return fs::path(text.utf8_string()); }
+
+// The folder of the mailbox's table that was chosen before, if it is still there.
+std::optional<int32_t> ChosenFolderIndex(const std::vector<PstFolderInfo>& folders,
+                                         uint32_t identifier, const std::wstring& path) {
+  if (path.empty()) return std::nullopt;
+  for (const PstFolderInfo& folder : folders) {
+    if (folder.identifier == identifier && folder.path == path) return folder.index;
+  }
+  return std::nullopt;
+}
 
 }  // namespace
 
@@ -101,9 +112,16 @@ void CQuorvaleDlg::OpenArchive(const fs::path& typedPath) {
     case OpenRequestAction::kOpenNow:
       break;
   }
+  // What cannot be a mailbox is refused before the open mailbox is let go.
+  if (const std::optional<std::string> refusal = MailboxFileRefusal(path)) {
+    LogEvent("pst.open.fail", "%s", refusal->c_str());
+    panel_->ShowArchiveError(*refusal);
+    return;
+  }
+  if (restoreOnLoad_ && restoreOnLoad_->path != path) restoreOnLoad_.reset();
   reopenOnFailure_.reset();
   if (panel_->archive().isOpen && panel_->archive().path != path) {
-    reopenOnFailure_ = panel_->archive().path;
+    reopenOnFailure_ = CurrentChoice();
   }
   panel_->Reset();
   SetOpenControlsEnabled(false);
@@ -128,10 +146,23 @@ void CQuorvaleDlg::OpenArchive(const fs::path& typedPath) {
   }
 }
 
+CQuorvaleDlg::ChosenMailbox CQuorvaleDlg::CurrentChoice() {
+  PstArchive& archive = panel_->archive();
+  ChosenMailbox choice{archive.path, 0, {}};
+  const int32_t folder = panel_->currentFolder();
+  if (folder >= 0 && static_cast<std::size_t>(folder) < archive.folders.size()) {
+    choice.folderIdentifier = archive.folders[static_cast<std::size_t>(folder)].identifier;
+    choice.folderPath = archive.folders[static_cast<std::size_t>(folder)].path;
+  }
+  return choice;
+}
+
 void CQuorvaleDlg::ReopenAfterFailure() {
+  restoreOnLoad_.reset();
   if (!reopenOnFailure_) return;
-  const fs::path previous = *reopenOnFailure_;
+  restoreOnLoad_ = std::move(reopenOnFailure_);
   reopenOnFailure_.reset();
+  const fs::path previous = restoreOnLoad_->path;
   OpenArchive(previous);
 }
 
@@ -151,7 +182,14 @@ void CQuorvaleDlg::OnArchiveOpened(wxThreadEvent& event) {
 }
 
 void CQuorvaleDlg::OnArchiveLoaded() {
-  panel_->OnArchiveLoaded();
+  // A mailbox opened again after a failed open comes back on the folder chosen before.
+  std::optional<int32_t> folderToChoose;
+  if (restoreOnLoad_ && restoreOnLoad_->path == panel_->archive().path) {
+    folderToChoose = ChosenFolderIndex(panel_->archive().folders, restoreOnLoad_->folderIdentifier,
+                                       restoreOnLoad_->folderPath);
+  }
+  restoreOnLoad_.reset();
+  panel_->OnArchiveLoaded(folderToChoose);
   RepaintPreview();
   // A damaged header is said on the status line; what could be read is shown.
   if (!panel_->archive().headerDamaged) return;

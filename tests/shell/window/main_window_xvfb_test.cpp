@@ -21,6 +21,7 @@
 #include <wx/msgdlg.h>
 #include <wx/treectrl.h>
 
+#include "mail/archive/mailbox_file_check.h"
 #include "shell/window/export_panel.h"
 #include "shell/window/main_frame.h"
 #include "shell/window/thumbs_list_ctrl.h"
@@ -184,17 +185,55 @@ TEST_F(MainWindowTest, DamagedMailboxShowsEngineErrorAndStaysUsable) {
 
 TEST_F(MainWindowTest, FailedOpenLeavesTheOpenMailboxInTheWindow) {
   if (!fs::exists(kEnron)) GTEST_SKIP() << "fixture missing: " << kEnron;
-  const fs::path damaged = runtime_.path() / "damaged.pst";
-  std::ofstream(damaged) << "not a mailbox at all";
   MakeWindow(kEnron.wstring());
   ASSERT_TRUE(PumpUntil([this] { return TreeCounted(11); }));
+  AttachmentExportPanel& panel = frame_->panel();
+  CThumbsListCtrl& list = frame_->list();
+  wxTreeCtrl& tree = *panel.tree();
+  ASSERT_TRUE(PumpUntil([&] { return panel.currentFolder() >= 0 && !panel.IsLoadingMessages(); }));
+  // A folder other than the one chosen on the open, and a message in it.
+  const int32_t firstChosen = panel.currentFolder();
+  wxString name = L"Personal (";
+  if (tree.GetSelection() == FindFolderItem(tree, name)) name = L"TW-Commercial Group (";
+  const wxTreeItemId chosen = FindFolderItem(tree, name);
+  ASSERT_TRUE(chosen.IsOk());
+  tree.SelectItem(chosen);
+  const int32_t folder = panel.currentFolder();
+  ASSERT_NE(folder, firstChosen);
+  ASSERT_TRUE(PumpUntil([&] { return !panel.IsLoadingMessages() && list.GetItemCount() > 1; }));
+  list.SetItemState(1, wxLIST_STATE_SELECTED, wxLIST_STATE_SELECTED);
+  PumpFor(std::chrono::milliseconds(100));
+  const long rows = list.GetItemCount();
+  const wxString subject = list.GetItemText(1);
+
+  // No mailbox at all: the error, and nothing of the open mailbox is let go.
+  const fs::path text = runtime_.path() / "x.pst";
+  std::ofstream(text) << "not a mailbox at all";
   BoxCatcher boxes;
+  frame_->OpenArchive(text);
+  ASSERT_EQ(boxes.messages.size(), 1u);
+  EXPECT_EQ(boxes.messages[0], wxString::FromUTF8(kInvalidSignatureText));
+  EXPECT_FALSE(frame_->IsOpening());
+  PumpFor(std::chrono::milliseconds(100));
+  EXPECT_TRUE(panel.archive().isOpen);
+  EXPECT_EQ(panel.archive().path, kEnron);
+  EXPECT_EQ(panel.currentFolder(), folder);
+  EXPECT_TRUE(tree.GetSelection() == chosen);
+  EXPECT_EQ(list.GetItemCount(), rows);
+  EXPECT_EQ(list.GetFirstSelected(), 1);
+  EXPECT_EQ(list.GetItemText(1), subject);
+
+  // A mailbox header over a cut file fails on the open: the mailbox comes back on its folder.
+  const fs::path damaged = runtime_.path() / "damaged.pst";
+  fs::copy_file(kEnron, damaged);
+  fs::resize_file(damaged, 4096);
   frame_->OpenArchive(damaged);
-  ASSERT_TRUE(PumpUntil([&] { return !boxes.messages.empty(); }));
-  EXPECT_EQ(boxes.messages.size(), 1u);
-  ASSERT_TRUE(PumpUntil([this] { return TreeCounted(11); }));
-  EXPECT_EQ(frame_->panel().archive().path, kEnron);
-  EXPECT_TRUE(frame_->panel().archive().isOpen);
+  ASSERT_TRUE(PumpUntil([&] { return boxes.messages.size() == 2; }));
+  ASSERT_TRUE(PumpUntil([&] { return TreeCounted(11) && !panel.IsLoadingMessages(); }));
+  EXPECT_EQ(panel.archive().path, kEnron);
+  EXPECT_TRUE(panel.archive().isOpen);
+  EXPECT_EQ(panel.currentFolder(), folder);
+  EXPECT_TRUE(tree.GetItemText(tree.GetSelection()).StartsWith(name));
 }
 
 TEST_F(MainWindowTest, WhatIsNoMailboxIsIgnored) {

@@ -1,0 +1,58 @@
+#include "mail/archive/mailbox_file_check.h"
+
+#include <algorithm>
+#include <cerrno>
+#include <cstdint>
+#include <fstream>
+#include <span>
+#include <system_error>
+#include <vector>
+
+#include "mail/ndb/file_header.h"
+
+namespace fs = std::filesystem;
+
+namespace {
+
+// Up to `count` bytes from the start of the file; nullopt when it cannot be read.
+std::optional<std::vector<uint8_t>> ReadFirstBytes(const fs::path& filePath, std::size_t count) {
+  errno = 0;
+  std::ifstream stream(filePath, std::ios::binary);
+  if (!stream) return std::nullopt;
+  std::vector<uint8_t> bytes(count);
+  stream.read(reinterpret_cast<char*>(bytes.data()), static_cast<std::streamsize>(count));
+  if (stream.bad()) return std::nullopt;
+  bytes.resize(static_cast<std::size_t>(std::max<std::streamsize>(stream.gcount(), 0)));
+  return bytes;
+}
+
+}  // namespace
+
+std::optional<std::string> MailboxFileRefusal(const fs::path& filePath) {
+  if (filePath.empty()) return kEmptyPathText;
+  std::error_code statusError;
+  const fs::file_status status = fs::status(filePath, statusError);
+  if (!fs::exists(status)) return kFileNotFoundText;
+  if (!fs::is_regular_file(status)) return kNotAFileText;
+  const std::optional<std::vector<uint8_t>> bytes = ReadFirstBytes(filePath, ndb::kSignatureBytes);
+  if (!bytes) {
+    const int cause = errno;
+    std::string text = kUnreadableFileText;
+    return cause != 0 ? text + ": " + std::generic_category().message(cause) + "." : text + ".";
+  }
+  std::string refusal;
+  if (ndb::SignatureFormat(*bytes, refusal)) return std::nullopt;
+  // With the magic, what is missing is a known version.
+  return ndb::HasMailboxMagic(*bytes) ? kUnopenableFileText : kInvalidSignatureText;
+}
+
+bool FileHeaderFailsChecksum(const fs::path& filePath) {
+  const std::optional<std::vector<uint8_t>> bytes = ReadFirstBytes(filePath, ndb::kHeaderBytes);
+  if (!bytes) return false;
+  std::error_code sizeError;
+  const uintmax_t size = fs::file_size(filePath, sizeError);
+  std::string refusal;
+  const std::optional<ndb::FileHeader> header =
+      ndb::ParseFileHeader(*bytes, sizeError ? bytes->size() : size, refusal);
+  return header && header->checksumMismatch;
+}
