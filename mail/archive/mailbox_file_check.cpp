@@ -40,10 +40,9 @@ std::optional<std::string> MailboxFileRefusal(const fs::path& filePath) {
     std::string text = kUnreadableFileText;
     return cause != 0 ? text + ": " + std::generic_category().message(cause) + "." : text + ".";
   }
-  std::string refusal;
-  if (ndb::SignatureFormat(*bytes, refusal)) return std::nullopt;
-  // With the magic, what is missing is a known version.
-  return ndb::HasMailboxMagic(*bytes) ? kUnopenableFileText : kInvalidSignatureText;
+  // With the magic, the open itself judges the version and the rest.
+  if (ndb::HasMailboxMagic(*bytes)) return std::nullopt;
+  return kInvalidSignatureText;
 }
 
 bool FileHeaderFailsChecksum(const fs::path& filePath) {

@@ -17,8 +17,8 @@ inline constexpr const char* kUnopenableFileText =
     "Cannot open PST file. The file may use an unsupported format version, be encrypted, or be "
     "corrupt.";
 
-// Why the file cannot be a mailbox, read from its status and its first few bytes (the magic
-// and a known format version): the error text for it; nullopt when it may be one.
+// Why the file cannot be a mailbox, read from its status and its first bytes (the magic):
+// the error text for it; nullopt when it may be one.
 std::optional<std::string> MailboxFileRefusal(const std::filesystem::path& filePath);
 
 // Whether the file's header fails its checksum (false when it is no mailbox header at all).

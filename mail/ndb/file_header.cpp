@@ -58,12 +58,6 @@ bool HasMailboxMagic(std::span<const uint8_t> bytes) {
   return bytes.size() >= 4 && std::memcmp(bytes.data(), "!BDN", 4) == 0;
 }
 
-std::optional<FileFormat> SignatureFormat(std::span<const uint8_t> bytes, std::string& refusal) {
-  const HeaderLayout* layout = SignatureLayout(bytes, refusal);
-  if (!layout) return std::nullopt;
-  return layout->format;
-}
-
 std::optional<FileHeader> ParseFileHeader(std::span<const uint8_t> bytes, uint64_t fileSize,
                                           std::string& refusal) {
   const HeaderLayout* layout = SignatureLayout(bytes, refusal);

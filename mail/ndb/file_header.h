@@ -18,10 +18,6 @@ constexpr size_t kSignatureBytes = 12;
 // Whether the bytes start with the mailbox magic.
 bool HasMailboxMagic(std::span<const uint8_t> bytes);
 
-// The format of a file whose first bytes carry the mailbox magic and a version this reader
-// handles; nullopt with `refusal` saying which of the two is missing.
-std::optional<FileFormat> SignatureFormat(std::span<const uint8_t> bytes, std::string& refusal);
-
 // The header of a supported file, or nullopt with `refusal` saying why the file is not one:
 // not a mailbox, a version this reader does not handle, an unknown encoding, or roots outside
 // the file.

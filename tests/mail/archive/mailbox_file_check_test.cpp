@@ -45,8 +45,8 @@ TEST(MailboxFileCheckTest, RefusesWhatCannotBeAMailboxWithTheOpensText) {
   const Case cases[] = {
       {"empty", "", kInvalidSignatureText},
       {"text", "not a mailbox at all", kInvalidSignatureText},
-      {"magic only", "!BDN", kUnopenableFileText},
-      {"unknown version", HeaderStart(99) + std::string(600, '\0'), kUnopenableFileText},
+      {"magic only", "!BDN", std::nullopt},
+      {"unknown version", HeaderStart(99) + std::string(600, '\0'), std::nullopt},
       {"a known version, the rest damaged", HeaderStart(23) + std::string(600, '\0'), std::nullopt},
       {"the header of a written mailbox", header.substr(0, 600), std::nullopt},
       {"missing", std::nullopt, kFileNotFoundText},

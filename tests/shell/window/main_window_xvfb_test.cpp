@@ -211,9 +211,10 @@ TEST_F(MainWindowTest, FailedOpenLeavesTheOpenMailboxInTheWindow) {
   std::ofstream(text) << "not a mailbox at all";
   BoxCatcher boxes;
   frame_->OpenArchive(text);
+  EXPECT_FALSE(frame_->IsOpening());  // refused before any open starts
+  ASSERT_TRUE(PumpUntil([&] { return !frame_->IsOpening() && !boxes.messages.empty(); }));
   ASSERT_EQ(boxes.messages.size(), 1u);
   EXPECT_EQ(boxes.messages[0], wxString::FromUTF8(kInvalidSignatureText));
-  EXPECT_FALSE(frame_->IsOpening());
   PumpFor(std::chrono::milliseconds(100));
   EXPECT_TRUE(panel.archive().isOpen);
   EXPECT_EQ(panel.archive().path, kEnron);
