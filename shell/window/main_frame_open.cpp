@@ -115,7 +115,9 @@ void CQuorvaleDlg::OpenArchive(const fs::path& typedPath) {
   // What cannot be a mailbox is refused before the open mailbox is let go.
   if (const std::optional<std::string> refusal = MailboxFileRefusal(path)) {
     LogEvent("pst.open.fail", "%s", refusal->c_str());
-    panel_->ShowArchiveError(*refusal);
+    // From the event loop, as a failed open's box is: a command-line open runs while the
+    // window is still being built.
+    CallAfter([this, text = *refusal] { panel_->ShowArchiveError(text); });
     return;
   }
   if (restoreOnLoad_ && restoreOnLoad_->path != path) restoreOnLoad_.reset();
