@@ -5,6 +5,8 @@
 //   folder_rows_tool all FILE    then every row of the largest folder, a page at a time
 //   folder_rows_tool whole FILE  then every row of the largest folder in one request
 //   folder_rows_tool each FILE   then the first page of every folder
+// With --count after the mode, rows also count their attachments, as the window's message list
+// asks.
 // It prints the seconds from the end of the open to the first page (the slowest first page
 // for `each`) and the rows read.
 #include <chrono>
@@ -48,14 +50,17 @@ bool ReadPages(PstArchive& archive, int32_t folder, int pages, int64_t& rows) {
 }  // namespace
 
 int main(int argc, char** argv) {
-  if (argc != 3) {
-    std::fprintf(stderr, "usage: %s tree|first|all|whole|each FILE\n", argv[0]);
+  const bool count = argc == 4 && std::strcmp(argv[2], "--count") == 0;
+  if (argc != (count ? 4 : 3)) {
+    std::fprintf(stderr, "usage: %s tree|first|all|whole|each [--count] FILE\n", argv[0]);
     return 2;
   }
   const std::string mode = argv[1];
+  const char* file = argv[argc - 1];
   PstArchive archive;
+  archive.countAttachments = count;
   std::string errorText;
-  if (!archive.Open(argv[2], errorText, true)) {
+  if (!archive.Open(file, errorText, true)) {
     std::fprintf(stderr, "open failed: %s\n", errorText.c_str());
     return 1;
   }

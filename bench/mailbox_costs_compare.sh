@@ -1,8 +1,9 @@
 #!/usr/bin/env bash
 # Times the mail engine's flat costs as whole processes, paired run by run, on mailboxes of
 # several shapes written by tools/pst_writer from bench/shaped_mailbox_manifest.py:
-#   rows    every row of the largest folder a page of 100 at a time (folder_rows_tool all),
-#           on 1 and 2 processors, beside `cat` of the file;
+#   rows    every row of the largest folder a page of 100 at a time, counting attachments as
+#           the window's message list does (folder_rows_tool all --count), on 1 and 2
+#           processors, beside `cat` of the file;
 #   export  every attachment (attachment_export_tool) beside pffexport, with peak memory.
 # Shapes: a 100,000-message folder without and with attachments (20 kB each), mailboxes of
 # about 0.25 and 1 GB (attachments of 100 kB), and the enron.pst fixture. Prints per case and
@@ -47,7 +48,7 @@ uptime
 for ((i = 0; i < runs; i++)); do
   for shape in folder100k folder100k-attached; do
     for cpus in 0 0,1; do
-      measure "rows-$shape-cpus$cpus ours" taskset -c "$cpus" "$rows_tool" all "$shape.pst"
+      measure "rows-$shape-cpus$cpus ours" taskset -c "$cpus" "$rows_tool" all --count "$shape.pst"
       measure "rows-$shape-cpus$cpus cat" taskset -c "$cpus" cat "$shape.pst"
     done
   done

@@ -19,28 +19,38 @@ bool RunCachedSource::RunSet::Read(const ByteSource& inner, uint64_t size, size_
   while (done < out.size()) {
     const uint64_t at = offset + done;
     const uint64_t index = at / runBytes;
+    const size_t within = static_cast<size_t>(at % runBytes);
     Run* run = &runs_.front();
     for (Run& candidate : runs_) {
-      if (candidate.index == index) {
+      if (candidate.index == index && within >= candidate.from && within < candidate.to) {
         run = &candidate;
         break;
       }
       if (candidate.lastUse < run->lastUse) run = &candidate;
     }
-    if (run->index != index) {
-      if (Scattered() && ++misses_ % kProbeEvery != 0) return inner.ReadAt(at, out.subspan(done));
-      if (run->index != UINT64_MAX) CountGivenUp(*run);
+    if (run->index != index || within < run->from || within >= run->to) {
       const uint64_t start = index * runBytes;
+      const auto runSize = static_cast<size_t>(std::min<uint64_t>(runBytes, size - start));
+      size_t from = 0;
+      size_t to = runSize;
+      if (Scattered() && ++misses_ % probeEvery_ != 0) {
+        const size_t window = std::max<size_t>(runBytes / kWindowsPerRun, 1);
+        const size_t end = within + std::min<size_t>(out.size() - done, runSize - within);
+        from = within / window * window;
+        to = std::min(runSize, (end + window - 1) / window * window);
+      }
+      if (run->index != UINT64_MAX && run->whole) CountGivenUp(*run);
       run->index = UINT64_MAX;
       run->served = 0;
       if (!run->bytes) run->bytes = std::make_unique_for_overwrite<uint8_t[]>(runBytes);
-      run->size = static_cast<size_t>(std::min<uint64_t>(runBytes, size - start));
-      if (!inner.ReadAt(start, std::span(run->bytes.get(), run->size))) return false;
+      if (!inner.ReadAt(start + from, std::span(run->bytes.get() + from, to - from))) return false;
       run->index = index;
+      run->from = from;
+      run->to = to;
+      run->whole = from == 0 && to == runSize;
     }
     run->lastUse = ++uses_;
-    const size_t within = static_cast<size_t>(at % runBytes);
-    const size_t piece = std::min(out.size() - done, run->size - within);
+    const size_t piece = std::min(out.size() - done, run->to - within);
     std::memcpy(out.data() + done, run->bytes.get() + within, piece);
     run->served += piece;
     done += piece;
@@ -49,7 +59,13 @@ bool RunCachedSource::RunSet::Read(const ByteSource& inner, uint64_t size, size_
 }
 
 void RunCachedSource::RunSet::CountGivenUp(const Run& run) {
-  scattered_ = run.served * 8 < run.size ? std::min(scattered_ + 1, 4) : std::max(scattered_ - 1, -4);
+  if (run.served * 8 < run.to) {
+    scattered_ = std::min(scattered_ + 1, 4);
+    probeEvery_ = std::min(probeEvery_ * 2, kProbeEveryMost);
+  } else {
+    scattered_ = std::max(scattered_ - 1, -4);
+    probeEvery_ = kProbeEvery;
+  }
 }
 
 void RunCachedSource::RunSet::Drop() {

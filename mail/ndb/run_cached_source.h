@@ -46,9 +46,12 @@ class RunCachedSource : public ByteSource {
    public:
     explicit RunSet(size_t runCount) : runs_(runCount) {}
     // Copies [offset, offset + out.size()) out of its runs, reading the missing ones; false
-    // when a run cannot be read whole. While the runs it gives up have served little of what
-    // they held, reads lie scattered: then a miss reads only what it asks for, but every
-    // kProbeEvery-th still reads its run, so reads that come close again are noticed.
+    // when a run or window cannot be read whole. While the whole runs it gives up have served
+    // little of what they held, reads lie scattered: then a miss reads only the aligned
+    // windows, each a kWindowsPerRun-th of a run, that what it asks for touches (the blocks of
+    // one item often lie side by side), but a miss now and then still reads its whole run, so
+    // reads that come close again are noticed: every kProbeEvery-th, and half as often each
+    // time such a run served little, down to every kProbeEveryMost-th.
     bool Read(const ByteSource& inner, uint64_t size, size_t runBytes, uint64_t offset,
               std::span<uint8_t> out);
     // Forgets the runs, keeping their buffers and what was learnt of the reads' spacing.
@@ -56,15 +59,19 @@ class RunCachedSource : public ByteSource {
 
    private:
     static constexpr uint64_t kProbeEvery = 8;
+    static constexpr uint64_t kProbeEveryMost = 64;
+    static constexpr size_t kWindowsPerRun = 16;
     struct Run {
       uint64_t index = UINT64_MAX;  // offset / runBytes; UINT64_MAX while empty
       uint64_t lastUse = 0;
-      size_t size = 0;
+      size_t from = 0;  // the bytes held: [from, to) of the run
+      size_t to = 0;
+      bool whole = false;  // read whole, not as a window
       size_t served = 0;  // bytes copied out since it was read
       std::unique_ptr<uint8_t[]> bytes;  // runBytes, allocated on first use
     };
-    // Counts a run given up: one that served less than an eighth of its bytes counts towards
-    // scattered reads, any other against.
+    // Counts a whole run given up: one that served less than an eighth of its bytes counts
+    // towards scattered reads and halves how often runs are probed, any other against.
     void CountGivenUp(const Run& run);
     bool Scattered() const { return scattered_ >= 2; }
 
@@ -72,6 +79,7 @@ class RunCachedSource : public ByteSource {
     uint64_t uses_ = 0;
     int scattered_ = 0;  // within [-4, 4]
     uint64_t misses_ = 0;
+    uint64_t probeEvery_ = kProbeEvery;
   };
   // A holding thread's runs, on cache lines of their own.
   struct alignas(64) Lane {

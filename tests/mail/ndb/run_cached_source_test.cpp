@@ -1,5 +1,5 @@
 // Reads through the run cache: the same bytes as the source whatever runs are kept, scattered
-// reads that take only what they ask, a file that shrank while open fails where its bytes are
+// reads that take only the windows they touch, a file that shrank while open fails where its bytes are
 // gone, and a file changed between holds is read as it is then. A path that is no regular file is refused when the file source opens.
 #include "mail/ndb/run_cached_source.h"
 
@@ -107,6 +107,36 @@ TEST(RunCachedSource, ScatteredReadsReadWhatTheyAskAndCloseReadsWholeRuns) {
     if (run >= kRuns - 20) EXPECT_EQ(inner.reads - readsBefore, 1u) << run;  // its run, once
   }
   EXPECT_EQ(mismatches, 0u);
+  source.Release();
+}
+
+// Among scattered reads, the small blocks of one item that lie side by side (a message's
+// properties, its subnode list and its attachment table) are read from the file once.
+TEST(RunCachedSource, ScatteredNeighboursShareOneReadOfTheirWindow) {
+  constexpr size_t kRun = size_t{32} << 10;
+  constexpr size_t kItems = 120;
+  const Bytes file = ndbtest::PatternBytes(kItems * kRun, 11);
+  auto counting = std::make_unique<CountingSource>(file);
+  const CountingSource& inner = *counting;
+  ndb::RunCachedSource source(std::move(counting), kRun, 16);
+  source.Hold();
+  struct Piece {
+    size_t at;
+    size_t length;
+  };
+  const Piece neighbours[] = {{1000, 600}, {1700, 120}, {850, 150}};
+  size_t mismatches = 0;
+  size_t readsBefore = 0;
+  for (size_t item = 0; item < kItems; ++item) {
+    if (item == 20) readsBefore = inner.reads;  // scattered reads are recognised by then
+    for (const Piece& piece : neighbours) {
+      const size_t offset = item * kRun + piece.at;
+      if (ReadThrough(source, offset, piece.length) != SliceOf(file, offset, piece.length)) ++mismatches;
+    }
+  }
+  EXPECT_EQ(mismatches, 0u);
+  EXPECT_LE(inner.reads - readsBefore, kItems - 20);  // one read an item, not three
+  EXPECT_LT(inner.bytes, 40 * kRun);  // far from the whole runs
   source.Release();
 }
 
