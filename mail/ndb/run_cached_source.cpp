@@ -21,11 +21,13 @@ bool RunCachedSource::RunSet::Read(const ByteSource& inner, uint64_t size, size_
     const uint64_t index = at / runBytes;
     const size_t within = static_cast<size_t>(at % runBytes);
     Run* run = &runs_.front();
+    bool goesOn = false;  // a window held ends where this read starts
     for (Run& candidate : runs_) {
       if (candidate.index == index && within >= candidate.from && within < candidate.to) {
         run = &candidate;
         break;
       }
+      if (candidate.index == index && candidate.to == within) goesOn = true;
       if (candidate.lastUse < run->lastUse) run = &candidate;
     }
     if (run->index != index || within < run->from || within >= run->to) {
@@ -37,7 +39,8 @@ bool RunCachedSource::RunSet::Read(const ByteSource& inner, uint64_t size, size_
         const size_t window = std::max<size_t>(runBytes / kWindowsPerRun, 1);
         const size_t end = within + std::min<size_t>(out.size() - done, runSize - within);
         from = within / window * window;
-        to = std::min(runSize, (end + window - 1) / window * window);
+        // A read that goes on where a window ended reads on to the end of the run.
+        to = goesOn ? runSize : std::min(runSize, (end + window - 1) / window * window);
       }
       if (run->index != UINT64_MAX && run->whole) CountGivenUp(*run);
       run->index = UINT64_MAX;

@@ -49,7 +49,8 @@ class RunCachedSource : public ByteSource {
     // when a run or window cannot be read whole. While the whole runs it gives up have served
     // little of what they held, reads lie scattered: then a miss reads only the aligned
     // windows, each a kWindowsPerRun-th of a run, that what it asks for touches (the blocks of
-    // one item often lie side by side), but a miss now and then still reads its whole run, so
+    // one item often lie side by side), or the rest of the run when it starts where a window
+    // it holds ends (pages read in order), but a miss now and then still reads its whole run, so
     // reads that come close again are noticed: every kProbeEvery-th, and half as often each
     // time such a run served little, down to every kProbeEveryMost-th.
     bool Read(const ByteSource& inner, uint64_t size, size_t runBytes, uint64_t offset,

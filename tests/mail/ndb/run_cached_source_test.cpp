@@ -104,14 +104,17 @@ TEST(RunCachedSource, ScatteredReadsReadWhatTheyAskAndCloseReadsWholeRuns) {
     for (size_t at = 0; at < kRun; at += 512) {
       if (ReadThrough(source, run * kRun + at, 512) != SliceOf(file, run * kRun + at, 512)) ++mismatches;
     }
-    if (run >= kRuns - 20) EXPECT_EQ(inner.reads - readsBefore, 1u) << run;  // its run, once
+    if (run >= kRuns - 20) {
+      EXPECT_EQ(inner.reads - readsBefore, 1u) << run;  // its run, once
+    }
   }
   EXPECT_EQ(mismatches, 0u);
   source.Release();
 }
 
 // Among scattered reads, the small blocks of one item that lie side by side (a message's
-// properties, its subnode list and its attachment table) are read from the file once.
+// properties, its subnode list and its attachment table) are read from the file once, and
+// pages read in order (a B-tree's leaves) take a window, then the rest of their run.
 TEST(RunCachedSource, ScatteredNeighboursShareOneReadOfTheirWindow) {
   constexpr size_t kRun = size_t{32} << 10;
   constexpr size_t kItems = 120;
@@ -134,9 +137,16 @@ TEST(RunCachedSource, ScatteredNeighboursShareOneReadOfTheirWindow) {
       if (ReadThrough(source, offset, piece.length) != SliceOf(file, offset, piece.length)) ++mismatches;
     }
   }
-  EXPECT_EQ(mismatches, 0u);
   EXPECT_LE(inner.reads - readsBefore, kItems - 20);  // one read an item, not three
   EXPECT_LT(inner.bytes, 40 * kRun);  // far from the whole runs
+  for (size_t item : {30, 31}) {
+    const size_t pagesBefore = inner.reads;
+    for (size_t at = item * kRun + 4096; at < (item + 1) * kRun; at += 512) {
+      if (ReadThrough(source, at, 512) != SliceOf(file, at, 512)) ++mismatches;
+    }
+    EXPECT_LE(inner.reads - pagesBefore, 2u) << item;
+  }
+  EXPECT_EQ(mismatches, 0u);
   source.Release();
 }
 
