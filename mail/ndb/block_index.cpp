@@ -69,33 +69,54 @@ BlockIndex::LastLeaf& BlockIndex::LastLeafOfThisThread() {
   return lastLeaves_[std::hash<std::thread::id>{}(std::this_thread::get_id()) % kLastLeafSlots];
 }
 
-BlockIndex::Step BlockIndex::StepFrom(const Page& page, uint64_t bid, LastLeaf& last) {
+BlockIndex::Step BlockIndex::StepDown(const std::vector<uint64_t>& keys,
+                                     const std::vector<PageRef>& children, int level, uint64_t bid,
+                                     uint64_t high) {
   Step step;
+  // The child whose key is the last at or below the id.
+  auto after = std::upper_bound(keys.begin(), keys.end(), bid);
+  if (after == keys.begin()) {
+    step.atLeaf = true;
+    return step;
+  }
+  const auto child = static_cast<size_t>(after - keys.begin()) - 1;
+  step.next = children[child];
+  step.nextLevel = level - 1;
+  step.low = keys[child];
+  step.high = after != keys.end() ? *after : high;
+  return step;
+}
+
+BlockIndex::Step BlockIndex::StepFrom(const Page& page, uint64_t bid, uint64_t low, uint64_t high,
+                                      LastLeaf& last) {
   if (page.level == 0) {
+    Step step;
     step.atLeaf = true;
     step.found = FindIn(page.entries, bid);
     const std::lock_guard<std::mutex> lock(last.mutex);
     last.entries.assign(page.entries.begin(), page.entries.end());
     return step;
   }
-  // The child whose key is the last at or below the id.
-  auto after = std::upper_bound(page.keys.begin(), page.keys.end(), bid);
-  if (after == page.keys.begin()) {
-    step.atLeaf = true;
-    return step;
+  if (page.level == 1) {
+    const std::lock_guard<std::mutex> lock(last.mutex);
+    if (last.parentOffset != page.offset) {
+      last.parentKeys.assign(page.keys.begin(), page.keys.end());
+      last.parentChildren.assign(page.children.begin(), page.children.end());
+      last.parentOffset = page.offset;
+    }
+    last.parentLow = low;
+    last.parentHigh = high;
   }
-  const auto child = static_cast<size_t>(after - page.keys.begin()) - 1;
-  step.next = page.children[child];
-  step.nextLevel = page.level - 1;
-  return step;
+  return StepDown(page.keys, page.children, page.level, bid, high);
 }
 
-BlockIndex::Step BlockIndex::Visit(const PageRef& ref, int expectedLevel, uint64_t bid, LastLeaf& last) {
+BlockIndex::Step BlockIndex::Visit(const PageRef& ref, int expectedLevel, uint64_t bid, uint64_t low,
+                                   uint64_t high, LastLeaf& last) {
   Shard& shard = ShardOf(ref.offset);
   {
     const std::lock_guard<std::mutex> lock(shard.mutex);
     for (const Page& page : shard.pages) {
-      if (page.used && page.offset == ref.offset) return StepFrom(page, bid, last);
+      if (page.used && page.offset == ref.offset) return StepFrom(page, bid, low, high, last);
     }
   }
   // Read outside the lock; threads that miss the same page read it side by side.
@@ -103,7 +124,7 @@ BlockIndex::Step BlockIndex::Visit(const PageRef& ref, int expectedLevel, uint64
   ReadTreePage(source_, layout_, ref, kPageTypeBlockTree, expectedLevel, raw);
   const std::lock_guard<std::mutex> lock(shard.mutex);
   for (const Page& page : shard.pages) {
-    if (page.used && page.offset == ref.offset) return StepFrom(page, bid, last);
+    if (page.used && page.offset == ref.offset) return StepFrom(page, bid, low, high, last);
   }
   // A full shard gives up its pages in turn.
   Page* taken = nullptr;
@@ -119,7 +140,7 @@ BlockIndex::Step BlockIndex::Visit(const PageRef& ref, int expectedLevel, uint64
   Decode(raw, page);
   page.offset = ref.offset;
   page.used = true;
-  return StepFrom(page, bid, last);
+  return StepFrom(page, bid, low, high, last);
 }
 
 std::optional<BlockEntry> BlockIndex::Find(uint64_t bid) {
@@ -128,10 +149,15 @@ std::optional<BlockEntry> BlockIndex::Find(uint64_t bid) {
     return FindIn(*all, bid);
   }
   LastLeaf& last = LastLeafOfThisThread();
+  std::optional<Step> fromParent;
   {
     const std::lock_guard<std::mutex> lock(last.mutex);
     if (!last.entries.empty() && bid >= last.entries.front().bid && bid <= last.entries.back().bid) {
       return FindIn(last.entries, bid);
+    }
+    // An id below the last parent's page leads through it, as from the root.
+    if (last.parentOffset != UINT64_MAX && bid >= last.parentLow && bid < last.parentHigh) {
+      fromParent = StepDown(last.parentKeys, last.parentChildren, 1, bid, last.parentHigh);
     }
   }
   // The root is read once and kept outside the cache, since every descent passes it.
@@ -140,13 +166,14 @@ std::optional<BlockEntry> BlockIndex::Find(uint64_t bid) {
     ReadTreePage(source_, layout_, root_, kPageTypeBlockTree, -1, raw);
     auto page = std::make_unique<Page>();
     Decode(raw, *page);
+    page->offset = root_.offset;
     rootPage_ = std::move(page);
   });
-  Step step = StepFrom(*rootPage_, bid, last);
+  Step step = fromParent ? *fromParent : StepFrom(*rootPage_, bid, 0, UINT64_MAX, last);
   // Levels fall by one per step, so the descent ends.
   for (unsigned depth = 0; !step.atLeaf; ++depth) {
     if (depth > kMaxTreeDepth) throw FormatError("B-tree too deep");
-    step = Visit(step.next, step.nextLevel, bid, last);
+    step = Visit(step.next, step.nextLevel, bid, step.low, step.high, last);
   }
   return step.found;
 }

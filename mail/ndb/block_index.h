@@ -2,7 +2,8 @@
 // decoded in a cache of bounded size, so an open reads none of it, a reader only the pages of
 // the blocks it asks for, and the memory it takes does not grow with the file. Safe to use
 // from several threads: the cache is cut into shards with a lock each, and each thread keeps
-// its own copy of the last leaf it found, which answers for the neighbouring blocks.
+// its own copy of the last leaf it found, which answers for the neighbouring blocks, and of
+// the page above that leaf, from which the look-ups of the next leaves start.
 #pragma once
 
 #include <array>
@@ -45,29 +46,42 @@ class BlockIndex {
     std::vector<PageRef> children;
     std::vector<BlockEntry> entries;
   };
-  // Where one step of a descent leads: the next page, or the answer at a leaf.
+  // Where one step of a descent leads: the next page and the ids below it, [low, high), or
+  // the answer at a leaf.
   struct Step {
     bool atLeaf = false;
     std::optional<BlockEntry> found;
     PageRef next;
     int nextLevel = 0;
+    uint64_t low = 0;
+    uint64_t high = UINT64_MAX;
   };
   struct alignas(64) Shard {
     std::mutex mutex;
     std::vector<Page> pages;
     size_t nextVictim = 0;
   };
+  // A thread's last leaf, and the last page of level 1 it passed with the ids below it.
   struct alignas(64) LastLeaf {
     std::mutex mutex;
     std::vector<BlockEntry> entries;
+    uint64_t parentOffset = UINT64_MAX;  // UINT64_MAX: none kept
+    uint64_t parentLow = 0;
+    uint64_t parentHigh = 0;
+    std::vector<uint64_t> parentKeys;
+    std::vector<PageRef> parentChildren;
   };
 
   void Decode(const TreePage& raw, Page& page) const;
   BlockEntry DecodeEntry(const uint8_t* entry) const;
-  // One step from the page at `ref`, through the cache; a leaf's entries become the thread's
-  // last leaf.
-  Step Visit(const PageRef& ref, int expectedLevel, uint64_t bid, LastLeaf& last);
-  static Step StepFrom(const Page& page, uint64_t bid, LastLeaf& last);
+  // One step from the page at `ref` (the ids below it: [low, high)), through the cache; a
+  // leaf's entries become the thread's last leaf, a page of level 1 its last parent.
+  Step Visit(const PageRef& ref, int expectedLevel, uint64_t bid, uint64_t low, uint64_t high,
+             LastLeaf& last);
+  static Step StepFrom(const Page& page, uint64_t bid, uint64_t low, uint64_t high, LastLeaf& last);
+  // The child of a page of keys and children whose ids hold `bid`.
+  static Step StepDown(const std::vector<uint64_t>& keys, const std::vector<PageRef>& children,
+                       int level, uint64_t bid, uint64_t high);
   static std::optional<BlockEntry> FindIn(const std::vector<BlockEntry>& entries, uint64_t bid);
   Shard& ShardOf(uint64_t offset);
   LastLeaf& LastLeafOfThisThread();
