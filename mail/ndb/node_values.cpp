@@ -8,8 +8,10 @@ namespace ndb {
 const SubnodeEntry* SubnodeIndex::Find(uint32_t nid) const {
   if (!entries_) {
     std::vector<SubnodeEntry> entries = file_.ReadSubnodes(subnodeBid_);
-    std::stable_sort(entries.begin(), entries.end(),
-                     [](const SubnodeEntry& a, const SubnodeEntry& b) { return a.nid < b.nid; });
+    auto byNid = [](const SubnodeEntry& a, const SubnodeEntry& b) { return a.nid < b.nid; };
+    if (!std::is_sorted(entries.begin(), entries.end(), byNid)) {
+      std::stable_sort(entries.begin(), entries.end(), byNid);
+    }
     entries_ = std::move(entries);
   }
   auto it = std::lower_bound(entries_->begin(), entries_->end(), nid,

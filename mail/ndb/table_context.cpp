@@ -61,9 +61,11 @@ void TableContext::LoadRows(uint32_t rowsHnid, uint32_t rowIndexHid) {
     if (byPosition[i].first != i) throw FormatError("table row index has gaps or repeats");
     rowIds_.push_back(byPosition[i].second);
   }
-  std::vector<uint32_t> ids = rowIds_;
-  std::sort(ids.begin(), ids.end());
-  if (std::adjacent_find(ids.begin(), ids.end()) != ids.end()) throw FormatError("table row ids repeat");
+  if (rowIds_.size() > 1) {
+    std::vector<uint32_t> ids = rowIds_;
+    std::sort(ids.begin(), ids.end());
+    if (std::adjacent_find(ids.begin(), ids.end()) != ids.end()) throw FormatError("table row ids repeat");
+  }
   rowCount_ = rowIds_.size();
   if (rowCount_ == 0) return;
   rowBlocks_ = ReadHnidBlocks(file_, heap_, subnodes_, rowsHnid);
