@@ -123,6 +123,7 @@ void NdbFile::CollectSubnodes(uint64_t bid, int expectedLevel, std::vector<Subno
   }
   size_t entrySize = (level == 0 ? 3 : 2) * width;
   if (headerSize + count * entrySize > block.size()) throw FormatError("subnode entries do not fit");
+  if (level == 0) out.reserve(out.size() + count);
   for (size_t i = 0; i < count; ++i) {
     const uint8_t* entry = block.data() + headerSize + i * entrySize;
     if (level == 1) {

@@ -32,6 +32,7 @@ TableContext::TableContext(const NdbFile& file, uint64_t dataBid, uint64_t subno
   if (rowSize_ == 0 || bitmapOffset_ + (columnCount + 7) / 8 > rowSize_) {
     throw FormatError("table rows do not fit their columns");
   }
+  columns_.reserve(columnCount);
   for (size_t i = 0; i < columnCount; ++i) {
     const uint8_t* at = &info[kTableInfoSize + i * kColumnSize];
     TableColumn column{static_cast<uint16_t>(LoadLe(at + 2, 2)), static_cast<uint16_t>(LoadLe(at, 2)),
