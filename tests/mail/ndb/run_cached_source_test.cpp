@@ -83,33 +83,58 @@ class CountingSource : public ndb::ByteSource {
   std::unique_ptr<ndb::ByteSource> inner_;
 };
 
+// A held run cache over a patterned file of `runs` runs whose reads are counted.
+class CountedRunCache {
+ public:
+  CountedRunCache(size_t runBytes, size_t runs, size_t runsKept, uint8_t seed)
+      : file_(ndbtest::PatternBytes(runs * runBytes, seed)),
+        source_(CountingOver(file_, counting_), runBytes, runsKept) {
+    source_.Hold();
+  }
+  ~CountedRunCache() { source_.Release(); }
+
+  // Whether reading through the cache gives the file's bytes.
+  bool ReadsAsFile(size_t offset, size_t length) const {
+    return ReadThrough(source_, offset, length) == SliceOf(file_, offset, length);
+  }
+  const CountingSource& inner() const { return *counting_; }
+
+ private:
+  static std::unique_ptr<ndb::ByteSource> CountingOver(const Bytes& file,
+                                                       const CountingSource*& counting) {
+    auto source = std::make_unique<CountingSource>(file);
+    counting = source.get();
+    return source;
+  }
+
+  Bytes file_;
+  const CountingSource* counting_ = nullptr;  // owned by source_
+  ndb::RunCachedSource source_;
+};
+
 // Small reads far apart take little of each run: the cache then reads only what is asked,
 // and once the reads come close again it goes back to reading whole runs. Either way the
 // bytes are the source's.
 TEST(RunCachedSource, ScatteredReadsReadWhatTheyAskAndCloseReadsWholeRuns) {
   constexpr size_t kRun = 4096;
   constexpr size_t kRuns = 200;
-  const Bytes file = ndbtest::PatternBytes(kRuns * kRun, 5);
-  auto counting = std::make_unique<CountingSource>(file);
-  const CountingSource& inner = *counting;
-  ndb::RunCachedSource source(std::move(counting), kRun, 4);
-  source.Hold();
+  const CountedRunCache cache(kRun, kRuns, 4, 5);
+  const CountingSource& inner = cache.inner();
   size_t mismatches = 0;
   for (size_t run = 0; run < 100; ++run) {
-    if (ReadThrough(source, run * kRun + 100, 40) != SliceOf(file, run * kRun + 100, 40)) ++mismatches;
+    if (!cache.ReadsAsFile(run * kRun + 100, 40)) ++mismatches;
   }
   EXPECT_LT(inner.bytes, 30 * kRun);  // far from the 100 runs reading whole runs would take
   for (size_t run = 100; run < kRuns; ++run) {
     const size_t readsBefore = inner.reads;
     for (size_t at = 0; at < kRun; at += 512) {
-      if (ReadThrough(source, run * kRun + at, 512) != SliceOf(file, run * kRun + at, 512)) ++mismatches;
+      if (!cache.ReadsAsFile(run * kRun + at, 512)) ++mismatches;
     }
     if (run >= kRuns - 20) {
       EXPECT_EQ(inner.reads - readsBefore, 1u) << run;  // its run, once
     }
   }
   EXPECT_EQ(mismatches, 0u);
-  source.Release();
 }
 
 // Among scattered reads, the small blocks of one item that lie side by side (a message's
@@ -118,11 +143,8 @@ TEST(RunCachedSource, ScatteredReadsReadWhatTheyAskAndCloseReadsWholeRuns) {
 TEST(RunCachedSource, ScatteredNeighboursShareOneReadOfTheirWindow) {
   constexpr size_t kRun = size_t{32} << 10;
   constexpr size_t kItems = 120;
-  const Bytes file = ndbtest::PatternBytes(kItems * kRun, 11);
-  auto counting = std::make_unique<CountingSource>(file);
-  const CountingSource& inner = *counting;
-  ndb::RunCachedSource source(std::move(counting), kRun, 16);
-  source.Hold();
+  const CountedRunCache cache(kRun, kItems, 16, 11);
+  const CountingSource& inner = cache.inner();
   struct Piece {
     size_t at;
     size_t length;
@@ -134,7 +156,7 @@ TEST(RunCachedSource, ScatteredNeighboursShareOneReadOfTheirWindow) {
     if (item == 20) readsBefore = inner.reads;  // scattered reads are recognised by then
     for (const Piece& piece : neighbours) {
       const size_t offset = item * kRun + piece.at;
-      if (ReadThrough(source, offset, piece.length) != SliceOf(file, offset, piece.length)) ++mismatches;
+      if (!cache.ReadsAsFile(offset, piece.length)) ++mismatches;
     }
   }
   EXPECT_LE(inner.reads - readsBefore, kItems - 20);  // one read an item, not three
@@ -142,12 +164,11 @@ TEST(RunCachedSource, ScatteredNeighboursShareOneReadOfTheirWindow) {
   for (size_t item : {30, 31}) {
     const size_t pagesBefore = inner.reads;
     for (size_t at = item * kRun + 4096; at < (item + 1) * kRun; at += 512) {
-      if (ReadThrough(source, at, 512) != SliceOf(file, at, 512)) ++mismatches;
+      if (!cache.ReadsAsFile(at, 512)) ++mismatches;
     }
     EXPECT_LE(inner.reads - pagesBefore, 2u) << item;
   }
   EXPECT_EQ(mismatches, 0u);
-  source.Release();
 }
 
 // A folder or a pipe is refused at once; opening a pipe would wait for a writer.
