@@ -20,11 +20,12 @@ uint8_t NdbMailItemType(const ndb::MessageRowFields& fields) {
   }
 }
 
-void FillRowFromNdb(ndb::MessageRowFields fields, brantic::PstMessageInfo& row) {
-  row.subject = StripSubjectMarker(std::move(fields.subject));
-  row.senderName = std::move(fields.senderName);
-  row.senderAddress = std::move(fields.senderAddress);
-  row.displayTo = std::move(fields.displayTo);
+void FillRowFromNdb(ndb::MessageRowFields& fields, brantic::PstMessageInfo& row) {
+  row.subject.swap(fields.subject);
+  EraseSubjectMarker(row.subject);
+  row.senderName.swap(fields.senderName);
+  row.senderAddress.swap(fields.senderAddress);
+  row.displayTo.swap(fields.displayTo);
   if (fields.size) row.size = *fields.size;
   row.deliveryTime = fields.deliveryTime;
   if (fields.flags) row.hasAttachments = (*fields.flags & brantic::kMessageFlagHasAttachments) != 0;

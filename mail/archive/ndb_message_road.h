@@ -14,8 +14,9 @@
 uint8_t NdbMailItemType(const ndb::MessageRowFields& fields);
 
 // Fills the row fields FillMessageInfo reads from a message (not the position fields, the
-// identifiers or the attachment count).
-void FillRowFromNdb(ndb::MessageRowFields fields, brantic::PstMessageInfo& row);
+// identifiers or the attachment count). The row's texts are swapped with those of `fields`,
+// which is left holding the row's former ones.
+void FillRowFromNdb(ndb::MessageRowFields& fields, brantic::PstMessageInfo& row);
 
 // Turns an attached message into the record that stands for it (an ".eml" attachment); false
 // when it cannot. Raises ndb::FormatError or ndb::UnsupportedValue when the message cannot be

@@ -25,7 +25,7 @@ PstArchive::RowRead PstArchive::ReadNodeDatabaseRow(ndb::MessageRowReader& reade
                                                     PstMessageInfo& row) const {
   try {
     const ndb::PropertyContext& message = reader.Properties(node);
-    ndb::MessageRowFields fields = ndb::RowFieldsOf(message);
+    ndb::MessageRowFields& fields = reader.RowFields();
     row.itemType = NdbMailItemType(fields);
     if (!brantic::IsMailItemType(row.itemType)) return RowRead::kNotMail;
     row.folderIndex = folderIndex;
@@ -34,7 +34,7 @@ PstArchive::RowRead PstArchive::ReadNodeDatabaseRow(ndb::MessageRowReader& reade
     row.flags = rowFlags;
     row.identifier = node.nid;
     row.parentIdentifier = node.parentNid;
-    FillRowFromNdb(std::move(fields), row);
+    FillRowFromNdb(fields, row);
     if (countAttachments) {
       row.attachmentCount =
           row.hasAttachments

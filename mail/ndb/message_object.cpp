@@ -78,18 +78,22 @@ MessageObject::MessageObject(const NdbFile& file, const SubnodeEntry& subnode, u
 
 MessageRowFields RowFieldsOf(const PropertyContext& message) {
   MessageRowFields fields;
-  fields.messageClass = message.String(kPropertyMessageClass).value_or(std::string());
-  fields.subject = message.String(kPropertySubject).value_or(std::string());
-  fields.senderName = message.String(kPropertySenderName).value_or(std::string());
-  fields.senderAddress = message.String(kPropertySenderAddress).value_or(std::string());
-  fields.displayTo = message.String(kPropertyDisplayTo).value_or(std::string());
+  ReadRowFields(message, fields);
+  return fields;
+}
+
+void ReadRowFields(const PropertyContext& message, MessageRowFields& fields) {
+  message.ReadString(kPropertyMessageClass, fields.messageClass);
+  message.ReadString(kPropertySubject, fields.subject);
+  message.ReadString(kPropertySenderName, fields.senderName);
+  message.ReadString(kPropertySenderAddress, fields.senderAddress);
+  message.ReadString(kPropertyDisplayTo, fields.displayTo);
   fields.size = message.Integer32(kPropertyMessageSize);
   fields.flags = message.Integer32(kPropertyMessageFlags);
   fields.deliveryTime = message.Integer64(kPropertyDeliveryTime).value_or(0);
   if (fields.deliveryTime == 0) {
     fields.deliveryTime = message.Integer64(kPropertyClientSubmitTime).value_or(0);
   }
-  return fields;
 }
 
 size_t AttachmentCountOf(const NdbFile& file, const PropertyContext& message) {

@@ -71,6 +71,8 @@ struct AttachmentSummary {
 
 // The row fields of a message's properties.
 MessageRowFields RowFieldsOf(const PropertyContext& message);
+// The same into `fields`, whose strings' room is reused.
+void ReadRowFields(const PropertyContext& message, MessageRowFields& fields);
 // The rows of a message's attachment table; 0 without a table.
 size_t AttachmentCountOf(const NdbFile& file, const PropertyContext& message);
 

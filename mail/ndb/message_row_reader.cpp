@@ -16,4 +16,10 @@ const PropertyContext& MessageRowReader::Properties(const NodeEntry& node) {
   return current_.emplace(file_, node, room_);
 }
 
+MessageRowFields& MessageRowReader::RowFields() {
+  if (!current_) throw FormatError("no message read");
+  ReadRowFields(*current_, fields_);
+  return fields_;
+}
+
 }  // namespace ndb

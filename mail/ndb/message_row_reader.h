@@ -4,6 +4,7 @@
 
 #include <optional>
 
+#include "mail/ndb/message_object.h"
 #include "mail/ndb/ndb_file.h"
 #include "mail/ndb/property_context.h"
 
@@ -20,6 +21,10 @@ class MessageRowReader {
   // The properties of a message node, valid until the next call; raises FormatError as
   // PropertyContext does.
   const PropertyContext& Properties(const NodeEntry& node);
+  // The row fields of the message Properties read last, in room kept between messages: the
+  // caller may take their strings over by swapping, the next message's then filling what
+  // it swapped in. Raises FormatError as RowFieldsOf does.
+  MessageRowFields& RowFields();
 
  private:
   void Recycle();
@@ -27,6 +32,7 @@ class MessageRowReader {
   const NdbFile& file_;
   PropertyContextRoom room_;
   std::optional<PropertyContext> current_;
+  MessageRowFields fields_;
 };
 
 }  // namespace ndb

@@ -80,10 +80,20 @@ std::span<const uint8_t> PropertyContext::ValueBytes(uint32_t hnid, Bytes& held)
 }
 
 std::optional<std::string> PropertyContext::String(uint16_t propertyId) const {
+  std::string text;
+  if (!ReadString(propertyId, text)) return std::nullopt;
+  return text;
+}
+
+bool PropertyContext::ReadString(uint16_t propertyId, std::string& out) const {
   const PropertyEntry* entry = Find(propertyId);
-  if (!entry || (entry->type != kTypeUnicode && entry->type != kTypeString8)) return std::nullopt;
+  if (!entry || (entry->type != kTypeUnicode && entry->type != kTypeString8)) {
+    out.clear();
+    return false;
+  }
   Bytes held;
-  return DecodeStringValue(entry->type, ValueBytes(entry->value, held), codePage_);
+  DecodeStringValue(entry->type, ValueBytes(entry->value, held), codePage_, out);
+  return true;
 }
 
 std::optional<uint32_t> PropertyContext::Integer32(uint16_t propertyId) const {

@@ -102,6 +102,9 @@ class PropertyContext {
   // FormatError when its value cannot be read.
   // A string property (UTF-16 or 8-bit) as UTF-8 without trailing NULs.
   std::optional<std::string> String(uint16_t propertyId) const;
+  // The same into `out`, whose room is reused: false, `out` emptied, when the property is
+  // absent or of another type.
+  bool ReadString(uint16_t propertyId, std::string& out) const;
   std::optional<uint32_t> Integer32(uint16_t propertyId) const;
   // A 64-bit integer or a time (FILETIME).
   std::optional<uint64_t> Integer64(uint16_t propertyId) const;

@@ -43,32 +43,39 @@ bool IsAsciiUtf16(std::span<const uint8_t> littleEndian) {
 }  // namespace
 
 std::string DecodeStringValue(uint16_t type, std::span<const uint8_t> bytes, unsigned codePage) {
+  std::string text;
+  DecodeStringValue(type, bytes, codePage, text);
+  return text;
+}
+
+void DecodeStringValue(uint16_t type, std::span<const uint8_t> bytes, unsigned codePage, std::string& out) {
   if (type == kTypeString8) {
-    std::string text(bytes.begin(), bytes.end());
-    text.erase(text.find_last_not_of('\0') + 1);
-    if (std::none_of(text.begin(), text.end(), [](char c) { return static_cast<uint8_t>(c) >= 0x80; })) {
-      return text;
+    out.assign(bytes.begin(), bytes.end());
+    out.erase(out.find_last_not_of('\0') + 1);
+    if (std::none_of(out.begin(), out.end(), [](char c) { return static_cast<uint8_t>(c) >= 0x80; })) {
+      return;
     }
     std::string decoded;
-    if (!brantic::CodePageToUtf8(codePage, text, decoded)) {
+    if (!brantic::CodePageToUtf8(codePage, out, decoded)) {
       throw UnsupportedValue("8-bit string in an unknown code page");
     }
-    return decoded;
+    out = std::move(decoded);
+    return;
   }
   size_t count = bytes.size() / 2;
   while (count > 0 && bytes[2 * count - 2] == 0 && bytes[2 * count - 1] == 0) --count;
   // Plain ASCII, as most subjects and names are, needs no transcoding.
   if (IsAsciiUtf16(bytes.first(2 * count))) {
-    std::string text(count, '\0');
-    for (size_t i = 0; i < count; ++i) text[i] = static_cast<char>(bytes[2 * i]);
-    return text;
+    out.resize(count);
+    for (size_t i = 0; i < count; ++i) out[i] = static_cast<char>(bytes[2 * i]);
+    return;
   }
   std::u16string units(count, u'\0');
   for (size_t i = 0; i < units.size(); ++i) {
     units[i] = static_cast<char16_t>(bytes[2 * i] | bytes[2 * i + 1] << 8);
   }
   while (!units.empty() && units.back() == u'\0') units.pop_back();
-  return platform::Utf16ToUtf8(units);
+  out = platform::Utf16ToUtf8(units);
 }
 
 }  // namespace ndb

@@ -44,5 +44,7 @@ constexpr unsigned kStoreCodePage = 1252;
 // `codePage` for kTypeString8 (raises UnsupportedValue when it holds a byte beyond ASCII
 // and the code page is not known).
 std::string DecodeStringValue(uint16_t type, std::span<const uint8_t> bytes, unsigned codePage);
+// The same into `out`, whose room is reused.
+void DecodeStringValue(uint16_t type, std::span<const uint8_t> bytes, unsigned codePage, std::string& out);
 
 }  // namespace ndb

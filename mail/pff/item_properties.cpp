@@ -177,6 +177,10 @@ std::string ReadSizedValue(GuardedPffCalls& calls, LibpffItem* item, LibpffValue
 }
 
 std::string StripSubjectMarker(std::string subject) {
-  if (subject.size() > 1 && static_cast<std::uint8_t>(subject[0]) == kSubjectMarker) subject.erase(0, 2);
+  EraseSubjectMarker(subject);
   return subject;
+}
+
+void EraseSubjectMarker(std::string& subject) {
+  if (subject.size() > 1 && static_cast<std::uint8_t>(subject[0]) == kSubjectMarker) subject.erase(0, 2);
 }

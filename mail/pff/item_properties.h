@@ -68,3 +68,5 @@ std::string ReadBoundedValue(std::uint64_t mailboxFileSize,
 // Removes the store's subject-prefix marker: when the subject is longer than one byte and
 // starts with 0x01, its first two bytes go.
 std::string StripSubjectMarker(std::string subject);
+// The same in place.
+void EraseSubjectMarker(std::string& subject);

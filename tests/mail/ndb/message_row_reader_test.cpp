@@ -51,10 +51,11 @@ class RowReaderMessages : public ::testing::Test {
     });
   }
   static void TearDownTestSuite() { delete mailbox_; }
-  // The reader's row of `node` equals a message object's, attachment count included.
+  // The reader's row of `node` equals a message object's, attachment count included. Its texts
+  // are then swapped for others, as a caller taking them over leaves them.
   static void ExpectSameRow(const ndb::NdbFile& file, ndb::MessageRowReader& reader, const ndb::NodeEntry& node) {
     const ndb::PropertyContext& properties = reader.Properties(node);
-    const ndb::MessageRowFields read = ndb::RowFieldsOf(properties);
+    ndb::MessageRowFields& read = reader.RowFields();
     const ndb::MessageObject object(file, node);
     const ndb::MessageRowFields expected = object.RowFields();
     EXPECT_EQ(read.messageClass, expected.messageClass);
@@ -66,6 +67,10 @@ class RowReaderMessages : public ::testing::Test {
     EXPECT_EQ(read.flags, expected.flags);
     EXPECT_EQ(read.deliveryTime, expected.deliveryTime);
     EXPECT_EQ(ndb::AttachmentCountOf(file, properties), object.AttachmentCount());
+    for (std::string* text : {&read.messageClass, &read.subject, &read.senderName, &read.senderAddress, &read.displayTo}) {
+      std::string takenOver = "a text the caller swapped in";
+      text->swap(takenOver);
+    }
   }
 
   static inline ndbtest::WrittenMailbox* mailbox_ = nullptr;
@@ -113,6 +118,7 @@ TEST_F(RowReaderMessages, AMessageItCannotReadLeavesTheOthersRight) {
     for (int round = 0; round < 2; ++round) {
       ExpectSameRow(*file, reader, messages[0]);
       EXPECT_THROW(reader.Properties(messages[1]), ndb::FormatError);
+      EXPECT_THROW(reader.RowFields(), ndb::FormatError);  // never the message before's
       EXPECT_THROW(ndb::MessageObject(*file, messages[1]), ndb::FormatError);
       ExpectSameRow(*file, reader, messages[2]);
       EXPECT_THROW(reader.Properties(messages[1]), ndb::FormatError);
