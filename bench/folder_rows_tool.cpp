@@ -3,6 +3,8 @@
 //   folder_rows_tool tree FILE   open to the folder tree with every folder counted
 //   folder_rows_tool first FILE  then the first page of the largest folder
 //   folder_rows_tool all FILE    then every row of the largest folder, a page at a time
+//   folder_rows_tool end FILE    then its first page and the rest in the larger pages the
+//                                window reads when End asks for the folder's end
 //   folder_rows_tool whole FILE  then every row of the largest folder in one request
 //   folder_rows_tool each FILE   then the first page of every folder
 // With --count after the mode, rows also count their attachments, as the window's message list
@@ -17,25 +19,25 @@
 
 #include "bench/largest_folder.h"
 #include "mail/archive/pst_archive.h"
+#include "shell/window/message_page_loader.h"
 
 namespace {
 
 using Clock = std::chrono::steady_clock;
 
-constexpr int32_t kPageRows = 100;  // as the window's page loader asks
-
 double SecondsSince(Clock::time_point start) {
   return std::chrono::duration<double>(Clock::now() - start).count();
 }
 
-// Reads pages of the folder into the archive's cache until `pages` pages were read (0: all).
-bool ReadPages(PstArchive& archive, int32_t folder, int pages, int64_t& rows) {
+// Reads pages of `pageRows` positions into the archive's cache until `pages` pages were read
+// (0: all).
+bool ReadPages(PstArchive& archive, int32_t folder, int pages, int32_t pageRows, int64_t& rows) {
   std::string errorText;
   for (int page = 0; (pages == 0 || page < pages) && !archive.IsFolderFullyLoaded(folder); ++page) {
     const int32_t start = archive.GetLoadedMessageCount(folder);
     int32_t next = start;
     std::vector<brantic::PstMessageInfo> read;
-    if (!archive.LoadMessagePage(folder, start, kPageRows, next, read, errorText, true)) {
+    if (!archive.LoadMessagePage(folder, start, pageRows, next, read, errorText, true)) {
       std::fprintf(stderr, "page failed: %s\n", errorText.c_str());
       return false;
     }
@@ -52,7 +54,7 @@ bool ReadPages(PstArchive& archive, int32_t folder, int pages, int64_t& rows) {
 int main(int argc, char** argv) {
   const bool count = argc == 4 && std::strcmp(argv[2], "--count") == 0;
   if (argc != (count ? 4 : 3)) {
-    std::fprintf(stderr, "usage: %s tree|first|all|whole|each [--count] FILE\n", argv[0]);
+    std::fprintf(stderr, "usage: %s tree|first|all|end|whole|each [--count] FILE\n", argv[0]);
     return 2;
   }
   const std::string mode = argv[1];
@@ -72,7 +74,7 @@ int main(int argc, char** argv) {
   if (mode == "each") {
     for (int32_t i = 0; i < static_cast<int32_t>(archive.folders.size()); ++i) {
       const Clock::time_point start = Clock::now();
-      if (!ReadPages(archive, i, 1, rows)) return 1;
+      if (!ReadPages(archive, i, 1, MessagePageLoader::kPageItems, rows)) return 1;
       slowest = std::max(slowest, SecondsSince(start));
     }
   } else if (mode == "whole") {
@@ -84,9 +86,16 @@ int main(int argc, char** argv) {
     }
     slowest = SecondsSince(start);
     rows = static_cast<int64_t>(archive.GetFolderMessageIndices(largest).size());
+  } else if (mode == "end") {
+    const Clock::time_point start = Clock::now();
+    if (!ReadPages(archive, largest, 1, MessagePageLoader::kPageItems, rows) ||
+        !ReadPages(archive, largest, 0, MessagePageLoader::kRestPageItems, rows)) {
+      return 1;
+    }
+    slowest = SecondsSince(start);
   } else {
     const Clock::time_point start = Clock::now();
-    if (!ReadPages(archive, largest, mode == "all" ? 0 : 1, rows)) return 1;
+    if (!ReadPages(archive, largest, mode == "all" ? 0 : 1, MessagePageLoader::kPageItems, rows)) return 1;
     slowest = SecondsSince(start);
   }
   std::printf("%s largest folder %d messages, %lld rows, %.4f s after the open\n", mode.c_str(),
