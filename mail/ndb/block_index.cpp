@@ -47,10 +47,7 @@ void BlockIndex::Decode(const TreePage& raw, Page& page) const {
   }
   page.entries.reserve(raw.count);
   for (unsigned i = 0; i < raw.count; ++i) page.entries.push_back(DecodeEntry(raw.Entry(i)));
-  auto byBid = [](const BlockEntry& a, const BlockEntry& b) { return a.bid < b.bid; };
-  if (!std::is_sorted(page.entries.begin(), page.entries.end(), byBid)) {
-    std::stable_sort(page.entries.begin(), page.entries.end(), byBid);
-  }
+  StableSortUnlessSorted(page.entries, [](const BlockEntry& a, const BlockEntry& b) { return a.bid < b.bid; });
 }
 
 std::optional<BlockEntry> BlockIndex::FindIn(const std::vector<BlockEntry>& entries, uint64_t bid) {

@@ -111,10 +111,7 @@ void NdbFile::LoadTrees() {
                         static_cast<uint32_t>(LoadLe(entry + 3 * width, 4))});
     }
   }
-  auto byNid = [](const NodeEntry& a, const NodeEntry& b) { return a.nid < b.nid; };
-  if (!std::is_sorted(nodes_.begin(), nodes_.end(), byNid)) {
-    std::stable_sort(nodes_.begin(), nodes_.end(), byNid);
-  }
+  StableSortUnlessSorted(nodes_, [](const NodeEntry& a, const NodeEntry& b) { return a.nid < b.nid; });
   // The block tree is read as blocks are asked for; its root is checked now.
   TreePage root;
   ReadTreePage(*source_, layout, header_.blockTreeRoot, kPageTypeBlockTree, -1, root);

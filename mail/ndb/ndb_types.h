@@ -1,6 +1,7 @@
 // Plain records of the mailbox file's node database: header facts, node and block entries.
 #pragma once
 
+#include <algorithm>
 #include <bit>
 #include <cstdint>
 #include <cstring>
@@ -72,6 +73,13 @@ constexpr uint32_t kNodeTypeNormalMessage = 0x04;
 // Block types of a data tree's and a subnode tree's inner blocks.
 constexpr uint8_t kBlockTypeData = 0x01;
 constexpr uint8_t kBlockTypeSubnode = 0x02;
+
+// Sorts `items` by `less`, equal ones kept in order; entries stored in order, as they usually
+// are, are only checked.
+template <typename T, typename Less>
+void StableSortUnlessSorted(std::vector<T>& items, Less less) {
+  if (!std::is_sorted(items.begin(), items.end(), less)) std::stable_sort(items.begin(), items.end(), less);
+}
 
 // Little-endian field of `width` bytes.
 inline uint64_t LoadLe(const uint8_t* at, unsigned width) {

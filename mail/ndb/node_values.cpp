@@ -8,10 +8,7 @@ namespace ndb {
 const SubnodeEntry* SubnodeIndex::Find(uint32_t nid) const {
   if (!entries_) {
     std::vector<SubnodeEntry> entries = file_.ReadSubnodes(subnodeBid_);
-    auto byNid = [](const SubnodeEntry& a, const SubnodeEntry& b) { return a.nid < b.nid; };
-    if (!std::is_sorted(entries.begin(), entries.end(), byNid)) {
-      std::stable_sort(entries.begin(), entries.end(), byNid);
-    }
+    StableSortUnlessSorted(entries, [](const SubnodeEntry& a, const SubnodeEntry& b) { return a.nid < b.nid; });
     entries_ = std::move(entries);
   }
   auto it = std::lower_bound(entries_->begin(), entries_->end(), nid,

@@ -46,10 +46,7 @@ PropertyContext::PropertyContext(const NdbFile& file, std::vector<Bytes> blocks,
                            static_cast<uint16_t>(LoadLe(&record[2], 2)),
                            static_cast<uint32_t>(LoadLe(&record[4], 4))});
   }
-  auto byId = [](const PropertyEntry& a, const PropertyEntry& b) { return a.id < b.id; };
-  if (!std::is_sorted(properties_.begin(), properties_.end(), byId)) {
-    std::stable_sort(properties_.begin(), properties_.end(), byId);
-  }
+  StableSortUnlessSorted(properties_, [](const PropertyEntry& a, const PropertyEntry& b) { return a.id < b.id; });
   codePage_ = Integer32(kPropertyMessageCodePage)
                   .value_or(Integer32(kPropertyInternetCodePage).value_or(outerCodePage));
 }
