@@ -7,9 +7,18 @@
 
 #include <cerrno>
 #include <cstring>
+#include <ctime>
 
 namespace ndb {
 namespace {
+
+// How far a file's change time must lie behind the clock for a stamp to be settled: more than
+// the coarsest timestamps (two seconds) and the clock skew of a file server.
+constexpr int64_t kSettledAfterNs = int64_t{10} * 1'000'000'000;
+
+int64_t Nanoseconds(const timespec& time) {
+  return static_cast<int64_t>(time.tv_sec) * 1'000'000'000 + time.tv_nsec;
+}
 
 bool InRange(uint64_t offset, uint64_t length, uint64_t size) {
   return offset <= size && length <= size - offset;
@@ -35,6 +44,18 @@ class FileSource : public ByteSource {
       done += static_cast<size_t>(got);
     }
     return true;
+  }
+
+  std::optional<SourceStamp> Stamp() const override {
+    // The clock is read first: a change after the fstat is then stamped no earlier than it.
+    timespec now{};
+    struct stat info {};
+    if (::clock_gettime(CLOCK_REALTIME, &now) != 0 || ::fstat(fd_, &info) != 0) return std::nullopt;
+    SourceStamp stamp{static_cast<uint64_t>(info.st_dev), static_cast<uint64_t>(info.st_ino),
+                      static_cast<uint64_t>(info.st_size), Nanoseconds(info.st_mtim),
+                      Nanoseconds(info.st_ctim)};
+    stamp.settled = stamp.changedNs < Nanoseconds(now) - kSettledAfterNs;
+    return stamp;
   }
 
  private:

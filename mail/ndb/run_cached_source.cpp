@@ -80,6 +80,12 @@ void RunCachedSource::RunSet::Drop() {
   uses_ = 0;
 }
 
+void RunCachedSource::RunSet::Renew(const ByteSource& inner) {
+  std::optional<SourceStamp> now = inner.Stamp();
+  if (!now || !stamp_ || !stamp_->ProvesUnchangedUntil(*now)) Drop();
+  stamp_ = now;
+}
+
 size_t RunCachedSource::LaneOfThisThread() const {
   const std::thread::id self = std::this_thread::get_id();
   size_t lane = 0;
@@ -112,6 +118,7 @@ void RunCachedSource::Hold() const {
     std::thread::id unowned;
     if (laneOwners_[lane].compare_exchange_strong(unowned, self)) {
       lanes_[lane]->holds = 1;
+      lanes_[lane]->runs.Renew(*inner_);
       return;
     }
   }
@@ -120,7 +127,6 @@ void RunCachedSource::Hold() const {
 
 void RunCachedSource::Release() const {
   if (const size_t lane = LaneOfThisThread(); lane < kThreadLanes && --lanes_[lane]->holds == 0) {
-    lanes_[lane]->runs.Drop();
     laneOwners_[lane].store(std::thread::id{});
   }
   std::lock_guard<std::mutex> lock(sharedMutex_);

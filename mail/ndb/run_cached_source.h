@@ -1,6 +1,7 @@
 // A byte source that, while held, reads another in aligned runs and keeps the last few runs,
 // so that the many small reads of neighbouring blocks and B-tree pages cost one read of the
-// file per run. Unheld it reads straight through, so a file changed between two holds is read
+// file per run. Unheld it reads straight through. Runs outlive a hold only while the source
+// proves its bytes unchanged (see SourceStamp), so a file changed between two holds is read
 // as it is then.
 #pragma once
 
@@ -9,6 +10,7 @@
 #include <cstdint>
 #include <memory>
 #include <mutex>
+#include <optional>
 #include <span>
 #include <thread>
 #include <vector>
@@ -36,8 +38,10 @@ class RunCachedSource : public ByteSource {
 
   // Holds nest; runs are kept while any thread holds. A thread that holds reads through runs
   // of its own (while one of kThreadLanes is free), taking no lock, so threads that read side
-  // by side do not wait on each other; other reads share one set of runs under a lock. A
-  // thread's runs are dropped with its last hold, the shared ones with the last hold of all.
+  // by side do not wait on each other; other reads share one set of runs under a lock. The
+  // shared runs are dropped with the last hold of all. A thread's own runs stay after its
+  // last hold, for the next thread that holds, which drops them unless the source's stamps
+  // prove its bytes unchanged since they were read.
   void Hold() const;
   void Release() const;
 
@@ -57,6 +61,9 @@ class RunCachedSource : public ByteSource {
               std::span<uint8_t> out);
     // Forgets the runs, keeping their buffers and what was learnt of the reads' spacing.
     void Drop();
+    // Starts a new hold: the runs kept stay only when the stamp taken when the last hold
+    // started proves the source unchanged until now.
+    void Renew(const ByteSource& inner);
 
    private:
     static constexpr uint64_t kProbeEvery = 8;
@@ -81,6 +88,7 @@ class RunCachedSource : public ByteSource {
     int scattered_ = 0;  // within [-4, 4]
     uint64_t misses_ = 0;
     uint64_t probeEvery_ = kProbeEvery;
+    std::optional<SourceStamp> stamp_;  // taken when the current or last hold started
   };
   // A holding thread's runs, on cache lines of their own.
   struct alignas(64) Lane {

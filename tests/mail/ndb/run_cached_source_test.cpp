@@ -1,6 +1,8 @@
 // Reads through the run cache: the same bytes as the source whatever runs are kept, scattered
 // reads that take only the windows they touch, a file that shrank while open fails where its bytes are
-// gone, and a file changed between holds is read as it is then. A path that is no regular file is refused when the file source opens.
+// gone, runs kept from one hold to the next only while the source's stamps prove it unchanged,
+// and a file changed between holds is read as it is then. A path that is no regular file is
+// refused when the file source opens, and its stamps tell a changed file.
 #include "mail/ndb/run_cached_source.h"
 
 #include <sys/stat.h>
@@ -76,8 +78,10 @@ class CountingSource : public ndb::ByteSource {
     bytes += out.size();
     return inner_->ReadAt(offset, out);
   }
+  std::optional<ndb::SourceStamp> Stamp() const override { return stamp; }
   mutable size_t reads = 0;
   mutable size_t bytes = 0;
+  std::optional<ndb::SourceStamp> stamp;  // what Stamp gives
 
  private:
   std::unique_ptr<ndb::ByteSource> inner_;
@@ -171,6 +175,64 @@ TEST(RunCachedSource, ScatteredNeighboursShareOneReadOfTheirWindow) {
   EXPECT_EQ(mismatches, 0u);
 }
 
+// A thread's runs stay from one hold to the next only when the stamp taken as the first hold
+// started is settled and the next one tells of the same file state.
+TEST(RunCachedSource, RunsOutliveAHoldOnlyWhileTheStampsProveTheSourceUnchanged) {
+  constexpr size_t kRun = 4096;
+  const Bytes file = ndbtest::PatternBytes(8 * kRun, 13);
+  const ndb::SourceStamp settled{1, 2, file.size(), 100, 200, true};
+  ndb::SourceStamp unsettled = settled;
+  unsettled.settled = false;
+  ndb::SourceStamp changed = settled;
+  changed.changedNs += 1;
+  struct Case {
+    const char* name;
+    std::optional<ndb::SourceStamp> first;
+    std::optional<ndb::SourceStamp> second;
+    size_t readsInSecondHold;
+  };
+  const Case cases[] = {
+      {"settled and unchanged", settled, settled, 0},
+      {"changed since", settled, changed, 1},
+      {"not settled when first taken", unsettled, unsettled, 1},
+      {"no stamps", std::nullopt, std::nullopt, 1},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    auto counting = std::make_unique<CountingSource>(file);
+    CountingSource& inner = *counting;
+    ndb::RunCachedSource source(std::move(counting), kRun, 4);
+    inner.stamp = c.first;
+    source.Hold();
+    EXPECT_EQ(ReadThrough(source, 3 * kRun + 10, 100), SliceOf(file, 3 * kRun + 10, 100));
+    source.Release();
+    inner.stamp = c.second;
+    source.Hold();
+    const size_t readsBefore = inner.reads;
+    EXPECT_EQ(ReadThrough(source, 3 * kRun + 500, 100), SliceOf(file, 3 * kRun + 500, 100));
+    EXPECT_EQ(inner.reads - readsBefore, c.readsInSecondHold);
+    source.Release();
+  }
+}
+
+// A file just written is not settled; its stamp changes with its size.
+TEST(FileSource, StampsTellTheFileState) {
+  testsupport::ScratchFolder folder;
+  const std::filesystem::path path = folder.path() / "mailbox.pst";
+  WriteBytesTo(path, ndbtest::PatternBytes(4096, 1));
+  std::string error;
+  const std::unique_ptr<ndb::ByteSource> source = ndb::OpenFileSource(path, error);
+  ASSERT_TRUE(source) << error;
+  std::optional<ndb::SourceStamp> first = source->Stamp();
+  ASSERT_TRUE(first);
+  EXPECT_FALSE(first->settled);
+  EXPECT_EQ(first->size, 4096u);
+  first->settled = true;  // as if taken long after the write
+  EXPECT_TRUE(first->ProvesUnchangedUntil(*source->Stamp()));
+  std::filesystem::resize_file(path, 2048);
+  EXPECT_FALSE(first->ProvesUnchangedUntil(*source->Stamp()));
+}
+
 // A folder or a pipe is refused at once; opening a pipe would wait for a writer.
 TEST(FileSource, PathsThatAreNoFileAreRefusedWithoutWaiting) {
   testsupport::ScratchFolder folder;
@@ -219,7 +281,8 @@ TEST_F(RunCachedFile, AShrunkFileFailsWhereItsBytesAreGoneOnceTheirRunIsEvicted)
   source_->Release();
 }
 
-TEST_F(RunCachedFile, ReleasingTheLastHoldDropsTheRuns) {
+// The file is rewritten a moment after it was written: its first stamp is not settled.
+TEST_F(RunCachedFile, AFileChangedBetweenHoldsIsReadAsItIsThen) {
   source_->Hold();
   source_->Hold();
   ASSERT_EQ(ReadThrough(*source_, 3 * kRun, 64), SliceOf(file_, 3 * kRun, 64));
