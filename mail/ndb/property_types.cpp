@@ -33,9 +33,23 @@ size_t FixedValueSize(uint16_t type) {
 
 namespace {
 
-bool IsAsciiUtf16(std::span<const uint8_t> littleEndian) {
-  for (size_t i = 0; i + 1 < littleEndian.size(); i += 2) {
-    if (littleEndian[i] >= 0x80 || littleEndian[i + 1] != 0) return false;
+// Narrows `count` UTF-16LE units into `out` while they are plain ASCII, four at a time; false
+// at the first that is not, `out` then holding what is undefined.
+bool NarrowAsciiUtf16(const uint8_t* units, size_t count, std::string& out) {
+  out.resize(count);
+  char* to = out.data();
+  size_t i = 0;
+  for (; i + 4 <= count; i += 4) {
+    const uint64_t four = LoadLe(units + 2 * i, 8);
+    if ((four & 0xFF80FF80FF80FF80ull) != 0) return false;
+    to[i] = static_cast<char>(four);
+    to[i + 1] = static_cast<char>(four >> 16);
+    to[i + 2] = static_cast<char>(four >> 32);
+    to[i + 3] = static_cast<char>(four >> 48);
+  }
+  for (; i < count; ++i) {
+    if (units[2 * i] >= 0x80 || units[2 * i + 1] != 0) return false;
+    to[i] = static_cast<char>(units[2 * i]);
   }
   return true;
 }
@@ -65,11 +79,7 @@ void DecodeStringValue(uint16_t type, std::span<const uint8_t> bytes, unsigned c
   size_t count = bytes.size() / 2;
   while (count > 0 && bytes[2 * count - 2] == 0 && bytes[2 * count - 1] == 0) --count;
   // Plain ASCII, as most subjects and names are, needs no transcoding.
-  if (IsAsciiUtf16(bytes.first(2 * count))) {
-    out.resize(count);
-    for (size_t i = 0; i < count; ++i) out[i] = static_cast<char>(bytes[2 * i]);
-    return;
-  }
+  if (NarrowAsciiUtf16(bytes.data(), count, out)) return;
   std::u16string units(count, u'\0');
   for (size_t i = 0; i < units.size(); ++i) {
     units[i] = static_cast<char16_t>(bytes[2 * i] | bytes[2 * i + 1] << 8);

@@ -6,6 +6,8 @@
 
 #include <algorithm>
 #include <optional>
+#include <string_view>
+#include <utility>
 
 #include "mail/ndb/property_types.h"
 #include "mail/ndb/table_context.h"
@@ -203,6 +205,26 @@ TEST(NdbStringValues, DecodesBothStringTypesWithoutTrailingNuls) {
       {ndb::kTypeString8, {'a', 0xE9}, 65001, "a\xE9"},                  // copied as it stands
   };
   for (const Case& c : cases) EXPECT_EQ(ndb::DecodeStringValue(c.type, c.stored, c.codePage), c.text);
+  // Longer UTF-16 strings, ASCII read four units at a time: one unit beyond ASCII in the first
+  // four, in a later four or in the units left over is transcoded all the same.
+  const auto utf16le = [](std::u16string_view units) {
+    Bytes bytes;
+    for (char16_t unit : units) {
+      bytes.push_back(static_cast<uint8_t>(unit));
+      bytes.push_back(static_cast<uint8_t>(unit >> 8));
+    }
+    return bytes;
+  };
+  const std::pair<std::u16string_view, std::string_view> longer[] = {
+      {u"plain subject\x7F", "plain subject\x7F"},
+      {u"ab\u00E9defghi", "ab\xC3\xA9" "defghi"},
+      {u"abcde\u0416ghi", "abcde\xD0\x96ghi"},
+      {u"abcdefgh\u0080", "abcdefgh\xC2\x80"},
+      {u"abcdefgh\u0100", "abcdefgh\xC4\x80"},
+  };
+  for (const auto& [units, text] : longer) {
+    EXPECT_EQ(ndb::DecodeStringValue(ndb::kTypeUnicode, utf16le(units), 1252), text);
+  }
   // Beyond ASCII in a code page this reader does not know: left to another reader. ASCII
   // needs no code page.
   EXPECT_THROW(ndb::DecodeStringValue(ndb::kTypeString8, Bytes{'n', 0xE9}, 0), ndb::UnsupportedValue);
