@@ -12,8 +12,9 @@ struct PositionSlice {
 };
 
 inline constexpr int32_t kPositionsPerSlice = 512;
-// Fewer positions per thread would spend more on starting the thread than it saves.
-inline constexpr int64_t kMinPositionsPerThread = 2048;
+// A thousand positions take about a millisecond to read, a thread tens of microseconds to
+// start; far fewer per thread would spend more on starting threads than they save.
+inline constexpr int64_t kMinPositionsPerThread = 1000;
 // Each thread holds runs of the file of its own.
 inline constexpr unsigned kMaxReadingThreads = 8;
 

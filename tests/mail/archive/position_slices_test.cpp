@@ -52,6 +52,7 @@ TEST(PositionSlices, ThreadsFollowTheLengthAndTheCores) {
       {0, 8, 1},      {100, 8, 1},         {2 * kMinPositionsPerThread - 1, 8, 1},
       {2 * kMinPositionsPerThread, 8, 2},  {100000, 2, 2},     {100000, 1, 1},
       {100000, 0, 1}, {100000, 64, kMaxReadingThreads},
+      {2000, 2, 2},  // a page of the window's run to a folder's end
   };
   for (const Case& c : cases) {
     EXPECT_EQ(ReadingThreads(c.positions, c.cores), c.threads) << c.positions << " on " << c.cores;
