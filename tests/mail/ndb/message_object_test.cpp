@@ -132,6 +132,25 @@ TEST_F(WrittenMessages, ReadsRowFieldsAndClasses) {
   for (const Case& c : cases) EXPECT_EQ(ndb::ClassifyMessageClass(c.messageClass), c.kind) << c.messageClass;
 }
 
+// Every id a message stores is found at its entry, and every id it lacks (below, between and
+// above the stored ones) is not.
+TEST_F(WrittenMessages, FindsEachStoredPropertyAndNoOther) {
+  std::string refusal;
+  auto file = ndb::NdbFile::Open(path_, refusal);
+  ASSERT_TRUE(file) << refusal;
+  for (const ndb::NodeEntry& node : Messages(*file)) {
+    const ndb::PropertyContext properties(*file, node);
+    const std::vector<ndb::PropertyEntry>& entries = properties.Entries();
+    ASSERT_GT(entries.size(), 2u);
+    size_t index = 0;
+    for (uint32_t id = 0; id <= 0xFFFF; ++id) {
+      while (index < entries.size() && entries[index].id < id) ++index;
+      const bool stored = index < entries.size() && entries[index].id == id;
+      ASSERT_EQ(properties.Find(static_cast<uint16_t>(id)), stored ? &entries[index] : nullptr) << id;
+    }
+  }
+}
+
 TEST_F(WrittenMessages, ReadsAttachmentsTheirDataAndAttachedMessages) {
   std::string refusal;
   auto file = ndb::NdbFile::Open(path_, refusal);
