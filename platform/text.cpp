@@ -209,11 +209,6 @@ std::wstring_view Trim(std::wstring_view text, std::wstring_view characters) {
   return TrimEndOf(TrimStartOf(text, characters), characters);
 }
 
-char AsciiLower(char c) {
-  const auto byte = static_cast<unsigned char>(c);
-  return (byte >= 'A' && byte <= 'Z') ? static_cast<char>(byte - 'A' + 'a') : c;
-}
-
 std::string AsciiLower(std::string_view text) {
   std::string out(text);
   std::transform(out.begin(), out.end(), out.begin(), [](char c) { return AsciiLower(c); });

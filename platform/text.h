@@ -45,7 +45,11 @@ std::wstring_view Trim(std::wstring_view text, std::wstring_view characters);
 std::string QuoteWithBackslashes(std::string_view text);
 
 // ASCII-only case mapping of bytes; other bytes are kept.
-char AsciiLower(char c);
+// Inline: it runs once a character in comparisons made for every row of a folder.
+constexpr char AsciiLower(char c) {
+  const auto byte = static_cast<unsigned char>(c);
+  return (byte >= 'A' && byte <= 'Z') ? static_cast<char>(byte - 'A' + 'a') : c;
+}
 std::string AsciiLower(std::string_view text);
 bool EqualsIgnoreAsciiCase(std::string_view a, std::string_view b);
 
