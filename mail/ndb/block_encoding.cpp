@@ -1,6 +1,8 @@
 // The substitution tables and the two block decoders.
 #include "mail/ndb/block_encoding.h"
 
+#include "mail/ndb/permute_decoder.h"
+
 namespace ndb {
 namespace {
 
@@ -62,10 +64,6 @@ constexpr const uint8_t* kR = kTables;
 constexpr const uint8_t* kS = kTables + 256;
 constexpr const uint8_t* kI = kTables + 512;
 
-void DecodePermute(std::span<uint8_t> data) {
-  for (uint8_t& byte : data) byte = kI[byte];
-}
-
 void DecodeCyclic(uint32_t key, std::span<uint8_t> data) {
   auto w = static_cast<uint16_t>(key ^ (key >> 16));
   for (uint8_t& byte : data) {
@@ -84,7 +82,9 @@ void DecodeCyclic(uint32_t key, std::span<uint8_t> data) {
 void DecodeBlock(BlockEncoding encoding, uint64_t bid, std::span<uint8_t> data) {
   switch (encoding) {
     case BlockEncoding::None: return;
-    case BlockEncoding::Permute: DecodePermute(data); return;
+    case BlockEncoding::Permute:
+      DecodePermute(FastestPermuteDecoder(), std::span<const uint8_t, 256>(kI, 256), data);
+      return;
     case BlockEncoding::Cyclic: DecodeCyclic(static_cast<uint32_t>(bid), data); return;
   }
 }
