@@ -1,5 +1,6 @@
-// The permute encoding's decoder, a table look-up per byte, done many bytes at a time with the
-// processor's byte shuffles where it has them.
+// The permute encoding's decoder, a table look-up per byte, done 64 bytes at a time with the
+// processor's byte permutes where it has them. (Sixteen 16-entry shuffles of AVX2 came out
+// slower than a look-up per byte.)
 #pragma once
 
 #include <cstdint>
@@ -8,7 +9,7 @@
 namespace ndb {
 
 // The ways to decode, slowest first; each gives the same bytes.
-enum class PermuteDecoder { kByByte, kShuffle32, kPermute64 };
+enum class PermuteDecoder { kByByte, kPermute64 };
 
 // The fastest way this processor can run.
 PermuteDecoder FastestPermuteDecoder();

@@ -20,7 +20,7 @@ TEST(PermuteDecoder, EveryDecoderAgreesWithALookUpOfEachByte) {
   constexpr std::array<size_t, 14> kLengths = {0, 1, 15, 16, 31, 32, 33, 63, 64, 65, 127, 256, 300, 8180};
   ASSERT_TRUE(ndb::CanRun(PermuteDecoder::kByByte));
   ASSERT_TRUE(ndb::CanRun(ndb::FastestPermuteDecoder()));
-  for (PermuteDecoder decoder : {PermuteDecoder::kByByte, PermuteDecoder::kShuffle32, PermuteDecoder::kPermute64}) {
+  for (PermuteDecoder decoder : {PermuteDecoder::kByByte, PermuteDecoder::kPermute64}) {
     if (!ndb::CanRun(decoder)) continue;
     for (size_t length : kLengths) {
       for (size_t start = 0; start < 4; ++start) {
