@@ -1,6 +1,6 @@
 #include "mail/pff/guarded_pff_calls.h"
 
-#include "mail/pff/fault_guard.h"
+#include "services/fault_guard.h"
 #include "mail/pff/guarded_fault_report.h"
 #include "mail/pff/item_properties.h"
 

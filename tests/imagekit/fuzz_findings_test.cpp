@@ -7,6 +7,7 @@
 
 #include "imagekit/file_bytes.h"
 #include "imagekit/image.h"
+#include "imagekit/raw_preview.h"
 
 namespace {
 
@@ -65,20 +66,26 @@ TEST(FuzzFindings, TiffScanlineShorterThanItsPixelsIsRefused) {
   EXPECT_FALSE(image.IsValid());
 }
 
-// A camera file whose model text overruns a buffer of LibRaw's: the C library's checked copy
-// aborts inside LibRaw. The decode fails instead of ending the program, and the next picture
-// on the same thread decodes as before.
-TEST(FuzzFindings, RawDecoderAbortFailsOnlyThatDecode) {
+// Camera files that stop LibRaw: one whose model text overruns a buffer of LibRaw's (the C
+// library's checked copy aborts inside LibRaw), one whose directory sends LibRaw reading
+// through a wild pointer (a fault). The decode and the read of the preview fail instead of
+// ending the program, and the next picture on the same thread decodes as before.
+TEST(FuzzFindings, RawDecoderAbortOrFaultFailsOnlyThatDecode) {
   const std::filesystem::path fixtures(TAMBLET_IMAGEKIT_FIXTURES);
   std::vector<std::uint8_t> bytes;
   std::string error;
-  ASSERT_TRUE(ReadFileBytes(fixtures / "raw_model_overrun.tif", bytes, error)) << error;
-  CxImage image;
-  EXPECT_FALSE(image.Decode(bytes, kFormatRaw));
-  EXPECT_EQ(image.GetLastError(), "RAW: the decoder stopped on damaged data");
+  for (const char* damaged : {"raw_model_overrun.tif", "raw_offset_wild_read.tif"}) {
+    ASSERT_TRUE(ReadFileBytes(fixtures / damaged, bytes, error)) << error;
+    CxImage image;
+    EXPECT_FALSE(image.Decode(bytes, kFormatRaw)) << damaged;
+    EXPECT_EQ(image.GetLastError(), "RAW: the decoder stopped on damaged data") << damaged;
+    std::vector<std::uint8_t> preview;
+    EXPECT_FALSE(ReadRawJpegPreview(bytes, preview, error)) << damaged;
+    EXPECT_EQ(error, "RAW: the decoder stopped on damaged data") << damaged;
 
-  ASSERT_TRUE(ReadFileBytes(fixtures / "cfa_32x32.dng", bytes, error)) << error;
-  EXPECT_TRUE(image.Decode(bytes, kFormatRaw)) << image.GetLastError();
+    ASSERT_TRUE(ReadFileBytes(fixtures / "cfa_32x32.dng", bytes, error)) << error;
+    EXPECT_TRUE(image.Decode(bytes, kFormatRaw)) << damaged << ": " << image.GetLastError();
+  }
 }
 
 }  // namespace

@@ -5,6 +5,8 @@
 #include <csignal>
 #include <mutex>
 
+#include "services/fault_guard.h"
+
 namespace imagekit {
 namespace {
 
@@ -39,6 +41,17 @@ void InstallHandler() {
   sigaction(SIGABRT, &action, &gPreviousAction);
 }
 
+struct AbortGuardedCall {
+  AbortGuardedStep step;
+  void* argument;
+  bool aborted = false;
+};
+
+void CallCatchingAbort(void* call) {
+  auto& guarded = *static_cast<AbortGuardedCall*>(call);
+  guarded.aborted = !RunCatchingAbort(guarded.step, guarded.argument);
+}
+
 }  // namespace
 
 bool RunCatchingAbort(AbortGuardedStep step, void* argument) {
@@ -50,6 +63,17 @@ bool RunCatchingAbort(AbortGuardedStep step, void* argument) {
   step(argument);
   tStepJump = nullptr;
   return true;
+}
+
+GuardedStepEnd RunCatchingAbortAndFault(AbortGuardedStep step, void* argument) {
+  AbortGuardedCall call{step, argument};
+  if (!RunGuarded(CallCatchingAbort, &call, nullptr)) {
+    // The fault guard jumped out of the abort guard's step: a later abort must not be sent
+    // into its frame.
+    tStepJump = nullptr;
+    return GuardedStepEnd::kFaulted;
+  }
+  return call.aborted ? GuardedStepEnd::kAborted : GuardedStepEnd::kReturned;
 }
 
 }  // namespace imagekit

@@ -48,12 +48,14 @@ using PreviewPtr = std::unique_ptr<libraw_processed_image_t, ProcessedImageFree>
 
 // The file's embedded preview as LibRaw hands it out; empty with error set when there is none.
 PreviewPtr OpenPreview(ByteSpan data, std::string& error) {
-  auto raw = std::make_unique<LibRaw>(0);
-  raw->set_dataerror_handler(IgnoreDataError, nullptr);
+  std::unique_ptr<LibRaw> raw = NewQuietDecoder();
   PreviewRead read;
   read.raw = raw.get();
   read.data = data;
-  if (!RunCatchingAbort(ReadPreview, &read)) {
+  // As when developing (raw_reader.cpp): a decoder that faulted is given up unfreed.
+  const GuardedStepEnd end = RunCatchingAbortAndFault(ReadPreview, &read);
+  if (end == GuardedStepEnd::kFaulted) static_cast<void>(raw.release());
+  if (end != GuardedStepEnd::kReturned) {
     error = "RAW: the decoder stopped on damaged data";
     return nullptr;
   }

@@ -55,18 +55,27 @@ void Develop(void* argument) {
 
 }  // namespace
 
-bool DecodeRaw(ByteSpan data, const DecodeRequest&, CxImage& image, std::string& error) {
+std::unique_ptr<LibRaw> NewQuietDecoder() {
   auto raw = std::make_unique<LibRaw>(0);
+  raw->set_dataerror_handler(IgnoreDataError, nullptr);
+  return raw;
+}
+
+bool DecodeRaw(ByteSpan data, const DecodeRequest&, CxImage& image, std::string& error) {
+  std::unique_ptr<LibRaw> raw = NewQuietDecoder();
   raw->imgdata.params.use_camera_wb = 1;
   raw->imgdata.params.output_bps = 8;
   raw->imgdata.params.max_raw_memory_mb = kMaxRawMemoryMb;
-  raw->set_dataerror_handler(IgnoreDataError, nullptr);
   Development development;
   development.raw = raw.get();
   development.data = data;
-  // The checked copies that abort do so before writing: the decoder's own state is whole
-  // and it frees what it holds as usual.
-  if (!RunCatchingAbort(Develop, &development)) {
+  // Damaged files make LibRaw abort in a checked copy or fault. The copies abort before
+  // writing: the decoder's own state is whole and it frees what it holds as usual. A fault
+  // may follow writes that left the decoder's pointers holding the file's bytes: the decoder
+  // is given up, with all it holds, without being freed.
+  const GuardedStepEnd end = RunCatchingAbortAndFault(Develop, &development);
+  if (end == GuardedStepEnd::kFaulted) static_cast<void>(raw.release());
+  if (end != GuardedStepEnd::kReturned) {
     error = "RAW: the decoder stopped on damaged data";
     return false;
   }

@@ -1,4 +1,5 @@
-// The fault guard around risky calls into the PST library: a hardware fault inside the step
+// The fault guard around risky calls into a library (the PST library, the camera-file
+// decoder): a hardware fault inside the step
 // (access violation, in-page error, misalignment, illegal or privileged instruction, array
 // bounds, division by zero) becomes a false result instead of a crash. Guards nest; C++
 // exceptions, SIGABRT and stack overflows pass through uncaught.

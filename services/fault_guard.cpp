@@ -1,4 +1,4 @@
-#include "mail/pff/fault_guard.h"
+#include "services/fault_guard.h"
 
 #include "services/fault_guard_frame.h"
 
