@@ -6,12 +6,13 @@
 #           processors, beside `cat` of the file;
 #   export  every attachment (attachment_export_tool) beside pffexport, with peak memory.
 # Shapes: a 100,000-message folder without and with attachments (20 kB each), the first again
-# with its blocks permute-encoded as most mailboxes in use store them, mailboxes of
+# with its blocks permute-encoded (as most mailboxes in use store them) and cyclic-encoded,
+# mailboxes of
 # about 0.25 and 1 GB (attachments of 100 kB), and the enron.pst fixture. Prints per case and
 # measure the median wall time of each side, the median of the paired ratios and the largest
 # peak memory (/usr/bin/time -v), with the machine's load before and after.
 # Usage: bench/mailbox_costs_compare.sh [runs]   (needs build/bench/folder_rows_tool,
-#        build/bench/attachment_export_tool, build/bench/permute_encode_tool,
+#        build/bench/attachment_export_tool, build/bench/block_encode_tool,
 #        build/tools/pst_writer and pffexport)
 set -euo pipefail
 root=$(cd "$(dirname "$0")/.." && pwd)
@@ -19,7 +20,7 @@ build=${TAMBLET_BUILD_DIR:-$root/build}
 runs=${1:-5}
 rows_tool=$build/bench/folder_rows_tool
 export_tool=$build/bench/attachment_export_tool
-encode_tool=$build/bench/permute_encode_tool
+encode_tool=$build/bench/block_encode_tool
 writer=$build/tools/pst_writer
 for tool in "$rows_tool" "$export_tool" "$encode_tool" "$writer" pffexport taskset /usr/bin/time; do
   command -v "$tool" >/dev/null || { echo "missing: $tool" >&2; exit 1; }
@@ -39,7 +40,9 @@ make_shape() {
 }
 make_shape folder100k 100000 1000 1 0
 make_shape folder100k-attached 100000 20000 1 1
-[ -f folder100k-permute.pst ] || "$encode_tool" folder100k.pst folder100k-permute.pst
+for encoding in permute cyclic; do
+  [ -f "folder100k-$encoding.pst" ] || "$encode_tool" "$encoding" folder100k.pst "folder100k-$encoding.pst"
+done
 make_shape mailbox-0.25g 2500 100000 8 1
 make_shape mailbox-1g 10000 100000 8 1
 enron=$root/.cache/fixtures/pst-extractor/example/testdata/enron.pst
@@ -50,7 +53,7 @@ source "$root/bench/process_timing.sh"
 : > runs.txt
 uptime
 for ((i = 0; i < runs; i++)); do
-  for shape in folder100k folder100k-permute folder100k-attached; do
+  for shape in folder100k folder100k-permute folder100k-cyclic folder100k-attached; do
     for cpus in 0 0,1; do
       measure "rows-$shape-cpus$cpus ours" taskset -c "$cpus" "$rows_tool" all --count "$shape.pst"
       measure "rows-$shape-cpus$cpus cat" taskset -c "$cpus" cat "$shape.pst"

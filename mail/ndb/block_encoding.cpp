@@ -1,7 +1,7 @@
-// The substitution tables and the two block decoders.
+// The substitution tables, and the decoder each encoding takes.
 #include "mail/ndb/block_encoding.h"
 
-#include "mail/ndb/permute_decoder.h"
+#include "mail/ndb/block_decoders.h"
 
 namespace ndb {
 namespace {
@@ -60,32 +60,17 @@ constexpr uint8_t kTables[768] = {
     212, 225, 17, 208, 8, 139, 42, 242, 237, 154, 100, 63, 193, 108, 249, 236,
 };
 
-constexpr const uint8_t* kR = kTables;
-constexpr const uint8_t* kS = kTables + 256;
-constexpr const uint8_t* kI = kTables + 512;
-
-void DecodeCyclic(uint32_t key, std::span<uint8_t> data) {
-  auto w = static_cast<uint16_t>(key ^ (key >> 16));
-  for (uint8_t& byte : data) {
-    auto low = static_cast<uint8_t>(w);
-    auto high = static_cast<uint8_t>(w >> 8);
-    uint8_t b = kR[static_cast<uint8_t>(byte + low)];
-    b = kS[static_cast<uint8_t>(b + high)];
-    b = kI[static_cast<uint8_t>(b - high)];
-    byte = static_cast<uint8_t>(b - low);
-    ++w;
-  }
-}
-
 }  // namespace
 
 void DecodeBlock(BlockEncoding encoding, uint64_t bid, std::span<uint8_t> data) {
   switch (encoding) {
     case BlockEncoding::None: return;
     case BlockEncoding::Permute:
-      DecodePermute(FastestPermuteDecoder(), std::span<const uint8_t, 256>(kI, 256), data);
+      DecodePermute(FastestBlockDecoder(), EncodingTables().subspan<512, 256>(), data);
       return;
-    case BlockEncoding::Cyclic: DecodeCyclic(static_cast<uint32_t>(bid), data); return;
+    case BlockEncoding::Cyclic:
+      DecodeCyclic(FastestBlockDecoder(), EncodingTables(), static_cast<uint32_t>(bid), data);
+      return;
   }
 }
 

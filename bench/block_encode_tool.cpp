@@ -1,11 +1,12 @@
 // Writes a copy of an unencoded Unicode mailbox with its data blocks stored under the permute
-// encoding, as most mailboxes in use store them, so that the reads of encoded blocks can be
-// timed on the shapes the generator writes:
-//   permute_encode_tool IN OUT
+// encoding (as most mailboxes in use store them) or the cyclic one, so that the reads of
+// encoded blocks can be timed on the shapes the generator writes:
+//   block_encode_tool permute|cyclic IN OUT
 // The copy is written beside OUT and renamed when complete.
 #include <cstdio>
 #include <filesystem>
 #include <fstream>
+#include <span>
 #include <string>
 #include <vector>
 
@@ -37,24 +38,30 @@ void PutLe32(std::vector<uint8_t>& bytes, size_t at, uint32_t value) {
   for (size_t i = 0; i < 4; ++i) bytes[at + i] = static_cast<uint8_t>(value >> (8 * i));
 }
 
-// Encodes every data block in place and fixes its trailer's CRC.
-void EncodeBlocks(const ndb::NdbFile& source, std::fstream& copy) {
-  const ndb::FormatLayout& layout = ndb::LayoutOf(source.Header().format);
+// The permute encoding looks each byte up in the table R; the cyclic one is its own inverse.
+void Encode(ndb::BlockEncoding encoding, uint64_t bid, std::span<uint8_t> data) {
+  if (encoding == ndb::BlockEncoding::Cyclic) return ndb::DecodeBlock(encoding, bid, data);
   const auto encode = ndb::EncodingTables().first<256>();
+  for (uint8_t& byte : data) byte = encode[byte];
+}
+
+// Encodes every data block in place and fixes its trailer's CRC.
+void EncodeBlocks(const ndb::NdbFile& source, ndb::BlockEncoding encoding, std::fstream& copy) {
+  const ndb::FormatLayout& layout = ndb::LayoutOf(source.Header().format);
   for (const ndb::BlockEntry& entry : source.Blocks()) {
     if (entry.bid & ndb::kInternalBlockBit) continue;
     const uint64_t footprint = ndb::BlockFootprint(layout, entry.size);
     std::vector<uint8_t> block = ReadAt(copy, static_cast<std::streamoff>(entry.offset), footprint);
-    for (size_t i = 0; i < entry.size; ++i) block[i] = encode[block[i]];
+    Encode(encoding, entry.bid, std::span<uint8_t>(block.data(), entry.size));
     const size_t trailer = footprint - layout.blockTrailerSize;
     PutLe32(block, trailer + 4, pstwriter::PstCrc(block.data(), entry.size));
     WriteAt(copy, static_cast<std::streamoff>(entry.offset), block);
   }
 }
 
-void MarkEncoded(std::fstream& copy) {
+void MarkEncoded(ndb::BlockEncoding encoding, std::fstream& copy) {
   std::vector<uint8_t> header = ReadAt(copy, 0, kFullCrcAt + 4);
-  header[kEncodingAt] = static_cast<uint8_t>(ndb::BlockEncoding::Permute);
+  header[kEncodingAt] = static_cast<uint8_t>(encoding);
   PutLe32(header, kFullCrcAt, pstwriter::PstCrc(header.data() + kCrcStart, kFullCrcBytes));
   WriteAt(copy, 0, header);
 }
@@ -62,27 +69,30 @@ void MarkEncoded(std::fstream& copy) {
 }  // namespace
 
 int main(int argc, char** argv) {
-  if (argc != 3) {
-    std::fprintf(stderr, "usage: %s IN OUT\n", argv[0]);
+  const std::string name = argc == 4 ? argv[1] : "";
+  if (name != "permute" && name != "cyclic") {
+    std::fprintf(stderr, "usage: %s permute|cyclic IN OUT\n", argv[0]);
     return 2;
   }
+  const ndb::BlockEncoding encoding = name == "permute" ? ndb::BlockEncoding::Permute : ndb::BlockEncoding::Cyclic;
+  const char* input = argv[2];
   std::string refusal;
-  const std::unique_ptr<ndb::NdbFile> source = ndb::NdbFile::Open(argv[1], refusal);
+  const std::unique_ptr<ndb::NdbFile> source = ndb::NdbFile::Open(input, refusal);
   if (!source) {
-    std::fprintf(stderr, "cannot read %s: %s\n", argv[1], refusal.c_str());
+    std::fprintf(stderr, "cannot read %s: %s\n", input, refusal.c_str());
     return 1;
   }
   if (source->Header().format != ndb::FileFormat::Unicode ||
       source->Header().encoding != ndb::BlockEncoding::None) {
-    std::fprintf(stderr, "%s is not an unencoded Unicode mailbox\n", argv[1]);
+    std::fprintf(stderr, "%s is not an unencoded Unicode mailbox\n", input);
     return 1;
   }
-  const std::filesystem::path output = argv[2];
+  const std::filesystem::path output = argv[3];
   const std::filesystem::path aside = output.string() + ".part";
-  std::filesystem::copy_file(argv[1], aside, std::filesystem::copy_options::overwrite_existing);
+  std::filesystem::copy_file(input, aside, std::filesystem::copy_options::overwrite_existing);
   std::fstream copy(aside, std::ios::in | std::ios::out | std::ios::binary);
-  EncodeBlocks(*source, copy);
-  MarkEncoded(copy);
+  EncodeBlocks(*source, encoding, copy);
+  MarkEncoded(encoding, copy);
   copy.close();
   if (!copy) {
     std::fprintf(stderr, "cannot write %s\n", aside.c_str());
