@@ -2,6 +2,8 @@
 // per 256-entry table.
 #include "mail/ndb/block_decoders.h"
 
+#include <array>
+
 #if defined(__x86_64__)
 #include <immintrin.h>
 #endif
@@ -69,15 +71,19 @@ TAMBLET_PERMUTE64 void Permute64(std::span<const uint8_t, 256> table, std::span<
   Each64(data, [&](__m512i stored, size_t) TAMBLET_PERMUTE64 { return LookUp(lookUp, stored); });
 }
 
+constexpr std::array<uint8_t, 64> kLanePlaces = [] {
+  std::array<uint8_t, 64> places{};
+  for (size_t lane = 0; lane < places.size(); ++lane) places[lane] = static_cast<uint8_t>(lane);
+  return places;
+}();
+
 // Lane j of the 64 bytes from `at` has the key word w + at + j: its low byte is the first
 // lane's plus j, its high byte the first lane's plus one where the low byte wrapped.
 TAMBLET_PERMUTE64 void Cyclic64(std::span<const uint8_t, 768> tables, uint32_t key, std::span<uint8_t> data) {
   const Table64 r = LoadTable(tables.data());
   const Table64 s = LoadTable(tables.data() + 256);
   const Table64 i = LoadTable(tables.data() + 512);
-  alignas(64) uint8_t places[64];
-  for (int lane = 0; lane < 64; ++lane) places[lane] = static_cast<uint8_t>(lane);
-  const __m512i place = _mm512_load_si512(places);
+  const __m512i place = _mm512_loadu_si512(kLanePlaces.data());
   const uint16_t w = CyclicWord(key);
   Each64(data, [&](__m512i stored, size_t at) TAMBLET_PERMUTE64 {
     const auto first = static_cast<uint16_t>(w + at);
