@@ -34,3 +34,17 @@ PathHandOver HandPathToRunningCopy(std::wstring_view commandText,
   ::shutdown(socket.Get(), SHUT_WR);
   return PathHandOver::kSent;
 }
+
+const char* HandOverLogText(PathHandOver result) {
+  switch (result) {
+    case PathHandOver::kNothingToSend:
+      return "path=0";
+    case PathHandOver::kSent:
+      return "path=1 result=sent";
+    case PathHandOver::kNoServer:
+      return "path=1 result=no-server";
+    case PathHandOver::kSendFailed:
+      return "path=1 result=send-failed";
+  }
+  return "path=?";
+}

@@ -25,3 +25,6 @@ enum class PathHandOver {
 PathHandOver HandPathToRunningCopy(std::wstring_view commandText,
                                    const std::filesystem::path& socketPath = {},
                                    const PathPipeClientTiming& timing = {});
+
+// The diagnostic log's words for a hand-over: whether it carried a path, and what came of it.
+const char* HandOverLogText(PathHandOver result);

@@ -68,7 +68,7 @@ void CQuorvaleApp::InitInstance(int argc, char** argv) {
   instanceMutex_.emplace();
   if (instanceMutex_->state() == InstanceLock::State::kSecond) {
     if (decision.showUsage) PrintUsage(stdout, usage);
-    HandPathToRunningCopy(commandText);
+    LogEvent("app.handover", "%s", HandOverLogText(HandPathToRunningCopy(commandText)));
     theSettings.Load();
     exitCode_ = 0;
     return;

@@ -59,6 +59,8 @@ void StoreOptions(const OptionsValues& values, BatchSettings& settings) {
 LanguageChoices ListLanguages(LocaleManagerBase& manager, std::wstring_view storedLocale) {
   LanguageChoices choices;
   std::wstring rememberedCode = L"en";
+  // Read again: a language file added while the program runs is offered too.
+  manager.RescanLanguages();
   // The list is copied: it stays as it is while languages are made current.
   const LocaleManagerBase::LanguageList languages = manager.languageList();
   for (const auto& [code, listed] : languages) {

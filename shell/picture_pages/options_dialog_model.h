@@ -55,7 +55,8 @@ struct LanguageChoices {
   std::vector<std::wstring> names;
   int indexAtOpen = 0;
 };
-// Makes each language current to read its name; afterwards the language of the stored
+// Reads the language files again, as they are now, and makes each language current to read
+// its name; afterwards the language of the stored
 // locale is current again, or "en" when none has its name.
 LanguageChoices ListLanguages(LocaleManagerBase& manager, std::wstring_view storedLocale);
 

@@ -15,11 +15,31 @@ std::optional<std::wstring> QuotedCommandLinePath(std::wstring_view commandText)
   return std::wstring(commandText.substr(1, commandText.size() - 2));
 }
 
+std::filesystem::path OpenDialogFolder(const std::filesystem::path& openMailbox,
+                                       const std::filesystem::path& home) {
+  std::error_code error;
+  const std::filesystem::path folder = openMailbox.parent_path();
+  if (!openMailbox.empty() && !folder.empty() && std::filesystem::is_directory(folder, error)) {
+    return folder;
+  }
+  return home;
+}
+
 OpenPathKind ClassifyOpenPath(const std::filesystem::path& path) {
   if (path.empty()) return OpenPathKind::kOther;
   std::error_code error;
   if (std::filesystem::is_directory(path, error)) return OpenPathKind::kFolder;
   return IsMailboxPath(path) ? OpenPathKind::kMailbox : OpenPathKind::kOther;
+}
+
+std::wstring ExportStatusLine(int done, int total, std::wstring_view heldNotice) {
+  std::wstring line;
+  if (total > 0) line = std::to_wstring(done) + L" / " + std::to_wstring(total);
+  if (!heldNotice.empty()) {
+    if (!line.empty()) line += L" \u2013 ";
+    line += heldNotice;
+  }
+  return line;
 }
 
 OpenRequestAction DecideOpenRequest(bool shuttingDown, bool exporting, bool opening) {

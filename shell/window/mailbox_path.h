@@ -14,6 +14,11 @@ bool IsMailboxPath(const std::filesystem::path& path);
 // quote; nothing otherwise.
 std::optional<std::wstring> QuotedCommandLinePath(std::wstring_view commandText);
 
+// The folder the Open dialog starts in: the open mailbox's own folder while it exists, else
+// the home folder.
+std::filesystem::path OpenDialogFolder(const std::filesystem::path& openMailbox,
+                                       const std::filesystem::path& home);
+
 enum class OpenPathKind { kFolder, kMailbox, kOther };
 // A folder (scanned), a mailbox file (opened) or anything else (ignored).
 OpenPathKind ClassifyOpenPath(const std::filesystem::path& path);
@@ -22,3 +27,7 @@ OpenPathKind ClassifyOpenPath(const std::filesystem::path& path);
 // has ended (it would close the archive under the export), or ignored.
 enum class OpenRequestAction { kOpenNow, kHoldUntilExportEnds, kIgnore };
 OpenRequestAction DecideOpenRequest(bool shuttingDown, bool exporting, bool opening);
+
+// The status line during an export: its count "done / total" once known, followed by the
+// notice of a mailbox that waits for its end, when there is one.
+std::wstring ExportStatusLine(int done, int total, std::wstring_view heldNotice);

@@ -145,8 +145,8 @@ class CQuorvaleDlg : public wxFrame {
   // The open mailbox and its chosen folder, to come back to.
   ChosenMailbox CurrentChoice();
   void ReopenAfterFailure();
-  // The status line during an export: the mailbox that waits for its end, else the counts.
-  wxString ExportStatusText(int done, int total) const;
+  // The status line during an export: its count, then the mailbox that waits for its end.
+  wxString ExportStatusText() const;
   void WatchTerminationSignals();
   void OnClose(wxCloseEvent& event);
   void StopWorkers();
@@ -214,6 +214,7 @@ class CQuorvaleDlg : public wxFrame {
   bool scanOpenedMailbox_ = false;
   PathPipeServer pipeServer_;
   std::optional<std::filesystem::path> heldPath_;
+  std::pair<int, int> exportProgress_{0, 0};  // the running export's last done and total
   // The mailbox that was open before the open under way; opened again when that one fails.
   std::optional<ChosenMailbox> reopenOnFailure_;
   // The mailbox being opened again after a failed open: its folder is chosen once it loads.

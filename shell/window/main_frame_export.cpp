@@ -10,6 +10,7 @@
 #include "shell/window/folder_pick.h"
 #include "shell/window/export_panel.h"
 #include "shell/window/language_text.h"
+#include "shell/window/mailbox_path.h"
 #include "shell/window/main_frame.h"
 #include "shell/window/window_ids.h"
 
@@ -48,6 +49,7 @@ void CQuorvaleDlg::OnStart() {
   }
   SaveDialogSettings();
   marqueeTimer_.Stop();
+  exportProgress_ = {0, 0};
   progress_->SetRange(100);
   progress_->SetValue(0);
   progress_->Show();
@@ -85,19 +87,20 @@ void CQuorvaleDlg::OnExportProgress(wxThreadEvent& event) {
   const int total = event.GetPayload<int32_t>();
   // Reports still queued from a job that was stopped change nothing.
   if (total <= 0 || !panel_->IsExporting()) return;
+  exportProgress_ = {done, total};
   if (!progress_->IsShown()) progress_->Show();
   progress_->SetValue(static_cast<int>(static_cast<int64_t>(done) * 100 / total));
   if (wxWindow* status = content_->FindWindow(ids::kStatusText)) {
-    status->SetLabel(ExportStatusText(done, total));
+    status->SetLabel(ExportStatusText());
   }
 }
 
-wxString CQuorvaleDlg::ExportStatusText(int done, int total) const {
-  if (heldPath_) {
-    return services::SafeFormat(Text(L"PST_OPENS_AFTER_EXPORT"),
-                                {platform::Utf8ToWide(heldPath_->filename().string())});
-  }
-  return wxString::Format(L"%d / %d", done, total);
+wxString CQuorvaleDlg::ExportStatusText() const {
+  const std::wstring held =
+      heldPath_ ? services::SafeFormat(Text(L"PST_OPENS_AFTER_EXPORT"),
+                                       {platform::Utf8ToWide(heldPath_->filename().string())})
+                : std::wstring();
+  return ExportStatusLine(exportProgress_.first, exportProgress_.second, held);
 }
 
 void CQuorvaleDlg::InfoBox(const wxString& text) {

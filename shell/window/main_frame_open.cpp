@@ -7,6 +7,7 @@
 
 #include "mail/archive/mailbox_file_check.h"
 #include "platform/text.h"
+#include "platform/user_folders.h"
 #include "services/diagnostic_log.h"
 #include "services/locale_manager.h"
 #include "shell/window/export_panel.h"
@@ -71,7 +72,10 @@ void CQuorvaleDlg::BindWorkerReports() {
 }
 
 void CQuorvaleDlg::OnAddFiles() {
-  wxFileDialog dialog(this, wxString(), wxString(), wxString(),
+  // Not the program's own folder: where the open mailbox lies, else the home folder.
+  const fs::path folder = OpenDialogFolder(
+      panel_->archive().isOpen ? panel_->archive().path : fs::path(), platform::HomeFolder());
+  wxFileDialog dialog(this, wxString(), wxString::FromUTF8(folder.string()), wxString(),
                       L"Outlook data files (*.pst;*.ost)|*.pst;*.ost;*.PST;*.OST",
                       wxFD_OPEN | wxFD_FILE_MUST_EXIST);
   if (dialog.ShowModal() != wxID_OK) return;
@@ -106,7 +110,7 @@ void CQuorvaleDlg::OpenArchive(const fs::path& typedPath) {
     case OpenRequestAction::kHoldUntilExportEnds:
       heldPath_ = path;
       if (wxWindow* status = content_->FindWindow(ids::kStatusText)) {
-        status->SetLabel(ExportStatusText(0, 0));
+        status->SetLabel(ExportStatusText());
       }
       return;
     case OpenRequestAction::kOpenNow:

@@ -27,6 +27,7 @@ class MessageTileView : public wxWindow, public wxVarHVScrollHelper {
   // Every row shows image beside or above its text.
   void SetLook(Look look, const wxBitmap& image);
   Look look() const { return look_; }
+  const wxBitmap& image() const { return image_; }
   const tile_grid::Arrangement& grid() const { return grid_; }
   void SetReadToEnd(ReadToEnd readToEnd) { readToEnd_ = std::move(readToEnd); }
   // Takes on the list's rows after they came or went, and repaints.

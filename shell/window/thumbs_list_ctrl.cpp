@@ -9,6 +9,7 @@
 #include "platform/text.h"
 #include "shell/window/desktop_file_icons.h"
 #include "shell/window/kit_bitmap.h"
+#include "shell/window/message_icon.h"
 #include "shell/window/message_tile_view.h"
 #include "shell/window/path_file_name.h"
 #include "shell/window/window_ids.h"
@@ -154,8 +155,9 @@ void CThumbsListCtrl::ShowTilesOrList() {
   const bool listFocused = focus != nullptr && (focus == this || IsDescendant(const_cast<wxWindow*>(focus)));
   const bool tilesFocused = focus != nullptr && focus == tileView_.get();
   if (rowText_ && viewMode_ != 1) {
-    const wxImageList& images = Images(currentSet_);
-    tileView_->SetLook(TileLook(viewMode_), images.GetImageCount() > 0 ? images.GetBitmap(0) : wxBitmap());
+    // Messages have no picture: each tile shows the message icon at the view's icon size.
+    const int side = currentSet_ == ImageSet::kSmall ? 16 : currentSet_ == ImageSet::kLarge ? 32 : 48;
+    tileView_->SetLook(TileLook(viewMode_), DrawMessageIcon(FromDIP(side)));
     if (tileView_->IsShown()) return;
     tileView_->SetSize(GetRect());
     tileView_->MoveAfterInTabOrder(this);

@@ -112,6 +112,16 @@ TEST_F(LanguageChoiceTest, TheStoredLocaleIsPreselectedAndItsLanguageMadeCurrent
   }
 }
 
+TEST_F(LanguageChoiceTest, AFileAddedOrRemovedSinceTheStartIsListedAsItIsNow) {
+  Write("it.lan", L"APP_LANGUAGE=Italiano\n");
+  std::filesystem::remove(folder_.path() / "xx.lan");
+  const LanguageChoices choices = ListLanguages(manager_, L"Italiano");
+  EXPECT_EQ(choices.names, (std::vector<std::wstring>{L"Deutsch", L"English", L"Fran\u00E7ais",
+                                                      L"Italiano"}));
+  EXPECT_EQ(choices.indexAtOpen, 3);
+  EXPECT_EQ(manager_.CurrentLanguageCode(), L"it");
+}
+
 TEST_F(LanguageChoiceTest, OnlyAnotherLanguageIsSelectedAndReappliesTheTexts) {
   const LanguageChoices choices = ListLanguages(manager_, L"English");
   int reapplied = 0;

@@ -32,6 +32,17 @@ TEST(MailboxPathTest, OnlyALeadingQuoteGivesAPath) {
   EXPECT_EQ(QuotedCommandLinePath(L"\""), L"");
 }
 
+TEST(MailboxPathTest, OpenDialogStartsInTheOpenMailboxsFolderElseHome) {
+  testsupport::ScratchFolder scratch;
+  const fs::path home = "/home/someone";
+  const fs::path mailboxes = scratch.path() / "mail";
+  fs::create_directories(mailboxes);
+  EXPECT_EQ(OpenDialogFolder(mailboxes / "a.pst", home), mailboxes);
+  EXPECT_EQ(OpenDialogFolder({}, home), home);  // nothing open
+  EXPECT_EQ(OpenDialogFolder(scratch.path() / "gone" / "a.pst", home), home);
+  EXPECT_EQ(OpenDialogFolder("a.pst", home), home);  // no folder named
+}
+
 class ScanTest : public ::testing::Test {
  protected:
   void Touch(const fs::path& relative) {

@@ -111,4 +111,26 @@ TEST_F(ProgramWindow, SigtermEndsAnOpenBoxAndCloses) {
   EXPECT_NE(log.find("| app.signal | signal=15\r\n", log.find("| pst.open.fail | ")), std::string::npos) << log;
 }
 
+// A second start hands its path to the running window and says so in the log.
+TEST_F(ProgramWindow, ASecondStartLogsThatItHandedAPathOver) {
+  const fs::path notes = home_.Root() / "second.pst";
+  std::ofstream(notes) << "These are plain notes.\n";
+  int secondStatus = -1;
+  const int status = StartAndTerminate({}, [&] {
+    if (secondStatus != -1) return true;
+    platform::ProcessRequest request;
+    request.program = home_.Program();
+    request.arguments = {notes.string()};
+    request.extraEnvironment = home_.Environment(home_.Root() / "data");
+    pid_t pid = -1;
+    if (platform::SpawnChild(request, -1, -1, pid) != 0) return false;
+    secondStatus = WaitForExit(pid);
+    return true;
+  });
+  EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << status << Errors();
+  EXPECT_TRUE(WIFEXITED(secondStatus) && WEXITSTATUS(secondStatus) == 0) << secondStatus;
+  const std::string log = home_.Log();
+  EXPECT_NE(log.find("| app.handover | path=1 result=sent\r\n"), std::string::npos) << log;
+}
+
 }  // namespace

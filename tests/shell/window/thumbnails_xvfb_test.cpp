@@ -174,6 +174,10 @@ TEST_F(ThumbnailsTest, MessageRowsShowInEveryViewOfTheViewMenuAndFileRowsTakeThe
     EXPECT_EQ(tiles->IsShown(), view.tiled);
     if (view.tiled) {
       EXPECT_EQ(tiles->look(), view.look);
+      // Each tile shows the message icon, not an empty picture box.
+      ASSERT_TRUE(tiles->image().IsOk());
+      EXPECT_GE(tiles->image().GetHeight(), 16);
+      EXPECT_TRUE(tiles->image().HasAlpha());
       EXPECT_EQ(tiles->GetRect(), list.GetRect()) << "in the list's place";
       EXPECT_EQ(wxWindow::FindFocus(), tiles) << "the focus went along";
       // End reaches the last row, selects it in the list and shows it.
