@@ -9,11 +9,8 @@
 #include "picture/watermark_logo.h"
 #include "picture/watermark_text.h"
 
-namespace {
-
 using namespace imagekit;
 
-// The turn that an EXIF orientation value asks for to show the picture upright.
 void TurnByExifOrientation(CxImage& image, std::int32_t orientation) {
   switch (orientation) {
     case 2: Mirror(image); break;
@@ -26,6 +23,8 @@ void TurnByExifOrientation(CxImage& image, std::int32_t orientation) {
     default: break;
   }
 }
+
+namespace {
 
 // Quarter turns down to 0: an angle that is not a multiple of 90 ends one turn back.
 void TurnByAngle(CxImage& image, std::int32_t angle) {

@@ -15,6 +15,10 @@ void ApplyImageEffects(CxImage& image, double scaleX, double scaleY);
 // The same with the given settings.
 void ApplyImageEffects(CxImage& image, double scaleX, double scaleY, const BatchSettings& settings);
 
+// The turn that an EXIF orientation value asks for to show the picture upright (none for 1 or
+// a value out of range).
+void TurnByExifOrientation(CxImage& image, std::int32_t orientation);
+
 // True when the effects of these settings commute with shrinking the picture: no turn, no
 // free rotation and no watermark (whose sizes are in pixels of the picture).
 bool EffectsKeepScale(const BatchSettings& settings);

@@ -67,4 +67,14 @@ int ExifOrientation(const std::vector<std::uint8_t>& exif) {
   return orientation;
 }
 
+std::vector<std::uint8_t> OrientationOnlyExif(int orientation) {
+  const auto value = static_cast<std::uint8_t>(orientation);
+  return {'E', 'x', 'i', 'f', 0, 0,                    // header
+          'I', 'I', 42, 0, 8, 0, 0, 0,                 // TIFF header, IFD0 at 8
+          1, 0,                                        // one entry
+          kOrientation & 0xFF, kOrientation >> 8, 3, 0,  // Orientation, SHORT
+          1, 0, 0, 0, value, 0, 0, 0,                  // count 1, the value
+          0, 0, 0, 0};                                 // no next directory
+}
+
 }  // namespace picture::exif

@@ -14,4 +14,8 @@ void PatchExifForOutput(std::vector<std::uint8_t>& exif, std::uint32_t dpi, bool
 // The Orientation of IFD0 (1 to 8), or 0 when the block has none or does not parse.
 int ExifOrientation(const std::vector<std::uint8_t>& exif);
 
+// The smallest block that carries an orientation: "Exif" 0 0 and little-endian TIFF data
+// whose IFD0 holds Orientation alone (32 bytes).
+std::vector<std::uint8_t> OrientationOnlyExif(int orientation);
+
 }  // namespace picture::exif

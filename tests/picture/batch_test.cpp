@@ -112,6 +112,16 @@ class PictureBatch : public ::testing::Test {
     batch_.pictures.resize.keepAspect = true;
   }
 
+  // Target-size mode at the picture's own size; the output folder.
+  fs::path TargetSizeOutput() {
+    batch_.pictures.settings.resizeWidth = 0;
+    batch_.pictures.resize.keepAspect = false;
+    batch_.pictures.settings.useTargetSize = 1;
+    const fs::path out = scratch_.path() / "out";
+    fs::create_directories(out);
+    return out;
+  }
+
   fs::path Write(const std::string& name, const Bytes& bytes) {
     return imagekit_test::WriteTestFile(in_, name, bytes);
   }
@@ -291,22 +301,23 @@ CxImage Noise(std::uint32_t width, std::uint32_t height, std::uint32_t seed) {
   return image;
 }
 
+// A camera's EXIF thumbnail of 20 to 50 KB.
+Bytes NoisyThumbnail() {
+  CxImage thumbnail = Noise(200, 150, 7);
+  thumbnail.SetJpegQuality(90);
+  return Encode(thumbnail, imagekit::kFormatJpeg);
+}
+
 // The size limit holds for the file as written, with the camera's EXIF block and its
 // thumbnail; a block that leaves no room is not carried.
 TEST_F(PictureBatch, TargetSizeHoldsForTheWrittenFileWithItsExif) {
-  CxImage thumbnail = Noise(200, 150, 7);
-  thumbnail.SetJpegQuality(90);
-  const Bytes thumbnailJpeg = Encode(thumbnail, imagekit::kFormatJpeg);
+  const Bytes thumbnailJpeg = NoisyThumbnail();
   ASSERT_GT(thumbnailJpeg.size(), 20u * 1024);
   ASSERT_LT(thumbnailJpeg.size(), 50u * 1024);
   CxImage photo = Noise(640, 480, 3);
   const fs::path source = Write("camera.jpg", exif_test::WithExifThumbnail(Encode(photo, imagekit::kFormatJpeg),
                                                                           thumbnailJpeg, 1));
-  batch_.pictures.settings.resizeWidth = 0;
-  batch_.pictures.resize.keepAspect = false;
-  batch_.pictures.settings.useTargetSize = 1;
-  const fs::path out = scratch_.path() / "out";
-  fs::create_directories(out);
+  const fs::path out = TargetSizeOutput();
   const struct {
     std::int32_t targetKB;
     std::uint8_t autoRotate;  // 1 takes the general road instead of JPEG to JPEG
@@ -324,6 +335,45 @@ TEST_F(PictureBatch, TargetSizeHoldsForTheWrittenFileWithItsExif) {
     EXPECT_EQ(picture::exif::ExtractJpegExif(written, exif), c.exifKept);
     CxImage back;
     EXPECT_TRUE(back.Decode(written, imagekit::kFormatJpeg));
+  }
+}
+
+// Pixels stored turned never lose their orientation to the size limit: a block that leaves no
+// room gives way to one holding the orientation alone.
+TEST_F(PictureBatch, TargetSizeKeepsTheOrientationOfTurnedPixels) {
+  const Bytes thumbnailJpeg = NoisyThumbnail();
+  const fs::path out = TargetSizeOutput();
+  const struct {
+    std::uint32_t width, height;
+    std::int32_t targetKB;
+    std::uint8_t autoRotate;
+    int orientationKept;  // 0: no block
+    bool wider;           // the written picture is wider than tall
+  } cases[] = {
+      {640, 480, 20, 0, 6, true},   // the block gives way to the orientation alone
+      {640, 480, 20, 1, 0, false},  // turned by the settings
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(testing::Message() << c.width << " x " << c.height << ", " << c.targetKB << " KB, autoRotate "
+                                    << int{c.autoRotate});
+    batch_.pictures.settings.targetSizeKB = c.targetKB;
+    batch_.pictures.settings.autoRotate = c.autoRotate;
+    const fs::path source = Write("turned.jpg", exif_test::WithExifThumbnail(
+                                                    Encode(Noise(c.width, c.height, 3), imagekit::kFormatJpeg),
+                                                    thumbnailJpeg, 6));
+    std::string error;
+    ASSERT_TRUE(picture::ProcessOneFile(source, out / "turned.jpg", batch_.pictures, error)) << error;
+    Bytes written, exif;
+    ASSERT_TRUE(imagekit::ReadFileBytes(out / "turned.jpg", written, error));
+    EXPECT_LE(written.size(), std::size_t(c.targetKB) * 1024);
+    const bool hasExif = picture::exif::ExtractJpegExif(written, exif);
+    EXPECT_EQ(hasExif ? picture::exif::ExifOrientation(exif) : 0, c.orientationKept);
+    if (hasExif) {
+      EXPECT_LE(exif.size(), 40u);
+    }
+    CxImage back;
+    ASSERT_TRUE(back.Decode(written, imagekit::kFormatJpeg));
+    EXPECT_EQ(back.GetWidth() > back.GetHeight(), c.wider);
   }
 }
 
