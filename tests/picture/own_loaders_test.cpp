@@ -130,6 +130,40 @@ TEST(LoadIconImage, ScalesTheBestEntryOfAnIconOrCursorTo512) {
   EXPECT_FALSE(image.IsValid());
 }
 
+// A 2 x 2 cursor of a 1-bit bitmap (left column black, right column white) and its AND mask,
+// whose directory entry gives `entrySize` as the bitmap's size.
+Bytes TwoByTwoCursor(std::uint32_t entrySize) {
+  Bytes bytes = Directory(2, {{2, 2, 2, 0}});
+  const std::uint32_t offset = static_cast<std::uint32_t>(bytes.size());
+  for (int i = 0; i < 4; ++i) {
+    bytes[6 + 8 + i] = static_cast<std::uint8_t>(entrySize >> (8 * i));
+    bytes[6 + 12 + i] = static_cast<std::uint8_t>(offset >> (8 * i));
+  }
+  for (const Bytes& part : {LittleEndian(40, 4), LittleEndian(2, 4), LittleEndian(4, 4), LittleEndian(1, 2),
+                            LittleEndian(1, 2), Bytes(24, 0)}) {
+    bytes.insert(bytes.end(), part.begin(), part.end());
+  }
+  bytes.insert(bytes.end(), {0, 0, 0, 0, 255, 255, 255, 0});  // palette: black, white
+  bytes.insert(bytes.end(), {0x40, 0, 0, 0, 0x40, 0, 0, 0});  // colour rows, bottom-up
+  bytes.insert(bytes.end(), 8, 0);                            // mask rows: all opaque
+  return bytes;
+}
+
+TEST(LoadIconImage, TakesTheBitmapAtItsOffsetWhateverSizeTheEntryGives) {
+  testsupport::ScratchFolder scratch;
+  const std::uint32_t trueSize = static_cast<std::uint32_t>(TwoByTwoCursor(0).size() - 22);
+  for (const std::uint32_t entrySize : {trueSize, 8u, 0u, 0xFFFFFFFFu}) {
+    SCOPED_TRACE(entrySize);
+    std::string error;
+    const fs::path file = scratch.path() / "two.cur";
+    ASSERT_TRUE(imagekit::WriteFileBytes(file, TwoByTwoCursor(entrySize), error));
+    CxImage image;
+    ASSERT_TRUE(LoadAnyImage(file, image)) << image.GetLastError();
+    EXPECT_TRUE(Near(image.GetPixelColor(10, 256), {0, 0, 0, 255}, 8));
+    EXPECT_TRUE(Near(image.GetPixelColor(500, 256), {255, 255, 255, 255}, 8));
+  }
+}
+
 TEST(Raw2Image, DevelopsACameraFileAndFallsBackWithoutAPreview) {
   const fs::path dng = fs::path(TAMBLET_IMAGEKIT_FIXTURES) / "cfa_32x32.dng";
   for (const bool thumbnail : {false, true}) {

@@ -19,12 +19,13 @@ bool DecodeIco(ByteSpan data, const DecodeRequest& request, CxImage& image, std:
     return false;
   }
   reader.Skip(static_cast<std::size_t>(request.frame) * 16 + 8);
-  const std::uint32_t size = reader.U32Le(), offset = reader.U32Le();
-  if (!reader.Ok() || offset < 6 || offset >= data.size() || size < 12) {
+  reader.Skip(4);  // the entry's size: some cursors understate it, so the file bounds the bitmap
+  const std::uint32_t offset = reader.U32Le();
+  if (!reader.Ok() || offset < 6 || offset >= data.size()) {
     error = "ICO: bad directory entry";
     return false;
   }
-  const ByteSpan entry = data.subspan(offset, std::min<std::size_t>(size, data.size() - offset));
+  const ByteSpan entry = data.subspan(offset);
   static constexpr std::uint8_t kPngSignature[8] = {0x89, 'P', 'N', 'G', '\r', '\n', 0x1A, '\n'};
   bool ok = false;
   if (entry.size() >= 8 && std::memcmp(entry.data(), kPngSignature, 8) == 0) {
