@@ -7,6 +7,7 @@
 #include "emlconv/remote_references.h"
 #include "mail/helpers/file_helpers.h"
 #include "mail/helpers/temp_sibling.h"
+#include "mail/log/eml_log.h"
 
 namespace quillfen {
 
@@ -35,6 +36,7 @@ bool RunOfflineWkhtmltopdf(const std::filesystem::path& tool, const std::filesys
     }
   }
   const bool converted = RunWkhtmltopdf(tool, copy, output, timeoutSeconds, result, error);
+  if (!result.textLayerNote.empty()) EmlLogPrintf("quillfen: %s", result.textLayerNote.c_str());
   std::error_code ignored;
   std::filesystem::remove(copy, ignored);
   return converted;

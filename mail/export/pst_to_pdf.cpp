@@ -50,6 +50,7 @@ bool ConvertToPdf(const fs::path& converter, const fs::path& page, const fs::pat
   ProcessRunResult result;
   const bool converted = RunWkhtmltopdf(converter, page, target, timeoutSeconds, result, error);
   writeError = result.writeError;
+  if (!result.textLayerNote.empty()) PstLog("pdf_text_layer", result.textLayerNote.c_str());
   if (!throughWork) return converted;
   if (converted) {
     writeError = CopyFileAside(target, output);

@@ -220,7 +220,10 @@ bool RunWkhtmltopdfMulti(const std::filesystem::path& givenTool,
       converted = false;
       break;
     }
-    UnifyRadicalsForPage(input, part);
+    std::string textLayerError;
+    if (!UnifyRadicalsForPage(input, part, textLayerError)) {
+      result.textLayerNote = "The text layer of " + output.string() + " keeps its radicals: " + textLayerError;
+    }
   }
   if (result.timedOut) {
     error = "wkhtmltopdf timed out after " + std::to_string(result.elapsedMilliseconds / 1000) + " s on " +

@@ -26,6 +26,9 @@ struct ProcessRunResult {
   // Why the PDF could not be put at the target, when the disk told: a file system that is
   // full, or a failed write or rename.
   std::error_code writeError;
+  // When the text layer of a page with CJK text could not be rewritten (pdf_radical_text.h):
+  // what kept it, the PDF then being the converter's with radicals in its text layer.
+  std::string textLayerNote;
 };
 
 // The longest command the inputs and output may make, counted as one quoted command line.

@@ -1,6 +1,5 @@
 #include "mail/helpers/pdf_joiner.h"
 
-#include <qpdf/Pipeline.hh>
 #include <qpdf/QPDF.hh>
 #include <qpdf/QPDFPageDocumentHelper.hh>
 #include <qpdf/QPDFWriter.hh>
@@ -10,46 +9,17 @@
 #include <exception>
 #include <memory>
 
+#include "mail/helpers/aside_file_pipeline.h"
 #include "platform/aside_file.h"
 
 namespace {
 
 using Clock = std::chrono::steady_clock;
 
-constexpr std::size_t kWriteBufferBytes = std::size_t{1} << 20;
-
 std::uint32_t MillisecondsSince(Clock::time_point start) {
   return static_cast<std::uint32_t>(
       std::chrono::duration_cast<std::chrono::milliseconds>(Clock::now() - start).count());
 }
-
-// The writer's bytes into a work file, gathered into large writes. The first failed write's
-// error is kept and later bytes are dropped: qpdf finishes its pipelines in destructors, where
-// an exception would end the process.
-class AsideFilePipeline : public Pipeline {
- public:
-  explicit AsideFilePipeline(platform::AsideFile& file) : Pipeline("combined PDF", nullptr), file_(file) {
-    buffer_.reserve(kWriteBufferBytes);
-  }
-
-  void write(unsigned char const* data, size_t length) override {
-    buffer_.append(reinterpret_cast<const char*>(data), length);
-    if (buffer_.size() >= kWriteBufferBytes) Flush();
-  }
-  void finish() override { Flush(); }
-
-  const std::error_code& error() const { return error_; }
-
- private:
-  void Flush() {
-    if (!error_ && !buffer_.empty()) error_ = file_.Write(buffer_);
-    buffer_.clear();
-  }
-
-  platform::AsideFile& file_;
-  std::string buffer_;
-  std::error_code error_;
-};
 
 // Reads a whole PDF; the file is closed by the library.
 std::unique_ptr<QPDF> OpenPdf(const std::filesystem::path& path, FILE* file) {
@@ -104,7 +74,7 @@ bool MergePdfParts(const std::vector<std::filesystem::path>& parts, const std::f
       error = "Cannot create the combined PDF.";
       return false;
     }
-    AsideFilePipeline pipeline(file);
+    AsideFilePipeline pipeline(file, "combined PDF");
     QPDFWriter writer(joined);
     writer.setOutputPipeline(&pipeline);
     writer.write();

@@ -8,9 +8,12 @@
 #include <cstdio>
 #include <exception>
 #include <set>
+#include <system_error>
 
+#include "mail/helpers/aside_file_pipeline.h"
 #include "mail/helpers/file_helpers.h"
-#include "mail/helpers/temp_sibling.h"
+#include "mail/helpers/pdf_check.h"
+#include "platform/aside_file.h"
 #include "platform/text.h"
 
 namespace {
@@ -154,6 +157,10 @@ void RewriteSection(std::string_view cmap, std::size_t from, std::size_t to, boo
   out.append(cmap.substr(at, to - at));
 }
 
+std::string CannotWriteText(const std::filesystem::path& pdf, const std::error_code& cause) {
+  return "Cannot write " + pdf.string() + ": " + cause.message() + ".";
+}
+
 }  // namespace
 
 char32_t UnifiedIdeographOf(char32_t codePoint) {
@@ -206,7 +213,8 @@ std::string UnifyRadicalsInCmap(std::string_view cmap) {
 }
 
 bool UnifyRadicalsInPdf(const std::filesystem::path& pdf, std::string& error) {
-  std::filesystem::path workFile;
+  platform::AsideFile file;
+  std::error_code written;
   try {
     QPDF document;
     document.setSuppressWarnings(true);
@@ -225,30 +233,41 @@ bool UnifyRadicalsInPdf(const std::filesystem::path& pdf, std::string& error) {
       changed = true;
     }
     if (!changed) return true;
-    workFile = MakeTempSibling(pdf, ".pdf");
-    if (workFile.empty()) {
-      error = "Cannot write the PDF's text layer.";
+    file = platform::AsideFile::Create(pdf, platform::Placement::kReplace, written);
+    if (written) {
+      error = CannotWriteText(pdf, written);
       return false;
     }
-    QPDFWriter writer(document, workFile.c_str());
+    AsideFilePipeline pipeline(file, "PDF text layer");
+    QPDFWriter writer(document);
+    writer.setOutputPipeline(&pipeline);
     writer.setCompressStreams(true);
     writer.write();
+    written = pipeline.error();
   } catch (const std::exception& failure) {
-    if (!workFile.empty()) RemoveQuietly(workFile);
     error = failure.what();
     return false;
   }
-  if (RenameOverTarget(workFile, pdf)) {
-    RemoveQuietly(workFile);
-    error = "Cannot write the PDF's text layer.";
+  if (written) {
+    error = CannotWriteText(pdf, written);
+    return false;
+  }
+  // The rewritten file replaces the converter's only when it is whole.
+  std::string why;
+  if (!IsWholePdf(pdf.parent_path() / file.temporaryName(), why)) {
+    error = "The rewritten " + pdf.string() + " is not a whole PDF: " + why + ".";
+    return false;
+  }
+  written = file.Commit();
+  if (written) {
+    error = CannotWriteText(pdf, written);
     return false;
   }
   return true;
 }
 
-void UnifyRadicalsForPage(const std::filesystem::path& html, const std::filesystem::path& pdf) {
+bool UnifyRadicalsForPage(const std::filesystem::path& html, const std::filesystem::path& pdf, std::string& error) {
   std::string page;
-  if (!ReadFileBytes(html, page) || !MayDrawRadicalTwins(page)) return;
-  std::string ignored;
-  UnifyRadicalsInPdf(pdf, ignored);
+  if (!ReadFileBytes(html, page) || !MayDrawRadicalTwins(page)) return true;
+  return UnifyRadicalsInPdf(pdf, error);
 }

@@ -20,11 +20,13 @@ bool MayDrawRadicalTwins(std::string_view utf8);
 // sources and everything else unchanged.
 std::string UnifyRadicalsInCmap(std::string_view cmap);
 
-// Rewrites the ToUnicode maps of the PDF in place (written aside, then renamed). False with
-// the library's message in error when the file cannot be read or written; the file is then
-// untouched.
+// Rewrites the ToUnicode maps of the PDF in place: through checked writes into a file aside,
+// renamed over the PDF only once it is written and found whole. False with the cause in error
+// ("Cannot write <pdf>: <reason>.", the library's message, or why the rewritten file is not
+// whole) when the file cannot be read or rewritten; the file is then untouched.
 bool UnifyRadicalsInPdf(const std::filesystem::path& pdf, std::string& error);
 
 // UnifyRadicalsInPdf on the PDF converted from the HTML page when the page may draw radical
-// twins; a PDF that cannot be rewritten stays as the converter wrote it.
-void UnifyRadicalsForPage(const std::filesystem::path& html, const std::filesystem::path& pdf);
+// twins; true when there was nothing to rewrite. A PDF that cannot be rewritten stays as the
+// converter wrote it.
+bool UnifyRadicalsForPage(const std::filesystem::path& html, const std::filesystem::path& pdf, std::string& error);

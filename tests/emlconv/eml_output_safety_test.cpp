@@ -68,33 +68,37 @@ class EmlOutputSafetyTest : public ::testing::Test {
     options.combine = road == Road::kCombined ? 1 : 0;
     const std::wstring tool = Wide(converter_.tool());
     std::vector<std::wstring> paths;
-    for (const fs::path& input : kInputs) paths.push_back(Wide(input));
+    for (const fs::path& input : inputs_) paths.push_back(Wide(input));
     std::vector<const wchar_t*> list;
     for (const std::wstring& path : paths) list.push_back(path.c_str());
     bool converted = false;
     if (road == Road::kOne) {
-      converted = ConvertEmlFile(list[0], Wide(folder / "plain.pdf").c_str(), &options, tool.c_str());
+      converted = ConvertEmlFile(list[0], Wide(folder / OutputNames(road)[0]).c_str(), &options, tool.c_str());
     } else {
       const fs::path output = road == Road::kCombined ? folder / "all.pdf" : folder;
-      converted = ConvertEmlBatch(list.data(), 3, Wide(output).c_str(), &options, tool.c_str());
+      converted = ConvertEmlBatch(list.data(), static_cast<int>(list.size()), Wide(output).c_str(), &options,
+                                  tool.c_str());
     }
     error_ = GetEmlLastError();
     return converted;
   }
 
-  static std::vector<std::string> OutputNames(Road road) {
-    if (road == Road::kOne) return {"plain.pdf"};
+  // The inputs' PDF names: the first one's, each one's, or "all.pdf".
+  std::vector<std::string> OutputNames(Road road) const {
     if (road == Road::kCombined) return {"all.pdf"};
-    return {"plain.pdf", "related.pdf", "alternative.pdf"};
+    std::vector<std::string> names;
+    for (const fs::path& input : inputs_) names.push_back(input.stem().string() + ".pdf");
+    if (road == Road::kOne) names.resize(1);
+    return names;
   }
 
-  static void PlantOlderCopies(Road road, const fs::path& folder) {
+  void PlantOlderCopies(Road road, const fs::path& folder) {
     fs::create_directories(folder);
     for (const std::string& name : OutputNames(road)) std::ofstream(folder / name) << kOlder;
   }
 
   // Every output is the older copy or a whole PDF; returns how many are new.
-  static int CountNewCheckingTheRest(Road road, const fs::path& folder) {
+  int CountNewCheckingTheRest(Road road, const fs::path& folder) const {
     int fresh = 0;
     for (const std::string& name : OutputNames(road)) {
       if (testsupport::ReadFileBytes(folder / name) == kOlder) continue;
@@ -107,6 +111,7 @@ class EmlOutputSafetyTest : public ::testing::Test {
   testsupport::ScratchRuntimeFolder runtime_;
   fs::path tools_ = (fs::create_directories(runtime_.path() / "tools"), runtime_.path() / "tools");
   testsupport::FakeConverter converter_;
+  std::vector<fs::path> inputs_{std::begin(kInputs), std::end(kInputs)};
   std::string error_;
 };
 
@@ -137,6 +142,62 @@ TEST_F(EmlOutputSafetyTest, AFullDiskFailsNamingTheFileTheCauseAndTheCountAndKee
     EXPECT_EQ(error_, expected);
     EXPECT_EQ(CountNewCheckingTheRest(c.road, folder), c.road == Road::kBatch ? 1 : 0);
     EXPECT_EQ(TemporariesIn(folder), 0u);
+  }
+}
+
+// Pages with CJK text whose text layer cannot be rewritten: the converter's whole PDF is kept;
+// on a disk that takes nothing more from then on, the older copies stay and the failure counts.
+TEST_F(EmlOutputSafetyTest, ATextLayerThatCannotBeRewrittenKeepsTheConverterPdf) {
+  converter_.Behave({.writePdf = true, .pdfPages = 200, .radicalTextLayer = true});
+  inputs_.clear();
+  for (const char* name : {"sun1", "sun2", "sun3"}) {
+    inputs_.push_back(runtime_.path() / (std::string(name) + ".eml"));
+    std::ofstream(inputs_.back(), std::ios::binary)
+        << "From: a@example.org\r\nSubject: =?UTF-8?B?5pel5pys6Kqe?=\r\nContent-Type: text/plain\r\n\r\nbody\r\n";
+  }
+  const std::string converted = testsupport::ReadFileBytes(converter_.pdf());
+  const struct {
+    const char* name;
+    Road road;
+    bool diskFull;
+    int fresh;
+  } cases[] = {
+      {"one message", Road::kOne, false, 1},
+      {"a batch", Road::kBatch, false, 3},
+      {"a batch on a disk that fills at the first rewrite", Road::kBatch, true, 1},
+  };
+  int caseNumber = 0;
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    const fs::path folder = runtime_.path() / ("cjk" + std::to_string(++caseNumber));
+    const fs::path resultFile = runtime_.path() / "result.txt";
+    PlantOlderCopies(c.road, folder);
+    const testsupport::GatedRun run = testsupport::RunGated(
+        [&] {
+          const bool done = Convert(c.road, folder);
+          std::ofstream(resultFile) << error_;
+          return done ? 0 : 1;
+        },
+        testsupport::RefuseTextLayerRewrites(folder, c.diskFull));
+    if (!run.available) GTEST_SKIP() << run.unavailableReason;
+    const std::string error = testsupport::ReadFileBytes(resultFile);
+    EXPECT_EQ(run.exitCode, c.diskFull ? 1 : 0) << error;
+    int fresh = 0;
+    for (const std::string& name : OutputNames(c.road)) {
+      const std::string found = testsupport::ReadFileBytes(folder / name);
+      if (found == kOlder) continue;
+      EXPECT_TRUE(found == converted) << name << " is not the converter's PDF";
+      ++fresh;
+    }
+    EXPECT_EQ(fresh, c.fresh);
+    EXPECT_EQ(TemporariesIn(folder), 0u);
+    if (c.diskFull) {
+      const std::string failed = (folder / "sun2.pdf").string();
+      EXPECT_NE(error.find(" The existing file " + failed + " was not replaced. 1 of 3 messages converted; stopped at " +
+                           inputs_[1].string() + "."),
+                std::string::npos)
+          << error;
+    }
   }
 }
 

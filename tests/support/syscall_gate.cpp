@@ -239,4 +239,9 @@ GatedRun RunGated(const std::function<int()>& body,
   return run;
 }
 
+bool MadeByThisProgram(const GatedCall& call) {
+  const std::string program = ReadLink("/proc/self/exe");
+  return !program.empty() && ReadLink("/proc/" + std::to_string(call.pid) + "/exe") == program;
+}
+
 }  // namespace testsupport

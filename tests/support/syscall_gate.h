@@ -41,4 +41,8 @@ struct GatedRun {
 GatedRun RunGated(const std::function<int()>& body,
                   const std::function<GateVerdict(const GatedCall&)>& decide);
 
+// Whether the call was made by this test program (its forked child) rather than by a program
+// that the child started.
+bool MadeByThisProgram(const GatedCall& call);
+
 }  // namespace testsupport

@@ -40,7 +40,7 @@ const Road kPdfMerged{"merged PDF", brantic::kPdfOutput, true, ".pdf"};
 const Road kHtml{"HTML", brantic::kHtmlOutput, false, ".html"};
 const Road kText{"text", brantic::kTextOutput, false, ".txt"};
 
-// Inbox: m1 to m6, each with a body of 40 KiB.
+// Inbox: m1 to m6, each with a body of 40 KiB that starts with an ideograph.
 pstwriter::MailFolder Mailbox() {
   pstwriter::MailFolder top;
   top.folders.resize(1);
@@ -49,7 +49,9 @@ pstwriter::MailFolder Mailbox() {
     pstwriter::MailMessage message;
     message.subject = "m" + std::to_string(i);
     message.senderEmail = "ann@example.org";
-    message.bodyHtml = "<html><body><p>" + std::string(40 * 1024, static_cast<char>('a' + i)) + "</p></body></html>";
+    // Japanese for "sun", then a run of one letter.
+    message.bodyHtml = "<html><body><p>\xe6\x97\xa5 " + std::string(40 * 1024, static_cast<char>('a' + i)) +
+                       "</p></body></html>";
     top.folders[0].messages.push_back(message);
   }
   return top;
@@ -217,6 +219,50 @@ TEST_F(PstOutputSafetyTest, AWriteErrorAtAChosenFileStopsTheRunOrFailsThatFileAl
     }
     EXPECT_FALSE(fs::exists(failedPath));
     EXPECT_EQ(TemporariesIn(destination), 0u);
+  }
+}
+
+// Pages with CJK text whose text layer cannot be rewritten: the converter's whole PDF is kept;
+// on a disk that takes nothing more from then on, the older copies stay and the failures count.
+TEST_F(PstOutputSafetyTest, ATextLayerThatCannotBeRewrittenKeepsTheConverterPdf) {
+  converter_.Behave({.writePdf = true, .pdfPages = 200, .radicalTextLayer = true});
+  const std::string converted = testsupport::ReadFileBytes(converter_.pdf());
+  const struct {
+    const Road& road;
+    bool diskFull;
+    int fresh;
+  } cases[] = {{kPdfEach, false, kMessages}, {kPdfMerged, false, 1}, {kPdfEach, true, 1}};
+  int caseNumber = 0;
+  for (const auto& c : cases) {
+    SCOPED_TRACE(std::string(c.road.name) + (c.diskFull ? " on a disk that fills at the first rewrite" : ""));
+    const fs::path destination = runtime_.path() / ("cjk" + std::to_string(++caseNumber));
+    const fs::path resultFile = runtime_.path() / "result.txt";
+    PlantOlderCopies(c.road, destination);
+    const testsupport::GatedRun run = testsupport::RunGated(
+        [&] {
+          const bool exported = Export(c.road, destination);
+          std::ofstream(resultFile) << converted_ << "\n" << error_;
+          return exported ? 0 : 1;
+        },
+        testsupport::RefuseTextLayerRewrites(destination, c.diskFull));
+    if (!run.available) GTEST_SKIP() << run.unavailableReason;
+    std::vector<std::string> lines = testsupport::ReadFileLines(resultFile);
+    lines.resize(2);  // no error line after a run without one
+    EXPECT_EQ(run.exitCode, c.diskFull ? 1 : 0) << lines[1];
+    int fresh = 0;
+    for (const std::string& name : OutputNames(c.road)) {
+      const std::string found = testsupport::ReadFileBytes(destination / name);
+      if (found == kOlder) continue;
+      EXPECT_TRUE(found == converted) << name << " is not the converter's PDF";
+      ++fresh;
+    }
+    EXPECT_EQ(fresh, c.fresh);
+    EXPECT_EQ(TemporariesIn(destination), 0u);
+    if (!c.road.merged) EXPECT_EQ(lines[0], std::to_string(c.fresh));
+    if (c.diskFull) {
+      EXPECT_EQ(lines[1].rfind("Export incomplete: 1 of 6 messages written, 5 failed. Last error: ", 0), 0u)
+          << lines[1];
+    }
   }
 }
 

@@ -1,6 +1,8 @@
 #include "tests/mail/support/fake_converter.h"
 
+#include <cerrno>
 #include <fstream>
+#include <memory>
 #include <sstream>
 
 #include "tests/support/minimal_pdf.h"
@@ -42,9 +44,10 @@ void FakeConverter::Behave(const FakeConverterBehaviour& behaviour) {
        << "\nSTDERR_BYTES=" << behaviour.stderrBytes << "\nSLEEP_SECONDS=" << behaviour.sleepSeconds
        << "\nEXIT_CODE=" << behaviour.exitCode << "\n";
   WriteText(folder_ / "behaviour", text.str());
-  std::string pdf = MinimalPdf(behaviour.pdfPages);
-  if (behaviour.pdfCutBytes > 0) pdf.resize(static_cast<std::size_t>(behaviour.pdfCutBytes));
-  WriteText(folder_ / "page.pdf", pdf);
+  std::string bytes = behaviour.radicalTextLayer ? MinimalPdfWithRadicalTextLayer(behaviour.pdfPages)
+                                                  : MinimalPdf(behaviour.pdfPages);
+  if (behaviour.pdfCutBytes > 0) bytes.resize(static_cast<std::size_t>(behaviour.pdfCutBytes));
+  WriteText(pdf(), bytes);
 }
 
 std::vector<std::vector<std::string>> FakeConverter::Runs() const {
@@ -59,6 +62,19 @@ std::vector<std::vector<std::string>> FakeConverter::Runs() const {
   }
   runs.pop_back();
   return runs;
+}
+
+std::function<GateVerdict(const GatedCall&)> RefuseTextLayerRewrites(const std::filesystem::path& folder,
+                                                                     bool diskFills) {
+  auto full = std::make_shared<bool>(false);
+  return [folder, diskFills, full](const GatedCall& call) {
+    if (call.kind != GatedCall::Kind::kWrite || std::filesystem::path(call.path).parent_path() != folder) {
+      return GateVerdict::GoOn();
+    }
+    const bool rewrite = MadeByThisProgram(call);
+    *full = *full || (diskFills && rewrite);
+    return *full || rewrite ? GateVerdict::Fail(ENOSPC) : GateVerdict::GoOn();
+  };
 }
 
 }  // namespace testsupport

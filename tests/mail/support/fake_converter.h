@@ -5,8 +5,11 @@
 #pragma once
 
 #include <filesystem>
+#include <functional>
 #include <string>
 #include <vector>
+
+#include "tests/support/syscall_gate.h"
 
 namespace testsupport {
 
@@ -18,6 +21,7 @@ struct FakeConverterBehaviour {
   int exitCode = 0;
   int pdfPages = 1;     // pages of the PDF that writePdf copies
   int pdfCutBytes = 0;  // when above 0, only so many of its first bytes are copied
+  bool radicalTextLayer = false;  // the PDF's text layer names a Kangxi radical (minimal_pdf.h)
 };
 
 class FakeConverter {
@@ -27,6 +31,8 @@ class FakeConverter {
 
   void Behave(const FakeConverterBehaviour& behaviour);
   const std::filesystem::path& tool() const { return tool_; }
+  // The PDF that writePdf copies.
+  std::filesystem::path pdf() const { return folder_ / "page.pdf"; }
   // The arguments of each run so far, and "QT_QPA_PLATFORM=<value>" as the last entry.
   std::vector<std::vector<std::string>> Runs() const;
 
@@ -34,5 +40,11 @@ class FakeConverter {
   std::filesystem::path folder_;
   std::filesystem::path tool_;
 };
+
+// Gate verdicts for a run with the converter: beside the outputs in the folder, the converter
+// writes its PDF and the program itself the rewrite of its text layer, whose writes fail with
+// ENOSPC; on a disk that fills, so does every write in the folder from the first of those on.
+std::function<GateVerdict(const GatedCall&)> RefuseTextLayerRewrites(const std::filesystem::path& folder,
+                                                                     bool diskFills);
 
 }  // namespace testsupport
