@@ -1,11 +1,13 @@
 #include "shell/widget_kit/ui_draw.h"
 
+#include <algorithm>
 #include <cstdlib>
 
 #include <wx/brush.h>
 #include <wx/control.h>
 #include <wx/dcclient.h>
 #include <wx/pen.h>
+#include <wx/textwrapper.h>
 
 namespace widget_kit {
 namespace {
@@ -19,6 +21,16 @@ wxFont ToWxFont(const UiFontSpec& spec, const wxFont& current) {
   font.SetNumericWeight(spec.weight);
   return font;
 }
+
+// The wrapped lines joined by line breaks.
+class JoinedLines : public wxTextWrapper {
+ public:
+  wxString text;
+
+ protected:
+  void OnOutputLine(const wxString& line) override { text += line; }
+  void OnNewLine() override { text += '\n'; }
+};
 
 }  // namespace
 
@@ -72,6 +84,15 @@ int UiMeasureTextWidth(wxWindow& window, const wxFont* font, int margin, int min
   dc.SetFont(font != nullptr ? *font : window.GetFont());
   const wxString text = window.GetLabel().empty() ? wxString("W") : window.GetLabel();
   return std::max(dc.GetTextExtent(text).GetWidth() + 2 * margin, minimum);
+}
+
+int UiWrapLabel(wxControl& control, int width) {
+  JoinedLines lines;
+  lines.Wrap(&control, control.GetLabel(), std::max(width, 1));
+  control.SetLabel(lines.text);
+  wxClientDC dc(&control);
+  dc.SetFont(control.GetFont());
+  return dc.GetMultiLineTextExtent(lines.text).GetHeight();
 }
 
 void UiDrawFocusRect(wxDC& dc, const wxRect& rect, int inset, UiColor color) {

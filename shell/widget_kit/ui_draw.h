@@ -4,6 +4,7 @@
 
 #include <optional>
 
+#include <wx/control.h>
 #include <wx/dc.h>
 #include <wx/window.h>
 
@@ -31,6 +32,10 @@ void UiFillGradientBand(wxDC& dc, const wxRect& rect, const wxRect& sourceOnScre
 // The width of the window's text (or "W" when empty) in font (else the window's) plus
 // 2 * margin, at least minimum.
 int UiMeasureTextWidth(wxWindow& window, const wxFont* font, int margin, int minimum);
+
+// Wraps the control's label on word boundaries to width (a longer word keeps a line of its
+// own), sets it, and answers the wrapped text's height in the control's font.
+int UiWrapLabel(wxControl& control, int width);
 
 // A dotted focus rectangle inset into rect.
 void UiDrawFocusRect(wxDC& dc, const wxRect& rect, int inset, UiColor color);

@@ -131,9 +131,9 @@ wxChoice* CUiSettingsDlg::AddComboRow(wxWindowID id, const std::wstring& labelKe
 
 wxCheckBox* CUiSettingsDlg::AddCheckBoxRow(wxWindowID id, const std::wstring& key) {
   auto* box = new wxCheckBox(pagePanel_, id, wxString());
-  box->SetFont(CUiTheme::Instance().RegularFont());
   textRegistry_.Bind(box, key);
-  box->SetSize(ToWx(rows_->AddCheckBox(box->GetBestSize().GetHeight())));
+  const int textHeight = WrapRowLabel(*box, rows_->CheckBoxTextWidth());
+  box->SetSize(ToWx(rows_->AddCheckBox(textHeight)));
   rowWindows_.push_back(box);
   return box;
 }

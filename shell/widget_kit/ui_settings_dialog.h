@@ -15,6 +15,7 @@ class wxDC;
 
 class wxCheckBox;
 class wxChoice;
+class wxControl;
 class wxPanel;
 class wxRadioButton;
 class wxScrollBar;
@@ -89,6 +90,11 @@ class CUiSettingsDlg : public wxDialog {
   void PaintEditFrames(wxDC& dc) const;
   void OnPaintBand(wxPaintEvent& event);
   void OnCharHook(wxKeyEvent& event);
+  // Gives a check box or radio button with its label the kit's regular font and wraps the
+  // label to textWidth, narrower by what the desktop's indicator takes beyond the 24 pixels
+  // the row keeps for it; answers the wrapped text's height. The indicator is measured in the
+  // control's first font: some controls size themselves for a new font only later.
+  int WrapRowLabel(wxControl& control, int textWidth) const;
 
   SettingsApplyTarget& target_;
   LocaleManagerBase::LanguageList languageList_;

@@ -1,7 +1,10 @@
 // The settings dialog's rows for derived dialogs: a check box with a framed edit, a radio
-// button and a note, and the painting of the edits' frames.
+// button and a note; the painting of the edits' frames and the wrapping of the rows' labels.
+#include <algorithm>
+
 #include <wx/checkbox.h>
 #include <wx/dc.h>
+#include <wx/dcclient.h>
 #include <wx/panel.h>
 #include <wx/radiobut.h>
 #include <wx/stattext.h>
@@ -37,13 +40,27 @@ class FramedEdit : public wxTextCtrl {
 
 }  // namespace
 
+int CUiSettingsDlg::WrapRowLabel(wxControl& control, int textWidth) const {
+  const CUiTheme& theme = CUiTheme::Instance();
+  int indicator = 0;
+  {
+    wxClientDC dc(&control);
+    dc.SetFont(control.GetFont());
+    indicator = control.GetBestSize().GetWidth() -
+                dc.GetTextExtent(control.GetLabelText()).GetWidth();
+  }
+  control.SetFont(theme.RegularFont());
+  const int excess = std::max(0, indicator - ScaleForDpi(24, theme.Metrics().Dpi()));
+  return UiWrapLabel(control, textWidth - excess);
+}
+
 CUiSettingsDlg::CheckBoxWithEdit CUiSettingsDlg::AddCheckBoxWithEditRow(
     wxWindowID boxId, wxWindowID editId, const std::wstring& key, int editWidth) {
   CheckBoxWithEdit row;
   row.box = new wxCheckBox(pagePanel_, boxId, wxString());
-  row.box->SetFont(CUiTheme::Instance().RegularFont());
   textRegistry_.Bind(row.box, key);
-  const auto place = rows_->AddCheckBoxWithEdit(row.box->GetBestSize().GetHeight(), editWidth);
+  const int textHeight = WrapRowLabel(*row.box, rows_->CheckBoxWithEditTextWidth(editWidth));
+  const auto place = rows_->AddCheckBoxWithEdit(textHeight, editWidth);
   row.box->SetSize(ToWx(place.box));
   row.edit = new FramedEdit(pagePanel_, editId, place.edit);
   row.edit->SetFont(CUiTheme::Instance().RegularFont());
@@ -57,9 +74,9 @@ wxRadioButton* CUiSettingsDlg::AddRadioButtonRow(wxWindowID id, const std::wstri
                                                  bool startsGroup) {
   auto* button = new wxRadioButton(pagePanel_, id, wxString(), wxDefaultPosition, wxDefaultSize,
                                    startsGroup ? wxRB_GROUP : 0);
-  button->SetFont(CUiTheme::Instance().RegularFont());
   textRegistry_.Bind(button, key);
-  button->SetSize(ToWx(rows_->AddRadioButton(button->GetBestSize().GetHeight())));
+  const int textHeight = WrapRowLabel(*button, rows_->CheckBoxTextWidth());
+  button->SetSize(ToWx(rows_->AddRadioButton(textHeight)));
   rowWindows_.push_back(button);
   return button;
 }

@@ -74,6 +74,14 @@ UiRect SettingsRowStack::AddCheckBox(int wrappedTextHeight) {
   return box;
 }
 
+int SettingsRowStack::EditBoxRight(int editWidth) const {
+  return std::max(RowLeft(), page_.leftMargin + page_.contentWidth - Scaled(editWidth) - Scaled(8));
+}
+
+int SettingsRowStack::CheckBoxWithEditTextWidth(int editWidth) const {
+  return std::max(0, EditBoxRight(editWidth) - RowLeft() - Scaled(24));
+}
+
 SettingsRowStack::CheckBoxWithEdit SettingsRowStack::AddCheckBoxWithEdit(int wrappedTextHeight,
                                                                          int editWidth) {
   const int height = std::max(wrappedTextHeight + Scaled(6), controlHeight_);
@@ -83,7 +91,7 @@ SettingsRowStack::CheckBoxWithEdit SettingsRowStack::AddCheckBoxWithEdit(int wra
   row.frame = {right - Scaled(editWidth), cursorY_, right, cursorY_ + height};
   row.edit = {row.frame.left + inset, row.frame.top + inset, row.frame.right - inset,
               row.frame.bottom - inset};
-  row.box = {RowLeft(), cursorY_, std::max(RowLeft(), row.frame.left - Scaled(8)), cursorY_ + height};
+  row.box = {RowLeft(), cursorY_, EditBoxRight(editWidth), cursorY_ + height};
   cursorY_ += height + lineHeight_ / 4;
   return row;
 }

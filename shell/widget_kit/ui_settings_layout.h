@@ -51,14 +51,19 @@ class SettingsRowStack {
   int CursorY() const { return cursorY_; }
   // The rows' total height, with the bottom margin.
   int ContentHeight() const;
-  // The width a check box's text wraps to.
+  // The width a check box's or radio button's text wraps to.
   int CheckBoxTextWidth() const;
+  // The width the text of a check box with an edit editWidth wide (unscaled) wraps to.
+  int CheckBoxWithEditTextWidth(int editWidth) const;
   // The width a note wraps to.
   int NoteTextWidth() const;
 
  private:
   int Scaled(int n) const { return ScaleForDpi(n, dpi_); }
   int RowLeft() const;
+  // The right end of a check box beside an edit: 8 left of the edit's frame, never left of
+  // the row.
+  int EditBoxRight(int editWidth) const;
 
   SettingsPageGeometry page_;
   int lineHeight_;

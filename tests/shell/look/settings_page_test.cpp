@@ -50,10 +50,16 @@ TEST(SettingsRowStack, RowsStackFromTheTop) {
   EXPECT_EQ(other.AddComboRow(true, 400, 96).label.Width(), 423 / 2);
   EXPECT_EQ(other.AddComboRow(false, 0, 96).list.left, 20);
 
+  const int boxTop = rows.CursorY();
   const UiRect box = rows.AddCheckBox(40);
-  EXPECT_EQ(box.Height(), 46);
+  EXPECT_EQ(box, (UiRect{20, boxTop, 443, boxTop + 46}));
+  EXPECT_EQ(rows.CursorY(), boxTop + 46 + 17 / 4);  // a quarter line below the box
   EXPECT_EQ(rows.AddCheckBox(10).Height(), 25);  // at least a control's height
+  EXPECT_EQ(rows.CursorY(), boxTop + 46 + 4 + 25 + 4);
   EXPECT_EQ(rows.CheckBoxTextWidth(), 423 - 24);
+  // Beside an 80-pixel edit the box ends 8 left of the edit's frame.
+  EXPECT_EQ(rows.CheckBoxWithEditTextWidth(80), 423 - 80 - 8 - 24);
+  EXPECT_EQ(rows.CheckBoxWithEditTextWidth(2000), 0);
   EXPECT_EQ(rows.ContentHeight(), rows.CursorY() + 18);
 }
 

@@ -22,16 +22,13 @@
 #include "shell/widget_kit/ui_theme.h"
 #include "shell/widget_kit/ui_tool_button.h"
 #include "shell/widget_kit/ui_tool_strip.h"
+#include "tests/shell/look/pixel_at.h"
 #include "tests/shell/window/xvfb_support.h"
 
 namespace widget_kit {
 namespace {
 
 using namespace std::chrono_literals;
-
-UiColor PixelAt(const wxImage& image, int x, int y) {
-  return {image.GetRed(x, y), image.GetGreen(x, y), image.GetBlue(x, y)};
-}
 
 class WidgetKitTest : public ::testing::Test {
  protected:
@@ -275,6 +272,58 @@ TEST_F(WidgetKitTest, DerivedPageAddsFramedEditRadioButtonsAndNote) {
   dialog->limit.edit->SetValue("250");
   dialog->Apply();
   EXPECT_EQ(dialog->appliedLimit, L"250");
+  dialog->Destroy();
+}
+
+// A page whose check box and radio button texts are longer than their rows.
+class LongTextsSettingsDlg : public CUiSettingsDlg {
+ public:
+  using CUiSettingsDlg::CUiSettingsDlg;
+  // An unknown key is its own text.
+  static constexpr wchar_t kLongText[] =
+      L"Send me the monthly newsletter when a new version is out, with tips on converting "
+      L"mailboxes, messages and pictures, and the changes of every release";
+
+  wxCheckBox* box = nullptr;
+  wxRadioButton* radio = nullptr;
+  CheckBoxWithEdit limit;
+
+ protected:
+  void OnBuildExtraRows() override {
+    box = AddCheckBoxRow(wxID_ANY, kLongText);
+    radio = AddRadioButtonRow(wxID_ANY, kLongText, true);
+    limit = AddCheckBoxWithEditRow(wxID_ANY, wxID_ANY, kLongText, 80);
+  }
+};
+
+TEST_F(WidgetKitTest, LongCheckBoxAndRadioTextsWrapAndTheirRowsGrow) {
+  FakeTarget target;
+  auto* dialog = new LongTextsSettingsDlg(frame_, target, ManyLanguages(), L"English", false);
+  dialog->Show();
+  xvfbtest::PumpFor(200ms);
+  const int quarterLine = CUiTheme::Instance().LineHeight() / 4;
+  const std::vector<wxControl*> controls = {dialog->box, dialog->radio, dialog->limit.box};
+  for (wxControl* control : controls) {
+    const wxString label = control->GetLabel();
+    SCOPED_TRACE(label.ToStdString());
+    // Wrapped on word boundaries, no word lost.
+    EXPECT_GE(label.Freq('\n'), 1u);
+    wxString joined = label;
+    joined.Replace("\n", " ");
+    EXPECT_EQ(joined.ToStdWstring(), LongTextsSettingsDlg::kLongText);
+    // The control has all the room it asks for: nothing is cut.
+    const wxSize best = control->GetBestSize();
+    EXPECT_LE(best.GetWidth(), control->GetSize().GetWidth());
+    EXPECT_LE(best.GetHeight(), control->GetSize().GetHeight());
+    EXPECT_GT(control->GetSize().GetHeight(), CUiTheme::Instance().ControlHeight());
+  }
+  // Each row starts a quarter line below the one before.
+  EXPECT_EQ(dialog->radio->GetPosition().y, dialog->box->GetRect().GetBottom() + 1 + quarterLine);
+  EXPECT_EQ(dialog->limit.box->GetPosition().y,
+            dialog->radio->GetRect().GetBottom() + 1 + quarterLine);
+  // The box beside the edit ends before it.
+  EXPECT_LT(dialog->limit.box->GetRect().GetRight(), dialog->limit.edit->GetPosition().x);
+  Grab(*dialog, "widget-kit-settings-long-texts.png");
   dialog->Destroy();
 }
 
