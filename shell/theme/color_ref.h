@@ -18,6 +18,7 @@ constexpr int BlueOf(ColorRef color) { return static_cast<int>((color >> 16) & 0
 inline constexpr ColorRef kPaleBlue = 0xFBF1E5;   // 229, 241, 251
 inline constexpr ColorRef kBrandBlue = 0xD97A00;  // 0, 122, 217
 inline constexpr ColorRef kDeepBlue = 0xB66400;   // 0, 100, 182
+inline constexpr ColorRef kLightBlue = 0xE28E53;  // 83, 142, 226
 inline constexpr ColorRef kDarkGrey = 0x484848;   // 72, 72, 72
 inline constexpr ColorRef kWhite = 0xFFFFFF;
 

@@ -17,7 +17,7 @@ std::unique_ptr<PaintManager>& InstalledSlot() {
 }  // namespace
 
 std::unique_ptr<PaintManager> LoadSavedTheme(platform::RegistryStore& registry,
-                                             BaseColorQuery base) {
+                                             BaseColorQuery base, const FontSpec& stockFont) {
   platform::RegistryKey key;
   platform::RegistryValue value;
   if (platform::RegistryKey::Root(registry).OpenSubKey(kThemeStateKey, key) ==
@@ -25,7 +25,7 @@ std::unique_ptr<PaintManager> LoadSavedTheme(platform::RegistryStore& registry,
       key.QueryValue(kThemeStateValue, value) == platform::RegistryStatus::Ok &&
       value.type == platform::RegistryType::String) {
     const std::string name = platform::WideToUtf8(platform::TextFromRegistryBytes(value.data));
-    if (auto saved = CreatePaintManager(name, base)) return saved;
+    if (auto saved = CreatePaintManager(name, base, stockFont)) return saved;
   }
   return std::make_unique<PaintManager>(std::move(base));
 }

@@ -13,9 +13,10 @@ namespace theme {
 inline constexpr wchar_t kThemeStateKey[] = L"Software\\kestrelvan\\PWX\\Theme";
 inline constexpr wchar_t kThemeStateValue[] = L"PaintManager";
 
-// The theme the saved state names, else the native look. Nothing is reported.
+// The theme the saved state names, its fonts made from stockFont, else the native look.
+// Nothing is reported.
 std::unique_ptr<PaintManager> LoadSavedTheme(platform::RegistryStore& registry,
-                                             BaseColorQuery base);
+                                             BaseColorQuery base, const FontSpec& stockFont = {});
 
 // The installed theme, or null before the start-up installed one. Window thread only.
 PaintManager* InstalledTheme();

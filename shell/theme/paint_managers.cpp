@@ -89,6 +89,10 @@ int PaintManager::BarCaptionMetric(int) const { return -1; }
 std::optional<FrameInsets> PaintManager::FrameMetrics(bool, int) const { return std::nullopt; }
 bool PaintManager::GradientSupport() const { return false; }
 
+CExtPaintManagerKestrelvan::CExtPaintManagerKestrelvan(BaseColorQuery base,
+                                                       const FontSpec& stockFont)
+    : PaintManager(std::move(base)), themeCaptionFont_(ThemeCaptionFontSpec(stockFont.height)) {}
+
 bool CExtPaintManagerKestrelvan::TablesApply(const ThemeEnvironment& environment) {
   return environment.bitsPerPixel > 8 && environment.visualStyles &&
          environment.colorScheme != kTableScheme;
@@ -132,11 +136,14 @@ std::optional<FrameInsets> CExtPaintManagerKestrelvanNew::FrameMetrics(bool skin
 
 bool CExtPaintManagerKestrelvanNew::GradientSupport() const { return true; }
 
-std::unique_ptr<PaintManager> CreatePaintManager(std::string_view name, BaseColorQuery base) {
+std::unique_ptr<PaintManager> CreatePaintManager(std::string_view name, BaseColorQuery base,
+                                                 const FontSpec& stockFont) {
   if (name.starts_with(kClassPrefix)) name.remove_prefix(kClassPrefix.size());
-  if (name == "Kestrelvan") return std::make_unique<CExtPaintManagerKestrelvan>(std::move(base));
+  if (name == "Kestrelvan") {
+    return std::make_unique<CExtPaintManagerKestrelvan>(std::move(base), stockFont);
+  }
   if (name == "KestrelvanNew") {
-    return std::make_unique<CExtPaintManagerKestrelvanNew>(std::move(base));
+    return std::make_unique<CExtPaintManagerKestrelvanNew>(std::move(base), stockFont);
   }
   return nullptr;
 }

@@ -9,6 +9,7 @@
 #include <string_view>
 
 #include "shell/theme/color_ref.h"
+#include "shell/theme/theme_fonts.h"
 
 namespace theme {
 
@@ -62,16 +63,22 @@ class PaintManager {
 
 class CExtPaintManagerKestrelvan : public PaintManager {
  public:
-  using PaintManager::PaintManager;
+  // Creates the theme's caption font from stockFont, the desktop's default GUI font.
+  explicit CExtPaintManagerKestrelvan(BaseColorQuery base, const FontSpec& stockFont = {});
   std::string_view ClassName() const override;
   void ColorTableSetup(const ThemeEnvironment& environment) override;
   int BarCaptionMetric(int smallCaptionHeight) const override;
   // Caption texts (9 and 19) in pale blue; every other number as the table maps it.
   ColorRef ThemeColor(int number) const;
+  // themeCaptionFont, the font of a docked side bar's caption.
+  const FontSpec& ThemeCaptionFont() const { return themeCaptionFont_; }
 
  protected:
   // Whether the environment lets the themes change the native table.
   static bool TablesApply(const ThemeEnvironment& environment);
+
+ private:
+  FontSpec themeCaptionFont_;
 };
 
 class CExtPaintManagerKestrelvanNew : public CExtPaintManagerKestrelvan {
@@ -84,7 +91,8 @@ class CExtPaintManagerKestrelvanNew : public CExtPaintManagerKestrelvan {
 };
 
 // A theme from its class name ("CExtPaintManagerKestrelvanNew") or the settings' short name
-// ("KestrelvanNew"); empty for any other name.
-std::unique_ptr<PaintManager> CreatePaintManager(std::string_view name, BaseColorQuery base);
+// ("KestrelvanNew"), its fonts made from stockFont; empty for any other name.
+std::unique_ptr<PaintManager> CreatePaintManager(std::string_view name, BaseColorQuery base,
+                                                 const FontSpec& stockFont = {});
 
 }  // namespace theme

@@ -106,7 +106,7 @@ bool GripperCaptionPaint(const CExtPaintManagerKestrelvan& manager, UiPainter& p
     run.box = request.text;
     run.box.left += 20;
     run.color = ToUiColor(GripperTextColor(manager, request.floating, request.textColor));
-    run.font = request.sideBar && !request.floating ? fonts.themeCaption : fonts.caption;
+    run.font = request.sideBar && !request.floating ? manager.ThemeCaptionFont() : fonts.caption;
     run.align = request.rightAlign ? UiTextAlign::kRight : UiTextAlign::kLeft;
     run.centreVertically = true;
     run.ellipsis = true;

@@ -100,6 +100,7 @@ bool FrameCaptionPaint(const CExtPaintManagerKestrelvan& manager, UiPainter& pai
   } else {
     PaintClassicFrame(manager, painter, request);
   }
+  if (!request.icon.Empty()) painter.Image(request.icon, request.iconRect);
   widget_kit::UiTextRun title;
   title.text = request.title;
   title.box = request.captionText;

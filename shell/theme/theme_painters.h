@@ -20,10 +20,10 @@ widget_kit::UiColor ToUiColor(ColorRef color);
 // One-pixel edges: top and left in light, right and bottom in dark.
 void Outline3D(UiPainter& painter, const UiRect& rect, ColorRef light, ColorRef dark);
 
-// The fonts the painters choose from.
+// The paint manager's fonts the painters choose from (the theme's own caption font is the
+// theme's).
 struct PaintFonts {
-  FontSpec themeCaption;  // themeCaptionFont
-  FontSpec caption;       // the paint manager's caption font
+  FontSpec caption;
   FontSpec bar;
   FontSpec boldBar;
 };
@@ -105,6 +105,8 @@ struct FrameCaptionRequest {
   int bitsPerPixel = 24;
   bool rightToLeft = false;
   std::vector<CaptionButton> buttons;
+  widget_kit::UiImage icon;  // the window's icon, none when empty
+  UiRect iconRect;
   std::optional<FontSpec> nonClientFont;  // CreateNonClientFont's answer
 };
 bool FrameCaptionPaint(const CExtPaintManagerKestrelvan& manager, UiPainter& painter,

@@ -24,6 +24,13 @@ BaseColorQuery DesktopColors() {
   };
 }
 
+FontSpec DesktopStockFont() {
+  const wxFont font = wxSystemSettings::GetFont(wxSYS_DEFAULT_GUI_FONT);
+  if (!font.IsOk()) return {};
+  return {font.GetFaceName().utf8_string(), -font.GetPixelSize().GetHeight(),
+          font.GetNumericWeight()};
+}
+
 ThemeEnvironment DesktopThemeEnvironment() {
   ThemeEnvironment environment;
   environment.bitsPerPixel = wxDisplayDepth();
@@ -36,7 +43,8 @@ ThemeEnvironment DesktopThemeEnvironment() {
 }
 
 void InstallStartupTheme() {
-  auto saved = LoadSavedTheme(platform::CurrentUserRegistry(), DesktopColors());
+  auto saved =
+      LoadSavedTheme(platform::CurrentUserRegistry(), DesktopColors(), DesktopStockFont());
   saved->ColorTableSetup(DesktopThemeEnvironment());
   InstallTheme(std::move(saved));
 }

@@ -8,6 +8,8 @@ namespace theme {
 
 // System colour indices as the desktop gives them; translated numbers as the button face.
 BaseColorQuery DesktopColors();
+// The desktop's default GUI font, from which the themes make their fonts.
+FontSpec DesktopStockFont();
 // The screen's depth and the desktop's gradient colours.
 ThemeEnvironment DesktopThemeEnvironment();
 // Restores the saved theme (else the native look), sets up its colours and installs it.

@@ -6,6 +6,7 @@
 #include <wx/brush.h>
 #include <wx/control.h>
 #include <wx/dcclient.h>
+#include <wx/image.h>
 #include <wx/pen.h>
 #include <wx/textwrapper.h>
 
@@ -21,6 +22,8 @@ wxFont ToWxFont(const UiFontSpec& spec, const wxFont& current) {
   font.SetNumericWeight(spec.weight);
   return font;
 }
+
+constexpr wchar_t kRightToLeftMark = L'\u200F';
 
 // The wrapped lines joined by line breaks.
 class JoinedLines : public wxTextWrapper {
@@ -130,6 +133,7 @@ void WxUiPainter::Text(const UiTextRun& run) {
   dc_.SetBackgroundMode(wxBRUSHSTYLE_TRANSPARENT);
   const wxRect box = ToWx(run.box);
   wxString text = wxString::FromUTF8(run.text);
+  if (run.rightToLeft) text.Prepend(wxUniChar(kRightToLeftMark));
   if (run.angle == 90) return dc_.DrawRotatedText(text, box.GetLeft(), box.GetBottom(), 90);
   if (run.angle == 270) return dc_.DrawRotatedText(text, box.GetRight(), box.GetTop(), 270);
   if (run.ellipsis) text = wxControl::Ellipsize(text, dc_, wxELLIPSIZE_END, box.GetWidth());
@@ -137,6 +141,26 @@ void WxUiPainter::Text(const UiTextRun& run) {
   if (run.align == UiTextAlign::kCentre) align |= wxALIGN_CENTER_HORIZONTAL;
   if (run.align == UiTextAlign::kRight) align |= wxALIGN_RIGHT;
   dc_.DrawLabel(text, box, align);
+}
+
+void WxUiPainter::Image(const UiImage& image, const UiRect& rect) {
+  if (image.Empty() || rect.Width() <= 0 || rect.Height() <= 0) return;
+  const std::size_t pixels = static_cast<std::size_t>(image.width) * image.height;
+  if (image.rgba.size() < 4 * pixels) return;
+  wxImage picture(image.width, image.height, false);
+  picture.InitAlpha();
+  unsigned char* rgb = picture.GetData();
+  unsigned char* alpha = picture.GetAlpha();
+  for (std::size_t i = 0; i < pixels; ++i) {
+    rgb[3 * i] = image.rgba[4 * i];
+    rgb[3 * i + 1] = image.rgba[4 * i + 1];
+    rgb[3 * i + 2] = image.rgba[4 * i + 2];
+    alpha[i] = image.rgba[4 * i + 3];
+  }
+  if (image.width != rect.Width() || image.height != rect.Height()) {
+    picture.Rescale(rect.Width(), rect.Height(), wxIMAGE_QUALITY_HIGH);
+  }
+  dc_.DrawBitmap(wxBitmap(picture), rect.left, rect.top, true);
 }
 
 UiSize WxUiPainter::MeasureText(std::string_view text, const UiFontSpec& font) {

@@ -50,8 +50,10 @@ class WxUiPainter : public UiPainter {
   void CircleOutline(UiPoint centre, int radius) override;
   void FillRect(const UiRect& rect, UiColor color) override;
   void GradientRect(const UiRect& rect, UiColor left, UiColor right) override;
-  // Reading order comes from the text itself (the toolkit lays out bidirectional text).
+  // Right-to-left runs start with a right-to-left mark, so that the toolkit's bidirectional
+  // layout reads them right to left; other runs take their order from their text.
   void Text(const UiTextRun& run) override;
+  void Image(const UiImage& image, const UiRect& rect) override;
   UiSize MeasureText(std::string_view text, const UiFontSpec& font) override;
 
  private:

@@ -2,8 +2,10 @@
 // the window toolkit's device context and the tests' recorder implement it.
 #pragma once
 
+#include <cstdint>
 #include <string>
 #include <string_view>
+#include <vector>
 
 #include "shell/widget_kit/ui_colors.h"
 #include "shell/widget_kit/ui_layouts.h"
@@ -29,6 +31,15 @@ struct UiFontSpec {
   int height = 0;
   int weight = 400;
   bool operator==(const UiFontSpec&) const = default;
+};
+
+// A picture's pixels, rows from the top, four bytes each: red, green, blue and alpha.
+struct UiImage {
+  int width = 0;
+  int height = 0;
+  std::vector<std::uint8_t> rgba;
+  bool Empty() const { return width <= 0 || height <= 0; }
+  bool operator==(const UiImage&) const = default;
 };
 
 enum class UiTextAlign { kLeft, kCentre, kRight };
@@ -59,6 +70,8 @@ class UiPainter {
   virtual void FillRect(const UiRect& rect, UiColor color) = 0;
   virtual void GradientRect(const UiRect& rect, UiColor left, UiColor right) = 0;
   virtual void Text(const UiTextRun& run) = 0;
+  // Draws the picture over rect, scaled when the sizes differ, blended by its alpha.
+  virtual void Image(const UiImage& image, const UiRect& rect) = 0;
   virtual UiSize MeasureText(std::string_view text, const UiFontSpec& font) = 0;
 };
 

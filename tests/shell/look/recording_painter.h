@@ -36,13 +36,14 @@ class RecordingPainter : public UiPainter {
     gradients.push_back({rect, left, right});
   }
   void Text(const UiTextRun& run) override { texts.push_back(run); }
+  void Image(const UiImage& image, const UiRect& rect) override { images.push_back({image, rect}); }
   UiSize MeasureText(std::string_view text, const UiFontSpec&) override {
     return {7 * static_cast<int>(text.size()), 13};
   }
 
   bool Empty() const {
     return lines.empty() && rects.empty() && circles.empty() && fills.empty() &&
-           gradients.empty() && texts.empty();
+           gradients.empty() && texts.empty() && images.empty();
   }
 
   UiColor penColor;
@@ -53,6 +54,7 @@ class RecordingPainter : public UiPainter {
   std::vector<RecordedFill> fills;
   std::vector<RecordedGradient> gradients;
   std::vector<UiTextRun> texts;
+  std::vector<std::pair<UiImage, UiRect>> images;
 };
 
 }  // namespace widget_kit

@@ -105,6 +105,9 @@ TEST(SavedTheme, RestoredByNameElseTheNativeLook) {
             platform::RegistryStatus::Ok);
   key.SetValue(kThemeStateValue, platform::StringValue(L"CExtPaintManagerKestrelvanNew"));
   EXPECT_EQ(LoadSavedTheme(registry, ColorOfNumber)->ClassName(), "CExtPaintManagerKestrelvanNew");
+  const auto restored = LoadSavedTheme(registry, ColorOfNumber, FontSpec{"Sans", -12, 400});
+  EXPECT_EQ(dynamic_cast<const CExtPaintManagerKestrelvan&>(*restored).ThemeCaptionFont(),
+            (FontSpec{"Segoe UI", -18, 400}));
   key.SetValue(kThemeStateValue, platform::StringValue(L"SomeOtherTheme"));
   EXPECT_EQ(LoadSavedTheme(registry, ColorOfNumber)->ClassName(), "native");
   key.SetValue(kThemeStateValue, platform::DwordValue(7));

@@ -19,12 +19,13 @@ using widget_kit::UiTextAlign;
 ColorRef ColorIsNumber(int number) { return static_cast<ColorRef>(number); }
 UiColor Number(int number) { return ToUiColor(ColorIsNumber(number)); }
 
-const PaintFonts kFonts{{"Segoe UI", -18, 400}, {"Caption", -12, 700}, {"Bar", -12, 400},
-                        {"Bar", -12, 700}};
+const PaintFonts kFonts{{"Caption", -12, 700}, {"Bar", -12, 400}, {"Bar", -12, 700}};
+const FontSpec kStockFont{"Sans", -12, 400};
+const FontSpec kThemeCaptionFont{"Segoe UI", -18, 400};
 
 struct Themes {
-  CExtPaintManagerKestrelvan kestrelvan{ColorIsNumber};
-  CExtPaintManagerKestrelvanNew kestrelvanNew{ColorIsNumber};
+  CExtPaintManagerKestrelvan kestrelvan{ColorIsNumber, kStockFont};
+  CExtPaintManagerKestrelvanNew kestrelvanNew{ColorIsNumber, kStockFont};
 };
 
 TEST(ThemeFramePainters, WhatEachPaintsOrLeavesToTheNativeLook) {
@@ -84,9 +85,9 @@ TEST(GripperCaptionPaint, FloatingAndSideBarsGetAFillAndTheirCaption) {
       {"floating, horizontal", {gripper, text, true, true, false, false, "Folders", {}},
        Number(2), ToUiColor(kPaleBlue), kFonts.caption, 270},
       {"docked side bar", {gripper, text, false, false, true, false, "Folders", {}},
-       Number(1000), Number(kHighlight), kFonts.themeCaption, 0},
+       Number(1000), Number(kHighlight), kThemeCaptionFont, 0},
       {"own colour", {gripper, text, false, false, true, true, "Folders", 0x123456}, Number(1000),
-       ToUiColor(0x123456), kFonts.themeCaption, 0},
+       ToUiColor(0x123456), kThemeCaptionFont, 0},
   };
   for (const Case& c : cases) {
     for (const bool newTheme : {false, true}) {
@@ -306,6 +307,31 @@ TEST(FrameCaptionPaint, StyledFrameInBrandBlueWithHandDrawnButtons) {
   EXPECT_EQ(painter.texts[0].font, (FontSpec{"Caption", -12, 400}));
   EXPECT_EQ(painter.texts[0].align, UiTextAlign::kCentre);
   EXPECT_TRUE(painter.texts[0].ellipsis);
+}
+
+TEST(FrameCaptionPaint, WindowIconAndReadingOrderOfTheTitle) {
+  Themes themes;
+  const widget_kit::UiImage icon{2, 1, {255, 0, 0, 255, 0, 255, 0, 128}};
+  for (const bool styled : {true, false}) {
+    for (const bool rightToLeft : {false, true}) {
+      FrameCaptionRequest request = Frame();
+      request.styled = styled;
+      request.rightToLeft = rightToLeft;
+      request.icon = icon;
+      request.iconRect = {6, 6, 22, 22};
+      RecordingPainter painter;
+      EXPECT_TRUE(FrameCaptionPaint(themes.kestrelvanNew, painter, request));
+      // The icon goes to its rectangle as it is; the painter scales it.
+      ASSERT_EQ(painter.images.size(), 1u) << styled;
+      EXPECT_EQ(painter.images[0].first, icon);
+      EXPECT_EQ(painter.images[0].second, request.iconRect);
+      ASSERT_EQ(painter.texts.size(), 1u);
+      EXPECT_EQ(painter.texts[0].rightToLeft, rightToLeft) << styled;
+    }
+  }
+  RecordingPainter noIcon;
+  FrameCaptionPaint(themes.kestrelvanNew, noIcon, Frame());
+  EXPECT_TRUE(noIcon.images.empty());
 }
 
 TEST(FrameCaptionPaint, ClassicFrameWhenVisualStylesAreOff) {

@@ -101,9 +101,13 @@ TEST(CreatePaintManager, ByClassNameOrShortNameOnly) {
                         {"Kestrelvan", "CExtPaintManagerKestrelvan"},
                         {"KestrelvanNew", "CExtPaintManagerKestrelvanNew"}};
   for (const Case& c : known) {
-    const auto theme = CreatePaintManager(c.name, NumberAsColor);
+    const auto theme = CreatePaintManager(c.name, NumberAsColor, FontSpec{"Sans", -13, 700});
     ASSERT_NE(theme, nullptr) << c.name;
     EXPECT_EQ(theme->ClassName(), c.className);
+    // Each theme makes its caption font from the stock font it is given.
+    const auto* own = dynamic_cast<const CExtPaintManagerKestrelvan*>(theme.get());
+    ASSERT_NE(own, nullptr) << c.name;
+    EXPECT_EQ(own->ThemeCaptionFont(), (FontSpec{"Segoe UI", -19, 400})) << c.name;
   }
   for (const char* unknown : {"", "CExtPaintManager", "kestrelvannew", "KestrelvanNewer"}) {
     EXPECT_EQ(CreatePaintManager(unknown, NumberAsColor), nullptr) << unknown;
