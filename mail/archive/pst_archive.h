@@ -316,10 +316,13 @@ class PstArchive {
                         int32_t position, uint32_t identifier, PffItem& message);
   // Reads the row of one sub-message position of a folder; a non-zero identifier names the
   // message that position must hold.
-  enum class RowRead { kUnopenable, kNotMail, kRow };
+  // kDamaged: the node database met damage in the message's own data, which the library
+  // cannot read either.
+  enum class RowRead { kUnopenable, kDamaged, kNotMail, kRow };
   RowRead ReadMessageRow(GuardedPffCalls& calls, LibpffItem* folderItem, int32_t folderIndex,
                          int32_t position, brantic::PstMessageInfo& row, uint32_t identifier = 0);
-  // A page of rows over the node database, with the mutex held: a message it cannot read is
+  // A page of rows over the node database, with the mutex held: a damaged message is passed
+  // over and counted in the folder's unreadableMessages; another message it cannot read is
   // read through the library by its position and identifier.
   bool LoadNodeDatabasePage(GuardedPffCalls& calls, int32_t folderIndex, int32_t start,
                             int32_t maximum, int32_t& next,
@@ -328,11 +331,16 @@ class PstArchive {
   // cache.
   bool LoadAllNodeDatabaseRows(int32_t folderIndex, std::string& errorText);
   // Where a slice of positions read over the node database stopped (its end unless
-  // cancelled), and the positions of the messages it could not read.
+  // cancelled), the positions of the messages it could not read, and of the damaged ones.
   struct SliceReading {
     int32_t stoppedAt = 0;
     std::vector<int32_t> unopenable;
+    std::vector<int32_t> damaged;
   };
+  // Passes a page's damaged messages to the folder's count of unreadable ones, each position
+  // once: a page counts only when it goes on from the positions counted before it.
+  static void CountDamaged(PstFolderInfo& folder, int32_t start, int32_t reached,
+                           const std::vector<SliceReading>& readings);
   // Reads the rows of a slice's positions into their slots (slots[0] is position
   // `firstPosition`), leaving empty (messageIndex -1) the slots of other items and of messages
   // it cannot read; safe beside other slices. Stops after the row at which a cancel is seen.
@@ -340,7 +348,9 @@ class PstArchive {
                              std::span<const ndb::NodeEntry* const> nodes, int32_t folderIndex,
                              PositionSlice slice, std::span<brantic::PstMessageInfo> slots,
                              int32_t firstPosition, SliceReading& reading) const;
-  // The row of one message node; kUnopenable when the node database cannot read it.
+  // The row of one message node; kDamaged when its data are damaged, kUnopenable when the
+  // node database cannot read it for another cause. A damaged attachment table leaves the row
+  // with no attachment counted.
   RowRead ReadNodeDatabaseRow(ndb::MessageRowReader& reader, const ndb::NodeEntry& node,
                               int32_t folderIndex, int32_t position, brantic::PstMessageInfo& row) const;
   // The message node a row names (by identifier, in the row's folder); null without a node

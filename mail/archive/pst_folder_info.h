@@ -34,6 +34,9 @@ struct PstFolderInfo {
   bool isVirtual = false;  // made by the recovery path; has no libpff item
   uint32_t identifier = 0;
   int32_t unreadableMessages = 0;
+  // Positions below it have had their unreadable messages counted (pages over the node
+  // database may read a position again).
+  int32_t unreadableCountedTo = 0;
   int32_t failedSubFolders = 0;
   bool inLostAndFound = false;
   bool complete = false;    // every message is in the message cache

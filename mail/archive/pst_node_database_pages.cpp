@@ -1,15 +1,17 @@
 // Pages of message rows read over the node database: each position's message node read
-// directly (a long page in slices side by side), with the library only for a message the node
-// database cannot read.
+// directly (a long page in slices side by side). A damaged message is passed over and counted;
+// the library reads only a message the node database cannot read for another cause.
 #include <algorithm>
 #include <exception>
 #include <new>
 #include <optional>
+#include <string>
 #include <utility>
 
 #include "mail/archive/ndb_message_road.h"
 #include "mail/archive/position_slices.h"
 #include "mail/archive/pst_archive.h"
+#include "mail/log/pst_log.h"
 #include "mail/ndb/folder_messages.h"
 #include "mail/ndb/message_object.h"
 #include "mail/ndb/message_row_reader.h"
@@ -18,6 +20,19 @@
 #include "platform/system_queries.h"
 
 using brantic::PstMessageInfo;
+
+namespace {
+
+// The attachments a row counts; none when the message's attachment table is damaged.
+int32_t CountedAttachments(const ndb::NdbFile& file, const ndb::PropertyContext& message) {
+  try {
+    return static_cast<int32_t>(std::min<size_t>(ndb::AttachmentCountOf(file, message), INT32_MAX));
+  } catch (const ndb::FormatError&) {
+    return 0;
+  }
+}
+
+}  // namespace
 
 PstArchive::RowRead PstArchive::ReadNodeDatabaseRow(ndb::MessageRowReader& reader,
                                                     const ndb::NodeEntry& node,
@@ -35,19 +50,32 @@ PstArchive::RowRead PstArchive::ReadNodeDatabaseRow(ndb::MessageRowReader& reade
     row.identifier = node.nid;
     row.parentIdentifier = node.parentNid;
     FillRowFromNdb(fields, row);
-    if (countAttachments) {
-      row.attachmentCount =
-          row.hasAttachments
-              ? static_cast<int32_t>(std::min<size_t>(ndb::AttachmentCountOf(*nodeDatabase, message), INT32_MAX))
-                             : 0;
-    }
+    if (countAttachments) row.attachmentCount = row.hasAttachments ? CountedAttachments(*nodeDatabase, message) : 0;
     row.fromVirtualFolder = false;
     return RowRead::kRow;
   } catch (const ndb::FormatError&) {
+    return RowRead::kDamaged;
   } catch (const ndb::UnsupportedValue&) {
   } catch (const std::bad_alloc&) {
   }
   return RowRead::kUnopenable;
+}
+
+void PstArchive::CountDamaged(PstFolderInfo& folder, int32_t start, int32_t reached,
+                              const std::vector<SliceReading>& readings) {
+  if (start > folder.unreadableCountedTo || reached <= folder.unreadableCountedTo) return;
+  int32_t damaged = 0;
+  for (const SliceReading& reading : readings) {
+    for (const int32_t position : reading.damaged) {
+      if (position >= folder.unreadableCountedTo && position < reached) ++damaged;
+    }
+  }
+  folder.unreadableCountedTo = reached;
+  if (damaged == 0) return;
+  folder.unreadableMessages += damaged;
+  PstLog("ndb", ("folder_index=" + std::to_string(folder.index) + " " + std::to_string(damaged) +
+                 " damaged messages passed over")
+                    .c_str());
 }
 
 void PstArchive::ReadNodeDatabaseSlice(ndb::MessageRowReader& reader,
@@ -65,12 +93,11 @@ void PstArchive::ReadNodeDatabaseSlice(ndb::MessageRowReader& reader,
       // leave a reading thread.
     }
     if (read != RowRead::kRow) row = PstMessageInfo{};
-    if (read == RowRead::kUnopenable) {
-      try {
-        reading.unopenable.push_back(position);
-      } catch (const std::bad_alloc&) {
-        // Passed over, as a message neither road can read.
-      }
+    try {
+      if (read == RowRead::kUnopenable) reading.unopenable.push_back(position);
+      if (read == RowRead::kDamaged) reading.damaged.push_back(position);
+    } catch (const std::bad_alloc&) {
+      // Passed over, as a message neither road can read.
     }
     if (cancelRequested) {
       reading.stoppedAt = position + 1;
@@ -130,6 +157,22 @@ bool PstArchive::LoadNodeDatabasePage(GuardedPffCalls& calls, int32_t folderInde
       break;
     }
   }
+  const bool nothingRead = std::none_of(page.begin() + static_cast<std::ptrdiff_t>(rowsBefore),
+                                        page.begin() + static_cast<std::ptrdiff_t>(rowsBefore) + (reached - first),
+                                        [](const PstMessageInfo& row) { return row.messageIndex >= 0; });
+  if (nothingRead) {
+    // Damage on every message of a page may be the file's (changed or cut since the open)
+    // rather than theirs: the library is asked for them as well, and says why it cannot read.
+    for (SliceReading& reading : readings) {
+      try {
+        reading.unopenable.insert(reading.unopenable.end(), reading.damaged.begin(), reading.damaged.end());
+      } catch (const std::bad_alloc&) {
+      }
+      std::sort(reading.unopenable.begin(), reading.unopenable.end());
+      reading.damaged.clear();
+    }
+  }
+  CountDamaged(folders[folderIndex], first, reached, readings);
   // The folder item is opened only for the first message read through the library.
   PffItem folderItem(calls);
   bool folderItemTried = false;

@@ -1,9 +1,11 @@
 // Reading blocks, data trees and subnode trees of NdbFile.
 #include <algorithm>
+#include <string_view>
 
 #include "mail/ndb/block_encoding.h"
 #include "mail/ndb/block_inflate.h"
 #include "mail/ndb/ndb_file.h"
+#include "mail/rtf/rtf_decompressor.h"
 
 namespace ndb {
 
@@ -19,17 +21,31 @@ uint64_t NdbFile::Footprint(const BlockEntry& entry) const {
   return BlockFootprint(LayoutOf(header_.format), entry.size);
 }
 
+namespace {
+
+// A trailer whose other fields were damaged still proves its block's data whole when its
+// check value matches them. Zeroed data and trailer match as well, so a zero check proves
+// nothing.
+bool TrailerCheckHolds(std::span<const uint8_t> data, const uint8_t* trailer, unsigned width) {
+  const auto check = static_cast<uint32_t>(LoadLe(trailer + (width == 8 ? 4 : 8), 4));
+  const std::string_view bytes(reinterpret_cast<const char*>(data.data()), data.size());
+  return check != 0 && brantic::CompressedRtfCrc(bytes) == check;
+}
+
+}  // namespace
+
 std::span<const uint8_t> NdbFile::FinishBlock(const BlockEntry& entry, std::span<uint8_t> stored,
                                               Bytes& inflated) const {
   const FormatLayout& layout = LayoutOf(header_.format);
   unsigned width = layout.width;
   const uint8_t* trailer = stored.data() + stored.size() - layout.blockTrailerSize;
   uint64_t storedBid = LoadLe(trailer + (width == 8 ? 8 : 4), width);
-  if (LoadLe(trailer, 2) != entry.size || (storedBid & ~uint64_t{1}) != entry.bid ||
-      (layout.deflatedBlocks && LoadLe(trailer + 18, 2) != entry.inflatedSize)) {
+  std::span<uint8_t> data = stored.first(entry.size);
+  if ((LoadLe(trailer, 2) != entry.size || (storedBid & ~uint64_t{1}) != entry.bid ||
+       (layout.deflatedBlocks && LoadLe(trailer + 18, 2) != entry.inflatedSize)) &&
+      !TrailerCheckHolds(data, trailer, width)) {
     throw FormatError("block trailer does not match its entry");
   }
-  std::span<uint8_t> data = stored.first(entry.size);
   if (!(entry.bid & kInternalBlockBit)) DecodeBlock(header_.encoding, entry.bid, data);
   if (!IsDeflated(entry)) return data;
   inflated = InflateBlock(data, entry.inflatedSize);

@@ -345,8 +345,8 @@ std::vector<PstMessageInfo> CachedRows(const PstArchive& archive, int32_t folder
 }
 
 // A large folder read whole over the node database in one request, in slices side by side,
-// caches the rows the library's road caches page by page, in order; a message in a later slice
-// that the node database cannot read is left to the library.
+// caches the rows the library's road caches page by page, in order, a message in a later slice
+// with a damaged block trailer included.
 TEST(MessageRoadsWholeFolder, SlicesSideBySideCacheTheLibrarysRows) {
   testsupport::ScratchRuntimeFolder runtime;
   const std::filesystem::path path = runtime.path() / "large-folder.pst";
@@ -365,7 +365,7 @@ TEST(MessageRoadsWholeFolder, SlicesSideBySideCacheTheLibrarysRows) {
     const auto nodes = probe.nodeDatabase->MessagesByFolder().MessagesOf(probe.folders[folder].identifier);
     const std::optional<ndb::BlockEntry> damaged = probe.nodeDatabase->FindBlock(nodes[nodes.size() * 3 / 4]->dataBid);
     ASSERT_TRUE(damaged.has_value());
-    // The block id in its trailer: the node database refuses the block, the library reads it.
+    // The block id in its trailer: the block's check value still proves its data.
     const uint64_t footprint = (damaged->size + 16 + 63) / 64 * 64;
     pstwriter::OverwriteMailbox(path, damaged->offset + footprint - 8, 8);
   }

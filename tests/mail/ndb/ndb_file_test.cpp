@@ -6,6 +6,7 @@
 
 #include <algorithm>
 #include <fstream>
+#include <functional>
 #include <iterator>
 #include <optional>
 #include <set>
@@ -367,20 +368,23 @@ TEST_F(WrittenFile, DamagedBlocksRaiseFormatErrors) {
     size_t at;
     uint8_t value;
     uint64_t read;
+    bool checkToo = false;  // the trailer's check value damaged as well
   };
+  const size_t check = data->offset + 768 - 12;
   const Case cases[] = {
       {"data tree total", xblock->offset + 4, 0x01, medium_},
       {"data tree type", xblock->offset, 0x07, medium_},
       {"data tree level", xblock->offset + 1, 0x02, medium_},
       {"data tree count", xblock->offset + 2, 0xFF, medium_},
-      {"trailer size", data->offset + 768 - 16, 0x00, small_},
-      {"trailer id", data->offset + 768 - 8, 0x55, small_},
+      {"trailer size", data->offset + 768 - 16, 0x00, small_, true},
+      {"trailer id", data->offset + 768 - 8, 0x55, small_, true},
       {"subnode level", subnodes->offset + 1, 0x03, subnodeTree_},
       {"subnode type", subnodes->offset, 0x01, subnodeTree_},
   };
   for (const Case& c : cases) {
     Bytes damaged = *bytes_;
     damaged[c.at] = c.value;
+    if (c.checkToo) damaged[check] ^= 0x10;
     auto file = OpenBytes(damaged, refusal);
     ASSERT_TRUE(file) << c.name;
     EXPECT_THROW(
@@ -390,6 +394,41 @@ TEST_F(WrittenFile, DamagedBlocksRaiseFormatErrors) {
         },
         ndb::FormatError)
         << c.name;
+  }
+}
+
+// A trailer whose size or block id was damaged still proves its data whole by its check
+// value, and the block is read; one whose data were damaged as well, or a block zeroed with its
+// trailer, is refused.
+TEST_F(WrittenFile, DamagedTrailerFieldsAreReadOnTheirCheckValue) {
+  std::string refusal;
+  auto sound = OpenBytes(*bytes_, refusal);
+  ASSERT_TRUE(sound);
+  const std::optional<ndb::BlockEntry> data = sound->FindBlock(small_);
+  ASSERT_TRUE(data);
+  const size_t trailer = data->offset + 768 - 16;
+  struct Case {
+    const char* name;
+    std::function<void(Bytes&)> damage;
+    bool read;
+  };
+  const Case cases[] = {
+      {"size", [=](Bytes& b) { b[trailer] ^= 0x04; }, true},
+      {"block id", [=](Bytes& b) { b[trailer + 9] ^= 0x20; }, true},
+      {"size and block id", [=](Bytes& b) { b[trailer] = 0; b[trailer + 8] = 0; }, true},
+      {"data and block id", [=](Bytes& b) { b[data->offset + 100] ^= 0x01; b[trailer + 9] ^= 0x20; }, false},
+      {"zeroed", [=](Bytes& b) { std::fill_n(b.begin() + static_cast<std::ptrdiff_t>(data->offset), 768, 0); }, false},
+  };
+  for (const Case& c : cases) {
+    Bytes damaged = *bytes_;
+    c.damage(damaged);
+    auto file = OpenBytes(damaged, refusal);
+    ASSERT_TRUE(file) << c.name;
+    if (c.read) {
+      EXPECT_EQ(file->ReadData(small_), PatternBytes(kSmall, 1)) << c.name;
+    } else {
+      EXPECT_THROW(file->ReadData(small_), ndb::FormatError) << c.name;
+    }
   }
 }
 
