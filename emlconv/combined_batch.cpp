@@ -77,7 +77,7 @@ bool RenderPdf(const std::vector<ChunkPage>& chunks, const std::filesystem::path
   if (parts.size() == 1) {
     EmlLogPrintf("quillfen: single part, no merge needed");
     if (const std::error_code copied = CopyFileAside(parts.front(), output)) {
-      lastError = "Cannot write " + output.string() + ": " + copied.message() + ".";
+      lastError = CannotWriteText(output, copied);
       EmlLogPrintf("quillfen: single part copy FAILED: %s", lastError.c_str());
       return false;
     }

@@ -40,17 +40,22 @@ std::string RelinkAssets(std::string_view page, const std::unordered_set<std::st
   return relinked;
 }
 
-// Copies the page; a rendered page's saved assets go to a folder of the output's own.
-bool CopyPageWithAssets(const std::filesystem::path& htmlPath, const std::filesystem::path& outputPath,
-                        PageSource source) {
+// Copies the page; a rendered page's saved assets go to a folder of the output's own. On
+// failure, the file that could not be written and why; an unreadable page gives no file.
+std::error_code CopyPageWithAssets(const std::filesystem::path& htmlPath, const std::filesystem::path& outputPath,
+                                   PageSource source, std::filesystem::path& failedFile) {
   const std::filesystem::path assets = htmlPath.parent_path() / "assets";
   std::error_code ignored;
+  failedFile = outputPath;
   if (source != PageSource::kRenderedPage || !std::filesystem::is_directory(assets, ignored) ||
       std::filesystem::is_empty(assets, ignored)) {
-    return CopyFileReplace(htmlPath, outputPath);
+    return CopyFileAside(htmlPath, outputPath);
   }
   std::string page;
-  if (!ReadFileBytes(htmlPath, page)) return false;
+  if (!ReadFileBytes(htmlPath, page)) {
+    failedFile.clear();
+    return std::make_error_code(std::errc::io_error);
+  }
   const std::string ownFolder = outputPath.stem().string() + "_files";
   const std::filesystem::path target = outputPath.parent_path() / ownFolder;
   std::filesystem::create_directories(target, ignored);
@@ -59,10 +64,12 @@ bool CopyPageWithAssets(const std::filesystem::path& htmlPath, const std::filesy
   for (const auto& entry : std::filesystem::directory_iterator(assets, ignored)) {
     if (!entry.is_regular_file(ignored)) continue;
     const std::string name = entry.path().filename().string();
-    if (!CopyFileReplace(entry.path(), target / name)) return false;
+    failedFile = target / name;
+    if (const std::error_code copied = CopyFileAside(entry.path(), failedFile)) return copied;
     names.insert(name);
   }
-  return WriteFileBytes(outputPath, RelinkAssets(page, names, ownFolder + "/"));
+  failedFile = outputPath;
+  return platform::WriteFileAside(outputPath, RelinkAssets(page, names, ownFolder + "/"));
 }
 
 }  // namespace
@@ -71,9 +78,16 @@ bool ConvertHtmlToOutput(const std::filesystem::path& htmlPath, const std::files
                          const EmlConvertOptions& options, const std::filesystem::path& toolPath,
                          std::string& error, PageSource source) {
   if (options.format == static_cast<std::uint32_t>(EmlOutputFormat::Html)) {
-    if (CopyPageWithAssets(htmlPath, outputPath, source)) return true;
+    std::filesystem::path failedFile;
+    const std::error_code copied = CopyPageWithAssets(htmlPath, outputPath, source, failedFile);
+    if (!copied) return true;
     std::error_code ignored;
-    error = std::filesystem::is_regular_file(htmlPath, ignored) ? "Cannot write HTML output." : "HTML input not found.";
+    if (!std::filesystem::is_regular_file(htmlPath, ignored)) {
+      error = "HTML input not found.";
+    } else {
+      error = "Cannot write HTML output.";
+      if (!failedFile.empty()) error += " " + CannotWriteText(failedFile, copied);
+    }
     return false;
   }
   if (options.format == static_cast<std::uint32_t>(EmlOutputFormat::Text)) {

@@ -15,8 +15,9 @@ enum class PageSource { kRenderedPage, kUserFile };
 
 // HTML: a copy of the page; a rendered page's saved assets go to the folder
 // "<output stem>_files" beside the output, with the page's links pointed there ("Cannot
-// write HTML output."). Text: the readable text (mail/helpers/readable_text.h), "Cannot read HTML for
-// text export." or "Cannot write text file.". PDF: "wkhtmltopdf path not configured."
+// write HTML output." and, after a blank, "Cannot write <file>: <reason>."). Text: the
+// readable text (mail/helpers/readable_text.h), "Cannot read HTML for text export." or
+// "Cannot write text file. Cannot write <file>: <reason>.". PDF: "wkhtmltopdf path not configured."
 // without a tool, else the converter's errors; the page reaches the converter without its
 // remote references (offline_pdf.h).
 bool ConvertHtmlToOutput(const std::filesystem::path& htmlPath, const std::filesystem::path& outputPath,

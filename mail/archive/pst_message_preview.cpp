@@ -15,6 +15,7 @@
 #include "mail/archive/pst_archive.h"
 #include "mail/helpers/work_folder.h"
 #include "mail/ndb/message_object.h"
+#include "platform/aside_file.h"
 
 namespace fs = std::filesystem;
 
@@ -118,8 +119,8 @@ bool PstArchive::WriteMessagePreview(const brantic::PstMessageInfo& row, fs::pat
   folderPath = workFolder / "pst_preview" / std::to_string(NextPreviewNumber());
   EnsureDirectory(folderPath);
   pagePath = folderPath / "preview.html";
-  if (!WriteFileBytes(pagePath, page)) {
-    errorText = kWriteFailed;
+  if (const std::error_code written = platform::WriteFileAside(pagePath, page)) {
+    errorText = std::string(kWriteFailed) + " " + CannotWriteText(pagePath, written);
     return false;
   }
   if (bodilessPage) *bodilessPage = bodiless;

@@ -38,10 +38,6 @@ fs::path NextWorkPath(const char* stem, const char* extension) {
   return GetWorkTempFolder() / (std::string(stem) + "-" + std::to_string(workNameCounter.fetch_add(1)) + extension);
 }
 
-std::string CannotWriteText(const fs::path& path, const std::error_code& cause) {
-  return "Cannot write " + path.string() + ": " + cause.message() + ".";
-}
-
 // Runs the converter into `output`, through a work file when the output path is not ASCII.
 bool ConvertToPdf(const fs::path& converter, const fs::path& page, const fs::path& output, unsigned timeoutSeconds,
                   const fs::path& workTarget, std::string& error, std::error_code& writeError) {

@@ -64,6 +64,10 @@ bool CanReadFile(const fs::path& path) {
   return services::raw::Read(file.Get(), &byte, 1) >= 0;
 }
 
+std::string CannotWriteText(const fs::path& path, const std::error_code& cause) {
+  return "Cannot write " + path.string() + ": " + cause.message() + ".";
+}
+
 void RemoveQuietly(const fs::path& path) {
   std::error_code ignored;
   fs::remove(path, ignored);

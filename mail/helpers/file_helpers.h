@@ -25,5 +25,8 @@ bool WriteFileBytes(const std::filesystem::path& path, std::string_view bytes);
 // file included); false for a folder or a file that cannot be opened or read.
 bool CanReadFile(const std::filesystem::path& path);
 
+// "Cannot write <path>: <the system's reason>." for a failed write of the file.
+std::string CannotWriteText(const std::filesystem::path& path, const std::error_code& cause);
+
 // Removes the file if it is there, ignoring any error (cleaning up after a failure).
 void RemoveQuietly(const std::filesystem::path& path);

@@ -15,7 +15,7 @@ bool HtmlFileToTextFile(const std::filesystem::path& htmlPath, const std::filesy
   const std::error_code written = platform::WriteFileAside(textPath, HtmlToReadableText(html));
   if (writeError != nullptr) *writeError = written;
   if (written) {
-    error = "Cannot write text file.";
+    error = "Cannot write text file. " + CannotWriteText(textPath, written);
     return false;
   }
   return true;

@@ -118,7 +118,7 @@ bool JudgeOutput(const std::filesystem::path& written, const std::filesystem::pa
   }
   if (FileSystemIsFull(written.parent_path())) {
     result.writeError = std::make_error_code(std::errc::no_space_on_device);
-    error = "Cannot write " + output.string() + ": " + result.writeError.message() + ".";
+    error = CannotWriteText(output, result.writeError);
     return false;
   }
   std::error_code sizeError;
@@ -126,7 +126,7 @@ bool JudgeOutput(const std::filesystem::path& written, const std::filesystem::pa
   if (result.exitCode != 0) {
     error = ExitCodeText(result);
   } else if (sizeError || size == 0) {
-    error = "PDF output was not created.";
+    error = "PDF output was not created. wkhtmltopdf wrote nothing to " + output.string() + ".";
   } else {
     error = "wkhtmltopdf wrote an incomplete PDF for " + output.string() + ": " + why + ".";
   }
@@ -209,9 +209,10 @@ bool RunWkhtmltopdfMulti(const std::filesystem::path& givenTool,
   std::vector<std::filesystem::path> parts;
   bool converted = true;
   for (const std::filesystem::path& input : inputs) {
-    const std::filesystem::path part = MakeTempSibling(output, ".pdf");
+    std::error_code created;
+    const std::filesystem::path part = MakeTempSibling(output, ".pdf", &created);
     if (part.empty()) {
-      error = "PDF output was not created.";
+      error = "PDF output was not created. " + CannotWriteText(output, created);
       converted = false;
       break;
     }
@@ -233,7 +234,7 @@ bool RunWkhtmltopdfMulti(const std::filesystem::path& givenTool,
     if (parts.size() == 1) {
       result.writeError = RenameOverTarget(parts.front(), output);
       converted = !result.writeError;
-      if (!converted) error = "Cannot write " + output.string() + ": " + result.writeError.message() + ".";
+      if (!converted) error = CannotWriteText(output, result.writeError);
     } else {
       std::uint32_t joinMilliseconds = 0;
       converted = MergePdfParts(parts, output, joinMilliseconds, error, &result.writeError);

@@ -39,7 +39,8 @@ constexpr std::size_t kMaxCommandLineChars = 30000;
 // "wkhtmltopdf.exe not found.", "No HTML input for wkhtmltopdf.", "HTML input not found.",
 // "wkhtmltopdf command line too long (too many chunks).", "CreateProcess failed for
 // wkhtmltopdf.", "wkhtmltopdf timed out after N s on M document(s).", "PDF output was not
-// created.", "wkhtmltopdf exited with code N." (with the standard error after " Stderr: " and
+// created." (then "Cannot write <output>: <reason>." when no work file could be made beside
+// it, or "wkhtmltopdf wrote nothing to <output>."), "wkhtmltopdf exited with code N." (with the standard error after " Stderr: " and
 // " (+N bytes suppressed)"), "wkhtmltopdf wrote an incomplete PDF for <output>: <reason>.",
 // "Cannot write <output>: <reason>." (with writeError), and those of MergePdfParts; when an
 // earlier file is at the output, " The existing file <output> was not replaced." follows.

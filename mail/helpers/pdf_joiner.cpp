@@ -10,6 +10,7 @@
 #include <memory>
 
 #include "mail/helpers/aside_file_pipeline.h"
+#include "mail/helpers/file_helpers.h"
 #include "platform/aside_file.h"
 
 namespace {
@@ -32,7 +33,7 @@ std::unique_ptr<QPDF> OpenPdf(const std::filesystem::path& path, FILE* file) {
 
 bool FailToWrite(const std::filesystem::path& output, const std::error_code& cause, std::string& error,
                  std::error_code* writeError) {
-  error = "Cannot write " + output.string() + ": " + cause.message() + ".";
+  error = CannotWriteText(output, cause);
   if (writeError != nullptr) *writeError = cause;
   return false;
 }

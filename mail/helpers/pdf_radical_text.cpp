@@ -157,10 +157,6 @@ void RewriteSection(std::string_view cmap, std::size_t from, std::size_t to, boo
   out.append(cmap.substr(at, to - at));
 }
 
-std::string CannotWriteText(const std::filesystem::path& pdf, const std::error_code& cause) {
-  return "Cannot write " + pdf.string() + ": " + cause.message() + ".";
-}
-
 }  // namespace
 
 char32_t UnifiedIdeographOf(char32_t codePoint) {

@@ -2,6 +2,7 @@
 
 #include <fcntl.h>
 
+#include <cerrno>
 #include <string>
 #include <system_error>
 
@@ -25,13 +26,16 @@ std::string AsciiStem(const std::filesystem::path& target) {
 
 }  // namespace
 
-std::filesystem::path MakeTempSibling(const std::filesystem::path& target, std::string_view suffix) {
+std::filesystem::path MakeTempSibling(const std::filesystem::path& target, std::string_view suffix,
+                                      std::error_code* error) {
   std::filesystem::path folder = target.parent_path();
   if (folder.empty()) folder = ".";
   const std::filesystem::path work = folder / platform::AsideName(AsciiStem(target), suffix);
   const platform::UniqueFd file(
       ::open(work.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0666));
-  return file.IsOpen() ? work : std::filesystem::path();
+  if (file.IsOpen()) return work;
+  if (error != nullptr) *error = std::error_code(errno, std::generic_category());
+  return {};
 }
 
 std::error_code RenameOverTarget(const std::filesystem::path& source, const std::filesystem::path& target) {

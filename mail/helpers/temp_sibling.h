@@ -9,8 +9,10 @@
 
 // Creates a new empty file in the target's folder under platform::AsideName of the target's
 // stem (its ASCII letters, digits, '-' and '_' only) with `suffix` (".pdf") at the end, and
-// returns its path; empty when it cannot be created. The caller renames or removes it.
-std::filesystem::path MakeTempSibling(const std::filesystem::path& target, std::string_view suffix);
+// returns its path; empty, with the reason in error when given, when it cannot be created. The
+// caller renames or removes it.
+std::filesystem::path MakeTempSibling(const std::filesystem::path& target, std::string_view suffix,
+                                      std::error_code* error = nullptr);
 
 // Renames source over target, replacing it; the rename's error.
 std::error_code RenameOverTarget(const std::filesystem::path& source, const std::filesystem::path& target);

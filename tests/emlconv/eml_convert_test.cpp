@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cerrno>
 #include <functional>
 #include <set>
 #include <thread>
@@ -14,6 +15,7 @@
 #include "tests/emlconv/golden_folder.h"
 #include "tests/mail/support/fake_converter.h"
 #include "tests/support/scratch_folder.h"
+#include "tests/support/syscall_gate.h"
 
 namespace {
 using namespace quillfen;
@@ -99,7 +101,7 @@ TEST_F(EmlConvertTest, PdfConversionRunsTheConverterInTheJobFolderAndRemovesIt) 
 
   converter_.Behave({.exitCode = 0});  // no output: the call fails, the job folder still goes
   EXPECT_FALSE(ConvertEmlFile(Golden("plain.eml").c_str(), Wide(Out("p.pdf")).c_str(), &options, tool_.c_str()));
-  EXPECT_STREQ(GetEmlLastError(), "PDF output was not created.");
+  EXPECT_EQ(GetEmlLastError(), "PDF output was not created. wkhtmltopdf wrote nothing to " + Out("p.pdf").string() + ".");
   EXPECT_EQ(JobFolders(), jobsBefore);
 }
 
@@ -149,6 +151,56 @@ TEST_F(EmlConvertTest, TextOutputLeavesOutHiddenElements) {
   EXPECT_NE(text.find("Hello Bob & friends,\nline two < three"), std::string::npos) << text;
   EXPECT_EQ(text.find("font-family"), std::string::npos);
   EXPECT_EQ(text.rfind("Plain <b> note"), text.find("Plain <b> note")) << "the title is left out";
+}
+
+// A failed write names the file and the system's reason after the message's own text.
+TEST_F(EmlConvertTest, FailedWritesNameTheFileAndTheSystemsReason) {
+  const fs::path folder = out_.path() / "full";
+  const fs::path missing = out_.path() / "missing";
+  fs::create_directories(folder);
+  const fs::path resultFile = tools_.path() / "result.txt";
+  const struct {
+    const char* name;
+    EmlOutputFormat format;
+    const char* input;
+    fs::path output;  // a folder converts a batch
+    int refusedWrites;  // in the folder, 0 for none
+    std::string error;
+  } cases[] = {
+      {"HTML", EmlOutputFormat::Html, "plain.eml", folder / "plain.html", ENOSPC,
+       "Cannot write HTML output. Cannot write " + (folder / "plain.html").string() + ": No space left on device."},
+      {"HTML with its images", EmlOutputFormat::Html, "related.eml", folder / "letter.html", EDQUOT,
+       "Cannot write HTML output. Cannot write " + (folder / "letter_files" / "asset_1.png").string() +
+           ": Disk quota exceeded."},
+      {"text", EmlOutputFormat::Text, "plain.eml", folder / "plain.txt", ENOSPC,
+       "Cannot write text file. Cannot write " + (folder / "plain.txt").string() + ": No space left on device."},
+      {"a PDF batch into a folder that does not exist", EmlOutputFormat::Pdf, "plain.eml", missing, 0,
+       "PDF output was not created. Cannot write " + (missing / "plain.pdf").string() +
+           ": No such file or directory. 0 of 1 messages converted; stopped at " +
+           (kGoldenFolder / "plain.eml").string() + "."},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    const testsupport::GatedRun run = testsupport::RunGated(
+        [&] {
+          const EmlConvertOptions options = Options(c.format);
+          const std::wstring input = Golden(c.input);
+          const wchar_t* list[] = {input.c_str()};
+          const bool converted = c.output == missing
+                                     ? ConvertEmlBatch(list, 1, Wide(c.output).c_str(), &options, tool_.c_str())
+                                     : ConvertEmlFile(input.c_str(), Wide(c.output).c_str(), &options, tool_.c_str());
+          WriteFileBytes(resultFile, GetEmlLastError());
+          return converted ? 0 : 1;
+        },
+        [&](const testsupport::GatedCall& call) {
+          const bool refused = c.refusedWrites != 0 && call.kind == testsupport::GatedCall::Kind::kWrite &&
+                               fs::path(call.path).string().rfind(folder.string() + "/", 0) == 0;
+          return refused ? testsupport::GateVerdict::Fail(c.refusedWrites) : testsupport::GateVerdict::GoOn();
+        });
+    if (!run.available) GTEST_SKIP() << run.unavailableReason;
+    EXPECT_EQ(run.exitCode, 1);
+    EXPECT_EQ(ReadText(resultFile), c.error);
+  }
 }
 
 TEST_F(EmlConvertTest, PerFileBatchStopsAtANullPath) {

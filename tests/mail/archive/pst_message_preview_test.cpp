@@ -1,9 +1,9 @@
 // The preview page of a message of a real mailbox, and of a written one with an inline image.
 #include <gtest/gtest.h>
 
-#include <set>
-
+#include <cerrno>
 #include <fstream>
+#include <set>
 #include <string>
 
 #include "mail/helpers/file_helpers.h"
@@ -13,6 +13,7 @@
 #include "tests/mail/support/scratch_runtime_folder.h"
 #include "tests/support/scoped_environment.h"
 #include "tests/support/scratch_folder.h"
+#include "tests/support/syscall_gate.h"
 #include "tools/pst_writer/mailbox_generator.h"
 #include "tools/pst_writer/mailbox_writer.h"
 
@@ -131,6 +132,30 @@ TEST_F(MessagePreview, WithoutAWorkFolderNothingLandsInTheCurrentFolder) {
   EXPECT_TRUE(page_.empty());
   EXPECT_TRUE(folder_.empty());
   EXPECT_TRUE(fs::is_empty(current.path()));
+}
+
+TEST_F(MessagePreview, AFailedWriteNamesThePageAndTheSystemsReason) {
+  const fs::path resultFile = scratch_.path() / "result.txt";
+  const testsupport::GatedRun run = testsupport::RunGated(
+      [&] {
+        const bool written = archive_.WriteMessagePreview(archive_.messages[0], page_, folder_, error_);
+        std::ofstream(resultFile) << page_.string() << "\n" << error_;
+        return written ? 0 : 1;
+      },
+      [&](const testsupport::GatedCall& call) {
+        const bool page = call.kind == testsupport::GatedCall::Kind::kWrite &&
+                          call.path.find("/pst_preview/") != std::string::npos;
+        return page ? testsupport::GateVerdict::Fail(ENOSPC) : testsupport::GateVerdict::GoOn();
+      });
+  if (!run.available) GTEST_SKIP() << run.unavailableReason;
+  EXPECT_EQ(run.exitCode, 1);
+  std::ifstream result(resultFile);
+  std::string page;
+  std::string error;
+  std::getline(result, page);
+  std::getline(result, error);
+  EXPECT_EQ(fs::path(page).parent_path().parent_path().filename(), "pst_preview");
+  EXPECT_EQ(error, "Failed to write preview HTML. Cannot write " + page + ": No space left on device.");
 }
 
 // A message whose page shows an inline image and which also carries a large attachment

@@ -45,7 +45,7 @@ TEST(HtmlFileToTextFile, ReportsEachFailure) {
 
   ASSERT_TRUE(WriteFileBytes(html, "<p>x"));
   EXPECT_FALSE(HtmlFileToTextFile(html, scratch.path(), error)) << "target is a folder";
-  EXPECT_EQ(error, "Cannot write text file.");
+  EXPECT_EQ(error, "Cannot write text file. Cannot write " + scratch.path().string() + ": Is a directory.");
 }
 
 }  // namespace

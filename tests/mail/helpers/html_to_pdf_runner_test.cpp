@@ -68,7 +68,7 @@ TEST_F(HtmlToPdfRunnerTest, OnlyAWholePdfCountsWhateverTheExitCode) {
        false, 1, "wkhtmltopdf exited with code 1. Stderr: eeeeeeeeee"},
       {{.stderrBytes = 5000, .exitCode = 3},
        false, 3, "wkhtmltopdf exited with code 3. Stderr: " + stderr4096 + " (+904 bytes suppressed)"},
-      {{.exitCode = 0}, false, 0, "PDF output was not created."},
+      {{.exitCode = 0}, false, 0, "PDF output was not created. wkhtmltopdf wrote nothing to " + output().string() + "."},
       {{.exitCode = 4}, false, 4, "wkhtmltopdf exited with code 4."},
   };
   const std::string older(2000, 's');
