@@ -16,20 +16,29 @@ bool ReadInto(std::istream& file, std::vector<std::uint8_t>& out, std::size_t co
   return false;
 }
 
-// The file from its start up to the end of the first segment of the set, or up to where the
-// walk stops; empty when it does not begin with FF D8.
+// The start of image and the first segment of the set, the segments before it skipped by
+// their lengths (seeking, so that large ones cost no reading), or the bytes up to where the
+// walk stops; empty when the file does not begin with FF D8.
 std::vector<std::uint8_t> ReadHeadUntil(std::istream& file, MarkerSet set) {
   std::vector<std::uint8_t> head;
   file.clear();
   file.seekg(0);
   if (!ReadInto(file, head, 2) || !IsJpegStart(head)) return {};
-  while (ReadInto(file, head, 2) && head[head.size() - 2] == kMarker) {
+  while (true) {
+    const std::size_t segmentStart = head.size();
+    if (!ReadInto(file, head, 2) || head[segmentStart] != kMarker) break;
     while (head.back() == kMarker && ReadInto(file, head, 1)) {
     }
     const std::uint8_t marker = head.back();
     if (marker == kMarker || EndsTheHead(marker) || !ReadInto(file, head, 2)) break;
     const std::uint32_t length = *ReadBigEndian16(head, head.size() - 2);
-    if (length < 2 || !ReadInto(file, head, length - 2) || MarkerInSet(marker, set)) break;
+    if (length < 2) break;
+    if (MarkerInSet(marker, set)) {
+      ReadInto(file, head, length - 2);
+      break;
+    }
+    head.resize(segmentStart);
+    if (!file.seekg(length - 2, std::ios::cur)) break;
   }
   return head;
 }

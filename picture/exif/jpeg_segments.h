@@ -44,7 +44,8 @@ std::optional<JpegSegment> JpegSegmentAt(Bytes jpeg, std::size_t& offset);
 // The first segment before the picture data whose marker is in the set.
 std::optional<JpegSegment> FindJpegSegment(Bytes jpeg, MarkerSet set);
 
-// The payload of the first segment with the marker in the file, read up to that segment.
+// Reading from a file skips the segments before the one sought by their lengths.
+// The payload of the first segment with the marker in the file.
 std::optional<std::vector<std::uint8_t>> ReadJpegSegment(std::istream& file, std::uint8_t marker);
 // The payload of the first segment with the marker copied into buffer, at most its size:
 // the bytes copied; 0 when the picture data or the end of image came first; -1 when the

@@ -199,6 +199,36 @@ TEST_F(ThumbnailDecoders, EveryReadableFormatGivesA120By95Thumbnail) {
   }
 }
 
+// The size text is the picture's own where it is decoded smaller: a JPEG whose frame header
+// lies past 320 KiB of ICC profile segments, and the shortest lossless WebP header.
+TEST_F(ThumbnailDecoders, SizeTextIsThePicturesOwnWhereverItsHeaderLies) {
+  CxImage large;
+  large.Create(1800, 1200, 24);
+  Bytes jpeg;
+  ASSERT_TRUE(large.Encode(jpeg, imagekit::kFormatJpeg));
+  Bytes profile = {0xFF, 0xD8};
+  for (int segment = 0; segment < 5; ++segment) {
+    profile.insert(profile.end(), {0xFF, 0xE2, 0xFF, 0xFF});
+    profile.insert(profile.end(), 0xFFFD, 'p');
+  }
+  profile.insert(profile.end(), jpeg.begin() + 2, jpeg.end());
+  WriteBytes("profiled.jpg", profile);
+  // 100 x 100, every pixel transparent: 28 bytes.
+  WriteBytes("tiny.webp", Bytes{0x52, 0x49, 0x46, 0x46, 0x14, 0x00, 0x00, 0x00, 0x57, 0x45, 0x42, 0x50, 0x56, 0x50,
+                                0x38, 0x4c, 0x08, 0x00, 0x00, 0x00, 0x2f, 0x63, 0xc0, 0x18, 0x10, 0x88, 0x88, 0x08});
+  const struct {
+    const char* file;
+    std::wstring sizeText;
+  } cases[] = {{"profiled.jpg", L"1800 x 1200  24 Bit"}, {"tiny.webp", L"100 x 100  24 Bit"}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.file);
+    if (std::string(c.file).ends_with(".webp") && !HaveTool("dwebp")) continue;
+    const auto result = Thumbnail(c.file);
+    ASSERT_NE(result->image, nullptr);
+    EXPECT_EQ(result->sizeText, c.sizeText);
+  }
+}
+
 TEST_F(ThumbnailDecoders, WhatCannotBeReadGivesNoThumbnail) {
   // A camera file without an embedded preview is never developed for a thumbnail.
   fs::copy_file(fs::path(TAMBLET_IMAGEKIT_FIXTURES) / "cfa_32x32.dng", In("plain.dng"));
