@@ -101,12 +101,6 @@ void ReadLetter(std::string_view text, int depth, std::size_t& partsLeft, Tolera
 
 }  // namespace
 
-void TolerantWalkPart(std::string_view text, int depth, TolerantMessage& message, std::string& html, std::string& plain) {
-  std::size_t partsLeft = kMaxTolerantParts;
-  WalkState state{message, html, plain, partsLeft};
-  WalkPart(text, depth, state);
-}
-
 std::vector<std::string_view> SplitMultipart(std::string_view body, std::string_view boundary) {
   std::vector<std::string_view> parts;
   if (boundary.empty()) return parts;

@@ -29,10 +29,6 @@ constexpr std::size_t kMaxTolerantParts = 10000;
 // False only for an empty text (the record is then untouched).
 bool TolerantParse(std::string_view text, TolerantMessage& message);
 
-// Walks one entity and its children: appends attachment names and fills html and plain
-// while they are still empty (the first non-empty HTML and plain parts, depth first).
-void TolerantWalkPart(std::string_view text, int depth, TolerantMessage& message, std::string& html, std::string& plain);
-
 // The body parts between "--boundary" delimiter lines, each from the line after its
 // delimiter line (an empty header block stays) to before the CR and LF bytes at its end;
 // empty parts are left out. An empty boundary gives none.
