@@ -4,12 +4,13 @@
 //   block_encode_tool permute|cyclic IN OUT
 // The copy is written beside OUT and renamed when complete.
 #include <cstdio>
-#include <filesystem>
 #include <fstream>
 #include <span>
+#include <stdexcept>
 #include <string>
 #include <vector>
 
+#include "bench/changed_mailbox_copy.h"
 #include "mail/ndb/block_encoding.h"
 #include "mail/ndb/format_layout.h"
 #include "mail/ndb/ndb_file.h"
@@ -75,30 +76,11 @@ int main(int argc, char** argv) {
     return 2;
   }
   const ndb::BlockEncoding encoding = name == "permute" ? ndb::BlockEncoding::Permute : ndb::BlockEncoding::Cyclic;
-  const char* input = argv[2];
-  std::string refusal;
-  const std::unique_ptr<ndb::NdbFile> source = ndb::NdbFile::Open(input, refusal);
-  if (!source) {
-    std::fprintf(stderr, "cannot read %s: %s\n", input, refusal.c_str());
-    return 1;
-  }
-  if (source->Header().format != ndb::FileFormat::Unicode ||
-      source->Header().encoding != ndb::BlockEncoding::None) {
-    std::fprintf(stderr, "%s is not an unencoded Unicode mailbox\n", input);
-    return 1;
-  }
-  const std::filesystem::path output = argv[3];
-  const std::filesystem::path aside = output.string() + ".part";
-  std::filesystem::copy_file(input, aside, std::filesystem::copy_options::overwrite_existing);
-  std::fstream copy(aside, std::ios::in | std::ios::out | std::ios::binary);
-  EncodeBlocks(*source, encoding, copy);
-  MarkEncoded(encoding, copy);
-  copy.close();
-  if (!copy) {
-    std::fprintf(stderr, "cannot write %s\n", aside.c_str());
-    std::filesystem::remove(aside);
-    return 1;
-  }
-  std::filesystem::rename(aside, output);
-  return 0;
+  return WriteChangedCopy(argv[2], argv[3], [&](const ndb::NdbFile& source, std::fstream& copy) {
+    if (source.Header().format != ndb::FileFormat::Unicode || source.Header().encoding != ndb::BlockEncoding::None) {
+      throw std::runtime_error(std::string(argv[2]) + " is not an unencoded Unicode mailbox");
+    }
+    EncodeBlocks(source, encoding, copy);
+    MarkEncoded(encoding, copy);
+  });
 }

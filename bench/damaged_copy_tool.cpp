@@ -1,0 +1,116 @@
+// Writes a copy of a mailbox with damage placed in its largest folder, so that reading around
+// the damage can be timed beside the intact file:
+//   damaged_copy_tool KINDS IN OUT
+// KINDS is a comma-separated list of
+//   data   the 4 KiB around the block of the message in the folder's middle, zeroed
+//   table  the 4 KiB around the middle leaf block of the folder's contents table, zeroed
+//   head   the 4 KiB at 32 KiB (inside the file's first 64 KiB), zeroed
+//   flips  one bit flipped in each of three message blocks spread through the folder: in a
+//          block's data, in its trailer's block id and in its trailer's size
+// The copy is written beside OUT and renamed when complete.
+#include <algorithm>
+#include <cstdio>
+#include <fstream>
+#include <span>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include "bench/changed_mailbox_copy.h"
+#include "mail/ndb/folder_messages.h"
+#include "mail/ndb/format_layout.h"
+#include "mail/ndb/ndb_file.h"
+
+namespace {
+
+constexpr uint64_t kSpan = 4096;
+constexpr uint64_t kHeadOffset = 32 * 1024;
+constexpr uint32_t kNodeTypeContentsTable = 0x0E;
+
+void Zero(std::fstream& copy, uint64_t offset, uint64_t size) {
+  const std::vector<char> zeros(size, 0);
+  copy.seekp(static_cast<std::streamoff>(offset));
+  copy.write(zeros.data(), static_cast<std::streamsize>(size));
+}
+
+void ZeroSpanAround(std::fstream& copy, uint64_t offset) { Zero(copy, offset / kSpan * kSpan, kSpan); }
+
+void FlipBit(std::fstream& copy, uint64_t offset, int bit) {
+  char byte = 0;
+  copy.seekg(static_cast<std::streamoff>(offset));
+  copy.read(&byte, 1);
+  byte = static_cast<char>(byte ^ (1 << bit));
+  copy.seekp(static_cast<std::streamoff>(offset));
+  copy.write(&byte, 1);
+}
+
+// The message nodes of the folder with the most of them.
+std::span<const ndb::NodeEntry* const> LargestFolder(const ndb::NdbFile& file, uint32_t& folderNid) {
+  std::span<const ndb::NodeEntry* const> largest;
+  for (const ndb::NodeEntry& node : file.Nodes()) {
+    if (ndb::NodeType(node.nid) != ndb::kNodeTypeNormalFolder) continue;
+    const auto messages = file.MessagesByFolder().MessagesOf(node.nid);
+    if (messages.size() > largest.size()) {
+      largest = messages;
+      folderNid = node.nid;
+    }
+  }
+  return largest;
+}
+
+// The block a data tree's middle leaf is stored in: the tree's block ids are read level by
+// level, each time taking the middle child.
+ndb::BlockEntry MiddleLeaf(const ndb::NdbFile& file, uint64_t bid) {
+  const unsigned width = ndb::LayoutOf(file.Header().format).width;
+  for (;;) {
+    const std::optional<ndb::BlockEntry> entry = file.FindBlock(bid);
+    if (!entry) throw ndb::FormatError("missing block");
+    if (!(entry->bid & ndb::kInternalBlockBit)) return *entry;
+    const ndb::Bytes tree = file.ReadBlock(bid);
+    const uint64_t count = ndb::LoadLe(tree.data() + 2, 2);
+    if (count == 0) return *entry;
+    bid = ndb::LoadLe(tree.data() + 8 + count / 2 * width, width);
+  }
+}
+
+void Damage(const std::string& kind, const ndb::NdbFile& file, std::fstream& copy) {
+  uint32_t folderNid = 0;
+  const auto messages = LargestFolder(file, folderNid);
+  if (messages.empty()) throw ndb::FormatError("no folder holds messages");
+  const ndb::FormatLayout& layout = ndb::LayoutOf(file.Header().format);
+  if (kind == "data") {
+    ZeroSpanAround(copy, MiddleLeaf(file, messages[messages.size() / 2]->dataBid).offset);
+  } else if (kind == "table") {
+    const ndb::NodeEntry* table = file.FindNode((folderNid & ~uint32_t{0x1F}) | kNodeTypeContentsTable);
+    if (!table) throw ndb::FormatError("the folder has no contents table");
+    ZeroSpanAround(copy, MiddleLeaf(file, table->dataBid).offset);
+  } else if (kind == "head") {
+    Zero(copy, kHeadOffset, kSpan);
+  } else if (kind == "flips") {
+    const size_t count = messages.size();
+    const ndb::BlockEntry inData = MiddleLeaf(file, messages[count / 5]->dataBid);
+    const ndb::BlockEntry inBid = MiddleLeaf(file, messages[count / 5 * 3]->dataBid);
+    const ndb::BlockEntry inSize = MiddleLeaf(file, messages[count / 5 * 4]->dataBid);
+    FlipBit(copy, inData.offset + inData.size / 2, 3);
+    const auto trailerOf = [&layout](const ndb::BlockEntry& entry) {
+      return entry.offset + ndb::BlockFootprint(layout, entry.size) - layout.blockTrailerSize;
+    };
+    FlipBit(copy, trailerOf(inBid) + layout.blockTrailerSize - layout.width, 5);
+    FlipBit(copy, trailerOf(inSize), 2);
+  } else {
+    throw std::invalid_argument("unknown damage: " + kind);
+  }
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  if (argc != 4) {
+    std::fprintf(stderr, "usage: %s data|table|head|flips[,...] IN OUT\n", argv[0]);
+    return 2;
+  }
+  return WriteChangedCopy(argv[2], argv[3], [kinds = std::string(argv[1])](const ndb::NdbFile& source, std::fstream& copy) {
+    std::stringstream list(kinds);
+    for (std::string kind; std::getline(list, kind, ',');) Damage(kind, source, copy);
+  });
+}
