@@ -5,6 +5,7 @@
 
 #include <algorithm>
 #include <chrono>
+#include <string_view>
 #include <system_error>
 
 #include "mail/helpers/command_quote.h"
@@ -13,6 +14,7 @@
 #include "mail/helpers/pdf_joiner.h"
 #include "mail/helpers/pdf_radical_text.h"
 #include "mail/helpers/temp_sibling.h"
+#include "mail/mime/base64.h"
 #include "platform/process_runner.h"
 #include "platform/text.h"
 
@@ -25,6 +27,10 @@ constexpr unsigned long long kFullBelowBytes = 64 * 1024;
 // to the proxy too: looked up here, a remote font or picture would wait on the name server
 // (minutes where it does not answer).
 constexpr const char* kRefusingProxy = "http://127.0.0.1:0";
+// The style every page gets over its own: a word longer than the line (a long URL, a hash, a
+// base64 blob) wraps instead of running off the page, in table cells too. The converter's
+// engine knows word-break:break-word, not overflow-wrap:anywhere.
+constexpr std::string_view kPageStyle = "*{word-wrap:break-word!important;word-break:break-word!important}";
 
 std::size_t QuotedLength(const std::filesystem::path& path) {
   return QuoteCommandArg(platform::Utf8ToWide(path.string())).size();
@@ -54,6 +60,12 @@ bool HasHtmlExtension(const std::filesystem::path& path) {
   return extension == ".html" || extension == ".htm";
 }
 
+// The page style as the data URL the converter takes for a user style sheet.
+const std::string& PageStyleUrl() {
+  static const std::string url = "data:text/css;charset=utf-8;base64," + brantic::Base64Encode(kPageStyle);
+  return url;
+}
+
 platform::ProcessRequest MakeRequest(const std::filesystem::path& tool, const std::filesystem::path& input,
                                      const std::filesystem::path& target) {
   std::filesystem::path folder = input.parent_path();
@@ -68,6 +80,8 @@ platform::ProcessRequest MakeRequest(const std::filesystem::path& tool, const st
                        "--proxy",
                        kRefusingProxy,
                        "--proxy-hostname-lookup",
+                       "--user-style-sheet",
+                       PageStyleUrl(),
                        "--load-error-handling",
                        "ignore",
                        "--load-media-error-handling",

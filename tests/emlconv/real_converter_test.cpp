@@ -17,6 +17,7 @@
 #include "platform/process_runner.h"
 #include "platform/text.h"
 #include "tests/emlconv/golden_folder.h"
+#include "tests/support/pdf_text.h"
 #include "tests/support/scratch_folder.h"
 
 namespace {
@@ -252,6 +253,17 @@ TEST_F(RealConverterTest, JapaneseSubjectIsReadableInThePdf) {
   EXPECT_NE(text.find("\xE6\x9C\xAC\xE8\xAA\x9E\xE3\x81\xAE\xE4\xBB\xB6\xE5\x90\x8D"), std::string::npos) << text;
   EXPECT_NE(text.find("\xE3\x81\x93\xE3\x82\x93\xE3\x81\xAB\xE3\x81\xA1\xE3\x81\xAF"), std::string::npos)
       << text;  // the body, read from ISO-2022-JP
+}
+
+TEST_F(RealConverterTest, ALongWordIsWrappedNotCut) {
+  const std::string word = testsupport::LongWord(4112, 'W');
+  const fs::path emlPath = scratch_.path() / "long.eml";
+  WriteFileBytes(emlPath, "From: a@example.org\r\nSubject: long\r\nContent-Type: text/html\r\n\r\n<p>" + word + "</p>\r\n");
+  const fs::path pdf = scratch_.path() / "long.pdf";
+  ASSERT_TRUE(ConvertEmlFileAs(platform::Utf8ToWide(emlPath.string()).c_str(), platform::Utf8ToWide(pdf.string()).c_str(),
+                               0, L"/usr/bin/wkhtmltopdf"))
+      << GetEmlLastError();
+  EXPECT_NE(testsupport::PdfTextWithoutBlanks(pdf).find(word), std::string::npos);
 }
 
 }  // namespace

@@ -9,9 +9,12 @@
 #include "platform/process_runner.h"
 #include "platform/tool_lookup.h"
 #include "tests/mail/support/scratch_runtime_folder.h"
+#include "tests/support/pdf_text.h"
 #include "tools/pst_writer/mailbox_generator.h"
 
 namespace fs = std::filesystem;
+using testsupport::LongWord;
+using testsupport::PdfTextWithoutBlanks;
 
 namespace {
 
@@ -71,6 +74,19 @@ TEST(PstToPdfConverter, EveryMessagePerFileAndMerged) {
   }
 }
 
+// Writes a mailbox of the messages in an Inbox and exports it to one PDF per message.
+bool ExportInboxToPdf(const std::vector<pstwriter::MailMessage>& messages, const fs::path& mailbox,
+                      const fs::path& output) {
+  pstwriter::MailFolder top;
+  top.folders.resize(1);
+  top.folders[0].name = "Inbox";
+  top.folders[0].messages = messages;
+  pstwriter::WriteMailboxFile(mailbox, top, pstwriter::StoreKeyFromSeed(41));
+  brantic::PdfExportOptions options;
+  options.flatOutput = true;
+  return brantic::ExportPstToPdf(mailbox, output, options);
+}
+
 // A Latin-1 HTML body under a non-ASCII sender and a Japanese plain body: the PDFs' text
 // gives both as written.
 TEST(PstToPdfConverter, EveryCharsetReadsBackFromThePdf) {
@@ -82,16 +98,8 @@ TEST(PstToPdfConverter, EveryCharsetReadsBackFromThePdf) {
   pstwriter::MailMessage japanese;
   japanese.subject = "japanese";
   japanese.bodyPlain = "\xe6\x97\xa5\xe6\x9c\xac\xe8\xaa\x9e <init>\r\n\xe9\xab\x98\xe3\x81\x84";  // 日本語, 高い
-  pstwriter::MailFolder top;
-  top.folders.resize(1);
-  top.folders[0].name = "Inbox";
-  top.folders[0].messages = {latin1, japanese};
-  const fs::path mailbox = runtime.path() / "charsets.pst";
-  pstwriter::WriteMailboxFile(mailbox, top, pstwriter::StoreKeyFromSeed(41));
-  brantic::PdfExportOptions options;
-  options.flatOutput = true;
   const fs::path output = runtime.path() / "pdf";
-  ASSERT_TRUE(brantic::ExportPstToPdf(mailbox, output, options)) << GetLastEngineError();
+  ASSERT_TRUE(ExportInboxToPdf({latin1, japanese}, runtime.path() / "charsets.pst", output)) << GetLastEngineError();
   const std::string latin1Text = PdfText(output / "latin1.pdf");
   EXPECT_NE(latin1Text.find("Andr\xc3\xa9"), std::string::npos) << latin1Text;
   EXPECT_NE(latin1Text.find("Gr\xc3\xbc\xc3\x9f" "e"), std::string::npos) << latin1Text;
@@ -99,6 +107,30 @@ TEST(PstToPdfConverter, EveryCharsetReadsBackFromThePdf) {
   EXPECT_NE(japaneseText.find("\xe6\x97\xa5\xe6\x9c\xac\xe8\xaa\x9e <init>\n\xe9\xab\x98\xe3\x81\x84"),
             std::string::npos)
       << japaneseText;
+}
+
+// Words far longer than a line, in a paragraph, a table cell, a link and a plain body, are
+// wrapped: every character reaches the PDF's text.
+TEST(PstToPdfConverter, ALongWordIsNeverCut) {
+  testsupport::ScratchRuntimeFolder runtime;
+  const std::string paragraph = LongWord(4112, 'P');
+  const std::string cell = LongWord(900, 'T');
+  const std::string url = "https://example.org/" + LongWord(600, 'U');
+  const std::string plainWord = LongWord(4112, 'Q');
+  pstwriter::MailMessage html;
+  html.subject = "html";
+  html.bodyHtml = "<html><body><p>" + paragraph + "</p><table><tr><td>" + cell + "</td></tr><tr><td>a few short words</td>" +
+                  "</tr></table><p><a href=\"" + url + "\">" + url + "</a></p></body></html>";
+  pstwriter::MailMessage plain;
+  plain.subject = "plain";
+  plain.bodyPlain = plainWord;
+  const fs::path output = runtime.path() / "pdf";
+  ASSERT_TRUE(ExportInboxToPdf({html, plain}, runtime.path() / "long.pst", output)) << GetLastEngineError();
+  const std::string htmlText = PdfTextWithoutBlanks(output / "html.pdf");
+  for (const std::string& word : {paragraph, cell, url}) {
+    EXPECT_NE(htmlText.find(word), std::string::npos) << word.substr(0, 20) << " is cut";
+  }
+  EXPECT_NE(PdfTextWithoutBlanks(output / "plain.pdf").find(plainWord), std::string::npos);
 }
 
 }  // namespace
