@@ -37,4 +37,11 @@ std::string LeftOutItems::Describe() const {
   return text;
 }
 
+std::string LeftOutItems::DescribeParts() const {
+  char text[96];
+  std::snprintf(text, sizeof text, "named properties on %d messages, %d attachments without data",
+                namedPropertyMessages, attachmentsWithoutData);
+  return text;
+}
+
 }  // namespace brantic

@@ -1,4 +1,5 @@
-// The items a conversion to PST leaves out because they are not e-mail, counted by kind.
+// What a conversion to PST leaves out, counted by kind: the items that are not e-mail, and
+// the parts of the e-mail converted that the output does not carry.
 #pragma once
 
 #include <cstdint>
@@ -13,12 +14,19 @@ struct LeftOutItems {
   std::int32_t tasks = 0;
   std::int32_t notes = 0;
   std::int32_t other = 0;
+  // Of the e-mail converted: messages whose named properties (categories, follow-up texts and
+  // dates, reminders, add-ins' values) stay out, counted where the node database reads the
+  // message, and attachments without data (by reference, or empty), which stay out.
+  std::int32_t namedPropertyMessages = 0;
+  std::int32_t attachmentsWithoutData = 0;
 
   // Counts one item of this message class (letter case ignored).
   void Count(std::string_view messageClass);
   std::int32_t Total() const { return appointments + contacts + tasks + notes + other; }
   // "appointments=1 contacts=0 tasks=0 notes=0 other=0".
   std::string Describe() const;
+  // "named properties on 1 messages, 0 attachments without data".
+  std::string DescribeParts() const;
 };
 
 }  // namespace brantic

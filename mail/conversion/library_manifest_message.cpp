@@ -15,6 +15,8 @@ namespace brantic {
 namespace {
 
 constexpr int kAttachedItemType = 'i';
+constexpr std::uint16_t kAttachMethod = 0x3705;
+constexpr std::uint16_t kRenderingPosition = 0x370B;
 constexpr std::size_t kReadPieceBytes = std::size_t{1} << 20;
 
 // Appends the attachment's data to the data file piece by piece; false when nothing could be
@@ -43,19 +45,20 @@ bool CopyAttachmentData(GuardedPffCalls& calls, LibpffItem* attachment, std::uin
 
 class LibraryMessageReader {
  public:
-  LibraryMessageReader(GuardedPffCalls& calls, std::uint64_t fileSize, ManifestFiles& files)
-      : calls_(calls), api_(GetLibpffApi()), fileSize_(fileSize), files_(files) {}
+  LibraryMessageReader(GuardedPffCalls& calls, std::uint64_t fileSize, ManifestFiles& files, LeftOutItems& leftOut)
+      : calls_(calls), api_(GetLibpffApi()), fileSize_(fileSize), files_(files), leftOut_(leftOut) {}
 
   ManifestMessage Read(LibpffItem* item, int nesting) {
     const MessageValueSource values = ValuesOf(item);
     ManifestMessage message;
     ReadManifestHeaderFields(values, message);
     std::vector<PstRecipient> rows;
-    ReadRecipients(calls_, item, rows, false, fileSize_);
+    ReadRecipients(calls_, item, rows, false, fileSize_, true);
     for (PstRecipient& row : rows) {
       message.recipients.push_back({{std::move(row.name), std::move(row.emailAddress), std::move(row.addressType),
                                      std::move(row.smtpAddress)},
-                                    static_cast<std::uint32_t>(row.recipientType)});
+                                    static_cast<std::uint32_t>(row.recipientType),
+                                    std::move(row.displayName)});
     }
     message.bodyHtml =
         ReadSizedValue(calls_, item, api_.libpff_message_get_html_body_size, api_.libpff_message_get_html_body, fileSize_);
@@ -68,14 +71,16 @@ class LibraryMessageReader {
   }
 
  private:
+  std::optional<std::uint32_t> Integer(LibpffItem* item, std::uint16_t id) {
+    std::uint32_t value = 0;
+    if (!ReadRecordSetInteger(calls_, item, 0, id, &value)) return std::nullopt;
+    return value;
+  }
+
   MessageValueSource ValuesOf(LibpffItem* item) {
     return {[this, item](std::uint16_t id) { return ReadMessageString(calls_, item, id, fileSize_); },
             [this, item](std::uint16_t id) { return ReadRecordSetBinary(calls_, item, 0, id, fileSize_); },
-            [this, item](std::uint16_t id) -> std::optional<std::uint32_t> {
-              std::uint32_t value = 0;
-              if (!ReadRecordSetInteger(calls_, item, 0, id, &value)) return std::nullopt;
-              return value;
-            },
+            [this, item](std::uint16_t id) { return Integer(item, id); },
             [this, item](std::uint16_t id) { return ReadMessageFiletime(calls_, item, id); }};
   }
 
@@ -95,6 +100,8 @@ class LibraryMessageReader {
       record.contentId = ReadMessageString(calls_, attachment.get(), kPropertyAttachContentId, fileSize_);
       record.mimeType = ReadMessageString(calls_, attachment.get(), kPropertyAttachMimeTag, fileSize_);
       if (!files_.KeepsAttachment(record.contentId)) continue;
+      record.method = Integer(attachment.get(), kAttachMethod);
+      record.renderingPosition = Integer(attachment.get(), kRenderingPosition);
       int type = 0;
       if (calls_.Call(api_.libpff_attachment_get_type, attachment.get(), &type) && type == kAttachedItemType) {
         if (!ReadAttachedMessage(attachment.get(), nesting, record)) continue;
@@ -115,7 +122,10 @@ class LibraryMessageReader {
 
   bool ReadAttachmentFile(LibpffItem* attachment, int index, ManifestAttachment& record) {
     std::uint64_t size = 0;
-    if (!calls_.Call(api_.libpff_attachment_get_data_size, attachment, &size) || size == 0) return false;
+    if (!calls_.Call(api_.libpff_attachment_get_data_size, attachment, &size) || size == 0) {
+      ++leftOut_.attachmentsWithoutData;
+      return false;
+    }
     if (!CopyAttachmentData(calls_, attachment, size, files_, record)) return false;
     if (record.name.empty()) record.name = FallbackAttachmentName(index);
     return true;
@@ -125,13 +135,15 @@ class LibraryMessageReader {
   const LibpffApi& api_;
   std::uint64_t fileSize_;
   ManifestFiles& files_;
+  LeftOutItems& leftOut_;
 };
 
 }  // namespace
 
 ManifestMessage ReadLibraryManifestMessage(GuardedPffCalls& calls, LibpffItem* message,
-                                           std::uint64_t mailboxFileSize, ManifestFiles& files) {
-  return LibraryMessageReader(calls, mailboxFileSize, files).Read(message, 0);
+                                           std::uint64_t mailboxFileSize, ManifestFiles& files,
+                                           LeftOutItems& leftOut) {
+  return LibraryMessageReader(calls, mailboxFileSize, files, leftOut).Read(message, 0);
 }
 
 }  // namespace brantic

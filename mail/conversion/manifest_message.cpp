@@ -7,9 +7,17 @@
 
 #include "mail/conversion/manifest_text.h"
 #include "mail/helpers/filetime.h"
+#include "mail/pff/message_property_ids.h"
 
 namespace brantic {
 namespace {
+
+constexpr std::uint32_t kAttachByValue = 1;
+// What the writer takes for a message without the key.
+constexpr std::uint32_t kWritersSubjectMarker = 1;
+constexpr std::string_view kWritersMessageClass = "IPM.Note";
+// The flags' bits the writer sets itself: read and has-attachment.
+constexpr std::uint32_t kWritersMessageFlags = kMessageFlagRead | kMessageFlagHasAttachments;
 
 void WriteString(std::ostream& out, const char* key, std::string_view value) {
   out << '"' << key << "\":\"" << JsonEscape(value) << '"';
@@ -68,6 +76,11 @@ void WriteRecipients(std::ostream& out, const ManifestMessage& message) {
     out << ",\"type\":\"" << RecipientTypeText(recipient.kind) << '"';
     WriteStringIfAny(out, "addressType", recipient.address.addressType);
     WriteStringIfAny(out, "smtp", recipient.address.smtpAddress);
+    // The writer's own choice (the name) is left to it; an empty one says there is none.
+    if (recipient.displayName != recipient.address.name) {
+      out << ',';
+      WriteString(out, "displayName", recipient.displayName);
+    }
     out << '}';
   }
   out << ']';
@@ -97,6 +110,8 @@ void WriteAttachmentJson(std::ostream& out, const ManifestAttachment& attachment
   WriteString(out, "name", attachment.name);
   WriteStringIfAny(out, "cid", attachment.contentId);
   WriteStringIfAny(out, "mime", attachment.mimeType);
+  if (!attachment.message && attachment.method != kAttachByValue) WriteNumberIfAny(out, "method", attachment.method);
+  WriteNumberIfAny(out, "renderingPosition", attachment.renderingPosition);
   out << ',';
   if (attachment.message) {
     out << "\"message\":";
@@ -149,6 +164,9 @@ std::string FallbackAttachmentName(int index) {
 void WriteMessageJson(std::ostream& out, const ManifestMessage& message) {
   out << '{';
   WriteString(out, "subject", message.subject);
+  // The values the writer takes when a key is absent are left out.
+  if (message.subjectMarker != kWritersSubjectMarker) WriteNumberIfAny(out, "subjectMarker", message.subjectMarker);
+  if (message.messageClass != kWritersMessageClass) WriteStringIfAny(out, "messageClass", message.messageClass);
   WriteStringIfAny(out, "bodyHtml", message.bodyHtml);
   WriteStringIfAny(out, "bodyPlain", message.bodyPlain);
   WriteStringIfAny(out, "bodyRtf", message.bodyRtf);
@@ -165,13 +183,23 @@ void WriteMessageJson(std::ostream& out, const ManifestMessage& message) {
   out << ',';
   WriteRecipients(out, message);
   WriteStringIfAny(out, "headers", message.transportHeaders);
+  WriteStringIfAny(out, "messageId", message.internetMessageId);
+  WriteStringIfAny(out, "inReplyTo", message.inReplyTo);
+  WriteStringIfAny(out, "references", message.references);
+  WriteStringIfAny(out, "replyTo", message.replyToNames);
+  WriteStringIfAny(out, "replyToEntries", message.replyToEntries);
   WriteStringIfAny(out, "conversationTopic", message.conversationTopic);
   WriteStringIfAny(out, "conversationIndex", message.conversationIndex);
   WriteStringIfAny(out, "date", FormatIsoUtc(message.deliveryTime != 0 ? message.deliveryTime : message.submitTime));
   WriteTimes(out, message);
   WriteNumberIfAny(out, "importance", message.importance);
   WriteNumberIfAny(out, "sensitivity", message.sensitivity);
-  out << ",\"read\":" << (message.read ? "true" : "false") << ",\"attachments\":[";
+  out << ",\"read\":" << (message.read ? "true" : "false");
+  if (message.flags && (*message.flags & ~kWritersMessageFlags) != 0) WriteNumberIfAny(out, "flags", message.flags);
+  WriteNumberIfAny(out, "flagStatus", message.flagStatus);
+  WriteNumberIfAny(out, "followupIcon", message.followupIcon);
+  if (message.flagCompleteTime != 0) out << ",\"flagCompleteTime\":" << message.flagCompleteTime;
+  out << ",\"attachments\":[";
   bool first = true;
   for (const ManifestAttachment& attachment : message.attachments) {
     if (!first) out << ',';

@@ -25,6 +25,8 @@ struct ManifestAttachment {
   std::string name;
   std::string contentId;
   std::string mimeType;
+  std::optional<std::uint32_t> method;              // as stored, when not by value (1)
+  std::optional<std::uint32_t> renderingPosition;  // as stored
   // A file attachment's data: dataLength bytes at dataOffset of dataFile.
   std::filesystem::path dataFile;
   std::uint64_t dataOffset = 0;
@@ -43,16 +45,25 @@ struct ManifestAddress {
 struct ManifestRecipient {
   ManifestAddress address;
   std::uint32_t kind = kRecipientTo;  // kRecipientTo, kRecipientCc or kRecipientBcc
+  std::string displayName;            // the stored recipient display name; empty when none
 };
 
 struct ManifestMessage {
+  std::string messageClass;
   std::string subject;  // without the subject-prefix marker
+  // The length character of the marker the stored subject opens with; 0 when it has none.
+  std::optional<std::uint32_t> subjectMarker;
   ManifestAddress sender;
   ManifestAddress sentRepresenting;
   // The recipient table's rows; without a table the display-to names stand for it.
   std::vector<ManifestRecipient> recipients;
   std::string displayTo;
   std::string transportHeaders;
+  std::string internetMessageId;
+  std::string inReplyTo;
+  std::string references;
+  std::string replyToNames;
+  std::string replyToEntries;  // bytes
   std::string conversationTopic;
   std::string conversationIndex;  // bytes
   std::string bodyHtml;           // as stored
@@ -66,6 +77,11 @@ struct ManifestMessage {
   std::optional<std::uint32_t> importance;
   std::optional<std::uint32_t> sensitivity;
   bool read = true;
+  std::optional<std::uint32_t> flags;  // the message flags as stored
+  // Follow-up flag: status, icon and completion time (0 when absent).
+  std::optional<std::uint32_t> flagStatus;
+  std::optional<std::uint32_t> followupIcon;
+  std::uint64_t flagCompleteTime = 0;
   std::vector<ManifestAttachment> attachments;
 };
 
@@ -77,8 +93,8 @@ struct MessageValueSource {
   std::function<std::uint64_t(std::uint16_t)> filetime;  // 0 when absent
 };
 
-// Fills the message's addressing, headers, conversation, times, importance, sensitivity and
-// read flag from `values`; bodies, recipients and attachments are the reader's own.
+// Fills the message's class, subject, addressing, headers, message identifiers, reply-to,
+// conversation, times, importance, sensitivity, flags and follow-up flag from `values`; bodies, recipients and attachments are the reader's own.
 void ReadManifestHeaderFields(const MessageValueSource& values, ManifestMessage& message);
 
 // Adds the compressed RTF body as stored; a message with neither an HTML nor a plain body

@@ -8,6 +8,7 @@ namespace {
 
 constexpr std::uint16_t kPropertyBodyPlain = 0x1000;
 constexpr std::uint16_t kPropertyBodyHtml = 0x1013;
+constexpr std::uint16_t kFirstNamedProperty = 0x8000;
 
 std::string HtmlBody(const ndb::PropertyContext& properties) {
   if (auto blocks = properties.BinaryBlocks(kPropertyBodyHtml)) {
@@ -52,17 +53,24 @@ MessageValueSource ValuesOf(const ndb::PropertyContext& properties) {
 
 std::vector<ManifestRecipient> RecipientsOf(const ndb::MessageObject& object) {
   std::vector<ManifestRecipient> recipients;
-  for (ndb::RecipientRow& row : object.Recipients()) {
+  for (ndb::RecipientRow& row : object.Recipients(true)) {
     if (row.name.empty() && row.emailAddress.empty() && row.smtpAddress.empty()) continue;
     recipients.push_back({{std::move(row.name), std::move(row.emailAddress), std::move(row.addressType),
                            std::move(row.smtpAddress)},
-                          row.type.value_or(kRecipientTo)});
+                          row.type.value_or(kRecipientTo),
+                          std::move(row.displayName)});
   }
   return recipients;
 }
 
-ManifestMessage ReadMessage(const ndb::MessageObject& object, ManifestFiles& files) {
+bool HasNamedProperties(const ndb::PropertyContext& properties) {
+  const std::vector<ndb::PropertyEntry>& entries = properties.Entries();
+  return !entries.empty() && entries.back().id >= kFirstNamedProperty;
+}
+
+ManifestMessage ReadMessage(const ndb::MessageObject& object, ManifestFiles& files, LeftOutItems& leftOut) {
   const ndb::PropertyContext& properties = object.Properties();
+  if (HasNamedProperties(properties)) ++leftOut.namedPropertyMessages;
   const MessageValueSource values = ValuesOf(properties);
   ManifestMessage message;
   ReadManifestHeaderFields(values, message);
@@ -79,10 +87,15 @@ ManifestMessage ReadMessage(const ndb::MessageObject& object, ManifestFiles& fil
     record.name = summary.longFileName;
     record.contentId = summary.contentId;
     record.mimeType = summary.mimeType;
+    record.method = summary.method;
+    record.renderingPosition = summary.renderingPosition;
     if (summary.IsAttachedMessage()) {
-      record.message = std::make_unique<ManifestMessage>(ReadMessage(object.AttachedMessage(summary), files));
+      record.message = std::make_unique<ManifestMessage>(ReadMessage(object.AttachedMessage(summary), files, leftOut));
     } else {
-      if (summary.dataSize == 0) continue;
+      if (summary.dataSize == 0) {
+        ++leftOut.attachmentsWithoutData;
+        continue;
+      }
       if (!WriteAttachmentData(object, summary, files, record)) continue;
       if (record.name.empty()) record.name = FallbackAttachmentName(static_cast<int>(index));
     }
@@ -93,8 +106,14 @@ ManifestMessage ReadMessage(const ndb::MessageObject& object, ManifestFiles& fil
 
 }  // namespace
 
-ManifestMessage ReadNdbManifestMessage(const ndb::MessageObject& message, ManifestFiles& files) {
-  return ReadMessage(message, files);
+ManifestMessage ReadNdbManifestMessage(const ndb::MessageObject& message, ManifestFiles& files,
+                                       LeftOutItems& leftOut) {
+  // Counted once the message is read whole: a message refused here is read again elsewhere.
+  LeftOutItems parts;
+  ManifestMessage read = ReadMessage(message, files, parts);
+  leftOut.namedPropertyMessages += parts.namedPropertyMessages;
+  leftOut.attachmentsWithoutData += parts.attachmentsWithoutData;
+  return read;
 }
 
 }  // namespace brantic

@@ -1,6 +1,7 @@
 // Reading a manifest message through the node database reader.
 #pragma once
 
+#include "mail/conversion/left_out_items.h"
 #include "mail/conversion/manifest_message.h"
 #include "mail/ndb/message_object.h"
 
@@ -9,6 +10,7 @@ namespace brantic {
 // Like ReadLibraryManifestMessage, over the node database. Raises ndb::FormatError or
 // ndb::UnsupportedValue when the message cannot be read here (the caller then reads it
 // through the library).
-ManifestMessage ReadNdbManifestMessage(const ndb::MessageObject& message, ManifestFiles& files);
+ManifestMessage ReadNdbManifestMessage(const ndb::MessageObject& message, ManifestFiles& files,
+                                       LeftOutItems& leftOut);
 
 }  // namespace brantic

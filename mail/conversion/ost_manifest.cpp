@@ -176,7 +176,7 @@ class ManifestWalk {
       return;
     }
     if (Skipped(path, position)) return;
-    ManifestMessage message = ReadLibraryManifestMessage(pass_.calls, item, pass_.mailboxFileSize, pass_.files);
+    ManifestMessage message = ReadLibraryManifestMessage(pass_.calls, item, pass_.mailboxFileSize, pass_.files, pass_.leftOut);
     if (pass_.calls.damaged()) return;
     Write(message);
     ++pass_.libraryMessages;
@@ -203,7 +203,7 @@ class ManifestWalk {
       return std::nullopt;
     }
     if (Skipped(path, position)) return std::nullopt;
-    return ReadNdbManifestMessage(object, pass_.files);
+    return ReadNdbManifestMessage(object, pass_.files, pass_.leftOut);
   }
 
   void WalkNodeDatabaseMessages(std::uint32_t folderNid, const std::wstring& path) {

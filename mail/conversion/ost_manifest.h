@@ -40,7 +40,7 @@ struct ManifestPass {
   std::ostream& out;
   std::int32_t written = 0;          // message objects written
   std::int32_t libraryMessages = 0;  // of them, read through the library
-  LeftOutItems leftOut{};            // items the walk met that are not e-mail
+  LeftOutItems leftOut{};            // items the walk met that are not e-mail, parts of e-mail left out
 };
 
 // The whole document for the start folder of the library's folder tree; each message is read

@@ -16,8 +16,8 @@ namespace brantic {
 // place only when the writer succeeded, so a failure leaves no partial file and an existing
 // output untouched. True when at least one message was converted; otherwise false with the
 // reason as the thread's last engine error. The output may never be the source file. Items that
-// are not e-mail stay out; how many of each kind the walk met goes to the PST log and, when
-// given, to `leftOut`.
+// are not e-mail stay out; how many of each kind the walk met, and which parts of the e-mail
+// converted stay out, go to the PST log and, when given, to `leftOut`.
 bool ConvertOstToPst(const std::filesystem::path& source, const std::filesystem::path& output,
                      const std::filesystem::path& writer, const std::filesystem::path& seed,
                      std::int32_t maximumMessages, bool includeImages, const MessageSkipFilter* skipFilter,

@@ -22,6 +22,7 @@ struct PstRecipient {
   std::string emailAddress;
   std::string smtpAddress;
   int32_t recipientType = kRecipientTo;  // kRecipientTo when the entry is missing
+  std::string displayName;  // the recipient display name property, read only when asked for
 };
 
 // Strings are UTF-8 byte strings as the library gives them; bodies keep their own encoding.

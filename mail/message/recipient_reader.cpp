@@ -35,7 +35,7 @@ std::string DuplicateKey(const PstRecipient& row, const std::string& recordKey) 
 
 int32_t ReadRecipients(GuardedPffCalls& calls, LibpffItem* message,
                        std::vector<PstRecipient>& recipients, bool dropDuplicates,
-                       uint64_t mailboxFileSize) {
+                       uint64_t mailboxFileSize, bool withDisplayName) {
   const LibpffApi& api = GetLibpffApi();
   if (!HasRecipientReaders(api)) return 0;
   LibpffItem* table = nullptr;
@@ -61,6 +61,10 @@ int32_t ReadRecipients(GuardedPffCalls& calls, LibpffItem* message,
       recipient.recipientType = static_cast<int32_t>(type);
     if (recipient.name.empty() && recipient.emailAddress.empty() && recipient.smtpAddress.empty())
       continue;
+    if (withDisplayName) {
+      recipient.displayName =
+          ReadRecordSetString(calls, table, row, kPropertyRecipientDisplayName, mailboxFileSize);
+    }
     if (dropDuplicates) {
       const std::string recordKey =
           ReadRecordSetBinary(calls, table, row, kPropertyRecordKey, mailboxFileSize);

@@ -33,6 +33,7 @@ constexpr uint16_t kPropertyRecipientType = 0x0C15;
 constexpr uint16_t kPropertyAddressType = 0x3002;
 constexpr uint16_t kPropertyEmailAddress = 0x3003;
 constexpr uint16_t kPropertySmtpAddress = 0x39FE;
+constexpr uint16_t kPropertyRecipientDisplayName = 0x5FF6;
 
 constexpr uint16_t kPropertyAttachSize = 0x0E20;
 constexpr uint16_t kPropertyAttachDataObject = 0x3701;
@@ -136,7 +137,7 @@ PropertyContext MessageObject::AttachmentProperties(uint32_t nid) const {
   return PropertyContext(file_, properties_.Subnodes().Require(nid), properties_.StringCodePage());
 }
 
-std::vector<RecipientRow> MessageObject::Recipients() const {
+std::vector<RecipientRow> MessageObject::Recipients(bool withDisplayName) const {
   std::vector<RecipientRow> rows;
   const SubnodeEntry* tableNode = properties_.Subnodes().Find(kRecipientTableNid);
   if (!tableNode) return rows;
@@ -148,6 +149,9 @@ std::vector<RecipientRow> MessageObject::Recipients() const {
     recipient.addressType = table.String(row, kPropertyAddressType).value_or(std::string());
     recipient.emailAddress = table.String(row, kPropertyEmailAddress).value_or(std::string());
     recipient.smtpAddress = table.String(row, kPropertySmtpAddress).value_or(std::string());
+    if (withDisplayName) {
+      recipient.displayName = table.String(row, kPropertyRecipientDisplayName).value_or(std::string());
+    }
     recipient.type = table.Integer32(row, kPropertyRecipientType);
     rows.push_back(std::move(recipient));
   }

@@ -46,6 +46,7 @@ struct RecipientRow {
   std::string addressType;
   std::string emailAddress;
   std::string smtpAddress;
+  std::string displayName;  // the recipient display name property (may differ from `name`), when asked for
   std::optional<uint32_t> type;
 };
 
@@ -89,8 +90,9 @@ class MessageObject {
   MessageBodies Bodies() const;
   // Bodies, or for a message with only an RTF body the HTML or text that body holds.
   MessageBodies ShownBodies() const;
-  // The recipient table's rows in row order; none without a table.
-  std::vector<RecipientRow> Recipients() const;
+  // The recipient table's rows in row order; none without a table. The recipient display name
+  // property is read only when asked for.
+  std::vector<RecipientRow> Recipients(bool withDisplayName = false) const;
   // The rows of the attachment table; 0 without a table.
   size_t AttachmentCount() const;
   // The attachments in the order of the attachment table; none without a table.

@@ -43,6 +43,7 @@ inline constexpr uint32_t kPropertyDisplayName = 0x3001;
 inline constexpr uint32_t kPropertyAddressType = 0x3002;
 inline constexpr uint32_t kPropertyEmailAddress = 0x3003;
 inline constexpr uint32_t kPropertySmtpAddress = 0x39FE;
+inline constexpr uint32_t kPropertyRecipientDisplayName = 0x5FF6;
 
 // Bits of kPropertyMessageFlags.
 inline constexpr uint32_t kMessageFlagHasAttachments = 0x10;

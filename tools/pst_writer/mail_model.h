@@ -22,6 +22,8 @@ struct MailRecipient {
   // SMTP address are stored as given.
   std::string addressType;
   std::string smtpAddress;
+  // The recipient display name property as stored (empty: none); absent: the name.
+  std::optional<std::string> displayName;
 };
 
 // The sent-representing or sender's address as stored; an empty one is made from the sender.
@@ -37,6 +39,8 @@ struct MailAttachment {
   std::string fileName;   // long file name; empty for a nameless attachment
   std::string contentId;
   std::string mimeType;
+  uint32_t method = 1;  // 1 by value, 6 an OLE object (its data are the object's storage)
+  uint32_t renderingPosition = 0xFFFFFFFF;  // where the attachment shows in an RTF body
   Bytes data;
   // When set, the data are read from this file just before writing: from dataOffset,
   // dataLength bytes or else the rest of the file.
@@ -49,12 +53,20 @@ struct MailAttachment {
 struct MailMessage {
   std::string messageClass = "IPM.Note";
   std::string subject;
+  // The length character of the subject-prefix marker the stored subject opens with; 0
+  // writes the subject without a marker.
+  uint32_t subjectMarker = 1;
   std::string senderName;
   std::string senderEmail;
   std::string senderAddressType;  // empty: "SMTP" when there is an address
   std::string senderSmtpAddress;  // empty: the address when it is SMTP
   MailAddress sentRepresenting;
   std::string transportHeaders;
+  std::string internetMessageId;
+  std::string inReplyTo;
+  std::string references;
+  std::string replyToNames;
+  std::string replyToEntries;  // bytes
   std::string conversationTopic;  // empty: the subject
   std::string conversationIndex;  // bytes
   std::string displayTo;  // made from the To recipients when empty
@@ -69,6 +81,12 @@ struct MailMessage {
   std::optional<uint32_t> importance;  // absent: normal
   std::optional<uint32_t> sensitivity;
   bool read = false;
+  // The message flags as stored; the read and has-attachment bits follow `read` and the
+  // attachments written. Absent: those two bits alone.
+  std::optional<uint32_t> flags;
+  std::optional<uint32_t> flagStatus;  // follow-up flag
+  std::optional<uint32_t> followupIcon;
+  uint64_t flagCompleteTime = 0;
   uint64_t appointmentStart = 0;  // FILETIME, for IPM.Appointment items
   uint64_t appointmentEnd = 0;
   std::vector<MailAttachment> attachments;

@@ -82,7 +82,7 @@ MailMessage MakeMessage(Random& random, const GeneratorRecipe& recipe, uint64_t 
   for (uint64_t r = 0, count = 1 + random.Below(3); r < count; ++r) {
     uint32_t kind = r == 0 ? kRecipientTo : static_cast<uint32_t>(1 + random.Below(2));
     message.recipients.push_back({random.Pick(kPeople),
-                                  "person" + std::to_string(random.Below(50)) + "@example.org", kind, {}, {}});
+                                  "person" + std::to_string(random.Below(50)) + "@example.org", kind, {}, {}, {}});
   }
   message.submitTime = kFiletime2020 + index * kFiletimeHour + random.Below(kFiletimeHour);
   message.deliveryTime = message.submitTime + random.Below(kFiletimeHour / 60);

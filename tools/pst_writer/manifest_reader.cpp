@@ -35,6 +35,11 @@ std::string Text(const Json& object, const char* key, const char* where, bool re
   return RestoreRawBytes(found->get<std::string>());
 }
 
+std::optional<std::string> OptionalText(const Json& object, const char* key, const char* where) {
+  if (!object.contains(key)) return std::nullopt;
+  return Text(object, key, where);
+}
+
 std::optional<uint64_t> Count(const Json& object, const char* key, const char* where) {
   auto found = object.find(key);
   if (found == object.end()) return std::nullopt;
@@ -87,6 +92,11 @@ MailMessage ReadMessage(const Json& json, int nesting) {
   RequireObject(json, "a message");
   MailMessage message;
   message.subject = Text(json, "subject", "a message");
+  message.subjectMarker = Small(json, "subjectMarker", "a message").value_or(message.subjectMarker);
+  if (message.subjectMarker > 0xFFFF) throw PstWriteError("manifest: \"subjectMarker\" is too large");
+  if (std::string messageClass = Text(json, "messageClass", "a message"); !messageClass.empty()) {
+    message.messageClass = std::move(messageClass);
+  }
   message.bodyHtml = Text(json, "bodyHtml", "a message");
   message.bodyPlain = Text(json, "bodyPlain", "a message");
   message.bodyRtfCompressed = Text(json, "bodyRtf", "a message");
@@ -106,10 +116,16 @@ MailMessage ReadMessage(const Json& json, int nesting) {
       std::string type = Text(entry, "type", "a recipient");
       uint32_t kind = type == "cc" ? kRecipientCc : type == "bcc" ? kRecipientBcc : kRecipientTo;
       message.recipients.push_back({Text(entry, "name", "a recipient"), Text(entry, "email", "a recipient"), kind,
-                                    Text(entry, "addressType", "a recipient"), Text(entry, "smtp", "a recipient")});
+                                    Text(entry, "addressType", "a recipient"), Text(entry, "smtp", "a recipient"),
+                                    OptionalText(entry, "displayName", "a recipient")});
     }
   }
   message.transportHeaders = Text(json, "headers", "a message");
+  message.internetMessageId = Text(json, "messageId", "a message");
+  message.inReplyTo = Text(json, "inReplyTo", "a message");
+  message.references = Text(json, "references", "a message");
+  message.replyToNames = Text(json, "replyTo", "a message");
+  message.replyToEntries = Text(json, "replyToEntries", "a message");
   message.conversationTopic = Text(json, "conversationTopic", "a message");
   message.conversationIndex = Text(json, "conversationIndex", "a message");
   ReadTimes(json, message);
@@ -119,6 +135,10 @@ MailMessage ReadMessage(const Json& json, int nesting) {
     if (!read->is_boolean()) throw PstWriteError("manifest: \"read\" is not true or false");
     message.read = read->get<bool>();
   }
+  message.flags = Small(json, "flags", "a message");
+  message.flagStatus = Small(json, "flagStatus", "a message");
+  message.followupIcon = Small(json, "followupIcon", "a message");
+  message.flagCompleteTime = Count(json, "flagCompleteTime", "a message").value_or(0);
   if (json.contains("attachments")) {
     for (const Json& entry : Array(json, "attachments", "a message")) {
       RequireObject(entry, "an attachment");
@@ -134,6 +154,9 @@ MailMessage ReadMessage(const Json& json, int nesting) {
       attachment.fileName = Text(entry, "name", "an attachment");
       attachment.contentId = Text(entry, "cid", "an attachment");
       attachment.mimeType = Text(entry, "mime", "an attachment");
+      attachment.method = Small(entry, "method", "an attachment").value_or(attachment.method);
+      attachment.renderingPosition =
+          Small(entry, "renderingPosition", "an attachment").value_or(attachment.renderingPosition);
       message.attachments.push_back(std::move(attachment));
     }
   }

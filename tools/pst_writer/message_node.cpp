@@ -3,6 +3,8 @@
 #include "tools/pst_writer/heap_on_node.h"
 #include "tools/pst_writer/ltp_contexts.h"
 
+#include "platform/text.h"
+
 namespace pstwriter {
 namespace {
 
@@ -13,6 +15,7 @@ constexpr uint32_t kMessageFlagRead = 0x01;
 constexpr uint32_t kMessageFlagHasAttachment = 0x10;
 constexpr uint32_t kAttachByValue = 1;
 constexpr uint32_t kAttachEmbeddedMessage = 5;
+constexpr uint32_t kAttachOle = 6;
 constexpr uint32_t kObjectTypeMailUser = 6;
 constexpr uint32_t kObjectTypeAttachment = 7;
 constexpr uint32_t kCodePageUtf8 = 65001;
@@ -69,7 +72,8 @@ void AddTime(std::vector<Property>& properties, uint16_t id, uint64_t time) {
 std::vector<Property> MessageProperties(const MailMessage& message, uint64_t size) {
   std::vector<Property> properties;
   uint64_t time = message.deliveryTime != 0 ? message.deliveryTime : message.submitTime;
-  uint32_t flags = (message.read ? kMessageFlagRead : 0) |
+  uint32_t flags = (message.flags.value_or(0) & ~(kMessageFlagRead | kMessageFlagHasAttachment)) |
+                   (message.read ? kMessageFlagRead : 0) |
                    (message.attachments.empty() ? 0 : kMessageFlagHasAttachment);
   const auto add = [&properties, &message](uint16_t id, const std::string& text) {
     AddString(properties, id, text, message.codePage);
@@ -77,8 +81,13 @@ std::vector<Property> MessageProperties(const MailMessage& message, uint64_t siz
   properties.push_back(Int32Property(0x0017, message.importance.value_or(1)));
   add(0x001A, message.messageClass);
   if (message.sensitivity) properties.push_back(Int32Property(0x0036, *message.sensitivity));
-  // The stored subject opens with the marker that says it has no prefix, as readers expect.
-  if (!message.subject.empty()) add(0x0037, std::string("\x01\x01") + message.subject);
+  if (message.subjectMarker != 0) {
+    // The marker and its length character, then the subject.
+    const char16_t marker[] = {u'\x01', static_cast<char16_t>(message.subjectMarker)};
+    if (!message.subject.empty()) add(0x0037, platform::Utf16ToUtf8(std::u16string_view(marker, 2)) + message.subject);
+  } else {
+    add(0x0037, message.subject);
+  }
   AddTime(properties, 0x0039, message.submitTime);
   const MailAddress sender = SenderAddress(message);
   // Without its own, the sent-representing address is the sender's (no SMTP address of its own).
@@ -90,6 +99,8 @@ std::vector<Property> MessageProperties(const MailMessage& message, uint64_t siz
   if (!message.conversationIndex.empty()) {
     properties.push_back(BinaryProperty(0x0071, ViewOf(message.conversationIndex)));
   }
+  if (!message.replyToEntries.empty()) properties.push_back(BinaryProperty(0x004F, ViewOf(message.replyToEntries)));
+  add(0x0050, message.replyToNames);
   add(0x007D, message.transportHeaders);
   AddAddress(properties, sender, 0x0C1A, 0x0C1E, 0x0C1F, 0x5D01, message.codePage);
   add(0x0E02, DisplayList(message, kRecipientBcc));
@@ -100,6 +111,12 @@ std::vector<Property> MessageProperties(const MailMessage& message, uint64_t siz
   properties.push_back(Int32Property(0x0E08, static_cast<uint32_t>(std::min<uint64_t>(size, 0x7FFFFFFF))));
   properties.push_back(BooleanProperty(0x0E1B, !message.attachments.empty()));
   add(0x1000, message.bodyPlain);
+  add(0x1035, message.internetMessageId);
+  add(0x1039, message.references);
+  add(0x1042, message.inReplyTo);
+  if (message.flagStatus) properties.push_back(Int32Property(0x1090, *message.flagStatus));
+  AddTime(properties, 0x1091, message.flagCompleteTime);
+  if (message.followupIcon) properties.push_back(Int32Property(0x1095, *message.followupIcon));
   if (!message.bodyRtfCompressed.empty()) {
     properties.push_back(BinaryProperty(0x1009, ViewOf(message.bodyRtfCompressed)));
   }
@@ -136,6 +153,13 @@ SubnodeEntry WriteAttachment(NdbWriter& ndb, const MailAttachment& attachment, u
     AppendU32(object.value, static_cast<uint32_t>(std::min<uint64_t>(inner.size, 0xFFFFFFFF)));
     properties.push_back(std::move(object));
     size = inner.size;
+  } else if (attachment.method == kAttachOle) {
+    // The object's storage in a subnode of its own, which the object value names.
+    const uint32_t dataNid = subnodes.NextValueNid();
+    subnodes.Add({dataNid, ndb.WriteStream(attachment.data), 0});
+    Property object{0x3701, kTypeObject, {}, dataNid};
+    AppendU32(object.value, static_cast<uint32_t>(std::min<uint64_t>(size, 0xFFFFFFFF)));
+    properties.push_back(std::move(object));
   } else if (attachment.data.size() > kMaxHeapItem) {
     // Written from the attachment into a subnode of its own: a large attachment is not held
     // a second time as a property value.
@@ -145,7 +169,9 @@ SubnodeEntry WriteAttachment(NdbWriter& ndb, const MailAttachment& attachment, u
   } else {
     properties.push_back(BinaryProperty(0x3701, attachment.data));
   }
-  uint32_t method = embedded ? kAttachEmbeddedMessage : kAttachByValue;
+  const uint32_t method = embedded                            ? kAttachEmbeddedMessage
+                         : attachment.method == kAttachOle ? kAttachOle
+                                                           : kAttachByValue;
   std::string displayName =
       embedded && attachment.fileName.empty() ? attachment.embedded.front().subject : attachment.fileName;
   properties.push_back(Int32Property(0x0E20, static_cast<uint32_t>(std::min<uint64_t>(size, 0x7FFFFFFF))));
@@ -155,14 +181,14 @@ SubnodeEntry WriteAttachment(NdbWriter& ndb, const MailAttachment& attachment, u
   AddString(properties, 0x3704, attachment.fileName, codePage);
   properties.push_back(Int32Property(0x3705, method));
   AddString(properties, 0x3707, attachment.fileName, codePage);
-  properties.push_back(Int32Property(0x370B, 0xFFFFFFFF));
+  properties.push_back(Int32Property(0x370B, attachment.renderingPosition));
   AddString(properties, 0x370E, attachment.mimeType, codePage);
   AddString(properties, 0x3712, attachment.contentId, codePage);
   std::vector<Bytes> pages = BuildPropertyContext(ndb, properties, subnodes);
   row.rowId = nid;
   row.cells = {Int32Property(0x0E20, static_cast<uint32_t>(std::min<uint64_t>(size, 0x7FFFFFFF))),
                StringProperty(0x3704, attachment.fileName), Int32Property(0x3705, method),
-               Int32Property(0x370B, 0xFFFFFFFF)};
+               Int32Property(0x370B, attachment.renderingPosition)};
   return {nid, ndb.WriteBlocks(pages), ndb.WriteSubnodeTree(std::move(subnodes.entries()))};
 }
 
@@ -172,10 +198,9 @@ TableRow RecipientRow(const MailRecipient& recipient, uint32_t rowId) {
   row.cells.push_back(BooleanProperty(0x0E0F, true));
   row.cells.push_back(Int32Property(0x0FFE, kObjectTypeMailUser));
   row.cells.push_back(Int32Property(0x3900, 0));
-  if (!recipient.name.empty()) {
-    row.cells.push_back(StringProperty(0x3001, recipient.name));
-    row.cells.push_back(StringProperty(0x5FF6, recipient.name));
-  }
+  if (!recipient.name.empty()) row.cells.push_back(StringProperty(0x3001, recipient.name));
+  const std::string displayName = recipient.displayName.value_or(recipient.name);
+  if (!displayName.empty()) row.cells.push_back(StringProperty(0x5FF6, displayName));
   if (!recipient.addressType.empty()) {
     row.cells.push_back(StringProperty(0x3002, recipient.addressType));
     if (!recipient.email.empty()) row.cells.push_back(StringProperty(0x3003, recipient.email));

@@ -18,3 +18,11 @@ TEST(LeftOutItems, CountsEachClassUnderItsKind) {
   EXPECT_EQ(items.Total(), 11);
   EXPECT_EQ(items.Describe(), "appointments=3 contacts=2 tasks=2 notes=1 other=3");
 }
+
+TEST(LeftOutItems, DescribesThePartsOfConvertedMailLeftOut) {
+  brantic::LeftOutItems items;
+  items.namedPropertyMessages = 7;
+  items.attachmentsWithoutData = 2;
+  EXPECT_EQ(items.DescribeParts(), "named properties on 7 messages, 2 attachments without data");
+  EXPECT_EQ(items.Total(), 0);
+}

@@ -59,7 +59,8 @@ TEST_F(ManifestFakeTest, MessageObjects) {
   full.strings[brantic::kPropertySenderName] = "Ann";
   full.strings[brantic::kPropertySenderAddress] = "ann@x.org";
   full.strings[brantic::kPropertyDisplayTo] = " Bob ;\tCarol\r; ;";
-  full.integers[brantic::kPropertyMessageFlags] = 0;
+  full.integers[brantic::kPropertyMessageFlags] = 0x22;  // unread, unmodified, from me
+  full.strings[brantic::kPropertyInternetMessageId] = "<id@x.org>";
   full.htmlBody = "<p>x</p>";
   full.attachmentItems[0].strings[brantic::kPropertyAttachMimeTag] = "text/plain";
   FakeMessage bare = MakeMail("");
@@ -74,16 +75,16 @@ TEST_F(ManifestFakeTest, MessageObjects) {
   EXPECT_EQ(Manifest(),
             "{\"compatibilityMode\":\"Outlook2010RTM\",\"root\":{\"messages\":[],\"folders\":["
             "{\"name\":\"Inbox\",\"messages\":["
-            "{\"subject\":\"Say \\\"hi\\\"\\\\\\t\\u0001\",\"bodyHtml\":\"<p>x</p>\","
+            "{\"subject\":\"Say \\\"hi\\\"\\\\\\t\\u0001\",\"subjectMarker\":0,\"bodyHtml\":\"<p>x</p>\","
             "\"from\":{\"name\":\"Ann\",\"email\":\"ann@x.org\"},"
             "\"recipients\":[{\"name\":\"Bob\",\"email\":\"\",\"type\":\"to\"},"
-            "{\"name\":\"Carol\\r\",\"email\":\"\",\"type\":\"to\"}],"
+            "{\"name\":\"Carol\\r\",\"email\":\"\",\"type\":\"to\"}],\"messageId\":\"<id@x.org>\","
             "\"date\":\"1970-01-01T00:00:00Z\",\"times\":{\"delivery\":116444736000000000},\"read\":false,"
-            "\"attachments\":[{\"name\":\"a.txt\",\"mime\":\"text/plain\",\"path\":\"" + file +
+            "\"flags\":34,\"attachments\":[{\"name\":\"a.txt\",\"mime\":\"text/plain\",\"path\":\"" + file +
                 "\",\"offset\":0,\"length\":3}]},"
             "{\"subject\":\"\",\"from\":{\"name\":\"\",\"email\":\"\"},\"recipients\":[],\"read\":true,"
             "\"attachments\":[]}],\"folders\":[]},"
-            "{\"name\":\"Other\",\"messages\":[{\"subject\":\"o\",\"from\":{\"name\":\"\",\"email\":\"\"},"
+            "{\"name\":\"Other\",\"messages\":[{\"subject\":\"o\",\"subjectMarker\":0,\"from\":{\"name\":\"\",\"email\":\"\"},"
             "\"recipients\":[],\"read\":true,\"attachments\":[]}],\"folders\":[]}]}}");
   std::string bytes;
   ASSERT_TRUE(ReadFileBytes(file, bytes));

@@ -1,7 +1,9 @@
 // OST to PST keeps every field of an e-mail: bodies in every form (the compressed RTF byte for
-// byte), recipients with their address types and kinds, transport headers, times, importance,
-// sensitivity, the conversation and the sent-representing address, for attached messages too;
-// read back through our node database reader and through pffexport.
+// byte), recipients with their address types, kinds and stored display names, transport
+// headers, message identifiers, reply-to, times, importance, sensitivity, message flags, the
+// follow-up flag, the conversation and the sent-representing address, attachments' method and
+// rendering position, for attached messages too; read back through our node database reader
+// and through pffexport.
 #include <gtest/gtest.h>
 
 #include <map>
@@ -24,12 +26,12 @@ namespace {
 
 using testsupport::kNewsletterHtml;
 
-// The properties compared value for value; the message size (0x0E08), the code pages and the
-// message flags' has-attachment bit aside, which the writer works out for itself.
+// The properties compared value for value; the message size (0x0E08) and the code pages aside,
+// which the writer works out for itself.
 constexpr uint16_t kComparedProperties[] = {
-    0x0017, 0x001A, 0x0036, 0x0037, 0x0039, 0x0042, 0x0064, 0x0065, 0x0070, 0x0071, 0x007D,
-    0x0C1A, 0x0C1E, 0x0C1F, 0x0E02, 0x0E03, 0x0E04, 0x0E06, 0x1000, 0x1009, 0x3007, 0x3008,
-    0x5D01, 0x5D02};
+    0x0017, 0x001A, 0x0036, 0x0037, 0x0039, 0x0042, 0x004F, 0x0050, 0x0064, 0x0065, 0x0070,
+    0x0071, 0x007D, 0x0C1A, 0x0C1E, 0x0C1F, 0x0E02, 0x0E03, 0x0E04, 0x0E06, 0x0E07, 0x1000,
+    0x1009, 0x1035, 0x1039, 0x1042, 0x1090, 0x1091, 0x1095, 0x3007, 0x3008, 0x5D01, 0x5D02};
 
 using Fields = std::map<std::string, std::string>;
 
@@ -54,12 +56,17 @@ void CollectFields(const ndb::MessageObject& message, std::map<std::string, Fiel
   fields["html"] = bodies.html;
   fields["read"] = std::to_string(properties.Integer32(0x0E07).value_or(0) & 1);
   int row = 0;
-  for (const ndb::RecipientRow& recipient : message.Recipients()) {
+  for (const ndb::RecipientRow& recipient : message.Recipients(true)) {
     fields["recipient" + std::to_string(row++)] = recipient.name + "|" + recipient.addressType + "|" +
                                                   recipient.emailAddress + "|" + recipient.smtpAddress + "|" +
-                                                  std::to_string(recipient.type.value_or(0));
+                                                  std::to_string(recipient.type.value_or(0)) + "|" +
+                                                  recipient.displayName;
   }
+  row = 0;
   for (const ndb::AttachmentSummary& attachment : message.Attachments()) {
+    fields["attachment" + std::to_string(row++)] = std::to_string(attachment.method.value_or(0)) + "|" +
+                                                   std::to_string(attachment.renderingPosition.value_or(0)) + "|" +
+                                                   attachment.longFileName;
     if (attachment.IsAttachedMessage()) CollectFields(message.AttachedMessage(attachment), found);
   }
   found[message.RowFields().subject] = std::move(fields);
@@ -130,7 +137,7 @@ TEST_F(OstToPstFieldsTest, SaysHowManyItemsOfEachKindWereLeftOut) {
 
 TEST_F(OstToPstFieldsTest, EveryFieldReadsBackEqualThroughOurReader) {
   std::map<std::string, Fields> expected = EmailFields(source_);
-  ASSERT_EQ(expected.size(), 6u);  // five e-mails and the attached one
+  ASSERT_EQ(expected.size(), 8u);  // seven e-mails and the attached one
   // A message with only an RTF body gains the HTML or text its RTF encapsulates.
   const std::pair<const char*, const char*> gained[] = {{"rtf-html", "html"}, {"attached-rtf", "html"},
                                                         {"rtf-plain", "4096"}};
@@ -154,7 +161,7 @@ TEST_F(OstToPstFieldsTest, EveryFieldReadsBackEqualThroughOurReader) {
 TEST_F(OstToPstFieldsTest, PffexportWritesTheSameFilesOfEveryEmail) {
   auto expected = ExportedMails(source_, runtime_.path() / "source-export");
   const auto converted = ExportedMails(output_, runtime_.path() / "output-export");
-  ASSERT_EQ(expected.size(), 6u);  // the attached message is listed too
+  ASSERT_EQ(expected.size(), 8u);  // the attached message is listed too
   // pffexport writes one body, HTML before text before RTF: where the source holds only RTF, the
   // output's body file is the HTML or text that RTF holds (the RTF itself is compared above).
   const struct {

@@ -20,13 +20,18 @@ pstwriter::MailMessage Addressed(const std::string& subject, uint64_t minutes) {
   message.senderSmtpAddress = "ann@example.com";
   message.sentRepresenting = {"Boss Person", "boss@example.com", "SMTP", "boss@example.com"};
   message.recipients = {
-      {"Bob To", "bob@example.org", pstwriter::kRecipientTo, "SMTP", "bob@example.org"},
+      {"Bob To", "bob@example.org", pstwriter::kRecipientTo, "SMTP", "bob@example.org", "Bob (Sales)"},
       {"Dan Ex", "/o=Example/ou=First/cn=Recipients/cn=dan", pstwriter::kRecipientTo, "EX", "dan@example.com"},
       {"Cid Cc", "cid@example.org", pstwriter::kRecipientCc, "SMTP", "cid@example.org"},
       {"Eve Bcc", "/o=Example/ou=First/cn=Recipients/cn=eve", pstwriter::kRecipientBcc, "EX", ""},
   };
   message.transportHeaders = "Received: from mx.example.org\r\nMessage-ID: <" + subject +
                              "@example.org>\r\nSubject: " + subject + "\r\n\r\n";
+  message.internetMessageId = "<" + subject + "@example.org>";
+  message.inReplyTo = "<parent-" + subject + "@example.org>";
+  message.references = "<root@example.org> <parent-" + subject + "@example.org>";
+  message.replyToNames = "Reply Desk";
+  message.replyToEntries = std::string("\x00\x00\x00\x00\x81\x2b\xa4\xbe\xa3\xc1\x10\x1a\xff", 13) + subject;
   message.conversationTopic = "Topic of " + subject;
   // A header block (reserved byte, time, GUID) and one child block of the subject's letters.
   message.conversationIndex = std::string("\x01\xd9\x00\x10\x20\x30\x40\x50\x60\x70\x80\x90\xa0\xb0\xc0\xd0\xe0"
@@ -40,6 +45,7 @@ pstwriter::MailMessage Addressed(const std::string& subject, uint64_t minutes) {
   message.importance = 2;
   message.sensitivity = 3;
   message.read = minutes % 2 == 0;
+  message.flags = 0x22;  // unmodified, from me
   return message;
 }
 
@@ -48,6 +54,30 @@ pstwriter::MailMessage RtfHtmlOnly(const std::string& subject, uint64_t minutes)
   message.bodyRtfCompressed = testsupport::LiteralCompressedRtfProperty(
       "{\\rtf1\\ansi\\ansicpg1252\\fromhtml1 {\\*\\htmltag <html><body><p>}Newsletter "
       "text{\\*\\htmltag </p></body></html>}}");
+  return message;
+}
+
+// A subject stored without a marker, a completed follow-up flag, an OLE object shown in the
+// RTF body and a picture rendered after it.
+pstwriter::MailMessage WithOleObject(pstwriter::MailMessage message) {
+  message.subjectMarker = 0;
+  message.flagStatus = 1;
+  message.flagCompleteTime = message.modificationTime + kMinute;
+  message.bodyPlain = "see the object  here";
+  message.bodyRtfCompressed =
+      testsupport::LiteralCompressedRtfProperty("{\\rtf1\\ansi\\fromtext see the object \\objattph  here\\par}");
+  pstwriter::MailAttachment object;
+  object.fileName = "picture.bmp";
+  object.method = 6;
+  object.renderingPosition = 15;
+  const std::string storage = std::string("\xd0\xcf\x11\xe0\xa1\xb1\x1a\xe1\x00\x00", 10) + "object storage";
+  object.data.assign(storage.begin(), storage.end());
+  message.attachments.push_back(std::move(object));
+  pstwriter::MailAttachment picture;
+  picture.fileName = "after.png";
+  picture.renderingPosition = 21;
+  picture.data = {0x89, 'P', 'N', 'G', 0x0d, 0x0a, 0x1a, 0x0a};
+  message.attachments.push_back(std::move(picture));
   return message;
 }
 
@@ -72,6 +102,14 @@ pstwriter::MailFolder ShapedMailbox() {
   attached.embedded.push_back(RtfHtmlOnly("attached-rtf", 6));
   carrier.attachments.push_back(std::move(attached));
   inbox.messages.push_back(std::move(carrier));
+  pstwriter::MailMessage report = Addressed("RE: report", 8);
+  report.messageClass = "REPORT.IPM.Note.NDR";
+  report.subjectMarker = 5;
+  report.bodyPlain = "the message could not be delivered";
+  report.flagStatus = 2;
+  report.followupIcon = 6;
+  inbox.messages.push_back(report);
+  inbox.messages.push_back(WithOleObject(Addressed("ole", 9)));
   pstwriter::MailMessage meeting = Addressed("meeting", 7);
   meeting.messageClass = "IPM.Appointment";
   meeting.appointmentStart = kJan2024;
