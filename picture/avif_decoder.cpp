@@ -1,6 +1,11 @@
 #include "picture/avif_decoder.h"
 
+#include <algorithm>
+#include <string_view>
+
 #include "picture/converted_picture.h"
+#include "picture/heif_loader.h"
+#include "picture/raw_log.h"
 #include "picture/run_command.h"
 
 namespace {
@@ -8,10 +13,25 @@ namespace {
 constexpr char kInput[] = "avi.avif";
 constexpr char kOutput[] = "avo.tmp.png";
 
+// avifdec gives its reason among the diagnostics on stdout, each line opened by "*".
+std::string AvifdecDiagnostics(std::string_view output) {
+  std::string lines;
+  std::size_t start = 0;
+  while (start < output.size()) {
+    const std::size_t end = std::min(output.find('\n', start), output.size());
+    const std::string_view line = output.substr(start, end - start);
+    const std::size_t mark = line.find_first_not_of(' ');
+    if (mark != std::string_view::npos && line[mark] == '*') lines.append(line.substr(mark + 1)).push_back('\n');
+    start = end + 1;
+  }
+  return picture::OneLineOfToolText(lines);
+}
+
 }  // namespace
 
 std::filesystem::path DecodeAvif(const std::filesystem::path& source, const picture::PictureWorkFolder& work,
-                                 std::string& error, const std::atomic<bool>* cancel) {
+                                 std::string& error, bool& refused, const std::atomic<bool>* cancel) {
+  refused = false;
   if (!work.Ok()) {
     error = work.Error();
     return {};
@@ -24,13 +44,29 @@ std::filesystem::path DecodeAvif(const std::filesystem::path& source, const pict
   const platform::ProcessResult result =
       picture::RunCommand(exe, {"--depth", "8", "--ignore-icc", kInput, kOutput}, work.Path(), cancel);
   if (result.Succeeded() && work.HasOutput(kOutput)) return work.File(kOutput);
+  refused = result.Started() && !result.cancelled && !result.timedOut;
   error = picture::DescribeToolFailure(picture::kAvifDecoder, result);
+  const std::string diagnostics = AvifdecDiagnostics(result.output.text);
+  if (!diagnostics.empty()) error += " (" + diagnostics + ")";
   return {};
 }
 
 bool LoadAvifImage(const std::filesystem::path& source, CxImage& image, bool, const std::atomic<bool>* cancel) {
-  const picture::PictureWorkFolder work;
   std::string error;
-  const std::filesystem::path png = DecodeAvif(source, work, error, cancel);
-  return picture::LoadConvertedPicture(png, imagekit::kFormatPng, error, image);
+  bool refused = false;
+  {
+    const picture::PictureWorkFolder work;
+    const std::filesystem::path png = DecodeAvif(source, work, error, refused, cancel);
+    if (!png.empty()) return picture::LoadConvertedPicture(png, imagekit::kFormatPng, error, image);
+  }
+  // libheif reads some files that avifdec refuses (repeated or missing item properties).
+  if (!refused) {
+    image.Destroy();
+    image.SetLastError(error);
+    return false;
+  }
+  WriteRawLog("LoadAvifImage '%s': %s; trying libheif", source.c_str(), error.c_str());
+  if (heif2image(source, image, false, cancel)) return true;
+  image.SetLastError(error + "; libheif: " + image.GetLastError());
+  return false;
 }

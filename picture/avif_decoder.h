@@ -1,4 +1,4 @@
-// AVIF pictures through Debian's outside decoder avifdec.
+// AVIF pictures through Debian's outside decoder avifdec, or libheif where avifdec refuses one.
 #pragma once
 
 #include <atomic>
@@ -9,12 +9,13 @@
 #include "picture/picture_work_folder.h"
 
 // Decodes an AVIF file to an 8-bit PNG in `work`; returns its path, or an empty path with a
-// message in `error`.
+// message in `error` (avifdec's own reason where it gave one); `refused` tells that avifdec
+// ran to its end without a picture.
 std::filesystem::path DecodeAvif(const std::filesystem::path& source, const picture::PictureWorkFolder& work,
-                                 std::string& error, const std::atomic<bool>* cancel = nullptr);
+                                 std::string& error, bool& refused, const std::atomic<bool>* cancel = nullptr);
 
-// Loads an AVIF file into the image (the thumbnail flag changes nothing); false with the
-// image emptied and its last error set when no picture came out. Setting *cancel stops
-// avifdec.
+// Loads an AVIF file into the image (the thumbnail flag changes nothing), through avifdec
+// and, when avifdec refuses the file, through libheif's helper; false with the image emptied and
+// its last error (both decoders' reasons) set when neither does. Setting *cancel stops them.
 bool LoadAvifImage(const std::filesystem::path& source, CxImage& image, bool thumbnail,
                    const std::atomic<bool>* cancel = nullptr);

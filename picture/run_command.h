@@ -5,6 +5,7 @@
 #include <chrono>
 #include <filesystem>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "platform/process_runner.h"
@@ -31,14 +32,19 @@ inline constexpr PictureTool kHeifDecoder{"heif",
 // error naming the tool and its package when there is none.
 std::filesystem::path FindPictureTool(const PictureTool& tool, std::string& error);
 
-// Runs exe with the arguments in workDir and waits: no shell, stdin, stdout and stderr on
-// /dev/null. Past `limit`, or once *cancel is set, the tool's process group is killed; the
+// Runs exe with the arguments in workDir and waits: no shell, stdin on /dev/null, the first
+// 16 KiB of stdout and of stderr kept in the result. Past `limit`, or once *cancel is set, the tool's process group is killed; the
 // tool is always reaped. A failed start is logged.
 platform::ProcessResult RunCommand(const std::filesystem::path& exe, const std::vector<std::string>& args,
                                    const std::filesystem::path& workDir, const std::atomic<bool>* cancel = nullptr,
                                    std::chrono::milliseconds limit = kToolTimeLimit);
 
-// One line on why a run gave no output: start failure, time-out, cancel or exit code.
+// The non-empty lines of a tool's text as one line, control characters made spaces; at most
+// 400 bytes.
+std::string OneLineOfToolText(std::string_view text);
+
+// One line on why a run gave no output: start failure, time-out, cancel or exit code, and
+// what the tool wrote to stderr.
 std::string DescribeToolFailure(const PictureTool& tool, const platform::ProcessResult& result);
 
 }  // namespace picture

@@ -110,6 +110,11 @@ ConverterOutcome Convert(const ConverterOptions& options, BatchSettings& setting
   if (std::filesystem::equivalent(input, output, error)) {
     return Failure(input, "the output " + output.string() + " is the input file itself");
   }
+  // Found before a decode that may take long.
+  const std::filesystem::path folder = output.has_parent_path() ? output.parent_path() : ".";
+  if (!std::filesystem::is_directory(folder, error)) {
+    return Failure(input, "the output folder " + folder.string() + " does not exist");
+  }
 
   CxImage image;
   imagekit::PictureSize full;

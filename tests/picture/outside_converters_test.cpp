@@ -2,6 +2,7 @@
 // written back; a missing converter named with its package; no work file left behind.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <functional>
 
 #include "imagekit/file_bytes.h"
@@ -162,6 +163,70 @@ TEST_F(OutsideConverters, AMissingConverterIsNamedWithWhatBringsIt) {
     EXPECT_FALSE(image.IsValid());
     EXPECT_EQ(image.GetLastError(), message);
   }
+  EXPECT_EQ(WorkFilesLeft(), std::vector<fs::path>());
+}
+
+// The AVIF with its alpha item's pixi association pointing at the item's ispe: ispe repeated
+// and pixi missing, which avifdec refuses and libheif reads.
+std::vector<std::uint8_t> WithRepeatedProperty(std::vector<std::uint8_t> avif) {
+  const auto boxAt = [&](const char* type) {
+    const auto at = std::search(avif.begin(), avif.end(), type, type + 4);
+    return at == avif.end() ? std::size_t{0} : static_cast<std::size_t>(at - avif.begin()) - 4;
+  };
+  const auto u32 = [&](std::size_t at) {
+    return std::uint32_t{avif[at]} << 24 | std::uint32_t{avif[at + 1]} << 16 | avif[at + 2] << 8 | avif[at + 3];
+  };
+  std::vector<std::string> types;  // of the properties, numbered from 1
+  const std::size_t ipco = boxAt("ipco");
+  for (std::size_t at = ipco + 8; ipco != 0 && at + 8 <= ipco + u32(ipco); at += u32(at)) {
+    types.emplace_back(avif.begin() + at + 4, avif.begin() + at + 8);
+  }
+  const auto typeOf = [&](std::uint8_t association) {
+    const std::size_t index = association & 0x7F;
+    return index >= 1 && index <= types.size() ? types[index - 1] : std::string();
+  };
+  const std::size_t ipma = boxAt("ipma");
+  EXPECT_NE(ipma, 0u);
+  EXPECT_EQ(avif[ipma + 8], 0);  // version 0, one-byte indices
+  std::size_t at = ipma + 16;
+  for (std::uint32_t entry = 0; ipma != 0 && entry < u32(ipma + 12); ++entry) {
+    const bool alphaItem = (avif[at] << 8 | avif[at + 1]) == 2;
+    const std::size_t count = avif[at + 2];
+    std::uint8_t ispe = 0;
+    for (std::size_t i = 0; i < count; ++i) {
+      if (typeOf(avif[at + 3 + i]) == "ispe") ispe = avif[at + 3 + i] & 0x7F;
+    }
+    for (std::size_t i = 0; alphaItem && i < count; ++i) {
+      if (typeOf(avif[at + 3 + i]) == "pixi") avif[at + 3 + i] = ispe;
+    }
+    at += 3 + count;
+  }
+  return avif;
+}
+
+TEST_F(OutsideConverters, AnAvifThatAvifdecRefusesSaysWhyAndIsReadThroughLibheif) {
+  std::string log;
+  ASSERT_TRUE(RunEncoder("avifenc", {In("alpha.png").string(), In("made.avif").string()}, In("made.avif"), log)) << log;
+  std::vector<std::uint8_t> avif;
+  std::string error;
+  ASSERT_TRUE(imagekit::ReadFileBytes(In("made.avif"), avif, error));
+  ASSERT_TRUE(imagekit::WriteFileBytes(In("repeated.avif"), WithRepeatedProperty(avif), error));
+  ASSERT_FALSE(RunEncoder("avifdec", {In("repeated.avif").string(), In("check.png").string()}, In("check.png"), log));
+
+  CxImage image;
+  ASSERT_TRUE(picture::LoadPictureFile(In("repeated.avif"), picture::kFormatAvif, image, false)) << image.GetLastError();
+  EXPECT_EQ(image.GetWidth(), 64u);
+  EXPECT_TRUE(Near(image.GetPixelColor(8, 24), {255, 0, 0, 255}, 24));
+  ASSERT_TRUE(image.AlphaIsValid());
+  EXPECT_NEAR(image.GetAlphaRow(24)[56], 128, 2);
+
+  // Without libheif's helper both reasons are given, avifdec's own words first.
+  environment_.Set("PATH", "/usr/bin:/bin");
+  EXPECT_FALSE(picture::LoadPictureFile(In("repeated.avif"), picture::kFormatAvif, image, false));
+  const std::string reason = image.GetLastError();
+  EXPECT_NE(reason.find("avifdec failed with exit code 1: "), std::string::npos) << reason;
+  EXPECT_NE(reason.find("missing mandatory pixi property"), std::string::npos) << reason;
+  EXPECT_NE(reason.find("; libheif: heif not found"), std::string::npos) << reason;
   EXPECT_EQ(WorkFilesLeft(), std::vector<fs::path>());
 }
 

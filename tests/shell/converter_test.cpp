@@ -151,6 +151,18 @@ TEST_F(Converter, TheInputIsNeverOverwritten) {
   EXPECT_EQ(after, bytes);
 }
 
+TEST_F(Converter, AMissingOutputFolderIsFoundBeforeTheDecode) {
+  // The input would fail to decode: the folder is what the error names.
+  ConverterOptions options = OptionsFor(WriteInput("noise.png", std::vector<std::uint8_t>(300, 0x5A)));
+  options.outFolder = (out_ / "missing").wstring();
+  const ConverterOutcome outcome = ConvertPicture(options, settings_);
+  EXPECT_FALSE(outcome.converted);
+  EXPECT_NE(outcome.error.find("the output folder " + (out_ / "missing").string() + " does not exist"),
+            std::string::npos)
+      << outcome.error;
+  EXPECT_FALSE(fs::exists(out_ / "missing"));
+}
+
 TEST_F(Converter, DamagedInputsAndFailedSavesLeaveNoFile) {
   CxImage picture = imagekit_test::MakeRgbPicture(40, 30);
   std::vector<std::uint8_t> truncated = imagekit_test::Encoded(picture, kFormatJpeg);
