@@ -112,6 +112,15 @@ void AddMailbox(std::vector<Mailbox>& mailboxes, Mailbox mailbox) {
   if (!mailbox.name.empty() || !mailbox.address.empty()) mailboxes.push_back(std::move(mailbox));
 }
 
+// Marks the group's last member; an empty group is its name alone.
+void EndGroup(std::vector<Mailbox>& mailboxes, std::size_t groupStart, const std::string& groupName) {
+  if (mailboxes.size() > groupStart) {
+    mailboxes.back().endsGroup = true;
+  } else if (!groupName.empty()) {
+    mailboxes.push_back({groupName, "", "", false});
+  }
+}
+
 }  // namespace
 
 std::vector<Mailbox> ParseDisplayMailboxes(std::string_view value) {
@@ -132,16 +141,17 @@ std::vector<Mailbox> ParseDisplayMailboxes(std::string_view value) {
       continue;
     }
     Mailbox mailbox = ReadMailbox(item);
+    if (inGroup && mailboxes.size() == groupStart) mailbox.group = groupName;
     // Text after a group's end that names no address is not a mailbox.
     if (!(afterGroup && mailbox.address.find('@') == std::string::npos)) AddMailbox(mailboxes, std::move(mailbox));
     afterGroup = afterGroup && separator != ',';
     if (separator == ';' && inGroup) {
-      if (mailboxes.size() == groupStart && !groupName.empty()) mailboxes.push_back({groupName, ""});
+      EndGroup(mailboxes, groupStart, groupName);
       inGroup = false;
       afterGroup = true;
     }
   }
-  if (inGroup && mailboxes.size() == groupStart && !groupName.empty()) mailboxes.push_back({groupName, ""});
+  if (inGroup) EndGroup(mailboxes, groupStart, groupName);
   return mailboxes;
 }
 

@@ -1,5 +1,5 @@
 // The mailboxes of a raw address header (From, To, Cc) as the page shows them, group
-// members listed.
+// members listed with their group marked.
 #pragma once
 
 #include <string_view>
@@ -10,8 +10,8 @@
 namespace quillfen {
 
 // Splits the unfolded value at commas outside quotes, comments and angle brackets. A group
-// ("Team: a@x, b@y;") gives its members; an empty group gives its name as a mailbox without
-// an address. A mailbox without angle brackets takes its name from a trailing comment.
+// ("Team: a@x, b@y;") gives its members, the first carrying the group's name and the last
+// marked as its end; an empty group gives its name as a mailbox without an address. A mailbox without angle brackets takes its name from a trailing comment.
 // Names are unquoted, their encoded words left for FormatMailbox; addresses keep their
 // quoted local parts. Items with neither name nor address (a comment alone) are left out, and
 // so is text without an address between a group's end and the next comma.

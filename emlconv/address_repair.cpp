@@ -55,8 +55,9 @@ std::string EncodeDisplayName(std::string_view name) {
   return EncodeWordUtf8B(Utf8OrCp1252(text));
 }
 
-std::string RepairAddressList(std::string_view list, bool& anyValid) {
+std::string RepairAddressList(std::string_view list, bool& anyValid, bool keepGroups) {
   std::string result;
+  bool inGroup = false;
   for (Mailbox& mailbox : ParseDisplayMailboxes(list)) {
     if (StartsWithNoCase(mailbox.address, "smtp:")) mailbox.address = TrimSpaces(std::string_view(mailbox.address).substr(5));
     if (IsValidAddress(mailbox.address)) {
@@ -68,8 +69,15 @@ std::string RepairAddressList(std::string_view list, bool& anyValid) {
       mailbox.address = std::string(kPlaceholderSenderAddress);
     }
     const std::string name = EncodeDisplayName(mailbox.name);
+    const std::string group = keepGroups ? EncodeDisplayName(mailbox.group) : std::string();
     if (!result.empty()) result += ", ";
+    if (!group.empty()) result += group + ": ";
+    inGroup = inGroup || !group.empty();
     result += name.empty() ? "<" + mailbox.address + ">" : name + " <" + mailbox.address + ">";
+    if (inGroup && mailbox.endsGroup) {
+      result += ";";
+      inGroup = false;
+    }
   }
   return result;
 }

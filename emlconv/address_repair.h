@@ -23,9 +23,10 @@ std::string EncodeDisplayName(std::string_view name);
 
 // Each mailbox the page would show (groups, comments and quotes read as for display) as
 // "name <address>" or "<address>"; an unusable address moves into the name and the
-// placeholder takes its place. anyValid is set when an item held a valid address (the
-// caller clears it first). Empty only when the list holds no item.
-std::string RepairAddressList(std::string_view list, bool& anyValid);
+// placeholder takes its place. With keepGroups a group's members stay inside "name: ...;".
+// anyValid is set when an item held a valid address (the caller clears it first). Empty only
+// when the list holds no item.
+std::string RepairAddressList(std::string_view list, bool& anyValid, bool keepGroups = false);
 
 // One or more "<id>" items, each id made of address bytes with exactly one "@".
 bool IsValidMsgIdList(std::string_view value);

@@ -27,6 +27,15 @@ std::string GeneratedName(std::size_t index, std::size_t length) {
   return "QuillfenBoundary" + std::to_string(index) + "_" + std::to_string(length);
 }
 
+std::string Unfolded(std::string_view value) {
+  std::string unfolded;
+  unfolded.reserve(value.size());
+  for (const char c : value) {
+    if (c != '\r' && c != '\n') unfolded += c;
+  }
+  return unfolded;
+}
+
 // Lists the bad values in order of appearance and records the parameter edits.
 void FindBadParameters(std::string_view text, std::vector<std::string>& bad, std::vector<Edit>& edits) {
   const std::string lowered = ToLowerAscii(text);
@@ -49,12 +58,14 @@ void FindBadParameters(std::string_view text, std::vector<std::string>& bad, std
       length = trimmed.size();
     }
     hit = std::max(start + length, hit + kKey.size());
-    const std::string_view value = text.substr(start, length);
+    // A value folded inside its quotes is the same value unfolded, which the delimiter
+    // lines use and the header's unfolding gives.
+    const std::string value = Unfolded(text.substr(start, length));
     if (value.empty() || !HasBadBoundaryByte(value)) continue;
     auto known = std::find(bad.begin(), bad.end(), value);
     if (known == bad.end()) {
       if (bad.size() == kMaxRenamedBoundaries) continue;
-      bad.emplace_back(value);
+      bad.push_back(value);
       known = bad.end() - 1;
     }
     edits.push_back({start, length, static_cast<std::size_t>(known - bad.begin())});

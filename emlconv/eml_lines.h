@@ -19,6 +19,9 @@ struct EmlLine {
 // Views into text, which must outlive them. A text ending with LF has no empty last line.
 std::vector<EmlLine> SplitLines(std::string_view text);
 
+// A byte of a field name: visible ASCII but the colon.
+bool IsHeaderNameByte(char c);
+
 struct HeaderField {
   std::string name;   // trimmed
   std::string value;  // trimmed, continuation lines joined with one blank
@@ -36,7 +39,8 @@ namespace quillfen {
 
 // When the message's header block ends at a line of only blanks and tabs instead of an
 // empty line, the text with that line emptied (its line end kept); false otherwise. Such a
-// line followed by a line that starts with a blank or tab folds a field and ends nothing.
+// line followed by a line that starts with a blank or tab folds a field, and one followed by
+// more fields (up to the next empty or blank line) ends a fold: neither ends the block.
 bool EndHeaderAtBlankLine(std::string_view text, std::string& ended);
 
 }  // namespace quillfen

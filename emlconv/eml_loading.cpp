@@ -2,6 +2,7 @@
 
 #include "emlconv/eml_lines.h"
 #include "emlconv/eml_rebuild.h"
+#include "emlconv/encoded_message_body.h"
 #include "emlconv/strictness_gate.h"
 #include "mail/helpers/file_helpers.h"
 
@@ -17,6 +18,8 @@ bool LoadEmlText(std::string_view text, MimeMessage& message, std::string& error
   road = EmlRoad::kClean;
   std::string ended;
   if (EndHeaderAtBlankLine(text, ended)) text = ended;
+  std::string decoded;
+  if (DecodeEncodedMessageBody(text, decoded)) text = decoded;
   if (ParseEml(text, message, error)) return true;
   const std::string firstError = error;
   // Repair and strip keep every part and level, so a message rejected for its shape would

@@ -17,7 +17,8 @@ enum class EmlRoad { kClean, kRepaired, kStripped, kTolerant };
 bool ParseEml(std::string_view text, MimeMessage& message, std::string& error);
 
 // ParseEml of the text, then of RepairEml's text, then of StripEml's (each only when it
-// changed the text). Fails with the first error + " (repair and strip both failed)"; road
+// changed the text); a header block ended by a line of blanks is ended there, and an
+// encoded message/rfc822 body decoded, first. Fails with the first error + " (repair and strip both failed)"; road
 // is then kTolerant.
 bool LoadEmlText(std::string_view text, MimeMessage& message, std::string& error, EmlRoad& road);
 

@@ -20,6 +20,7 @@ bool ReadEmlText(std::string_view text, EmlContent& content) {
     CollectTextBodies(message, bodies);
     content.plain = std::move(bodies.plain);
     content.html = std::move(bodies.html);
+    content.moreText = std::move(bodies.more);
     content.attachmentNames = ListAttachmentNames(message);
     return true;
   }

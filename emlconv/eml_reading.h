@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "emlconv/eml_loading.h"
+#include "emlconv/text_parts.h"
 
 namespace quillfen {
 
@@ -20,6 +21,7 @@ struct EmlContent {
   std::string date;
   std::string plain;  // library roads: the text bodies; tolerant road: plain stays empty
   std::string html;   // and html holds the tolerant reader's body HTML
+  std::vector<TextPart> moreText;  // library roads: the inline text parts below the body
   std::vector<std::string> attachmentNames;
 };
 

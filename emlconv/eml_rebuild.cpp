@@ -13,8 +13,6 @@
 namespace quillfen {
 namespace {
 
-bool IsHeaderNameByte(char c) { return c >= 0x21 && c <= 0x7E && c != ':'; }
-
 bool IsIdentifierHeader(std::string_view lowerName) {
   return lowerName == "message-id" || lowerName == "in-reply-to" || lowerName == "references" ||
          lowerName == "content-id";
@@ -65,7 +63,9 @@ class Rebuilder {
     if (IsIdentifierHeader(lowerName) && !IsValidMsgIdList(field.value)) return next;
     if (IsAddressHeader(lowerName)) {
       bool anyValid = false;
-      const std::string rebuilt = RepairAddressList(field.value, anyValid);
+      // From, Sender and Reply-To (which may stand in for From) hold mailboxes only.
+      const bool keepGroups = lowerName == "to" || lowerName == "cc" || lowerName == "bcc";
+      const std::string rebuilt = RepairAddressList(field.value, anyValid, keepGroups);
       if (rebuilt.empty()) return next;
       if (lowerName == "from") fromSeen_ = true;
       if ((lowerName == "sender" || lowerName == "reply-to") && anyValid && rememberedSender_.empty()) {

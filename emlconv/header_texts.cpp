@@ -45,10 +45,13 @@ std::string FormatMailbox(const Mailbox& mailbox) {
 std::string FormatMailboxList(const std::vector<Mailbox>& mailboxes) {
   std::string text;
   for (const Mailbox& mailbox : mailboxes) {
+    std::string item = mailbox.group.empty() ? std::string() : DecodeEncodedWords(mailbox.group) + ":";
     const std::string formatted = FormatMailbox(mailbox);
-    if (formatted.empty()) continue;
-    if (!text.empty()) text += ", ";
-    text += formatted;
+    if (!formatted.empty()) item += (item.empty() ? "" : " ") + formatted;
+    if (mailbox.endsGroup) item += ";";
+    if (item.empty()) continue;
+    if (!text.empty()) text += text.back() == ':' ? " " : ", ";
+    text += item;
   }
   return text;
 }

@@ -12,7 +12,8 @@ namespace quillfen {
 // "name <address>", the name alone, "<address>" or empty; the placeholder sender address is
 // never shown. The name's encoded words are decoded.
 std::string FormatMailbox(const Mailbox& mailbox);
-// The formatted mailboxes joined with ", ", empty ones left out.
+// The formatted mailboxes joined with ", ", empty ones left out; a group's members follow
+// its decoded name and a colon and end with a semicolon ("Team: <a@x>, <b@y>;").
 std::string FormatMailboxList(const std::vector<Mailbox>& mailboxes);
 
 // The subject decoded from the raw header; a subject that still holds an encoded word is

@@ -59,18 +59,18 @@ bool RenderLetterBody(const MimeMessage& message, const std::filesystem::path& a
       !SaveInlineAssets(message, assetsFolder, options.assetPrefix, links, assetBytes, error)) {
     return false;
   }
+  const auto showHtml = [&options, &links](const std::string& html) {
+    if (!options.saveInlineImages) return StripImgTags(html);
+    return options.keepRawHtml ? html : RewriteCidLinks(html, links);
+  };
   if (!bodies.html.empty()) {
-    if (!options.saveInlineImages) {
-      body = StripImgTags(bodies.html);
-    } else {
-      body = options.keepRawHtml ? bodies.html : RewriteCidLinks(bodies.html, links);
-    }
+    body = showHtml(bodies.html);
   } else if (!bodies.plain.empty()) {
-    body = "<pre style=\"white-space:pre-wrap;font-family:Segoe UI, sans-serif;\">" + HtmlEscape(bodies.plain) +
-           "</pre>";
+    body = PlainTextElement(bodies.plain);
   } else if (!carriesLetters) {
     body = "<p><em>(No displayable body)</em></p>";
   }
+  body += FurtherPartsHtml(bodies.more, showHtml);
   return true;
 }
 

@@ -2,6 +2,7 @@
 
 #include <gmime/gmime.h>
 
+#include <algorithm>
 #include <functional>
 
 #include "emlconv/byte_text.h"
@@ -29,7 +30,8 @@ void ForEachLeaf(GMimeObject* object, int depth, const std::function<void(GMimeO
 std::string FileNameOf(GMimeObject* object) {
   const char* name = g_mime_object_get_content_disposition_parameter(object, "filename");
   if (name == nullptr || *name == '\0') name = g_mime_object_get_content_type_parameter(object, "name");
-  return name != nullptr ? name : "";
+  // The library leaves the bytes of an encoded name that its charset does not take.
+  return name != nullptr ? Utf8OrCp1252(name) : "";
 }
 
 bool HasAttachmentDisposition(GMimeObject* object) {
@@ -76,6 +78,39 @@ GMimeMessage* AttachedMessageOf(GMimeObject* object) {
   return GMIME_IS_MESSAGE_PART(object) ? g_mime_message_part_get_message(GMIME_MESSAGE_PART(object)) : nullptr;
 }
 
+// The text parts below object, depth first, of a multipart/alternative only the child shown;
+// firstPlain takes the first plain text met, shown or not.
+void CollectTextParts(GMimeObject* object, int depth, bool includeAttachments, std::vector<TextPart>& parts,
+                      std::string& firstPlain) {
+  if (object == nullptr || depth > kMaxMimeDepth) return;
+  if (GMIME_IS_MULTIPART(object)) {
+    GMimeMultipart* multipart = GMIME_MULTIPART(object);
+    const int count = g_mime_multipart_get_count(multipart);
+    GMimeContentType* type = g_mime_object_get_content_type(object);
+    if (type != nullptr && g_mime_content_type_is_type(type, "multipart", "alternative")) {
+      std::vector<std::vector<TextPart>> children(static_cast<std::size_t>(std::max(count, 0)));
+      for (int i = 0; i < count; ++i) {
+        CollectTextParts(g_mime_multipart_get_part(multipart, i), depth + 1, includeAttachments, children[i], firstPlain);
+      }
+      for (TextPart& part : ChooseAlternative(children)) parts.push_back(std::move(part));
+      return;
+    }
+    for (int i = 0; i < count; ++i) {
+      CollectTextParts(g_mime_multipart_get_part(multipart, i), depth + 1, includeAttachments, parts, firstPlain);
+    }
+    return;
+  }
+  if (!GMIME_IS_PART(object) || (!includeAttachments && IsAttachment(object))) return;
+  GMimeContentType* type = g_mime_object_get_content_type(object);
+  if (type == nullptr) return;
+  const bool html = g_mime_content_type_is_type(type, "text", "html");
+  if (!html && !g_mime_content_type_is_type(type, "text", "plain")) return;
+  std::string text = DecodedText(GMIME_PART(object));
+  if (text.empty()) return;
+  if (!html && firstPlain.empty()) firstPlain = text;
+  parts.push_back({html, std::move(text)});
+}
+
 GMimeObject* TopPart(const MimeMessage& message) {
   return message.native() != nullptr ? g_mime_message_get_mime_part(message.native()) : nullptr;
 }
@@ -85,17 +120,14 @@ GMimeObject* TopPart(const MimeMessage& message) {
 
 void CollectTextBodies(const MimeMessage& message, MimeTextBodies& bodies) {
   for (const bool includeAttachments : {false, true}) {
-    ForEachLeaf(TopPart(message), 1, [&bodies, includeAttachments](GMimeObject* object) {
-      if (!GMIME_IS_PART(object) || (!includeAttachments && IsAttachment(object))) return;
-      GMimeContentType* type = g_mime_object_get_content_type(object);
-      if (type == nullptr || !g_mime_content_type_is_type(type, "text", "*")) return;
-      if (g_mime_content_type_is_type(type, "text", "html") && bodies.html.empty()) {
-        bodies.html = DecodedText(GMIME_PART(object));
-      } else if (g_mime_content_type_is_type(type, "text", "plain") && bodies.plain.empty()) {
-        bodies.plain = DecodedText(GMIME_PART(object));
-      }
-    });
-    if (!bodies.html.empty() || !bodies.plain.empty()) return;
+    std::vector<TextPart> parts;
+    CollectTextParts(TopPart(message), 1, includeAttachments, parts, bodies.plain);
+    if (parts.empty()) continue;
+    const std::size_t body = BodyPartIndex(parts);
+    if (parts[body].html) bodies.html = std::move(parts[body].text);
+    // Attached text beside the body stays an attachment.
+    if (!includeAttachments) bodies.more = PartsBesideBody(std::move(parts));
+    return;
   }
 }
 

@@ -6,19 +6,23 @@
 #include <vector>
 
 #include "emlconv/mime_message.h"
+#include "emlconv/text_parts.h"
 
 namespace quillfen {
 
-// Both UTF-8, converted from the charset each part declares.
+// All UTF-8, converted from the charset each part declares.
 struct MimeTextBodies {
   std::string plain;
   std::string html;
+  // The inline text parts shown below the body (text_parts.h), in order.
+  std::vector<TextPart> more;
 };
 
 // Depth first in part order: the first text/html and the first text/plain part that are not
 // attachments and decode to a non-empty text; when there is none, the first such parts among
 // the attachments (a lone text part with a file name is the body, and stays listed as an
-// attachment). Attached messages are not entered.
+// attachment). The other inline text parts go to more, of a multipart/alternative only the
+// child shown (ChooseAlternative). Attached messages are not entered.
 void CollectTextBodies(const MimeMessage& message, MimeTextBodies& bodies);
 
 // One name per attachment, in part order: a part with the attachment disposition or with a

@@ -7,11 +7,14 @@
 #include "emlconv/address_display.h"
 #include "emlconv/byte_text.h"
 #include "emlconv/charsets.h"
+#include "emlconv/duplicate_content_types.h"
 #include "emlconv/encoded_words.h"
 #include "emlconv/strictness_gate.h"
 
 namespace quillfen {
 namespace {
+
+constexpr int kMaxContentTypePasses = 4;
 
 void InitGMimeOnce() {
   static std::once_flag once;
@@ -130,6 +133,16 @@ bool MimeMessage::Parse(std::string_view text, std::string& error) {
   if (CutLongHeaderFields(text, cut, cutFields)) text = cut;
   std::vector<ParserWarning> warnings;
   GMimeMessage* parsed = ConstructMessage(text, warnings);
+  // Each pass drops the later Content-Type fields it finds; one dropped in an outer block
+  // can bring an inner block to light.
+  std::string single;
+  for (int pass = 0; parsed != nullptr && pass < kMaxContentTypePasses && DropLaterContentTypes(parsed, text, single); ++pass) {
+    g_object_unref(parsed);
+    cut = std::move(single);
+    text = cut;
+    warnings.clear();
+    parsed = ConstructMessage(text, warnings);
+  }
   if (parsed == nullptr) {
     error = "The MIME parser found no message.";
     return false;

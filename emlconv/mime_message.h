@@ -17,6 +17,8 @@ namespace quillfen {
 struct Mailbox {
   std::string name;     // display name unquoted, encoded words not yet decoded
   std::string address;  // addr-spec as written
+  std::string group;    // on a group's first member: the group's name, like name
+  bool endsGroup = false;  // on a group's last member
 };
 
 // The message's Date: the instant and the zone offset it was written in.
@@ -47,7 +49,8 @@ class MimeMessage {
 
   // Parses the text and applies the gate. On rejection the message is left empty and error
   // names the first rule broken; on success error is empty. Top-level fields longer than
-  // kMaxParsedHeaderFieldBytes are cut first (header_cut.h).
+  // kMaxParsedHeaderFieldBytes are cut first (header_cut.h), and of two Content-Type fields
+  // in one header block the first holds.
   bool Parse(std::string_view text, std::string& error);
   // Forgets the parsed message.
   void Reset();

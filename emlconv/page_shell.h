@@ -17,6 +17,10 @@ inline constexpr std::string_view kAttachedLetterOpen =
 // style element around them.
 std::string_view LetterStyleRules();
 
+// A plain text body escaped into a pre element that keeps its lines: a lone CR is a line
+// break and NUL bytes are left out.
+std::string PlainTextElement(std::string_view text);
+
 // A standalone page of one letter: head with the escaped subject (cut to
 // kMaxShownHeaderBytes) as title, the stylesheet, the fragment and the page end.
 std::string SingleLetterPage(std::string_view subject, std::string_view fragment);

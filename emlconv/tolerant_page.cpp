@@ -40,6 +40,10 @@ std::string LetterWithAttachedLetters(const TolerantMessage& message) {
     for (const std::string& name : message.attachmentNames) html += "<li>" + HtmlEscape(name) + "</li>";
     html += "</ul></div>";
   }
+  if (message.partsNotRead != 0) {
+    html += "<div class=\"att\"><em>" + std::to_string(message.partsNotRead) + " more parts are not shown: a message is read up to " +
+            std::to_string(kMaxTolerantParts) + " parts.</em></div>";
+  }
   for (const TolerantMessage& attached : message.attachedMessages) {
     html.append(kAttachedLetterOpen).append(LetterWithAttachedLetters(attached)).append("</div>");
   }

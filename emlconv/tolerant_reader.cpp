@@ -4,6 +4,8 @@
 #include "emlconv/charsets.h"
 #include "emlconv/eml_lines.h"
 #include "emlconv/encoded_words.h"
+#include "emlconv/page_shell.h"
+#include "emlconv/text_parts.h"
 #include "emlconv/tolerant_headers.h"
 #include "emlconv/transfer_decoders.h"
 #include "mail/eml/embedded_message_name.h"
@@ -12,13 +14,11 @@
 namespace quillfen {
 namespace {
 
-constexpr char kPreOpen[] = "<pre style=\"white-space:pre-wrap;font-family:Segoe UI, sans-serif;\">";
-
-// partsLeft is shared by the message and every message attached inside it.
+// partsLeft is shared by the message and every message attached inside it; texts are the
+// inline text parts shown.
 struct WalkState {
   TolerantMessage& message;
-  std::string& html;
-  std::string& plain;
+  std::vector<TextPart>& texts;
   std::size_t& partsLeft;
 };
 
@@ -39,7 +39,11 @@ void AttachedMessagePart(std::string_view body, std::string_view encoding, std::
 
 // A part of a multipart/digest without a Content-Type is a message/rfc822 part.
 void WalkPart(std::string_view text, int depth, WalkState& state, bool inDigest = false) {
-  if (depth > kMaxTolerantDepth || state.partsLeft == 0) return;
+  if (depth > kMaxTolerantDepth) return;
+  if (state.partsLeft == 0) {
+    ++state.message.partsNotRead;
+    return;
+  }
   --state.partsLeft;
   std::vector<TolerantHeader> headers;
   std::string_view body;
@@ -50,9 +54,18 @@ void WalkPart(std::string_view text, int depth, WalkState& state, bool inDigest 
   const std::string mediaType = contentType.empty() && inDigest ? "message/rfc822" : MediaTypeOf(contentType);
 
   if (mediaType.starts_with("multipart/")) {
-    for (const std::string_view part : SplitMultipart(body, GetHeaderParam(contentType, "boundary"))) {
-      WalkPart(part, depth + 1, state, mediaType == "multipart/digest");
+    const std::vector<std::string_view> parts =
+        SplitMultipart(body, GetHeaderParam(contentType, "boundary"), &state.message.partsNotRead);
+    if (mediaType == "multipart/alternative") {
+      std::vector<std::vector<TextPart>> children(parts.size());
+      for (std::size_t i = 0; i < parts.size(); ++i) {
+        WalkState child{state.message, children[i], state.partsLeft};
+        WalkPart(parts[i], depth + 1, child);
+      }
+      for (TextPart& part : ChooseAlternative(children)) state.texts.push_back(std::move(part));
+      return;
     }
+    for (const std::string_view part : parts) WalkPart(part, depth + 1, state, mediaType == "multipart/digest");
     return;
   }
   std::string name = GetHeaderParam(disposition, "filename");
@@ -62,17 +75,15 @@ void WalkPart(std::string_view text, int depth, WalkState& state, bool inDigest 
     return;
   }
   if (!StartsWithNoCase(disposition, "attachment") && name.empty()) {
-    if (mediaType == "text/html") {
-      if (state.html.empty()) state.html = DecodeTransferBody(body, encoding, GetHeaderParam(contentType, "charset"));
-    } else if (mediaType == "text/plain" || mediaType.empty()) {
-      if (state.plain.empty()) state.plain = DecodeTransferBody(body, encoding, GetHeaderParam(contentType, "charset"));
-    }
+    const bool html = mediaType == "text/html";
+    if (!html && mediaType != "text/plain" && !mediaType.empty()) return;
+    std::string text = DecodeTransferBody(body, encoding, GetHeaderParam(contentType, "charset"));
+    if (text.empty()) return;
+    state.texts.push_back({html, std::move(text)});
     return;
   }
   state.message.attachmentNames.push_back(name.empty() ? std::string("(attachment)") : name);
 }
-
-std::string PreElement(std::string_view utf8) { return kPreOpen + HtmlEscape(utf8) + "</pre>"; }
 
 void ReadLetter(std::string_view text, int depth, std::size_t& partsLeft, TolerantMessage& message) {
   std::string ended;
@@ -86,29 +97,34 @@ void ReadLetter(std::string_view text, int depth, std::size_t& partsLeft, Tolera
   message.subject = DecodeHeaderWords(FindHeaderValue(headers, "Subject"));
   message.date = Utf8OrCp1252(FindHeaderValue(headers, "Date"));
 
-  std::string html;
-  std::string plain;
-  WalkState state{message, html, plain, partsLeft};
+  std::vector<TextPart> texts;
+  WalkState state{message, texts, partsLeft};
   WalkPart(text, depth, state);
-  if (!html.empty()) {
-    message.bodyHtml = std::move(html);
-  } else if (!plain.empty()) {
-    message.bodyHtml = PreElement(plain);
+  if (!texts.empty()) {
+    const TextPart& body = texts[BodyPartIndex(texts)];
+    message.bodyHtml = body.html ? body.text : PlainTextElement(body.text);
+    message.bodyHtml += FurtherPartsHtml(PartsBesideBody(std::move(texts)), [](const std::string& html) { return html; });
   } else if (message.attachedMessages.empty()) {
-    message.bodyHtml = PreElement(Utf8OrCp1252(topBody));
+    message.bodyHtml = PlainTextElement(Utf8OrCp1252(topBody));
   }
 }
 
 }  // namespace
 
-std::vector<std::string_view> SplitMultipart(std::string_view body, std::string_view boundary) {
+std::vector<std::string_view> SplitMultipart(std::string_view body, std::string_view boundary,
+                                             std::size_t* partsPast) {
   std::vector<std::string_view> parts;
   if (boundary.empty()) return parts;
   const std::string delimiter = "--" + std::string(boundary);
   std::size_t at = FindBytes(body, delimiter);
-  while (at != std::string_view::npos && parts.size() < kMaxTolerantParts) {
+  while (at != std::string_view::npos) {
     std::size_t start = at + delimiter.size();
     if (body.substr(start, 2) == "--") break;
+    if (parts.size() == kMaxTolerantParts) {
+      if (partsPast != nullptr) ++*partsPast;
+      at = FindBytes(body, delimiter, start);
+      continue;
+    }
     // The rest of the delimiter line; an empty line after it is the part's empty header block.
     while (start < body.size() && (body[start] == ' ' || body[start] == '\t')) ++start;
     if (body.substr(start, 2) == "\r\n") {

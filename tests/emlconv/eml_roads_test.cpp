@@ -39,7 +39,7 @@ TEST(EmlRoads, CleanMessageTakesTheLibraryRoad) {
                                   kMultipartBody);
   EXPECT_EQ(content.road, EmlRoad::kClean);
   EXPECT_EQ(content.from, "\xC3\x89lise <e@x.org>");
-  EXPECT_EQ(content.to, "<a@x.org>, <b@x.org>");  // group members are listed
+  EXPECT_EQ(content.to, "<a@x.org>, Team: <b@x.org>;");  // group members are listed under its name
   EXPECT_EQ(content.cc, "<c@x.org>");
   EXPECT_EQ(content.subject, "caf\xC3\xA9");
   EXPECT_EQ(content.date, "Tue, 01 Apr 2025 10:00:00 +0200");

@@ -65,7 +65,7 @@ TEST(RealMailHeaders, EncodedWordsGroupsAndNames) {
   EXPECT_EQ(content.road, EmlRoad::kClean);
   EXPECT_EQ(content.from, "Hello World <hw@example.org>");
   EXPECT_EQ(content.subject, "Hello World");
-  EXPECT_EQ(content.to, "Chris <c@example.org>, <d@example.org>, Doe, Jane <j@example.org>, Eve <e@example.org>");
+  EXPECT_EQ(content.to, "Team: Chris <c@example.org>, <d@example.org>;, Doe, Jane <j@example.org>, Eve <e@example.org>");
   EXPECT_EQ(content.cc, "undisclosed-recipients");
 }
 
@@ -73,9 +73,9 @@ TEST(RealMailHeaders, QuotedLocalPartsGroupEndsAndComments) {
   const std::pair<const char*, const char*> cases[] = {
       {"\"Big Bug bb\"@bug.com", "<\"Big Bug bb\"@bug.com>"},  // another address than Big Bug bb@bug.com
       {"Bug <\"Big  Bug\"@bug.com>", "Bug <\"Big  Bug\"@bug.com>"},
-      {"Team: a@example.org;(the team)", "<a@example.org>"},     // nothing after the group's end
-      {"Team: a@example.org; junk, b@example.org", "<a@example.org>, <b@example.org>"},
-      {"Team: a@example.org; b@example.org", "<a@example.org>, <b@example.org>"},
+      {"Team: a@example.org;(the team)", "Team: <a@example.org>;"},     // nothing after the group's end
+      {"Team: a@example.org; junk, b@example.org", "Team: <a@example.org>;, <b@example.org>"},
+      {"Team: a@example.org; b@example.org", "Team: <a@example.org>;, <b@example.org>"},
       {"nobody(that I know)@example.org", "that I know <nobody@example.org>"},
       {"undisclosed-recipients:;", "undisclosed-recipients"},
   };

@@ -1,0 +1,32 @@
+// The inline text parts of a letter: which one is its body, which alternative is shown, and
+// the others below the body, so that no inline text goes missing from a page.
+#pragma once
+
+#include <cstddef>
+#include <functional>
+#include <string>
+#include <vector>
+
+namespace quillfen {
+
+// One inline text part, decoded to UTF-8 and never empty.
+struct TextPart {
+  bool html = false;
+  std::string text;
+};
+
+// Of a multipart/alternative, one list of parts per child: the first child's parts that hold
+// HTML, else the first child's that hold any text; empty when none does.
+std::vector<TextPart> ChooseAlternative(std::vector<std::vector<TextPart>>& children);
+
+// The first HTML part's index, else the first part's; parts.size() when there are none.
+std::size_t BodyPartIndex(const std::vector<TextPart>& parts);
+
+// The parts but the body's (BodyPartIndex), in order.
+std::vector<TextPart> PartsBesideBody(std::vector<TextPart> parts);
+
+// Each part in order after a rule: HTML through showHtml, plain text as PlainTextElement.
+std::string FurtherPartsHtml(const std::vector<TextPart>& parts,
+                             const std::function<std::string(const std::string&)>& showHtml);
+
+}  // namespace quillfen
