@@ -1,7 +1,6 @@
 #include "picture/picture_work_folder.h"
 
 #include <fcntl.h>
-#include <signal.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -13,6 +12,7 @@
 #include <system_error>
 #include <vector>
 
+#include "platform/process_liveness.h"
 #include "platform/unique_fd.h"
 #include "platform/user_folders.h"
 
@@ -29,8 +29,6 @@ pid_t OwnerOf(std::string_view name) {
   const auto [stop, error] = std::from_chars(name.data(), name.data() + name.size(), pid);
   return error == std::errc() && stop != name.data() + name.size() && *stop == '-' && pid > 0 ? pid : 0;
 }
-
-bool ProcessHasEnded(pid_t pid) { return ::kill(pid, 0) != 0 && errno == ESRCH; }
 
 std::string SystemError(const std::string& what) { return what + ": " + std::strerror(errno); }
 
@@ -117,18 +115,7 @@ bool PictureWorkFolder::HasOutput(const std::string& name) const {
 
 std::size_t RemovePictureWorkFoldersOfEndedProcesses() {
   std::error_code error;
-  const std::filesystem::path root = platform::PrivateTempFolder(error);
-  if (root.empty()) return 0;
-  std::size_t removed = 0;
-  for (std::filesystem::directory_iterator entry(root, error), end; !error && entry != end; entry.increment(error)) {
-    const pid_t owner = OwnerOf(entry->path().filename().native());
-    if (owner == 0 || owner == ::getpid() || !ProcessHasEnded(owner)) continue;
-    std::error_code typeError;
-    if (entry->symlink_status(typeError).type() != std::filesystem::file_type::directory) continue;
-    std::error_code removeError;
-    if (std::filesystem::remove_all(entry->path(), removeError) > 0) ++removed;
-  }
-  return removed;
+  return platform::RemoveFoldersOfEndedProcesses(platform::PrivateTempFolder(error), OwnerOf);
 }
 
 }  // namespace picture

@@ -13,6 +13,7 @@
 #include <charconv>
 
 #include "platform/last_error.h"
+#include "platform/process_liveness.h"
 
 namespace platform {
 namespace fs = std::filesystem;
@@ -49,8 +50,6 @@ bool IsExtension(std::string_view text) {
   }
   return true;
 }
-
-bool ProcessRuns(pid_t pid) { return ::kill(pid, 0) == 0 || errno != ESRCH; }
 
 UniqueFd OpenFolderOf(const fs::path& target) {
   const fs::path folder = target.has_parent_path() ? target.parent_path() : fs::path(".");

@@ -2,7 +2,6 @@
 
 #include <cstdio>
 
-#include "picture/picture_work_folder.h"
 #include "services/app_settings.h"
 #include "shell/app/picture_converter.h"
 #include "shell/app/program_start.h"
@@ -15,8 +14,6 @@ constexpr int kConverterFailureExitCode = 1;
 }  // namespace
 
 int RunCommandLineConverter(const CommandLineArgs& commandLine) {
-  // Conversions killed before left their work folders behind.
-  picture::RemovePictureWorkFoldersOfEndedProcesses();
   BatchSettings settings = theSettings.Snapshot();
   const ConverterOutcome outcome = ConvertPicture(ReadConverterOptions(commandLine), settings);
   if (outcome.converted) return 0;

@@ -3,7 +3,9 @@
 #include <clocale>
 
 #include "mail/log/eml_log.h"
+#include "mail/helpers/work_folder.h"
 #include "mail/log/pst_log.h"
+#include "picture/picture_work_folder.h"
 #include "platform/command_text.h"
 #include "platform/text.h"
 #include "services/app_settings.h"
@@ -29,5 +31,8 @@ ProgramStart StartProgram(int argc, char** argv) {
            start.commandLine.tokenCount());
   SetPstLogCallback(PstLogSink);
   SetEmlLogCallback(EmlLogSink);
+  // Runs killed before left their work folders behind.
+  RemoveWorkFoldersOfEndedProcesses();
+  picture::RemovePictureWorkFoldersOfEndedProcesses();
   return start;
 }

@@ -1,6 +1,7 @@
 // The start-up every road of the program shares before it chooses one: the process's objects
 // and locale, the crash hooks, the command line, the settings, the first-throw logger, the
-// "app.start" line and the mail engine's and EML conversion's log sinks.
+// "app.start" line, the mail engine's and EML conversion's log sinks, and the removal of the
+// work folders that runs which no longer run left behind.
 #pragma once
 
 #include <string>

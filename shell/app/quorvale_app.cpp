@@ -5,8 +5,6 @@
 #include <utility>
 #include <vector>
 
-#include "mail/helpers/work_folder.h"
-#include "picture/picture_work_folder.h"
 #include "platform/text.h"
 #include "platform/user_folders.h"
 #include "services/app_settings.h"
@@ -74,8 +72,6 @@ void CQuorvaleApp::InitInstance(int argc, char** argv) {
     return;
   }
   // Without a usable lock file the start runs as the first copy.
-  RemoveWorkFoldersOfEndedProcesses();
-  picture::RemovePictureWorkFoldersOfEndedProcesses();
   StartUpdateCheck();
   MainWindowStart windowStart;
   windowStart.pathToOpen = QuotedCommandPath(commandText);

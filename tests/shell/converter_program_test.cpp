@@ -14,6 +14,7 @@
 #include "tests/imagekit/test_pictures.h"
 #include "tests/picture/converter_fixtures.h"
 #include "tests/picture/psd_test_file.h"
+#include "tests/support/child_process.h"
 #include "tests/support/scratch_folder.h"
 
 namespace {
@@ -411,6 +412,30 @@ TEST_F(ConverterProgram, AKilledConversionsWorkFolderGoesAtTheNextStart) {
   const platform::ProcessResult next = Run(png, {"-outformat", "bmp"});
   EXPECT_EQ(next.exitCode, 0) << next.error.text;
   EXPECT_EQ(workFolders(), (std::vector<std::string>{running, "pictures-other"}));
+}
+
+// Every command-line run, not the window's start alone, removes the mail work folders of
+// processes that no longer run, a zombie's (ended, not yet reaped) among them.
+TEST_F(ConverterProgram, EveryRunRemovesTheMailWorkFoldersOfEndedProcesses) {
+  const testsupport::ZombieChild zombie;
+  const pid_t ended = [] {
+    const pid_t child = ::fork();
+    if (child == 0) ::_exit(0);
+    ::waitpid(child, nullptr, 0);
+    return child;
+  }();
+  const fs::path mailFolders = runtime_ / "Quillfen";
+  for (const pid_t pid : {zombie.pid(), ended, ::getpid()}) {
+    fs::create_directories(mailFolders / std::to_string(pid) / "job_1");
+    std::ofstream(mailFolders / std::to_string(pid) / "job_1" / "index.html") << "left behind";
+  }
+  const fs::path png = scratch_.path() / "halves.png";
+  picture_test::WritePng(picture_test::TwoHalves(8, 6), png);
+  const platform::ProcessResult run = Run(png, {"-outformat", "bmp"});
+  EXPECT_EQ(run.exitCode, 0) << run.error.text;
+  EXPECT_FALSE(fs::exists(mailFolders / std::to_string(zombie.pid())));
+  EXPECT_FALSE(fs::exists(mailFolders / std::to_string(ended)));
+  EXPECT_TRUE(fs::exists(mailFolders / std::to_string(::getpid()) / "job_1" / "index.html"));
 }
 
 }  // namespace

@@ -40,4 +40,22 @@ inline void WaitForChildren(std::vector<pid_t> children, const std::function<voi
   }
 }
 
+// A child that has ended and is not reaped yet: a zombie until this object goes.
+class ZombieChild {
+ public:
+  ZombieChild() : pid_(::fork()) {
+    if (pid_ == 0) ::_exit(0);
+    siginfo_t info{};
+    // Waits for its end without reaping it.
+    EXPECT_EQ(::waitid(P_PID, static_cast<id_t>(pid_), &info, WEXITED | WNOWAIT), 0);
+  }
+  ~ZombieChild() { ::waitpid(pid_, nullptr, 0); }
+  ZombieChild(const ZombieChild&) = delete;
+  ZombieChild& operator=(const ZombieChild&) = delete;
+  pid_t pid() const { return pid_; }
+
+ private:
+  pid_t pid_;
+};
+
 }  // namespace testsupport

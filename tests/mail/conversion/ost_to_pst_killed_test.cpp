@@ -1,5 +1,6 @@
-// OST to PST killed with SIGKILL while the writer tool runs: the writer ends with it, and
-// the next start deletes the work folder that the killed run left behind.
+// OST to PST killed with SIGKILL while the writer tool runs: the writer ends with it, what
+// the run left aside goes while the writer is still a zombie, and the next start deletes
+// the work folder that the killed run left behind.
 #include <signal.h>
 #include <sys/prctl.h>
 #include <sys/wait.h>
@@ -14,6 +15,7 @@
 
 #include "mail/conversion/ost_to_pst.h"
 #include "mail/helpers/work_folder.h"
+#include "platform/aside_file.h"
 #include "tests/mail/support/scratch_runtime_folder.h"
 
 namespace {
@@ -71,6 +73,15 @@ TEST(OstToPstKilled, TheWriterEndsAndTheNextStartDeletesTheWorkFolder) {
   ASSERT_EQ(::prctl(PR_SET_CHILD_SUBREAPER, 1), 0);
   const KilledRun run = KillWhileTheWriterRuns(source, runtime.path() / "converted.pst");
   ASSERT_NE(run.writer, 0) << "the writer was never seen running";
+  // Until it is reaped the ended writer is a zombie, which no longer runs: what the killed
+  // run left aside goes at once.
+  siginfo_t ended{};
+  ASSERT_EQ(::waitid(P_PID, static_cast<id_t>(run.writer), &ended, WEXITED | WNOWAIT), 0);
+  platform::RemoveStaleAsideFiles(runtime.path());
+  for (const auto& entry : fs::directory_iterator(runtime.path())) {
+    const pid_t owner = platform::AsideNameOwner(entry.path().filename().string());
+    EXPECT_TRUE(owner != run.writer && owner != run.converter) << entry.path();
+  }
   int status = 0;
   EXPECT_EQ(::waitpid(run.writer, &status, 0), run.writer);
   ::prctl(PR_SET_CHILD_SUBREAPER, 0);
