@@ -50,12 +50,13 @@ bool IsWellFormedUtf8(std::string_view text) {
 
 unsigned SourceCodePage(std::string_view html, std::string_view lower, const std::vector<CharsetValue>& declared,
                         unsigned codePage) {
-  if (codePage == kUtf8CodePage) return kUtf8CodePage;
+  // A stored UTF-8 code page holds only for bytes that are UTF-8.
+  if (codePage == kUtf8CodePage && IsWellFormedUtf8(html)) return kUtf8CodePage;
   for (const CharsetValue& value : declared) {
     const unsigned named = brantic::CodePageForCharset(lower.substr(value.start, value.length));
     if (named != 0) return named;
   }
-  if (codePage != 0) return codePage;
+  if (codePage != 0 && codePage != kUtf8CodePage) return codePage;
   return IsWellFormedUtf8(html) ? kUtf8CodePage : kWindowsLatin1CodePage;
 }
 
@@ -74,6 +75,16 @@ std::size_t AfterDocumentTag(std::string_view lower) {
   return std::string_view::npos;
 }
 
+// Where a declaration goes in a document without one: after its first html or head tag, or
+// after the doctype it starts with; npos for a fragment.
+std::size_t AfterDocumentStart(std::string_view lower) {
+  if (const std::size_t after = AfterDocumentTag(lower); after != std::string_view::npos) return after;
+  const std::size_t start = lower.find_first_not_of(" \t\r\n");
+  if (start == std::string_view::npos || lower.substr(start, 9) != "<!doctype") return std::string_view::npos;
+  const std::size_t end = lower.find('>', start);
+  return end == std::string_view::npos ? end : end + 1;
+}
+
 }  // namespace
 
 std::string HtmlBodyAsUtf8(std::string_view html, unsigned codePage) {
@@ -85,7 +96,7 @@ std::string HtmlBodyAsUtf8(std::string_view html, unsigned codePage) {
   const std::string converted = platform::AsciiLower(text);
   const std::vector<CharsetValue> values = FindCharsetValues(converted);
   if (values.empty()) {
-    const std::size_t after = AfterDocumentTag(converted);
+    const std::size_t after = AfterDocumentStart(converted);
     if (after != std::string::npos) text.insert(after, "<meta charset=\"utf-8\">");
     return text;
   }

@@ -27,6 +27,13 @@ TEST(HtmlBodyAsUtf8, ConvertsFromTheDeclaredOrStoredCharsetAndDeclaresUtf8) {
        "<html><head><meta charset='iso-8859-1'></head>caf\xc3\xa9</html>", 65001,
        "<html><head><meta charset='utf-8'></head>caf\xc3\xa9</html>"},
       {"unknown declared charset", "<meta charset=x-unknown><p>\xc3\xa9</p>", 0, "<meta charset=utf-8><p>\xc3\xa9</p>"},
+      {"a stored UTF-8 code page that the bytes are not: the declaration",
+       "<html><head><meta charset=\"iso-8859-1\"></head><body>Caf\xe9</body></html>", 65001,
+       "<html><head><meta charset=\"utf-8\"></head><body>Caf\xc3\xa9</body></html>"},
+      {"a stored UTF-8 code page that the bytes are not, nothing declared", "<p>Caf\xe9</p>", 65001,
+       "<p>Caf\xc3\xa9</p>"},
+      {"a doctype without html or head tags gets the declaration after it",
+       "<!DOCTYPE html>\r\n<body>\xe9</body>", 28591, "<!DOCTYPE html><meta charset=\"utf-8\">\r\n<body>\xc3\xa9</body>"},
       {"a fragment gets no declaration", "<p>plain</p>", 0, "<p>plain</p>"},
       {"<header> is no head tag", "<header>x</header>", 0, "<header>x</header>"},
   };

@@ -1,6 +1,7 @@
 // The preview page of a message of a real mailbox, and of a written one with an inline image.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <fstream>
 #include <set>
@@ -10,6 +11,7 @@
 #include "mail/archive/preview_html.h"
 #include "mail/archive/pst_archive.h"
 #include "mail/helpers/work_folder.h"
+#include "platform/text.h"
 #include "tests/mail/support/scratch_runtime_folder.h"
 #include "tests/support/scoped_environment.h"
 #include "tests/support/scratch_folder.h"
@@ -212,6 +214,56 @@ TEST(MessagePreviewInlineImages, OnlyThePartsWithAContentIdAreRead) {
   ASSERT_TRUE(ReadFileBytes(page, html));
   EXPECT_NE(html.find("data:image/png;base64,iVBORw=="), std::string::npos) << html;
   EXPECT_EQ(html.find("cid:"), std::string::npos) << html;
+}
+
+// Latin-1 bodies in a mailbox that names UTF-8 as every message's code page, as written mail
+// often does, beside a non-ASCII sender: every page is UTF-8, header and body alike, declared
+// once as such.
+TEST(MessagePreviewCharset, HeaderAndBodyShareOnePageCharset) {
+  const struct {
+    const char* what;
+    std::string html;
+  } cases[] = {
+      {"declared Latin-1 document",
+       "<html><head><meta http-equiv=\"Content-Type\" content=\"text/html; charset=iso-8859-1\"></head>"
+       "<body><p>Gr\xfc\xdf" "e</p></body></html>"},
+      {"undeclared Latin-1 fragment", "<p>Gr\xfc\xdf" "e</p>"},
+      {"doctype without html or head tags", "<!DOCTYPE html><body><p>Gr\xfc\xdf" "e</p></body>"},
+  };
+  testsupport::ScratchRuntimeFolder scratch;
+  const fs::path mailbox = scratch.path() / "latin1.pst";
+  pstwriter::MailFolder top;
+  top.folders.push_back({"Inbox", {}, {}});
+  for (const auto& c : cases) {
+    pstwriter::MailMessage message;
+    message.subject = c.what;
+    message.senderName = "Zo\xc3\xa9 Caf\xc3\xa9";
+    message.bodyHtml = c.html;
+    top.folders[0].messages.push_back(message);
+  }
+  pstwriter::WriteMailboxFile(mailbox, top, pstwriter::StoreKeyFromSeed(59));
+  PstArchive reader;
+  std::string error;
+  ASSERT_TRUE(reader.Open(mailbox, error, true)) << error;
+  for (int32_t folder = 0; folder < static_cast<int32_t>(reader.folders.size()); ++folder) {
+    ASSERT_TRUE(reader.LoadAllFolderMessages(folder, error)) << error;
+  }
+  ASSERT_EQ(reader.messages.size(), std::size(cases));
+  for (int32_t i = 0; i < static_cast<int32_t>(reader.messages.size()); ++i) {
+    SCOPED_TRACE(reader.messages[static_cast<std::size_t>(i)].subject);
+    fs::path page;
+    fs::path folder;
+    ASSERT_TRUE(reader.WriteMessagePreviewAt(i, page, folder, error)) << error;
+    std::string html;
+    ASSERT_TRUE(ReadFileBytes(page, html));
+    EXPECT_NE(html.find("Zo\xc3\xa9 Caf\xc3\xa9"), std::string::npos) << html;
+    EXPECT_NE(html.find("Gr\xc3\xbc\xc3\x9f" "e"), std::string::npos) << html;
+    EXPECT_EQ(html.find("8859"), std::string::npos) << html;
+    const std::string lower = platform::AsciiLower(html);
+    const std::size_t declared = std::min(lower.find("charset=\"utf-8\""), lower.find("charset=utf-8"));
+    ASSERT_NE(declared, std::string::npos) << html;
+    EXPECT_LT(declared, lower.find("<body")) << html;
+  }
 }
 
 }  // namespace
