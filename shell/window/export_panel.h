@@ -22,11 +22,13 @@
 #include "mail/archive/pst_archive.h"
 #include "shell/window/attachment_export_job.h"
 #include "shell/window/export_options_reader.h"
+#include "shell/window/every_message_selection.h"
 #include "shell/window/export_panel_layout.h"
 #include "shell/window/folder_counter.h"
 #include "shell/window/message_filters.h"
 #include "shell/window/message_page_loader.h"
 #include "shell/window/message_paging.h"
+#include "shell/window/message_selection.h"
 
 class CThumbsListCtrl;
 class wxThreadEvent;
@@ -109,6 +111,17 @@ class AttachmentExportPanel {
   bool GetMessageRow(int32_t cacheIndex, brantic::PstMessageInfo& row) const;
   std::vector<int32_t> GetSelectedRowIndices() const;
   std::vector<int32_t> GetSelectedMessageIndices() const;
+  // Ctrl+A: every message of the folder under the filters, also those not read yet, which are
+  // read on.
+  void SelectEveryMessage();
+  bool SelectsEveryMessage() const { return every_.active(); }
+  // The list changed a row's mark (row -1: every row's) or its focus by itself.
+  void OnListMarkChanged(long row, bool selected);
+  void OnListFocusChanged();
+  // Where the list stands in the current folder, and the same place found again once the
+  // folder is shown anew (its rows read on as far as the place needs); done runs then.
+  ListPlace SaveListPlace() const;
+  void RestoreListPlace(ListPlace place, std::function<void()> done);
   bool IsLoadingMessages() const { return paging_.loading(); }
 
   // Message preview: the main window shows the pages; the panel asks for them.
@@ -160,6 +173,18 @@ class AttachmentExportPanel {
   void BindMessageList();
   void ShowBusy(bool show);
   void ShowMessageRows(std::vector<int32_t> cacheIndices);
+  // Marks the list's rows after its row count grew from oldCount.
+  void MarkAddedRows(long oldCount, long markedBefore);
+  // The list marks every row but those of messages left out of every message.
+  void MarkEveryRow();
+  // Whether every message stays selected after the list changed its marks; the count and the
+  // preview follow when it ends.
+  void CheckEveryMessage();
+  // The folder position of every row.
+  std::vector<int32_t> RowPositions() const;
+  void ApplyListPlace(const ListPlace& place);
+  // The rows of the current folder not read yet, read at once.
+  void ReadFolderToEnd();
   std::vector<long> ListSelectedRows() const;
   void SetSelectedRows(const std::vector<long>& rows);
   // Shows the message's page, or the blank page for nothing.
@@ -198,6 +223,8 @@ class AttachmentExportPanel {
   std::vector<int32_t> shownRows_;  // cache indices of the list's rows, in row order
   std::optional<int32_t> previewedMessage_;  // the message last sent to the preview
   bool settingSelection_ = false;
+  EveryMessageSelection every_;
+  bool listCheckQueued_ = false;
   wxTimer pageTimer_;
   bool restWanted_ = false;  // the current folder is read on to its end
   std::function<void()> restLoaded_;

@@ -72,6 +72,8 @@ bool AttachmentExportPanel::BuildAndLaunchJob(const fs::path& outputFolder) {
   if (!archive_.isOpen || IsExporting()) return false;
   StopMessageLoading();
   StopFolderCounting();
+  // Every message of the folder: the rows not read yet are read first.
+  if (!IsFoldersMode() && every_.active()) ReadFolderToEnd();
   AttachmentExportJob job;
   job.outputFolder = outputFolder;
   job.selections = IsFoldersMode() ? FolderSelections(CheckedFolders())

@@ -121,6 +121,7 @@ void AttachmentExportPanel::SelectFolder(int32_t folderIndex) {
   currentFolder_ = folderIndex;
   paging_.SetCurrentFolder(folderIndex);
   // Another folder's messages: nothing stays selected and the preview empties.
+  every_.End();
   SetSelectedRows({});
   ShowPreviewOf(std::nullopt);
   ShowFolder(folderIndex);
@@ -136,7 +137,8 @@ void AttachmentExportPanel::ShowFolder(int32_t folderIndex) {
 
 void AttachmentExportPanel::ShowMessageRows(std::vector<int32_t> cacheIndices) {
   // The selection and the focus stay on their messages, wherever the refill puts them.
-  const std::vector<long> selected = CarrySelection(shownRows_, ListSelectedRows(), cacheIndices);
+  const std::vector<long> selected =
+      every_.active() ? std::vector<long>() : CarrySelection(shownRows_, ListSelectedRows(), cacheIndices);
   const std::vector<long> focused =
       CarrySelection(shownRows_, {list_.GetFocusedItem()}, cacheIndices);
   SetSelectedRows({});
@@ -147,7 +149,11 @@ void AttachmentExportPanel::ShowMessageRows(std::vector<int32_t> cacheIndices) {
     if (cacheIndex >= archive_.messages.size()) return wxString();
     return wxString(MessageColumnText(archive_.messages[cacheIndex], static_cast<int>(column)));
   });
-  SetSelectedRows(selected);
+  if (every_.active()) {
+    MarkEveryRow();
+  } else {
+    SetSelectedRows(selected);
+  }
   if (!focused.empty()) {
     list_.SetItemState(focused.front(), wxLIST_STATE_FOCUSED, wxLIST_STATE_FOCUSED);
   } else if (!shownRows_.empty()) {
@@ -155,21 +161,6 @@ void AttachmentExportPanel::ShowMessageRows(std::vector<int32_t> cacheIndices) {
     list_.SetItemState(0, wxLIST_STATE_FOCUSED, wxLIST_STATE_FOCUSED);
   }
   PreviewFirstSelected();
-}
-
-std::vector<long> AttachmentExportPanel::ListSelectedRows() const {
-  std::vector<long> rows;
-  for (long row = list_.GetFirstSelected(); row != -1; row = list_.GetNextSelected(row)) {
-    rows.push_back(row);
-  }
-  return rows;
-}
-
-void AttachmentExportPanel::SetSelectedRows(const std::vector<long>& rows) {
-  settingSelection_ = true;
-  for (long row : ListSelectedRows()) list_.SetItemState(row, 0, wxLIST_STATE_SELECTED);
-  for (long row : rows) list_.SetItemState(row, wxLIST_STATE_SELECTED, wxLIST_STATE_SELECTED);
-  settingSelection_ = false;
 }
 
 MessageFilter AttachmentExportPanel::ReadFilter() const {
@@ -251,7 +242,10 @@ void AttachmentExportPanel::MergeWaitingPages() {
         changed = true;
       });
   if (!changed) return;
+  const long oldCount = list_.GetItemCount();
+  const long markedBefore = list_.GetSelectedItemCount();
   list_.SetItemCount(static_cast<long>(shownRows_.size()));
+  MarkAddedRows(oldCount, markedBefore);
   list_.Refresh();
   UpdateExportCount();
   FinishRestLoad();
@@ -358,22 +352,4 @@ bool AttachmentExportPanel::GetMessageRow(int32_t cacheIndex, brantic::PstMessag
   }
   row = archive_.messages[static_cast<std::size_t>(cacheIndex)];
   return true;
-}
-
-std::vector<int32_t> AttachmentExportPanel::GetSelectedRowIndices() const {
-  std::vector<int32_t> indices;
-  const auto cacheIndexOf = [this](long row) {
-    return row >= 0 && static_cast<std::size_t>(row) < shownRows_.size()
-               ? shownRows_[static_cast<std::size_t>(row)]
-               : -1;
-  };
-  // Only what is selected: the focused row alone is not a choice.
-  for (long row = list_.GetFirstSelected(); row != -1; row = list_.GetNextSelected(row)) {
-    if (cacheIndexOf(row) >= 0) indices.push_back(cacheIndexOf(row));
-  }
-  return indices;
-}
-
-std::vector<int32_t> AttachmentExportPanel::GetSelectedMessageIndices() const {
-  return currentFolder_ >= 0 ? GetSelectedRowIndices() : std::vector<int32_t>();
 }

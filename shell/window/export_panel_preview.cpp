@@ -41,5 +41,7 @@ bool AttachmentExportPanel::WritePreview(const brantic::PstMessageInfo& row,
                                          std::filesystem::path& pagePath,
                                          std::filesystem::path& folderPath,
                                          std::string& errorText) {
-  return archive_.WriteMessagePreview(row, pagePath, folderPath, errorText);
+  // A message without a body shows its header block and attachment names.
+  bool bodiless = false;
+  return archive_.WriteMessagePreview(row, pagePath, folderPath, errorText, &bodiless);
 }

@@ -108,6 +108,7 @@ void AttachmentExportPanel::Reset() {
   folderItems_.clear();
   currentFolder_ = -1;
   paging_.SetCurrentFolder(-1);
+  every_.End();
   SetSelectedRows({});
   previewedMessage_.reset();
   ShowMessageRows({});
@@ -212,7 +213,9 @@ bool AttachmentExportPanel::IsItemChecked(int32_t folderIndex) const {
 }
 
 int64_t AttachmentExportPanel::CountSelectedMessages() const {
-  if (!IsFoldersMode()) return list_.GetSelectedItemCount();
+  if (!IsFoldersMode()) {
+    return every_.active() ? static_cast<int64_t>(every_.CountAmong(shownRows_)) : list_.GetSelectedItemCount();
+  }
   std::vector<bool> checked(folderItems_.size());
   for (std::size_t i = 0; i < folderItems_.size(); ++i) {
     checked[i] = IsItemChecked(static_cast<int32_t>(i));

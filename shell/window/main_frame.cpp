@@ -22,6 +22,7 @@
 #include "shell/window/about_dialog.h"
 #include "shell/window/control_placement.h"
 #include "shell/window/export_panel.h"
+#include "shell/window/list_row_marks.h"
 #include "shell/window/main_window_layout.h"
 #include "shell/window/thumbs_list_ctrl.h"
 #include "shell/window/wait_dialog.h"
@@ -159,6 +160,11 @@ void CQuorvaleDlg::BindCommands() {
   }
   // The panel handles the filters.
   // Every other key goes on, so that menus, F10 and F1 work from the list as from elsewhere.
+  // A Shift or Ctrl change may tell only of the focus.
+  list_->Bind(wxEVT_LIST_ITEM_FOCUSED, [this](wxListEvent& event) {
+    event.Skip();
+    panel_->OnListFocusChanged();
+  });
   list_->Bind(wxEVT_LIST_KEY_DOWN, [this](wxListEvent& event) {
     if (event.GetKeyCode() == WXK_DELETE) {
       OnDeselectAll();
@@ -166,11 +172,13 @@ void CQuorvaleDlg::BindCommands() {
     }
     event.Skip();
   });
-  list_->Bind(wxEVT_LIST_ITEM_SELECTED, [this](wxListEvent&) {
+  list_->Bind(wxEVT_LIST_ITEM_SELECTED, [this](wxListEvent& event) {
+    panel_->OnListMarkChanged(event.GetIndex(), true);
     panel_->UpdateExportCount();
     panel_->PreviewFirstSelected();
   });
-  list_->Bind(wxEVT_LIST_ITEM_DESELECTED, [this](wxListEvent&) {
+  list_->Bind(wxEVT_LIST_ITEM_DESELECTED, [this](wxListEvent& event) {
+    panel_->OnListMarkChanged(event.GetIndex(), false);
     panel_->UpdateExportCount();
     // After the whole change: a click on another row deselects before it selects.
     CallAfter([this] { panel_->PreviewFirstSelected(); });
@@ -274,9 +282,7 @@ void CQuorvaleDlg::WatchTerminationSignals() {
 }
 
 void CQuorvaleDlg::OnDeselectAll() {
-  for (long row = list_->GetFirstSelected(); row != -1; row = list_->GetNextSelected(row)) {
-    list_->SetItemState(row, 0, wxLIST_STATE_SELECTED);
-  }
+  UnmarkAllRows(*list_);
   panel_->UpdateExportCount();
 }
 

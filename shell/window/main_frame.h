@@ -27,6 +27,7 @@
 #include "shell/window/help_menu_commands.h"
 #include "shell/window/html_preview_host.h"
 #include "shell/window/message_preview_requests.h"
+#include "shell/window/message_selection.h"
 #include "shell/window/modal_dialog_closer.h"
 #include "shell/window/window_keys.h"
 
@@ -136,15 +137,22 @@ class CQuorvaleDlg : public wxFrame {
   wxSize ContentMinimumSize() const;
   void ScrollIntoView(wxWindow* focused);
   void OpenHeldPath();
-  // A mailbox and the folder chosen in it (none when `folderPath` is empty).
+  // A mailbox, the folder chosen in it (none when `folderPath` is empty) and the list's place
+  // in that folder.
   struct ChosenMailbox {
     std::filesystem::path path;
     uint32_t folderIdentifier = 0;
     std::wstring folderPath;
+    ListPlace place;
   };
   // The open mailbox and its chosen folder, to come back to.
   ChosenMailbox CurrentChoice();
-  void ReopenAfterFailure();
+  // After a failed open: the mailbox open before comes back, and the failure's box shows once
+  // it is back as it was. False when there is nothing to come back to.
+  bool ReopenAfterFailure(const std::string& errorText);
+  void OnOpenFailed(const std::string& errorText);
+  // The box of a failed open that waited for the mailbox before it to come back.
+  void ShowWaitingOpenError(const std::string& moreText = {});
   // The status line during an export: its count, then the mailbox that waits for its end.
   wxString ExportStatusText() const;
   void WatchTerminationSignals();
@@ -219,6 +227,7 @@ class CQuorvaleDlg : public wxFrame {
   std::optional<ChosenMailbox> reopenOnFailure_;
   // The mailbox being opened again after a failed open: its folder is chosen once it loads.
   std::optional<ChosenMailbox> restoreOnLoad_;
+  std::optional<std::string> waitingOpenError_;
   std::optional<ModalDialogCloser> modalDialogs_;  // while termination signals are watched
   platform::TerminationSignalWatcher signalWatcher_;
   bool shuttingDown_ = false;

@@ -7,6 +7,7 @@
 #include <wx/treectrl.h>
 
 #include "shell/window/export_panel.h"
+#include "shell/window/list_row_marks.h"
 #include "shell/window/main_frame.h"
 #include "shell/window/thumbs_list_ctrl.h"
 #include "shell/window/toolkit_menu_bar.h"
@@ -98,10 +99,7 @@ void CQuorvaleDlg::MoveInList(WindowKey key) {
   const long row = RowAfterKey(key, list_->GetFocusedItem(), list_->GetItemCount(),
                                list_->GetCountPerPage(), list_->GetSelectedItemCount() > 0);
   if (row < 0) return;
-  for (long selected = list_->GetFirstSelected(); selected != -1;
-       selected = list_->GetNextSelected(selected)) {
-    if (selected != row) list_->Select(selected, false);
-  }
+  UnmarkAllRows(*list_);
   list_->Select(row);
   list_->Focus(row);
   list_->EnsureVisible(row);
@@ -115,9 +113,11 @@ void CQuorvaleDlg::MoveInList(WindowKey key) {
 }
 
 void CQuorvaleDlg::SelectAllRows() {
-  for (long row = 0; row < list_->GetItemCount(); ++row) {
-    list_->SetItemState(row, wxLIST_STATE_SELECTED, wxLIST_STATE_SELECTED);
+  if (panel_ && panel_->currentFolder() >= 0) {
+    panel_->SelectEveryMessage();
+    return;
   }
+  MarkAllRows(*list_);
   if (panel_) {
     panel_->UpdateExportCount();
     panel_->PreviewFirstSelected();

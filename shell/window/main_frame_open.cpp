@@ -121,7 +121,13 @@ void CQuorvaleDlg::OpenArchive(const fs::path& typedPath) {
     LogEvent("pst.open.fail", "%s", refusal->c_str());
     // From the event loop, as a failed open's box is: a command-line open runs while the
     // window is still being built.
-    CallAfter([this, text = *refusal] { panel_->ShowArchiveError(text); });
+    CallAfter([this, text = *refusal] {
+      if (waitingOpenError_) {
+        ShowWaitingOpenError(text);  // the mailbox before is gone too
+      } else {
+        panel_->ShowArchiveError(text);
+      }
+    });
     return;
   }
   if (restoreOnLoad_ && restoreOnLoad_->path != path) restoreOnLoad_.reset();
@@ -147,8 +153,7 @@ void CQuorvaleDlg::OpenArchive(const fs::path& typedPath) {
   if (panel_->archive().Open(path, errorText, true)) {
     OnArchiveLoaded();
   } else {
-    panel_->ShowArchiveError(errorText);
-    ReopenAfterFailure();
+    OnOpenFailed(errorText);
   }
 }
 
@@ -159,17 +164,28 @@ CQuorvaleDlg::ChosenMailbox CQuorvaleDlg::CurrentChoice() {
   if (folder >= 0 && static_cast<std::size_t>(folder) < archive.folders.size()) {
     choice.folderIdentifier = archive.folders[static_cast<std::size_t>(folder)].identifier;
     choice.folderPath = archive.folders[static_cast<std::size_t>(folder)].path;
+    choice.place = panel_->SaveListPlace();
   }
   return choice;
 }
 
-void CQuorvaleDlg::ReopenAfterFailure() {
+bool CQuorvaleDlg::ReopenAfterFailure(const std::string& errorText) {
   restoreOnLoad_.reset();
-  if (!reopenOnFailure_) return;
+  if (!reopenOnFailure_) return false;
   restoreOnLoad_ = std::move(reopenOnFailure_);
   reopenOnFailure_.reset();
+  waitingOpenError_ = errorText;
   const fs::path previous = restoreOnLoad_->path;
   OpenArchive(previous);
+  return true;
+}
+
+void CQuorvaleDlg::ShowWaitingOpenError(const std::string& moreText) {
+  if (!waitingOpenError_) return;
+  std::string text = std::move(*waitingOpenError_);
+  waitingOpenError_.reset();
+  if (!moreText.empty()) text += "\n\n" + moreText;
+  panel_->ShowArchiveError(text);
 }
 
 void CQuorvaleDlg::OnArchiveOpened(wxThreadEvent& event) {
@@ -181,22 +197,40 @@ void CQuorvaleDlg::OnArchiveOpened(wxThreadEvent& event) {
     OnArchiveLoaded();
   } else {
     LogEvent("pst.open.fail", "%s", record.errorText.c_str());
-    panel_->ShowArchiveError(record.errorText);
-    // What was open before comes back: a failed open leaves the window as it was.
-    ReopenAfterFailure();
+    OnOpenFailed(record.errorText);
   }
+}
+
+void CQuorvaleDlg::OnOpenFailed(const std::string& errorText) {
+  // What was open before comes back as it was, and only then the box says why the open
+  // failed: the window is never left empty under it.
+  if (ReopenAfterFailure(errorText)) return;
+  if (waitingOpenError_) {
+    // The mailbox before could not come back either.
+    ShowWaitingOpenError(errorText);
+    return;
+  }
+  panel_->ShowArchiveError(errorText);
 }
 
 void CQuorvaleDlg::OnArchiveLoaded() {
   // A mailbox opened again after a failed open comes back on the folder chosen before.
   std::optional<int32_t> folderToChoose;
+  ListPlace place;
   if (restoreOnLoad_ && restoreOnLoad_->path == panel_->archive().path) {
     folderToChoose = ChosenFolderIndex(panel_->archive().folders, restoreOnLoad_->folderIdentifier,
                                        restoreOnLoad_->folderPath);
+    place = std::move(restoreOnLoad_->place);
   }
   restoreOnLoad_.reset();
   panel_->OnArchiveLoaded(folderToChoose);
   RepaintPreview();
+  // Its selection, focus and view come back too; then the box of the open that failed.
+  if (folderToChoose) {
+    panel_->RestoreListPlace(std::move(place), [this] { ShowWaitingOpenError(); });
+  } else {
+    ShowWaitingOpenError();
+  }
   // A damaged header is said on the status line; what could be read is shown.
   if (!panel_->archive().headerDamaged) return;
   LogEvent("pst.open.damaged_header", "%s", kDamagedHeaderNotice);

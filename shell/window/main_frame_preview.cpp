@@ -32,6 +32,10 @@ void CQuorvaleDlg::CreatePreview() {
       },
       [this](const std::filesystem::path& page) {
         if (!EnsureHtmlPreview()) return false;
+        if (page.empty()) {
+          previewHost_->NavigateBlank();
+          return true;
+        }
         previewHost_->Navigate(page);
         return true;
       },

@@ -66,6 +66,8 @@ void MessagePreviewRequests::Handle(MessagePreviewResult result) {
     shownFolder_ = std::move(result.folderPath);
     return;
   }
+  // The selected message has no page: the page of another one must not stay in its place.
+  if (result.generation == generation_ && !result.ok && show_({})) ClearShownFolder();
   // A stale, failed or unshowable result: its folder goes at once.
   if (!result.folderPath.empty()) deleteFolder_(result.folderPath);
 }

@@ -29,7 +29,8 @@ class MessagePreviewRequests {
                                     std::filesystem::path& folderPath)>;
   // Hands a result to the window; called on the preview thread.
   using Post = std::function<void(MessagePreviewResult result)>;
-  // Shows a page; false when there is no place to show it (the result is then discarded).
+  // Shows a page, or the blank page for an empty path; false when there is no place to show
+  // it (the result is then discarded).
   using Show = std::function<bool(const std::filesystem::path& pagePath)>;
   using DeleteFolder = std::function<void(const std::filesystem::path& folder)>;
 

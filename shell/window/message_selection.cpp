@@ -1,5 +1,7 @@
 #include "shell/window/message_selection.h"
 
+#include <algorithm>
+#include <unordered_map>
 #include <unordered_set>
 
 std::vector<long> CarrySelection(const std::vector<int32_t>& oldRows,
@@ -27,4 +29,42 @@ PreviewChange PreviewForSelection(std::optional<int32_t> previewed,
   if (firstSelected == previewed) return {};
   if (!firstSelected) return {PreviewChange::Kind::kBlank, -1};
   return {PreviewChange::Kind::kShow, *firstSelected};
+}
+
+int32_t ListPlace::LastPosition() const {
+  int32_t last = -1;
+  for (int32_t position : selected) last = std::max(last, position);
+  return std::max({last, focused.value_or(-1), top.value_or(-1)});
+}
+
+ListPlace CaptureListPlace(const std::vector<int32_t>& positions, const std::vector<long>& selectedRows,
+                           bool every, long focusedRow, long topRow) {
+  ListPlace place;
+  place.every = every;
+  if (!every) {
+    for (long row : selectedRows) {
+      if (const auto position = MessageAtRow(positions, row)) place.selected.push_back(*position);
+    }
+  }
+  place.focused = MessageAtRow(positions, focusedRow);
+  place.top = MessageAtRow(positions, topRow);
+  return place;
+}
+
+ListPlaceRows FindListPlace(const ListPlace& place, const std::vector<int32_t>& positions) {
+  std::unordered_map<int32_t, long> rowOf;
+  rowOf.reserve(positions.size());
+  for (std::size_t row = 0; row < positions.size(); ++row) rowOf.emplace(positions[row], static_cast<long>(row));
+  const auto find = [&rowOf](std::optional<int32_t> position) {
+    const auto found = position ? rowOf.find(*position) : rowOf.end();
+    return found == rowOf.end() ? -1L : found->second;
+  };
+  ListPlaceRows rows;
+  for (int32_t position : place.selected) {
+    if (const long row = find(position); row >= 0) rows.selected.push_back(row);
+  }
+  std::sort(rows.selected.begin(), rows.selected.end());
+  rows.focused = find(place.focused);
+  rows.top = find(place.top);
+  return rows;
 }

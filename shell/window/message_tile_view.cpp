@@ -8,6 +8,8 @@
 #include <wx/renderer.h>
 #include <wx/settings.h>
 
+#include "shell/window/list_row_marks.h"
+
 namespace {
 
 using TileMove = tile_grid::Move;
@@ -315,24 +317,16 @@ void MessageTileView::Choose(long row, Pick how) {
 }
 
 void MessageTileView::SelectOnly(long row) {
-  for (long selected = rows_.GetFirstSelected(); selected != -1;
-       selected = rows_.GetNextSelected(selected)) {
-    if (selected != row) rows_.Select(selected, false);
-  }
-  if (row >= 0 && !rows_.IsSelected(row)) rows_.Select(row);
+  UnmarkAllRows(rows_);
+  if (row >= 0) rows_.Select(row);
   Refresh();
 }
 
 void MessageTileView::SelectRange(long from, long to) {
   const long low = std::min(from, to);
   const long high = std::max(from, to);
-  for (long selected = rows_.GetFirstSelected(); selected != -1;
-       selected = rows_.GetNextSelected(selected)) {
-    if (selected < low || selected > high) rows_.Select(selected, false);
-  }
-  for (long row = low; row <= high; ++row) {
-    if (!rows_.IsSelected(row)) rows_.Select(row);
-  }
+  UnmarkAllRows(rows_);
+  for (long row = low; row <= high; ++row) rows_.Select(row);
 }
 
 void MessageTileView::SelectAll() {

@@ -143,10 +143,12 @@ TEST(MessagePreviewRequests, FailedOrUnshowablePagesLeaveNoFolder) {
   PreviewHarness window;
   MessagePreviewRequests requests = window.Make();
   window.RequestAndDeliver(requests, Row(1));
-  const fs::path first = window.shownPage;
+  ASSERT_FALSE(window.shownPage.empty());
   window.RequestAndDeliver(requests, Row(2, "fail"));
-  EXPECT_EQ(window.shownPage, first);  // the previous page stays
-  EXPECT_EQ(window.FoldersOnDisk(), 1u);
+  // The previous message's page does not stay under the selected one: the view is blank.
+  EXPECT_TRUE(window.shownPage.empty());
+  EXPECT_TRUE(requests.shownFolder().empty());
+  EXPECT_EQ(window.FoldersOnDisk(), 0u);
 
   PreviewHarness noHost(false);
   {

@@ -28,15 +28,6 @@ wxPoint Center(const wxRect& rect) { return {rect.x + rect.width / 2, rect.y + r
 // A point inside a list row's first column, which is always in view.
 wxPoint RowPoint(const wxRect& row) { return {row.x + 40, row.y + row.height / 2}; }
 
-// Regular files below folder, the report apart.
-int CountExportedFiles(const fs::path& folder) {
-  int files = 0;
-  for (const auto& entry : fs::recursive_directory_iterator(folder)) {
-    if (entry.is_regular_file() && entry.path().filename() != "attachments-report.csv") ++files;
-  }
-  return files;
-}
-
 class WalkthroughTest : public MainWindowTest {
  protected:
   wxWindow& Control(int id) { return *frame_->content().FindWindow(id); }

@@ -88,6 +88,14 @@ void ClickAt(wxWindow& window, const wxPoint& clientPoint) {
   PumpFor(std::chrono::milliseconds(50));
 }
 
+int CountExportedFiles(const fs::path& folder) {
+  int files = 0;
+  for (const auto& entry : fs::recursive_directory_iterator(folder)) {
+    if (entry.is_regular_file() && entry.path().filename() != "attachments-report.csv") ++files;
+  }
+  return files;
+}
+
 std::vector<wxString> TreeTexts(wxTreeCtrl& tree) {
   std::vector<wxString> texts;
   std::function<void(const wxTreeItemId&)> walk = [&](const wxTreeItemId& parent) {

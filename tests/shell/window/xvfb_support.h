@@ -52,6 +52,9 @@ void ClickAt(wxWindow& window, const wxPoint& clientPoint);
 // A key typed through the X server into the focused control; the events run a while after.
 void PressKey(int keyCode, int modifiers = 0);
 
+// Regular files below folder, the export's report apart.
+int CountExportedFiles(const std::filesystem::path& folder);
+
 std::vector<wxString> TreeTexts(wxTreeCtrl& tree);
 bool Contains(const std::vector<wxString>& texts, const wxString& text);
 wxTreeItemId FindFolderItem(wxTreeCtrl& tree, const wxString& prefix);
