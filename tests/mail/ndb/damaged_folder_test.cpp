@@ -213,7 +213,7 @@ TEST_F(DamagedFolder, ADamagedBlockLosesOnlyItsMessages) {
        },
        0},
       {"block index",
-       [](const ndb::NdbFile& file, const ndb::Bytes& bytes, Nodes nodes, Damage& damage) {
+       [](const ndb::NdbFile&, const ndb::Bytes& bytes, Nodes nodes, Damage& damage) {
          const uint64_t bid = nodes[nodes.size() / 3]->dataBid;
          const uint64_t page = BlockTreeLeafListing(bytes, bid);
          ASSERT_NE(page, 0u);
