@@ -14,9 +14,10 @@ struct LeftOutItems {
   std::int32_t tasks = 0;
   std::int32_t notes = 0;
   std::int32_t other = 0;
-  // Of the e-mail converted: messages whose named properties (categories, follow-up texts and
-  // dates, reminders, add-ins' values) stay out, counted where the node database reads the
-  // message, and attachments without data (by reference, or empty), which stay out.
+  // Of the e-mail converted: messages whose named properties other than the categories
+  // (follow-up texts and dates, reminders, add-ins' values) stay out, counted where the node
+  // database reads the message, and attachments without data (by reference, or empty), which
+  // stay out.
   std::int32_t namedPropertyMessages = 0;
   std::int32_t attachmentsWithoutData = 0;
 

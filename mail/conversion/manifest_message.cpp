@@ -101,6 +101,14 @@ void WriteTimes(std::ostream& out, const ManifestMessage& message) {
   if (!first) out << '}';
 }
 
+// A comma and the member as an array of strings, when there are any.
+void WriteStringsIfAny(std::ostream& out, const char* key, const std::vector<std::string>& values) {
+  if (values.empty()) return;
+  out << ",\"" << key << "\":[";
+  for (std::size_t i = 0; i < values.size(); ++i) out << (i == 0 ? "\"" : ",\"") << JsonEscape(values[i]) << '"';
+  out << ']';
+}
+
 void WriteNumberIfAny(std::ostream& out, const char* key, const std::optional<std::uint32_t>& value) {
   if (value) out << ",\"" << key << "\":" << *value;
 }
@@ -199,6 +207,7 @@ void WriteMessageJson(std::ostream& out, const ManifestMessage& message) {
   WriteNumberIfAny(out, "flagStatus", message.flagStatus);
   WriteNumberIfAny(out, "followupIcon", message.followupIcon);
   if (message.flagCompleteTime != 0) out << ",\"flagCompleteTime\":" << message.flagCompleteTime;
+  WriteStringsIfAny(out, "categories", message.categories);
   out << ",\"attachments\":[";
   bool first = true;
   for (const ManifestAttachment& attachment : message.attachments) {

@@ -82,6 +82,7 @@ struct ManifestMessage {
   std::optional<std::uint32_t> flagStatus;
   std::optional<std::uint32_t> followupIcon;
   std::uint64_t flagCompleteTime = 0;
+  std::vector<std::string> categories;  // read where the node database reads the message
   std::vector<ManifestAttachment> attachments;
 };
 

@@ -63,16 +63,31 @@ std::vector<ManifestRecipient> RecipientsOf(const ndb::MessageObject& object) {
   return recipients;
 }
 
-bool HasNamedProperties(const ndb::PropertyContext& properties) {
+// Whether the message holds a named property other than the one carried (the categories).
+bool HasNamedPropertiesLeftOut(const ndb::PropertyContext& properties, std::optional<std::uint16_t> carried) {
   const std::vector<ndb::PropertyEntry>& entries = properties.Entries();
-  return !entries.empty() && entries.back().id >= kFirstNamedProperty;
+  for (auto entry = entries.rbegin(); entry != entries.rend() && entry->id >= kFirstNamedProperty; ++entry) {
+    if (entry->id != carried) return true;
+  }
+  return false;
 }
 
-ManifestMessage ReadMessage(const ndb::MessageObject& object, ManifestFiles& files, LeftOutItems& leftOut) {
+struct Reading {
+  ManifestFiles& files;
+  LeftOutItems& leftOut;
+  std::optional<std::uint16_t> categoriesProperty;
+};
+
+ManifestMessage ReadMessage(const ndb::MessageObject& object, Reading& reading) {
+  ManifestFiles& files = reading.files;
+  LeftOutItems& leftOut = reading.leftOut;
   const ndb::PropertyContext& properties = object.Properties();
-  if (HasNamedProperties(properties)) ++leftOut.namedPropertyMessages;
-  const MessageValueSource values = ValuesOf(properties);
+  if (HasNamedPropertiesLeftOut(properties, reading.categoriesProperty)) ++leftOut.namedPropertyMessages;
   ManifestMessage message;
+  if (reading.categoriesProperty) {
+    message.categories = properties.Strings(*reading.categoriesProperty).value_or(std::vector<std::string>());
+  }
+  const MessageValueSource values = ValuesOf(properties);
   ReadManifestHeaderFields(values, message);
   message.recipients = RecipientsOf(object);
   message.bodyHtml = HtmlBody(properties);
@@ -90,7 +105,7 @@ ManifestMessage ReadMessage(const ndb::MessageObject& object, ManifestFiles& fil
     record.method = summary.method;
     record.renderingPosition = summary.renderingPosition;
     if (summary.IsAttachedMessage()) {
-      record.message = std::make_unique<ManifestMessage>(ReadMessage(object.AttachedMessage(summary), files, leftOut));
+      record.message = std::make_unique<ManifestMessage>(ReadMessage(object.AttachedMessage(summary), reading));
     } else {
       if (summary.dataSize == 0) {
         ++leftOut.attachmentsWithoutData;
@@ -107,10 +122,11 @@ ManifestMessage ReadMessage(const ndb::MessageObject& object, ManifestFiles& fil
 }  // namespace
 
 ManifestMessage ReadNdbManifestMessage(const ndb::MessageObject& message, ManifestFiles& files,
-                                       LeftOutItems& leftOut) {
+                                       LeftOutItems& leftOut, std::optional<std::uint16_t> categoriesProperty) {
   // Counted once the message is read whole: a message refused here is read again elsewhere.
   LeftOutItems parts;
-  ManifestMessage read = ReadMessage(message, files, parts);
+  Reading reading{files, parts, categoriesProperty};
+  ManifestMessage read = ReadMessage(message, reading);
   leftOut.namedPropertyMessages += parts.namedPropertyMessages;
   leftOut.attachmentsWithoutData += parts.attachmentsWithoutData;
   return read;

@@ -1,6 +1,9 @@
 // Reading a manifest message through the node database reader.
 #pragma once
 
+#include <cstdint>
+#include <optional>
+
 #include "mail/conversion/left_out_items.h"
 #include "mail/conversion/manifest_message.h"
 #include "mail/ndb/message_object.h"
@@ -11,6 +14,6 @@ namespace brantic {
 // ndb::UnsupportedValue when the message cannot be read here (the caller then reads it
 // through the library).
 ManifestMessage ReadNdbManifestMessage(const ndb::MessageObject& message, ManifestFiles& files,
-                                       LeftOutItems& leftOut);
+                                       LeftOutItems& leftOut, std::optional<std::uint16_t> categoriesProperty);
 
 }  // namespace brantic

@@ -12,6 +12,7 @@
 #include "mail/helpers/wide_text.h"
 #include "mail/ndb/folder_messages.h"
 #include "mail/ndb/folder_tree.h"
+#include "mail/ndb/named_properties.h"
 #include "mail/pff/guarded_pff_calls.h"
 #include "mail/pff/item_properties.h"
 #include "mail/pff/message_property_ids.h"
@@ -75,7 +76,10 @@ class FolderObjects {
 class ManifestWalk {
  public:
   explicit ManifestWalk(ManifestPass& pass) : pass_(pass), objects_(pass.out) {
-    if (pass.nodeDatabase != nullptr) index_ = &pass.nodeDatabase->MessagesByFolder();
+    if (pass.nodeDatabase != nullptr) {
+      index_ = &pass.nodeDatabase->MessagesByFolder();
+      categoriesProperty_ = CategoriesProperty(*pass.nodeDatabase);
+    }
   }
 
   void Run(LibpffItem* start) {
@@ -203,7 +207,7 @@ class ManifestWalk {
       return std::nullopt;
     }
     if (Skipped(path, position)) return std::nullopt;
-    return ReadNdbManifestMessage(object, pass_.files, pass_.leftOut);
+    return ReadNdbManifestMessage(object, pass_.files, pass_.leftOut, categoriesProperty_);
   }
 
   void WalkNodeDatabaseMessages(std::uint32_t folderNid, const std::wstring& path) {
@@ -234,9 +238,22 @@ class ManifestWalk {
     WriteLibraryMessage(item.get(), path, position);
   }
 
+  // The file's identifier of the categories' named property; none when its map lacks the name
+  // or cannot be read (the categories then stay out, and their messages are counted). The
+  // library's road leaves them out: it reads no multi-valued strings.
+  static std::optional<std::uint16_t> CategoriesProperty(const ndb::NdbFile& file) {
+    try {
+      return ndb::FindPublicStringProperty(file, u"Keywords");
+    } catch (const ndb::FormatError&) {
+    } catch (const ndb::UnsupportedValue&) {
+    }
+    return std::nullopt;
+  }
+
   ManifestPass& pass_;
   FolderObjects objects_;
   const ndb::FolderMessageIndex* index_ = nullptr;
+  std::optional<std::uint16_t> categoriesProperty_;
 };
 
 }  // namespace

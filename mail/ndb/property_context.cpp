@@ -93,6 +93,13 @@ bool PropertyContext::ReadString(uint16_t propertyId, std::string& out) const {
   return true;
 }
 
+std::optional<std::vector<std::string>> PropertyContext::Strings(uint16_t propertyId) const {
+  const PropertyEntry* entry = Find(propertyId);
+  if (!entry || (entry->type != kTypeMultipleUnicode && entry->type != kTypeMultipleString8)) return std::nullopt;
+  Bytes held;
+  return DecodeMultipleStrings(entry->type, ValueBytes(entry->value, held), codePage_);
+}
+
 std::optional<uint32_t> PropertyContext::Integer32(uint16_t propertyId) const {
   const PropertyEntry* entry = FindOfType(propertyId, kTypeInteger32);
   if (!entry) return std::nullopt;

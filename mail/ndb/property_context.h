@@ -105,6 +105,8 @@ class PropertyContext {
   // The same into `out`, whose room is reused: false, `out` emptied, when the property is
   // absent or of another type.
   bool ReadString(uint16_t propertyId, std::string& out) const;
+  // A multi-valued string property, each value as String gives it.
+  std::optional<std::vector<std::string>> Strings(uint16_t propertyId) const;
   std::optional<uint32_t> Integer32(uint16_t propertyId) const;
   // A 64-bit integer or a time (FILETIME).
   std::optional<uint64_t> Integer64(uint16_t propertyId) const;

@@ -88,4 +88,23 @@ void DecodeStringValue(uint16_t type, std::span<const uint8_t> bytes, unsigned c
   out = platform::Utf16ToUtf8(units);
 }
 
+
+std::vector<std::string> DecodeMultipleStrings(uint16_t type, std::span<const uint8_t> bytes, unsigned codePage) {
+  std::vector<std::string> values;
+  if (bytes.empty()) return values;
+  if (bytes.size() < 4) throw FormatError("multi-valued string too short");
+  const uint64_t count = LoadLe(bytes.data(), 4);
+  if (count > (bytes.size() - 4) / 4) throw FormatError("multi-valued string count beyond its size");
+  const uint64_t first = 4 + count * 4;
+  const uint16_t single = type & ~uint16_t{0x1000};
+  values.reserve(count);
+  for (uint64_t i = 0; i < count; ++i) {
+    const uint64_t start = LoadLe(bytes.data() + 4 + i * 4, 4);
+    const uint64_t end = i + 1 < count ? LoadLe(bytes.data() + 8 + i * 4, 4) : bytes.size();
+    if (start < first || end < start || end > bytes.size()) throw FormatError("multi-valued string offset beyond its size");
+    values.push_back(DecodeStringValue(single, bytes.subspan(start, end - start), codePage));
+  }
+  return values;
+}
+
 }  // namespace ndb

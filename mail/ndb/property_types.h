@@ -5,6 +5,7 @@
 #include <cstdint>
 #include <span>
 #include <string>
+#include <vector>
 
 #include "mail/ndb/ndb_types.h"
 
@@ -25,6 +26,8 @@ constexpr uint16_t kTypeUnicode = 0x001F;
 constexpr uint16_t kTypeTime = 0x0040;
 constexpr uint16_t kTypeGuid = 0x0048;
 constexpr uint16_t kTypeBinary = 0x0102;
+constexpr uint16_t kTypeMultipleString8 = 0x101E;
+constexpr uint16_t kTypeMultipleUnicode = 0x101F;
 
 // The display name of a folder, a recipient or an attachment.
 constexpr uint16_t kPropertyDisplayName = 0x3001;
@@ -46,5 +49,9 @@ constexpr unsigned kStoreCodePage = 1252;
 std::string DecodeStringValue(uint16_t type, std::span<const uint8_t> bytes, unsigned codePage);
 // The same into `out`, whose room is reused.
 void DecodeStringValue(uint16_t type, std::span<const uint8_t> bytes, unsigned codePage, std::string& out);
+// The strings of a multi-valued string value (kTypeMultipleUnicode or kTypeMultipleString8: a
+// count, the offsets of the values, then the values), each decoded as DecodeStringValue does;
+// none for empty bytes. Raises FormatError when the count or an offset lies beyond the bytes.
+std::vector<std::string> DecodeMultipleStrings(uint16_t type, std::span<const uint8_t> bytes, unsigned codePage);
 
 }  // namespace ndb

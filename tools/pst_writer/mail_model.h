@@ -87,6 +87,7 @@ struct MailMessage {
   std::optional<uint32_t> flagStatus;  // follow-up flag
   std::optional<uint32_t> followupIcon;
   uint64_t flagCompleteTime = 0;
+  std::vector<std::string> categories;
   uint64_t appointmentStart = 0;  // FILETIME, for IPM.Appointment items
   uint64_t appointmentEnd = 0;
   std::vector<MailAttachment> attachments;

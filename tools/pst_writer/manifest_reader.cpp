@@ -139,6 +139,12 @@ MailMessage ReadMessage(const Json& json, int nesting) {
   message.flagStatus = Small(json, "flagStatus", "a message");
   message.followupIcon = Small(json, "followupIcon", "a message");
   message.flagCompleteTime = Count(json, "flagCompleteTime", "a message").value_or(0);
+  if (json.contains("categories")) {
+    for (const Json& category : Array(json, "categories", "a message")) {
+      if (!category.is_string()) throw PstWriteError("manifest: a category is not a string");
+      message.categories.push_back(RestoreRawBytes(category.get<std::string>()));
+    }
+  }
   if (json.contains("attachments")) {
     for (const Json& entry : Array(json, "attachments", "a message")) {
       RequireObject(entry, "an attachment");

@@ -127,6 +127,9 @@ std::vector<Property> MessageProperties(const MailMessage& message, uint64_t siz
   AddTime(properties, 0x3007, message.creationTime != 0 ? message.creationTime : time);
   AddTime(properties, 0x3008, message.modificationTime != 0 ? message.modificationTime : time);
   properties.push_back(Int32Property(0x3FFD, message.codePage != 0 ? message.codePage : kCodePageUtf8));
+  if (!message.categories.empty()) {
+    properties.push_back(MultiStringProperty(kCategoriesProperty, message.categories));
+  }
   if (message.appointmentStart != 0) {
     properties.push_back(TimeProperty(kAppointmentStartProperty, message.appointmentStart));
   }

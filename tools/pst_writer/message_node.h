@@ -14,6 +14,7 @@ namespace pstwriter {
 // Property identifiers that the name-to-id map of every store written here assigns.
 constexpr uint16_t kAppointmentStartProperty = 0x8000;
 constexpr uint16_t kAppointmentEndProperty = 0x8001;
+constexpr uint16_t kCategoriesProperty = 0x8002;  // the public "Keywords" string name
 
 struct WrittenMessage {
   uint64_t dataBid = 0;

@@ -52,6 +52,22 @@ Property BinaryProperty(uint16_t id, ByteView data) {
   return Property{id, kTypeBinary, Bytes(data.begin(), data.end()), 0};
 }
 
+Property MultiStringProperty(uint16_t id, const std::vector<std::string>& utf8) {
+  std::vector<std::u16string> values;
+  for (const std::string& text : utf8) values.push_back(platform::Utf8ToUtf16(text));
+  Property property{id, kTypeMultipleUnicode, {}, 0};
+  AppendU32(property.value, static_cast<uint32_t>(values.size()));
+  uint32_t offset = static_cast<uint32_t>(4 + 4 * values.size());
+  for (const std::u16string& value : values) {
+    AppendU32(property.value, offset);
+    offset += static_cast<uint32_t>(value.size() * 2);
+  }
+  for (const std::u16string& value : values) {
+    for (char16_t unit : value) AppendU16(property.value, unit);
+  }
+  return property;
+}
+
 Bytes PackProperties(const std::vector<Property>& properties) {
   size_t size = 0;
   for (const Property& property : properties) size += 8 + property.value.size();
@@ -84,7 +100,7 @@ std::vector<Property> UnpackProperties(ByteView packed) {
 
 bool IsVariableSize(uint16_t type) {
   return type == kTypeUnicode || type == kTypeBinary || type == kTypeObject || type == kTypeString8 ||
-         type == 0x0048;
+         type == kTypeMultipleUnicode || type == 0x0048;
 }
 
 size_t RowCellSize(uint16_t type) {

@@ -20,6 +20,7 @@ enum PropertyType : uint16_t {
   kTypeUnicode = 0x001F,
   kTypeTime = 0x0040,
   kTypeBinary = 0x0102,
+  kTypeMultipleUnicode = 0x101F,
 };
 
 struct Property {
@@ -39,6 +40,8 @@ Property StringProperty(uint16_t id, std::string_view utf8);
 // UTF-8 text stored as 8-bit text in a Windows code page; 0 stores it as UTF-16LE.
 Property StringProperty(uint16_t id, std::string_view utf8, uint32_t codePage);
 Property BinaryProperty(uint16_t id, ByteView data);
+// UTF-8 texts stored as one multi-valued UTF-16LE string value.
+Property MultiStringProperty(uint16_t id, const std::vector<std::string>& utf8);
 
 // Properties with inline values (no subnode) in one compact buffer, for values kept until the
 // end of a run, and back.

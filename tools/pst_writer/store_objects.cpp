@@ -41,7 +41,7 @@ std::vector<Property> NameToIdMapProperties() {
   const NameEntry entries[] = {
       {0x820D, kGuidIndexFirstStream, false, kAppointmentStartProperty - 0x8000u, 0x820D},
       {0x820E, kGuidIndexFirstStream, false, kAppointmentEndProperty - 0x8000u, 0x820E},
-      {0, kGuidIndexPublicStrings, true, 2, keywordCrc},
+      {0, kGuidIndexPublicStrings, true, kCategoriesProperty - 0x8000u, keywordCrc},
   };
   Bytes entryStream;
   std::vector<Bytes> buckets(kNameBucketCount);

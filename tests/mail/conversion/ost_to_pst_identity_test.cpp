@@ -1,7 +1,7 @@
 // OST to PST keeps what identifies and classifies an e-mail: the message class, the subject as
 // stored (its prefix marker included), the Internet message identifiers, reply-to, the message
-// flags, the follow-up flag, recipients' stored display names, and attachments' method (OLE
-// objects stay objects) and rendering position. Read back through our node database reader
+// flags, the follow-up flag, the categories, recipients' stored display names, and
+// attachments' method (OLE objects stay objects) and rendering position. Read back through our node database reader
 // and through the library, on the shaped mailbox and on the real OST fixtures; manifests
 // without these keys still convert; what stays out is counted.
 #include <gtest/gtest.h>
@@ -17,6 +17,7 @@
 #include "mail/log/engine_error.h"
 #include "mail/message/recipient_reader.h"
 #include "mail/ndb/message_object.h"
+#include "mail/ndb/named_properties.h"
 #include "mail/ndb/ndb_file.h"
 #include "mail/pff/guarded_pff_calls.h"
 #include "mail/pff/item_properties.h"
@@ -55,6 +56,13 @@ std::string Hex(const std::string& bytes) {
 }
 
 std::string Number(std::optional<uint64_t> value) { return value ? std::to_string(*value) : "-"; }
+
+std::string Joined(const std::vector<std::string>& values) {
+  std::string text;
+  for (const std::string& value : values) text += value + ";";
+  return text.empty() ? "-" : text;
+}
+
 
 std::string Attachment(std::optional<uint32_t> method, std::optional<uint32_t> position, const std::string& name,
                        const std::string& data) {
@@ -102,17 +110,23 @@ std::string Key(const ndb::PropertyContext& properties) {
   return properties.String(0x0037).value_or("") + " @" + Number(properties.Integer64(0x0039));
 }
 
-Identities ThroughOurReader(const fs::path& mailbox) {
+// With `categories`, each message's categories (found by name in the file's map) instead.
+Identities ThroughOurReader(const fs::path& mailbox, bool categories = false) {
   std::string error;
   std::unique_ptr<ndb::NdbFile> file = ndb::NdbFile::Open(mailbox, error);
   EXPECT_NE(file, nullptr) << error;
   Identities found;
   if (!file) return found;
+  const std::optional<uint16_t> named = ndb::FindPublicStringProperty(*file, u"Keywords");
   for (const ndb::NodeEntry& node : file->Nodes()) {
     if (ndb::NodeType(node.nid) != ndb::kNodeTypeNormalMessage) continue;
     const ndb::MessageObject message(*file, node);
     if (!IsEmail(message.RowFields().messageClass)) continue;
-    found[Key(message.Properties())] = NdbIdentity(message);
+    const ndb::PropertyContext& properties = message.Properties();
+    found[Key(properties)] =
+        categories ? Identity{{"categories", Joined(named ? properties.Strings(*named).value_or(std::vector<std::string>())
+                                                          : std::vector<std::string>())}}
+                   : NdbIdentity(message);
   }
   return found;
 }
@@ -162,6 +176,7 @@ class LibraryReader {
 
   Identity MessageIdentity(LibpffItem* item) {
     Identity identity;
+
     for (uint16_t id : kStrings) identity[std::to_string(id)] = String(item, id);
     for (uint16_t id : kNumbers) identity[std::to_string(id)] = Number(Integer(item, id));
     identity["replyToEntries"] = Hex(ReadRecordSetBinary(calls_, item, 0, kReplyRecipientEntries, file_.size()));
@@ -303,6 +318,7 @@ TEST_P(OstToPstIdentityOnFixtures, EveryEmailKeepsItsIdentifyingProperties) {
   const Identities ours = ThroughOurReader(output);
   ExpectSame(ours, expected);
   ExpectSame(ThroughTheLibrary(output), ours);
+  ExpectSame(ThroughOurReader(output, true), ThroughOurReader(source, true));
 }
 
 INSTANTIATE_TEST_SUITE_P(RealMailboxes, OstToPstIdentityOnFixtures,
@@ -333,25 +349,34 @@ TEST(OstToPstIdentity, ManifestsWithoutTheNewKeysConvertAsBefore) {
   EXPECT_EQ(old, expected);
 }
 
-// A message's named properties and an attachment without data stay out, and are counted.
-TEST(OstToPstIdentity, WhatStaysOutIsCounted) {
+// Categories (a named property) come through, read back through our reader (the library
+// reads no multi-valued strings); other named properties and an attachment without data stay
+// out, and are counted.
+TEST(OstToPstIdentity, CategoriesComeThroughAndWhatStaysOutIsCounted) {
   testsupport::ScratchRuntimeFolder runtime;
-  pstwriter::MailMessage message;
-  message.subject = "named";
-  message.bodyPlain = "text";
-  message.appointmentStart = 133485408000000000ull;  // a named property on an e-mail
+  pstwriter::MailMessage categorized;
+  categorized.subject = "categorized";
+  categorized.bodyPlain = "text";
+  categorized.categories = {"Red category", "Продажи", ""};
+  pstwriter::MailMessage named = categorized;
+  named.subject = "named";
+  named.appointmentStart = 133485408000000000ull;  // a named property the conversion leaves out
   pstwriter::MailAttachment empty;
   empty.fileName = "nothing.bin";
-  message.attachments.push_back(empty);
+  named.attachments.push_back(empty);
   pstwriter::MailFolder top;
-  top.folders.push_back({"Inbox", {message}, {}});
+  top.folders.push_back({"Inbox", {categorized, named}, {}});
   const fs::path source = runtime.path() / "named.pst";
   pstwriter::WriteMailboxFile(source, top, pstwriter::StoreKeyFromSeed(5));
   brantic::LeftOutItems leftOut;
-  ConvertedCopy(source, runtime.path() / "converted.pst", &leftOut);
+  const fs::path output = ConvertedCopy(source, runtime.path() / "converted.pst", &leftOut);
   EXPECT_EQ(leftOut.namedPropertyMessages, 1);
   EXPECT_EQ(leftOut.attachmentsWithoutData, 1);
   EXPECT_EQ(leftOut.Total(), 0);
+  const Identities ours = ThroughOurReader(output, true);
+  for (const char* subject : {"\x01\x01" "categorized", "\x01\x01named"}) {
+    EXPECT_EQ(BySubject(ours, subject).at("categories"), "Red category;Продажи;;") << subject;
+  }
 }
 
 }  // namespace
