@@ -5,6 +5,7 @@
 #include <filesystem>
 
 #include "imagekit/image.h"
+#include "imagekit/ops/shrink_on_load.h"
 
 namespace picture {
 
@@ -14,6 +15,13 @@ namespace picture {
 // error set when no picture came out. Setting *cancel stops an outside converter.
 bool LoadPictureFile(const std::filesystem::path& path, ImageFormat code, CxImage& image, bool quick,
                      const std::atomic<bool>* cancel = nullptr);
+
+// A WebP about to shrink, decoded straight at targetFor(its size) by the decoder's own
+// scaler, so that it is never held at full size; `fullSize` gets its size before. False, and
+// the picture unchanged, when the target does not shrink both sides or the decode fails: the
+// caller then loads it whole.
+bool LoadWebpShrunk(const std::filesystem::path& path, const imagekit::TargetSizeFor& targetFor, CxImage& image,
+                    imagekit::PictureSize& fullSize);
 
 // Whether the kit cannot read the format and the program's own loader must.
 bool NeedsOwnLoader(ImageFormat code);

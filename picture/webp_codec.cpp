@@ -63,8 +63,8 @@ bool RunEncoder(const PictureWorkFolder& work, std::vector<std::uint8_t>& webp, 
 
 }  // namespace
 
-std::filesystem::path DecodeWebp(const std::filesystem::path& source, const PictureWorkFolder& work, bool thumbnail,
-                                 std::string& error, const std::atomic<bool>* cancel) {
+std::filesystem::path DecodeWebp(const std::filesystem::path& source, const PictureWorkFolder& work,
+                                 imagekit::PictureSize scaled, std::string& error, const std::atomic<bool>* cancel) {
   if (!work.Ok()) {
     error = work.Error();
     return {};
@@ -84,7 +84,9 @@ std::filesystem::path DecodeWebp(const std::filesystem::path& source, const Pict
   const bool alpha = MayHaveAlpha(header);
   const char* output = alpha ? kAlphaOutput : kOpaqueOutput;
   std::vector<std::string> args = {input, alpha ? "-pam" : "-ppm", "-o", output};
-  if (thumbnail) args.insert(args.end(), {"-resize", "200", "0"});
+  if (scaled.width != 0) {
+    args.insert(args.end(), {"-resize", std::to_string(scaled.width), std::to_string(scaled.height)});
+  }
   if (!RunTool(picture::kWebpDecoder, args, work, output, error, cancel)) return {};
   return work.File(output);
 }

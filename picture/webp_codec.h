@@ -8,13 +8,16 @@
 #include <vector>
 
 #include "imagekit/image.h"
+#include "imagekit/ops/shrink_on_load.h"
 #include "picture/picture_work_folder.h"
 
 // Decodes a WebP file (the first frame of an animation) to a PPM, or a PAM when it may carry
-// alpha (kFormatPnm: LoadConvertedPicture reads both), in `work`, 200 pixels wide
-// in thumbnail mode; returns its path, or an empty path with a message in `error`.
+// alpha (kFormatPnm: LoadConvertedPicture reads both), in `work`; returns its path, or an
+// empty path with a message in `error`. A non-zero `scaled` width has the decoder scale while
+// it decodes (its area-averaging scaler), to that size, a height of 0 keeping the aspect.
 std::filesystem::path DecodeWebp(const std::filesystem::path& source, const picture::PictureWorkFolder& work,
-                                 bool thumbnail, std::string& error, const std::atomic<bool>* cancel = nullptr);
+                                 imagekit::PictureSize scaled, std::string& error,
+                                 const std::atomic<bool>* cancel = nullptr);
 
 // Encodes a PNG file as WebP at the encoder's default quality and writes it whole over
 // destination; false with a message in `error`, leaving destination as it was.

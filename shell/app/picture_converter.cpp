@@ -46,23 +46,25 @@ ConverterNewSize NewSizeFor(const ConverterOptions& options, imagekit::PictureSi
 // Decodes with the code the name stands for. A picture about to shrink whose effects do not
 // depend on its size in pixels is decoded smaller: when the effects can follow the resample,
 // a JPEG or plain PNG goes row by row into it (the picture comes out at its new size), else
-// a JPEG is decoded at a reduced scale. Formats the kit does not read, and icons, go through
-// the program's own loaders at full size.
+// a JPEG is decoded at a reduced scale; a WebP is scaled by its decoder straight to the new
+// size. Formats the kit does not read, and icons, go through the program's own loaders at
+// full size.
 bool Decode(CxImage& image, const std::filesystem::path& input, const ConverterOptions& options,
             const BatchSettings& settings, imagekit::PictureSize& fullSize) {
   const ImageFormat code = ImageTypeOfFile(input);
-  // An icon gives its entry nearest 512 x 512 through the program's loader, as elsewhere.
-  if (picture::NeedsOwnLoader(code) || code == imagekit::kFormatIco) {
-    if (!picture::LoadPictureFile(input, code, image, false)) return false;
-    fullSize = {image.GetWidth(), image.GetHeight()};
-    return true;
-  }
   const bool mayShrink = EffectsKeepScale(settings);
   const auto target = [&](imagekit::PictureSize full) {
     const ConverterNewSize size = NewSizeFor(options, full);
     if (!mayShrink || !WillResample(size, full.width, full.height, options.notSmaller)) return full;
     return imagekit::PictureSize{static_cast<std::uint32_t>(size.width), static_cast<std::uint32_t>(size.height)};
   };
+  if (code == picture::kFormatWebp && picture::LoadWebpShrunk(input, target, image, fullSize)) return true;
+  // An icon gives its entry nearest 512 x 512 through the program's loader, as elsewhere.
+  if (picture::NeedsOwnLoader(code) || code == imagekit::kFormatIco) {
+    if (!picture::LoadPictureFile(input, code, image, false)) return false;
+    fullSize = {image.GetWidth(), image.GetHeight()};
+    return true;
+  }
   if (EffectsFollowResample(settings) &&
       picture::LoadPictureResampled(image, input, code, target, options.interpolation, fullSize)) {
     return true;

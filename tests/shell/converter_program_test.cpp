@@ -225,6 +225,45 @@ TEST_F(ConverterProgram, ReadsPsdHeicWebpAndAvifAtFullSize) {
   }
 }
 
+// A WebP about to shrink is scaled by its decoder straight to the new size; one that grows is
+// decoded whole and resampled. Alpha comes through either way.
+TEST_F(ConverterProgram, WebpShrinksWhileItDecodes) {
+  for (const char* tool : {"cwebp", "dwebp"}) {
+    if (!picture_test::HaveTool(tool)) GTEST_SKIP() << tool << " is not installed (scripts/setup.sh)";
+  }
+  const fs::path png = scratch_.path() / "halves.png";
+  picture_test::WritePng(picture_test::TwoHalves(64, 48, true), png);
+  const fs::path input = scratch_.path() / "w.webp";
+  std::string log;
+  ASSERT_TRUE(picture_test::RunEncoder("cwebp", {"-quiet", "-lossless", png.string(), "-o", input.string()}, input, log))
+      << log;
+  const struct {
+    std::vector<std::string> size;
+    std::uint32_t width, height;
+  } cases[] = {
+      {{"-w", "16", "-aspect"}, 16, 12},
+      {{"-w", "32", "-h", "12"}, 32, 12},
+      {{"-w", "128", "-aspect"}, 128, 96},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.width);
+    std::vector<std::string> arguments = {"-outformat", "png"};
+    arguments.insert(arguments.end(), c.size.begin(), c.size.end());
+    const platform::ProcessResult result = Run(input, arguments);
+    EXPECT_EQ(result.exitCode, 0) << result.error.text;
+    CxImage written;
+    ASSERT_TRUE(written.Load(out_ / "w.png", kFormatPng));
+    EXPECT_EQ(written.GetWidth(), c.width);
+    EXPECT_EQ(written.GetHeight(), c.height);
+    const std::uint32_t y = c.height / 2;
+    EXPECT_TRUE(picture_test::Near(written.GetPixelColor(c.width / 8, y), {255, 0, 0, 255}, 24));
+    EXPECT_TRUE(picture_test::Near(written.GetPixelColor(c.width * 7 / 8, y), {0, 0, 255, 255}, 24));
+    ASSERT_TRUE(written.AlphaIsValid());
+    EXPECT_NEAR(written.GetAlphaRow(y)[c.width / 8], 255, 2);
+    EXPECT_NEAR(written.GetAlphaRow(y)[c.width * 7 / 8], 128, 4);
+  }
+}
+
 TEST_F(ConverterProgram, WebpOutputIsReadByTheDecoderAndAMissingConverterIsOneLine) {
   if (!picture_test::HaveTool("dwebp")) GTEST_SKIP() << "dwebp is not installed (scripts/setup.sh)";
   const fs::path input = scratch_.path() / "halves.png";

@@ -56,6 +56,11 @@ int PrepareRows(PngWriteContext& context) {
     for (std::uint32_t y = 0; y < height; ++y) context.rows[y] = const_cast<png_bytep>(image.GetRow(y));
     return PNG_COLOR_TYPE_GRAY;
   }
+  // The picture's own rows are R, G, B samples already: written as they stand.
+  if (!alpha && image.GetBpp() == 24) {
+    for (std::uint32_t y = 0; y < height; ++y) context.rows[y] = const_cast<png_bytep>(image.GetRow(y));
+    return PNG_COLOR_TYPE_RGB;
+  }
   const bool grey = image.IsGrayScale();
   const unsigned channels = (grey ? 1 : 3) + (alpha ? 1 : 0);
   const std::size_t rowBytes = std::size_t{width} * channels;
