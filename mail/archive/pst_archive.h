@@ -374,8 +374,9 @@ class PstArchive {
   // The full record of a row's message from the node database, the record's preset fields
   // kept; false, with the record untouched, when it cannot be read there.
   bool LoadNodeDatabaseMessage(const brantic::PstMessageInfo& row, brantic::PstMessage& message);
-  // The full record of a message object, from `start` with its preset fields; raises
-  // ndb::FormatError or ndb::UnsupportedValue when it cannot be read there.
+  // The full record of a message object, from `start` with its preset fields: a part whose
+  // data are damaged is left out and the record marked, as the library's load does. Raises
+  // ndb::UnsupportedValue when it cannot be read there.
   brantic::PstMessage ReadNodeDatabaseMessage(const ndb::MessageObject& object, const brantic::PstMessage& start);
   // Makes room in the cache for a page of rows and, for a counted folder, the rest of it.
   void ReserveFolderRows(PstFolderInfo& folder, size_t pageRows);

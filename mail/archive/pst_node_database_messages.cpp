@@ -26,7 +26,13 @@ std::optional<ndb::MessageBodies> PstArchive::ReadNodeDatabaseBodies(
   const ndb::NodeEntry* node = RowMessageNode(row);
   if (!node) return std::nullopt;
   try {
-    return ndb::MessageObject(*nodeDatabase, *node).ShownBodies();
+    const ndb::MessageObject message(*nodeDatabase, *node);
+    try {
+      return message.ShownBodies();
+    } catch (const ndb::FormatError&) {
+      // Damaged bodies: the library cannot read them either.
+      return ndb::MessageBodies{};
+    }
   } catch (const ndb::FormatError&) {
   } catch (const ndb::UnsupportedValue&) {
   } catch (const std::bad_alloc&) {

@@ -34,40 +34,59 @@ void ReadRecipientRows(const ndb::MessageObject& object, PstMessage& message) {
   WriteLoadSummary(message, static_cast<int32_t>(rows.size()));
 }
 
+// Reads one part of a message; a part whose data are damaged is left out, as the library's
+// load leaves it, and the message marked with `damage`.
+template <typename Read>
+void ReadPart(PstMessage& message, uint32_t damage, const Read& read) {
+  try {
+    read();
+  } catch (const ndb::FormatError&) {
+    message.recoveryFlags |= damage;
+  }
+}
+
 }  // namespace
 
 PstMessage PstArchive::ReadNodeDatabaseMessage(const ndb::MessageObject& object, const PstMessage& start) {
+  PstMessage message = start;
   // A full record holds its attachments' bytes, so none is streamed.
   std::vector<PwxAttachment> attachments;
-  std::size_t handedOver = 0;
-  const auto keep = [&attachments](PwxAttachment& attachment) {
-    if (!attachment.isAttachedItem) attachments.push_back(std::move(attachment));
-  };
-  uint32_t damage = 0;
-  HandOverNdbAttachments(object, !exportEmbeddedMessages, UINT64_MAX, keep, handedOver,
-                         NodeDatabaseAttachedMessageExport(&damage));
-  PstMessage message = start;
-  message.recoveryFlags |= damage;
+  ReadPart(message, kDamageAttachmentIncomplete, [&] {
+    std::size_t handedOver = 0;
+    const auto keep = [&attachments](PwxAttachment& attachment) {
+      if (!attachment.isAttachedItem) attachments.push_back(std::move(attachment));
+    };
+    uint32_t damage = 0;
+    HandOverNdbAttachments(object, !exportEmbeddedMessages, UINT64_MAX, keep, handedOver,
+                           NodeDatabaseAttachedMessageExport(&damage));
+    message.recoveryFlags |= damage;
+  });
   const ndb::PropertyContext& properties = object.Properties();
   for (const MessageStringField& entry : MessageStringFields()) {
-    message.*entry.field =
-        properties.String(static_cast<uint16_t>(entry.property)).value_or(std::string());
+    ReadPart(message, 0, [&] {
+      message.*entry.field = properties.String(static_cast<uint16_t>(entry.property)).value_or(std::string());
+    });
   }
   message.subject = StripSubjectMarker(std::move(message.subject));
-  message.submitTime = properties.Integer64(kPropertyClientSubmitTime).value_or(0);
-  message.deliveryTime = properties.Integer64(kPropertyDeliveryTime).value_or(0);
-  message.creationTime = properties.Integer64(kPropertyCreationTime).value_or(0);
-  if (std::optional<uint32_t> flags = properties.Integer32(kPropertyMessageFlags)) {
-    message.messageFlags = *flags;
-    message.hasMessageFlags = true;
-  }
-  ndb::MessageBodies bodies = object.ShownBodies();
-  message.htmlBody = std::move(bodies.html);
-  message.textBody = std::move(bodies.plainText);
+  uint32_t storedSize = 0;
+  ReadPart(message, 0, [&] {
+    message.submitTime = properties.Integer64(kPropertyClientSubmitTime).value_or(0);
+    message.deliveryTime = properties.Integer64(kPropertyDeliveryTime).value_or(0);
+    message.creationTime = properties.Integer64(kPropertyCreationTime).value_or(0);
+    if (std::optional<uint32_t> flags = properties.Integer32(kPropertyMessageFlags)) {
+      message.messageFlags = *flags;
+      message.hasMessageFlags = true;
+    }
+    storedSize = properties.Integer32(kPropertyMessageSize).value_or(0);
+  });
+  ReadPart(message, 0, [&] {
+    ndb::MessageBodies bodies = object.ShownBodies();
+    message.htmlBody = std::move(bodies.html);
+    message.textBody = std::move(bodies.plainText);
+  });
   for (PwxAttachment& attachment : attachments) message.attachments.push_back(std::move(attachment));
-  if (message.htmlBody.empty() && message.textBody.empty())
-    MarkLostBody(message, properties.Integer32(kPropertyMessageSize).value_or(0));
-  ReadRecipientRows(object, message);
+  if (message.htmlBody.empty() && message.textBody.empty()) MarkLostBody(message, storedSize);
+  ReadPart(message, kDamageRecipientsLost | kDamageTableRowsLost, [&] { ReadRecipientRows(object, message); });
   return message;
 }
 

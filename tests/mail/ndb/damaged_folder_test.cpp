@@ -9,13 +9,17 @@
 #include <fstream>
 #include <functional>
 #include <iterator>
+#include <optional>
+#include <string>
 #include <set>
 #include <span>
 #include <vector>
 
+#include "mail/archive/damage_flags.h"
 #include "mail/archive/position_slices.h"
 #include "mail/archive/pst_archive.h"
 #include "mail/ndb/folder_messages.h"
+#include "mail/message/pst_message.h"
 #include "mail/ndb/format_layout.h"
 #include "tests/mail/support/scratch_runtime_folder.h"
 #include "tools/pst_writer/mailbox_generator.h"
@@ -81,6 +85,14 @@ uint64_t BlockTreeLeafListing(const ndb::Bytes& bytes, uint64_t bid) {
   return 0;
 }
 
+int32_t LargestFolder(PstArchive& archive) {
+  int32_t largest = 0;
+  for (int32_t i = 0; i < static_cast<int32_t>(archive.folders.size()); ++i) {
+    if (archive.folders[i].messageCount > archive.folders[largest].messageCount) largest = i;
+  }
+  return largest;
+}
+
 class DamagedFolder : public ::testing::Test {
  protected:
   static void SetUpTestSuite() {
@@ -113,14 +125,7 @@ class DamagedFolder : public ::testing::Test {
     return path;
   }
 
-  static int32_t LargestFolder(PstArchive& archive) {
-    int32_t largest = 0;
-    for (int32_t i = 0; i < static_cast<int32_t>(archive.folders.size()); ++i) {
-      if (archive.folders[i].messageCount > archive.folders[largest].messageCount) largest = i;
-    }
-    return largest;
-  }
-
+ protected:
   // Reads the folder whole or as the window does to its end, and checks what it lost.
   static void ExpectOnlyTheSpoiledLost(const std::filesystem::path& path, const Damage& damage, bool whole,
                                        const std::set<uint32_t>& salvagedByTheLibrary) {
@@ -243,6 +248,92 @@ TEST_F(DamagedFolder, ADamagedBlockLosesOnlyItsMessages) {
     const std::set<uint32_t> salvaged = LibraryRows(path);
     ExpectOnlyTheSpoiledLost(path, damage, true, salvaged);
     ExpectOnlyTheSpoiledLost(path, damage, false, salvaged);
+  }
+}
+
+// The stored block that holds the first `marker`.
+std::optional<ndb::BlockEntry> BlockHolding(const ndb::NdbFile& file, const ndb::Bytes& bytes, const std::string& marker) {
+  const auto found = std::search(bytes.begin(), bytes.end(), marker.begin(), marker.end());
+  if (found == bytes.end()) return std::nullopt;
+  const auto at = static_cast<uint64_t>(found - bytes.begin());
+  for (const ndb::BlockEntry& block : file.Blocks()) {
+    if (block.offset <= at && at < block.offset + block.size) return block;
+  }
+  return std::nullopt;
+}
+
+// A message whose body or attachment data are damaged keeps what can still be read, marked as
+// the library's load marks it, in its full record and its preview page, without the library.
+TEST(DamagedMessage, KeepsWhatCanBeReadWithoutTheLibrary) {
+  testsupport::ScratchRuntimeFolder runtime;
+  const std::string bodyMarker = "body-of-the-damaged-message ";
+  const std::string dataMarker = "data-of-the-damaged-attachment ";
+  pstwriter::MailMessage mail;
+  mail.subject = "Damaged";
+  mail.senderName = "Sender";
+  mail.senderEmail = "sender@example.com";
+  mail.recipients.push_back({"Reader", "reader@example.com", pstwriter::kRecipientTo});
+  mail.deliveryTime = 0x01D5000000000000;
+  for (int i = 0; i < 1000; ++i) mail.bodyPlain += bodyMarker;
+  pstwriter::MailAttachment file;
+  file.fileName = "data.bin";
+  for (int i = 0; i < 1000; ++i) file.data.insert(file.data.end(), dataMarker.begin(), dataMarker.end());
+  mail.attachments.push_back(std::move(file));
+  pstwriter::MailFolder top;
+  top.folders.push_back({"Inbox", {mail}, {}});
+  const std::filesystem::path intact = runtime.path() / "intact.pst";
+  pstwriter::WriteMailboxFile(intact, top, pstwriter::StoreKeyFromSeed(9));
+  std::ifstream in(intact, std::ios::binary);
+  const ndb::Bytes bytes((std::istreambuf_iterator<char>(in)), {});
+  std::string bodyUtf16;
+  for (char c : bodyMarker) bodyUtf16 += {c, '\0'};
+
+  struct Case {
+    const char* name;
+    std::string marker;
+    uint32_t flag;
+    bool bodyKept;
+    size_t attachmentsKept;
+  };
+  const Case cases[] = {
+      {"body", bodyUtf16, brantic::kDamageBodyLost, false, 1},
+      {"attachment data", dataMarker, brantic::kDamageAttachmentIncomplete, true, 0},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    std::string refusal;
+    const auto sound = ndb::NdbFile::Open(ndb::MemorySource(bytes), refusal);
+    ASSERT_TRUE(sound) << refusal;
+    const std::optional<ndb::BlockEntry> block = BlockHolding(*sound, bytes, c.marker);
+    ASSERT_TRUE(block.has_value());
+    ndb::Bytes damaged = bytes;
+    std::fill_n(damaged.begin() + static_cast<std::ptrdiff_t>(block->offset), block->size + 16, 0);
+    const std::filesystem::path path = runtime.path() / "damaged.pst";
+    std::ofstream(path, std::ios::binary | std::ios::trunc)
+        .write(reinterpret_cast<const char*>(damaged.data()), static_cast<std::streamsize>(damaged.size()));
+
+    PstArchive archive;
+    std::string error;
+    ASSERT_TRUE(archive.Open(path, error, true)) << error;
+    const int32_t folder = LargestFolder(archive);
+    ASSERT_TRUE(archive.LoadAllFolderMessages(folder, error)) << error;
+    const std::vector<int32_t> rows = archive.GetFolderMessageIndices(folder);
+    ASSERT_EQ(rows.size(), 1u);
+    const PstMessageInfo& row = archive.messages[static_cast<size_t>(rows[0])];
+    brantic::PstMessage message;
+    ASSERT_TRUE(archive.LoadMessageForRow(row, message, error)) << error;
+    EXPECT_EQ(message.subject, "Damaged");
+    EXPECT_EQ(message.recipients.size(), 1u);
+    EXPECT_EQ(!message.textBody.empty(), c.bodyKept);
+    EXPECT_EQ(message.attachments.size(), c.attachmentsKept);
+    EXPECT_NE(message.recoveryFlags & c.flag, 0u);
+    std::filesystem::path page;
+    std::filesystem::path pageFolder;
+    bool bodiless = false;
+    EXPECT_TRUE(archive.WriteMessagePreview(row, page, pageFolder, error, &bodiless)) << error;
+    EXPECT_EQ(bodiless, !c.bodyKept);
+    std::filesystem::remove_all(pageFolder);
+    EXPECT_EQ(archive.file, nullptr);
   }
 }
 
