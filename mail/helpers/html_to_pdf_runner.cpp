@@ -5,7 +5,6 @@
 
 #include <algorithm>
 #include <chrono>
-#include <string_view>
 #include <system_error>
 
 #include "mail/helpers/command_quote.h"
@@ -14,7 +13,7 @@
 #include "mail/helpers/pdf_joiner.h"
 #include "mail/helpers/pdf_radical_text.h"
 #include "mail/helpers/temp_sibling.h"
-#include "mail/mime/base64.h"
+#include "mail/helpers/word_breaks.h"
 #include "platform/process_runner.h"
 #include "platform/text.h"
 
@@ -27,10 +26,6 @@ constexpr unsigned long long kFullBelowBytes = 64 * 1024;
 // to the proxy too: looked up here, a remote font or picture would wait on the name server
 // (minutes where it does not answer).
 constexpr const char* kRefusingProxy = "http://127.0.0.1:0";
-// The style every page gets over its own: a word longer than the line (a long URL, a hash, a
-// base64 blob) wraps instead of running off the page, in table cells too. The converter's
-// engine knows word-break:break-word, not overflow-wrap:anywhere.
-constexpr std::string_view kPageStyle = "*{word-wrap:break-word!important;word-break:break-word!important}";
 
 std::size_t QuotedLength(const std::filesystem::path& path) {
   return QuoteCommandArg(platform::Utf8ToWide(path.string())).size();
@@ -60,12 +55,6 @@ bool HasHtmlExtension(const std::filesystem::path& path) {
   return extension == ".html" || extension == ".htm";
 }
 
-// The page style as the data URL the converter takes for a user style sheet.
-const std::string& PageStyleUrl() {
-  static const std::string url = "data:text/css;charset=utf-8;base64," + brantic::Base64Encode(kPageStyle);
-  return url;
-}
-
 platform::ProcessRequest MakeRequest(const std::filesystem::path& tool, const std::filesystem::path& input,
                                      const std::filesystem::path& target) {
   std::filesystem::path folder = input.parent_path();
@@ -80,8 +69,6 @@ platform::ProcessRequest MakeRequest(const std::filesystem::path& tool, const st
                        "--proxy",
                        kRefusingProxy,
                        "--proxy-hostname-lookup",
-                       "--user-style-sheet",
-                       PageStyleUrl(),
                        "--load-error-handling",
                        "ignore",
                        "--load-media-error-handling",
@@ -147,17 +134,28 @@ bool JudgeOutput(const std::filesystem::path& written, const std::filesystem::pa
   return false;
 }
 
+// The page as the converter is to read it, when the input does not serve: a copy beside the
+// input under an HTML name, with break opportunities in its long words. Empty when the input
+// serves, or when no copy can be written (the converter then reads the input as it is).
+std::filesystem::path PageForConverter(const std::filesystem::path& input) {
+  std::string page;
+  if (!ReadFileBytes(input, page)) return {};
+  std::string broken;
+  const bool breaks = BreakLongWords(page, broken);
+  if (!breaks && HasHtmlExtension(input)) return {};
+  const std::filesystem::path copy = MakeTempSibling(input, ".html");
+  if (copy.empty()) return {};
+  if (WriteFileBytes(copy, breaks ? broken : page)) return copy;
+  RemoveQuietly(copy);
+  return {};
+}
+
 // One converter run of one input into target, within the time left.
 bool ConvertOne(const std::filesystem::path& tool, const std::filesystem::path& input,
                 const std::filesystem::path& target, const std::filesystem::path& output,
                 std::chrono::milliseconds* timeLeft, ProcessRunResult& result, std::string& error) {
-  std::filesystem::path htmlInput = input;
-  std::filesystem::path inputCopy;
-  if (!HasHtmlExtension(input)) {
-    inputCopy = MakeTempSibling(input, ".html");
-    if (!inputCopy.empty() && CopyFileReplace(input, inputCopy)) htmlInput = inputCopy;
-  }
-  platform::ProcessRequest request = MakeRequest(tool, htmlInput, target);
+  const std::filesystem::path inputCopy = PageForConverter(input);
+  platform::ProcessRequest request = MakeRequest(tool, inputCopy.empty() ? input : inputCopy, target);
   if (timeLeft != nullptr) request.timeout = std::max(*timeLeft, std::chrono::milliseconds(1));
   const platform::ProcessResult run = platform::RunProcess(request);
   if (!inputCopy.empty()) RemoveQuietly(inputCopy);

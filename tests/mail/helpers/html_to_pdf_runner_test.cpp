@@ -113,10 +113,6 @@ TEST_F(HtmlToPdfRunnerTest, ConverterRunsLockedDown) {
   EXPECT_EQ((proxy + 1)->rfind("http://127.0.0.1:", 0), 0u);
   // No name server is asked either: names go to the refusing proxy.
   EXPECT_TRUE(has("--proxy-hostname-lookup"));
-  // The page style comes inline, from no file.
-  const auto style = std::find(argv.begin(), argv.end(), "--user-style-sheet");
-  ASSERT_NE(style, argv.end());
-  EXPECT_EQ((style + 1)->rfind("data:text/css;charset=utf-8;base64,", 0), 0u);
   EXPECT_EQ(argv.back(), "QT_QPA_PLATFORM=offscreen");
   EXPECT_EQ(argv[argv.size() - 3], page().string());
   // The converter writes a work file beside the target, never the target itself.
