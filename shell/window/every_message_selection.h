@@ -20,6 +20,8 @@ class EveryMessageSelection {
   // deselected message is left out, a selected one taken back.
   void OnMarkChanged(int32_t message, bool selected);
   bool Selects(int32_t message) const;
+  // Every message, none left out.
+  bool LeavesNoneOut() const { return active_ && leftOut_.empty(); }
 
   // Rows hold message cache indices, in row order.
   // The selected messages among rows.

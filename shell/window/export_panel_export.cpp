@@ -72,12 +72,18 @@ bool AttachmentExportPanel::BuildAndLaunchJob(const fs::path& outputFolder) {
   if (!archive_.isOpen || IsExporting()) return false;
   StopMessageLoading();
   StopFolderCounting();
-  // Every message of the folder: the rows not read yet are read first.
-  if (!IsFoldersMode() && every_.active()) ReadFolderToEnd();
   AttachmentExportJob job;
   job.outputFolder = outputFolder;
-  job.selections = IsFoldersMode() ? FolderSelections(CheckedFolders())
-                                   : MessageSelections(GetSelectedMessageIndices(), archive_.messages);
+  if (IsFoldersMode()) {
+    job.selections = FolderSelections(CheckedFolders());
+  } else if (every_.LeavesNoneOut() && MessageRowFilter(ReadFilter()).KeepsEveryAttachment()) {
+    // Every message of the folder: the whole folder's walk, rows read or not.
+    job.selections = FolderSelections({currentFolder_});
+  } else {
+    // Rows not read yet are read first when every message is selected.
+    if (every_.active()) ReadFolderToEnd();
+    job.selections = MessageSelections(GetSelectedMessageIndices(), archive_.messages);
+  }
   if (job.selections.empty()) {
     WarnBox(Text(IsFoldersMode() ? L"PST_SELECT_FOLDER" : L"ERR_NOFILES"), Text(L"WARING"));
     return false;

@@ -39,6 +39,9 @@ class MessageRowFilter {
  public:
   explicit MessageRowFilter(const MessageFilter& filter);
   bool Passes(const brantic::PstMessageInfo& row) const;
+  // Whether every message with attachments passes: no search text and no date bound, so that
+  // an attachment export of the whole folder takes exactly what the list shows.
+  bool KeepsEveryAttachment() const { return !fromBound_ && !toBound_ && needle_.empty(); }
 
  private:
   bool InDateRange(uint64_t deliveryTime) const;

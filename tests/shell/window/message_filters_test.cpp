@@ -99,6 +99,19 @@ TEST(MessageFilters, OnlyWithAttachments) {
   EXPECT_TRUE(MessageRowFilter(filter).Passes(row));
 }
 
+TEST(MessageFilters, KeepsEveryAttachmentWithoutSearchOrDates) {
+  MessageFilter filter;
+  filter.onlyWithAttachments = true;
+  filter.searchText = L" \t";
+  EXPECT_TRUE(MessageRowFilter(filter).KeepsEveryAttachment());
+  MessageFilter searched = filter;
+  searched.searchText = L"x";
+  EXPECT_FALSE(MessageRowFilter(searched).KeepsEveryAttachment());
+  MessageFilter dated = filter;
+  dated.to = LocalDay{2024, 3, 1};
+  EXPECT_FALSE(MessageRowFilter(dated).KeepsEveryAttachment());
+}
+
 // Bounds are local days: in a zone two hours ahead of UTC, 1 March 2024 runs from
 // 29 February 22:00:00 UTC to 1 March 21:59:59 UTC.
 TEST(MessageFilters, DateBoundsAreLocalDaysInUtc) {

@@ -144,6 +144,24 @@ class LargeSelectionTest : public SelectionTest {
     box.SetValue(false);
   }
 
+  // Start clicked with the destination runtime/<name>: the files written, as the result box
+  // says and as found on disk.
+  int Export(const std::string& name) {
+    const fs::path destination = runtime_.path() / name;
+    fs::create_directories(destination);
+    dynamic_cast<wxComboBox&>(Control(ids::kDestination)).SetValue(destination.wstring());
+    BoxCatcher boxes;
+    const wxRect start(Control(ids::kStart).GetClientSize());
+    ClickAt(Control(ids::kStart), wxPoint(start.width / 2, start.height / 2));
+    EXPECT_TRUE(PumpUntil([&] { return !boxes.messages.empty(); }, 300s));
+    const int files = CountExportedFiles(destination);
+    EXPECT_TRUE(!boxes.messages.empty() &&
+                boxes.messages.back().StartsWith(wxString::Format(L"%d attachments extracted", files)))
+        << (boxes.messages.empty() ? wxString() : boxes.messages.back());
+    list().SetFocus();
+    return files;
+  }
+
   std::vector<std::pair<int, bool>> changedBoxes_;
 
   static inline testsupport::ScratchRuntimeFolder* folder_ = nullptr;
@@ -181,6 +199,10 @@ TEST_F(LargeSelectionTest, CtrlASelectsEveryMessageAndTheExportTakesThemAll) {
   EXPECT_EQ(Label(ids::kExportCount), CountLabel(listed - 1));
   EXPECT_EQ(list().GetSelectedItemCount(), listed - 1);
   EXPECT_FALSE(list().IsSelected(0));  // "Message 2"
+  // Every attachment written: none is too small, none a duplicate of another.
+  for (int id : {ids::kSkipSmall, ids::kDedup}) ClearBox(id);
+  // The export takes what the filter lists, less the message taken out.
+  EXPECT_EQ(Export("filtered"), static_cast<int>(listed - 1));
   Search(L"");
   EXPECT_EQ(Label(ids::kExportCount), CountLabel(count - 1));
   EXPECT_FALSE(list().IsSelected(2));
@@ -198,18 +220,8 @@ TEST_F(LargeSelectionTest, CtrlASelectsEveryMessageAndTheExportTakesThemAll) {
   Key('A', wxMOD_CONTROL);
   ASSERT_TRUE(PumpUntil([&] { return Label(ids::kExportCount) == CountLabel(count); }, 10s))
       << Label(ids::kExportCount);
-  // Every attachment written: none is too small, none a duplicate of another.
-  for (int id : {ids::kSkipSmall, ids::kDedup}) ClearBox(id);
+  EXPECT_EQ(Export("every"), count);
   const fs::path destination = runtime_.path() / "every";
-  fs::create_directories(destination);
-  dynamic_cast<wxComboBox&>(Control(ids::kDestination)).SetValue(destination.wstring());
-  BoxCatcher boxes;
-  const wxRect start(Control(ids::kStart).GetClientSize());
-  ClickAt(Control(ids::kStart), wxPoint(start.width / 2, start.height / 2));
-  ASSERT_TRUE(PumpUntil([&] { return !boxes.messages.empty(); }, 300s));
-  EXPECT_TRUE(boxes.messages.back().StartsWith(wxString::Format(L"%d attachments extracted", count)))
-      << boxes.messages.back();
-  EXPECT_EQ(CountExportedFiles(destination), count);
   // The last message's attachment, read from a row far beyond the first page.
   const std::string last = "file-" + std::to_string(count - 1) + ".bin";
   EXPECT_TRUE(std::any_of(fs::recursive_directory_iterator(destination), fs::recursive_directory_iterator(),
