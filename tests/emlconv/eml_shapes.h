@@ -45,6 +45,10 @@ inline std::vector<EmlShape> EmlShapes() {
        "From: outer@a.test\r\nSubject: wrapper\r\nMIME-Version: 1.0\r\nContent-Type: message/rfc822\r\n"
        "Content-Transfer-Encoding: base64\r\n\r\n" + quillfen::Base64Encode(inner) + "\r\n",
        "wrapper", "", {}, {"inner letter", "inner text", "inner.pdf"}, {"inner letter.eml"}},
+      {"message/rfc822 body in quoted-printable, LF line ends",
+       "From: outer@a.test\nSubject: qp wrapper\nContent-Type: message/rfc822\nContent-Transfer-Encoding:\n"
+       " quoted-printable\n\nFrom: inner@a.test\nSubject: qp inner\n\nd=C3=A9j=C3=A0 vu\n",
+       "qp wrapper", "", {}, {"qp inner", "d\xC3\xA9j\xC3\xA0 vu"}, {"qp inner.eml"}},
       {"two Content-Type fields at the top",
        "From: a@a.test\r\nSubject: two types\r\nMIME-Version: 1.0\r\n"
        "Content-Type: multipart/alternative; boundary=\"b1\"\r\nContent-Type: text/plain\r\n\r\n"
