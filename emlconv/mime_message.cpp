@@ -2,6 +2,7 @@
 
 #include <gmime/gmime.h>
 
+#include <algorithm>
 #include <mutex>
 
 #include "emlconv/address_display.h"
@@ -15,6 +16,15 @@ namespace quillfen {
 namespace {
 
 constexpr int kMaxContentTypePasses = 4;
+constexpr std::size_t kMaxWarnings = 1000;
+
+// True when the parser saw a field twice in one block (or stopped listing what it saw).
+bool MayHoldRepeatedFields(const std::vector<ParserWarning>& warnings) {
+  if (warnings.size() >= kMaxWarnings) return true;
+  return std::any_of(warnings.begin(), warnings.end(), [](const ParserWarning& warning) {
+    return warning.code == GMIME_WARN_DUPLICATED_HEADER || warning.code == GMIME_CRIT_CONFLICTING_HEADER;
+  });
+}
 
 void InitGMimeOnce() {
   static std::once_flag once;
@@ -23,7 +33,7 @@ void InitGMimeOnce() {
 
 void CollectWarning(gint64 /*offset*/, GMimeParserWarning code, const gchar* item, gpointer user) {
   auto* warnings = static_cast<std::vector<ParserWarning>*>(user);
-  if (warnings->size() < 1000) warnings->push_back({static_cast<int>(code), item != nullptr ? item : ""});
+  if (warnings->size() < kMaxWarnings) warnings->push_back({static_cast<int>(code), item != nullptr ? item : ""});
 }
 
 GMimeMessage* ConstructMessage(std::string_view text, std::vector<ParserWarning>& warnings) {
@@ -136,7 +146,9 @@ bool MimeMessage::Parse(std::string_view text, std::string& error) {
   // Each pass drops the later Content-Type fields it finds; one dropped in an outer block
   // can bring an inner block to light.
   std::string single;
-  for (int pass = 0; parsed != nullptr && pass < kMaxContentTypePasses && DropLaterContentTypes(parsed, text, single); ++pass) {
+  for (int pass = 0; parsed != nullptr && pass < kMaxContentTypePasses && MayHoldRepeatedFields(warnings) &&
+                     DropLaterContentTypes(parsed, text, single);
+       ++pass) {
     g_object_unref(parsed);
     cut = std::move(single);
     text = cut;
