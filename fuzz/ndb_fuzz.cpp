@@ -1,6 +1,7 @@
 // libFuzzer target for the node database reader: opens the input as a mailbox, lists its
-// folder tree, reads every node's data and subnodes, and walks every message with its
-// string properties (8-bit ones in the code page it names), bodies, recipients,
+// folder tree and its map of named properties, reads every node's data and subnodes, and walks
+// every message with its string and multi-valued string properties (8-bit ones in the code
+// page it names), bodies, recipients with their display names,
 // attachments, their data (whole and streamed in runs) and attached messages. Every read goes
 // through a held run cache whose run size follows the input's size. The seeds hold both page
 // layouts and 8-bit strings.
@@ -12,6 +13,7 @@
 
 #include "mail/ndb/folder_tree.h"
 #include "mail/ndb/message_object.h"
+#include "mail/ndb/named_properties.h"
 #include "mail/ndb/run_cached_source.h"
 
 namespace {
@@ -53,6 +55,7 @@ void ReadStrings(const ndb::PropertyContext& properties) {
   for (const ndb::PropertyEntry& entry : properties.Entries()) {
     try {
       properties.String(entry.id);
+      properties.Strings(entry.id);
     } catch (const ndb::FormatError&) {
     } catch (const ndb::UnsupportedValue&) {
     }
@@ -63,7 +66,7 @@ void WalkMessage(const ndb::MessageObject& message, int depth) {
   ReadStrings(message.Properties());
   message.RowFields();
   message.ShownBodies();
-  message.Recipients();
+  message.Recipients(true);
   message.AttachmentCount();
   for (const ndb::AttachmentSummary& attachment : message.Attachments()) {
     try {
@@ -89,6 +92,11 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   if (!file) return 0;
   try {
     ndb::ListFolderTree(*file);
+  } catch (const ndb::FormatError&) {
+  } catch (const ndb::UnsupportedValue&) {
+  }
+  try {
+    ndb::FindPublicStringProperty(*file, u"Keywords");
   } catch (const ndb::FormatError&) {
   } catch (const ndb::UnsupportedValue&) {
   }

@@ -4,7 +4,6 @@
 #include <fstream>
 #include <optional>
 #include <streambuf>
-#include <system_error>
 #include <vector>
 #include <nlohmann/json.hpp>
 
@@ -361,31 +360,6 @@ uint64_t ParseIsoUtc(const std::string& text) {
   int64_t days = DaysFromCivil(year, month, day) - DaysFromCivil(1601, 1, 1);
   uint64_t seconds = static_cast<uint64_t>(days) * 86400 + hour * 3600 + minute * 60 + second;
   return seconds * 10000000ull;
-}
-
-void LoadAttachmentFiles(MailMessage& message) {
-  for (MailAttachment& attachment : message.attachments) {
-    for (MailMessage& inner : attachment.embedded) LoadAttachmentFiles(inner);
-    if (attachment.dataFile.empty()) continue;
-    std::ifstream in(attachment.dataFile, std::ios::binary);
-    if (!in || std::filesystem::is_directory(attachment.dataFile)) {
-      throw PstWriteError("attachment file not found: " + attachment.dataFile);
-    }
-    std::error_code sizeError;
-    const uintmax_t size = std::filesystem::file_size(attachment.dataFile, sizeError);
-    if (sizeError) throw PstWriteError("cannot read attachment file " + attachment.dataFile);
-    if (attachment.dataOffset > size ||
-        (attachment.dataLength && *attachment.dataLength > size - attachment.dataOffset)) {
-      throw PstWriteError("attachment range beyond its file " + attachment.dataFile);
-    }
-    const uint64_t length = attachment.dataLength.value_or(size - attachment.dataOffset);
-    attachment.data.resize(static_cast<size_t>(length));
-    in.seekg(static_cast<std::streamoff>(attachment.dataOffset));
-    in.read(reinterpret_cast<char*>(attachment.data.data()), static_cast<std::streamsize>(length));
-    if (!in || static_cast<uint64_t>(in.gcount()) != length) {
-      throw PstWriteError("cannot read attachment file " + attachment.dataFile);
-    }
-  }
 }
 
 }  // namespace pstwriter
