@@ -23,8 +23,10 @@
 #include "shell/window/attachment_export_job.h"
 #include "shell/window/export_options_reader.h"
 #include "shell/window/every_message_selection.h"
+#include "shell/window/export_options_layout.h"
 #include "shell/window/export_panel_layout.h"
 #include "shell/window/folder_counter.h"
+#include "shell/window/message_columns.h"
 #include "shell/window/message_filters.h"
 #include "shell/window/message_page_loader.h"
 #include "shell/window/message_paging.h"
@@ -57,6 +59,9 @@ class AttachmentExportPanel {
   // Layout.
   void LayoutPanel();
   void LayoutOptions();
+  // The least size of the content that shows every control whole: the options' least width
+  // and, when they do not fit below the Open row, the height they still need.
+  wxSize LeastContentSize() const;
   bool HitSplitter(int x, int y) const;
   void OnSplitterButtonDown(int x);
   void OnSplitterMouseMove(int x);
@@ -92,6 +97,8 @@ class AttachmentExportPanel {
   void SetBusyDisplay(BusyDisplay busyDisplay);
   void SetupListColumns();
   void FitListColumns();
+  // The widths the date, size and attachment columns need and the subject wants.
+  FixedColumnWidths ListColumnNeeds() const;
   void UpdateColumnTitles();
   void SelectFolder(int32_t folderIndex);
   void ShowFolder(int32_t folderIndex);
@@ -166,6 +173,9 @@ class AttachmentExportPanel {
   void CreateFilterRow();
   void PlaceFilterRow(const window_layout::FilterRow& row);
   window_layout::PanelLayoutInput PanelInput() const;
+  window_layout::OptionsLayoutInput OptionsInput() const;
+  // Moves the Open row up as far as the options below it need.
+  void FitOpenRow();
 
   // The report of a new count run: posts WM_FOLDER_COUNTED under the run's generation, so
   // that reports of a stopped run are dropped.
@@ -195,6 +205,8 @@ class AttachmentExportPanel {
   void FinishRestLoad();
   void FillFolderTree();
   void ExpandAllFolders();
+  // The tree asks for the width of its widest row; the panel is laid out again when it changes.
+  void FitTreeWidth();
   void UpdateFolderText(int32_t folderIndex);
   void UpdateFolderTexts();
   void AutoSelectFirstFolder(bool final);
@@ -251,6 +263,10 @@ class AttachmentExportPanel {
   bool programmaticSelection_ = false;
 
   int splitterX_ = 600;
+  bool splitterDragged_ = false;
+  int optionsOverflow_ = 0;  // what the options still need below the Open row
+  bool countWithOptions_ = false;  // the export count stands in the options' title row
+  int treeWanted_ = 0;
   int listFirstTop_ = 0;
   bool listTopSaved_ = false;
   bool dragging_ = false;

@@ -106,7 +106,9 @@ void AttachmentExportPanel::Create() {
   archive_.countAttachments = true;
   HidePictureControls();
   if (!listTopSaved_) {
-    listFirstTop_ = list_.GetPosition().y;
+    // The view buttons above the list are hidden here: the panel starts where they stood.
+    const wxWindow* views = Control(ids::kViewThumbnails);
+    listFirstTop_ = views != nullptr ? views->GetPosition().y : list_.GetPosition().y;
     listTopSaved_ = true;
   }
   tree_ = new wxTreeCtrl(&host_, ids::kFolderTree, wxPoint(5, listFirstTop_),

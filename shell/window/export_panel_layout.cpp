@@ -23,6 +23,11 @@ int DateGroupWidth(const RowWidths& w) {
   return kDateGroupGap + w.dateLabel + w.preset + w.fromPicker + w.toLabel + w.toPicker + 4 * kGap;
 }
 
+// The least width of each control that shrinks.
+struct RowFloors {
+  int edit = 90, preset = 92, kind = 84, label = 62, apply = 84;
+};
+
 // Takes up to (width - floor) of the excess from one control.
 void Shrink(int& width, int floor, int& excess) {
   const int taken = std::clamp(width - floor, 0, std::max(excess, 0));
@@ -31,14 +36,35 @@ void Shrink(int& width, int floor, int& excess) {
 }
 
 // Shrinks the widths in the fixed order until the row fits; returns what still overflows.
-// The date pickers keep their width: narrower, they would cut the date.
-int FitRow(RowWidths& w, int available, bool withDates) {
+// The search controls give way before the date preset; the date pickers keep their width:
+// narrower, they would cut the date.
+int FitRow(RowWidths& w, const RowFloors& floors, int available, bool withDates) {
   int excess = SearchGroupWidth(w) + (withDates ? DateGroupWidth(w) : 0) - available;
-  Shrink(w.edit, 90, excess);
-  if (withDates) Shrink(w.preset, 92, excess);
-  Shrink(w.kind, 84, excess);
-  Shrink(w.label, 62, excess);
+  Shrink(w.edit, floors.edit, excess);
+  Shrink(w.kind, floors.kind, excess);
+  Shrink(w.label, floors.label, excess);
+  Shrink(w.apply, floors.apply, excess);
+  if (withDates) Shrink(w.preset, floors.preset, excess);
   return excess;
+}
+
+RowFloors FloorsOf(const PanelLayoutInput& input) {
+  RowFloors floors;
+  if (input.searchLabelLeast > 0) floors.label = input.searchLabelLeast;
+  if (input.kindLeast > 0) floors.kind = input.kindLeast;
+  if (input.applyLeast > 0) floors.apply = input.applyLeast;
+  if (input.presetLeast > 0) floors.preset = input.presetLeast;
+  return floors;
+}
+
+// The tree's width in a panel whose two columns share room pixels.
+int TreeWidth(const PanelLayoutInput& input, int room) {
+  int tree = std::min(input.splitterX, room * 3 / 5);
+  if (!input.splitterDragged) {
+    if (input.treeWanted > 0) tree = std::min(tree, std::max(input.treeWanted, kTreeLeast));
+    if (input.listWanted > 0) tree = std::min(tree, std::max(kTreeLeast, room - input.listWanted));
+  }
+  return std::max(0, std::min(tree, room * 3 / 5));
 }
 
 // Places the widths left to right from x.
@@ -83,7 +109,7 @@ PanelLayout LayoutExportPanel(const PanelLayoutInput& input) {
   const PanelArea& a = layout.area;
   const int h = a.height();
   // A narrow panel shrinks the tree first: the list keeps at least two fifths of the width.
-  const int splitterX = std::max(0, std::min(input.splitterX, (a.right - a.left - 11) * 3 / 5));
+  const int splitterX = TreeWidth(input, a.right - a.left - 11);
   const int xs = a.left + splitterX;
   layout.tree = {a.left, a.top, splitterX, h};
   layout.splitter = {xs, a.top, 7, h};
@@ -91,30 +117,46 @@ PanelLayout LayoutExportPanel(const PanelLayoutInput& input) {
   layout.list = {x1, a.top, std::max(120, a.right - x1), h};
 
   const int rowY = a.bottom + 4;
-  const int countRoom = std::max(72, input.exportCountTextWidth + 60);
-  const int x2 = std::max(xs + 211, a.right - countRoom);
-  int rowStart = x1;
-  if (x2 < xs + 947) {
-    int buttonEdge = a.left;
-    if (input.addButton && input.addButton->right() + 12 > a.left) {
-      buttonEdge = input.addButton->right() + 12;
+  // Where the row starts and how wide it may be when it ends at x2.
+  const auto rowSpan = [&](int x2) {
+    int rowStart = x1;
+    if (x2 < xs + 947) {
+      int buttonEdge = a.left;
+      if (input.addButton && input.addButton->right() + 12 > a.left) {
+        buttonEdge = input.addButton->right() + 12;
+      }
+      rowStart = std::max(std::min(x1, x2 - 936), buttonEdge);
     }
-    rowStart = std::max(std::min(x1, x2 - 936), buttonEdge);
-  }
-  const int available = std::max(120, x2 - rowStart);
+    return std::pair{rowStart, std::max(120, x2 - rowStart)};
+  };
+  const int countRoom = std::max(72, input.exportCountTextWidth + 24);
+  const auto [rowStart, available] = rowSpan(std::max(xs + 211, a.right - countRoom));
 
   RowWidths widths;
   widths.dateLabel = std::max(46, input.dateLabelTextWidth + 10);
   widths.toLabel = std::max(14, input.toLabelTextWidth + 10);
   widths.fromPicker = widths.toPicker = input.pickerWidth;
+  // A control whose text needs more than its designed width starts at its need.
+  const RowFloors floors = FloorsOf(input);
+  widths.label = std::max(widths.label, floors.label);
+  widths.kind = std::max(widths.kind, floors.kind);
+  widths.apply = std::max(widths.apply, floors.apply);
+  widths.preset = std::max(widths.preset, floors.preset);
   RowWidths withDates = widths;
-  const int overflow = FitRow(withDates, available, true);
-  if (overflow > 0 || !input.searchEditShown) {
-    RowWidths searchOnly = widths;
-    FitRow(searchOnly, available, false);
-    layout.filter = PlaceRow(searchOnly, rowStart, rowY, false);
-  } else {
+  const int overflow = FitRow(withDates, floors, available, true);
+  if (overflow <= 0 && input.searchEditShown) {
     layout.filter = PlaceRow(withDates, rowStart, rowY, true);
+  } else if (const auto [wideStart, wide] = rowSpan(a.right);
+             input.countMayMove && input.searchEditShown &&
+             FitRow(withDates = widths, floors, wide, true) <= 0) {
+    // The dates fit where the count stood: the count goes to the options' title row.
+    layout.filter = PlaceRow(withDates, wideStart, rowY, true);
+    layout.countWithOptions = true;
+    return layout;
+  } else {
+    RowWidths searchOnly = widths;
+    FitRow(searchOnly, floors, available, false);
+    layout.filter = PlaceRow(searchOnly, rowStart, rowY, false);
   }
 
   const int countX = std::max(layout.filter.end + 12, a.right - 200);
@@ -134,7 +176,7 @@ Rect SplitterHitRect(const PanelLayout& layout) {
 }
 
 int DraggedSplitterX(int splitterAtPress, int mouseXAtPress, int mouseX) {
-  return std::clamp(splitterAtPress + (mouseX - mouseXAtPress), 420, 1680);
+  return std::clamp(splitterAtPress + (mouseX - mouseXAtPress), kTreeLeast, 1680);
 }
 
 }  // namespace window_layout

@@ -14,10 +14,24 @@ struct PanelLayoutInput {
   std::optional<Rect> addButton;  // button 1003 when it exists
   int listBottom = 0;             // the list's current bottom, used without button 1003
   int splitterX = 600;
+  bool splitterDragged = false;  // the user placed the splitter: the tree keeps that width
+  // What the tree's widest row and the list's columns want, 0 when unknown: the tree takes
+  // no more than its rows need and gives way, down to kTreeLeast, to the list's columns.
+  int treeWanted = 0;
+  int listWanted = 0;
   int dateLabelTextWidth = 0;
   int toLabelTextWidth = 0;
   int pickerWidth = 96;  // from PickerWidth
+  // The least widths of the search label, the search kind, the Apply button and the date
+  // preset (their texts); 0 keeps the row's own floors.
+  int searchLabelLeast = 0;
+  int kindLeast = 0;
+  int applyLeast = 0;
+  int presetLeast = 0;
   bool searchEditShown = true;
+  // The export count may leave the filter row for the options' title row, where that keeps
+  // the date filter shown.
+  bool countMayMove = false;
   // The width of the export count's text: the row leaves it room at the right, at least
   // the 72 pixels of the classic layout, with room for a longer number.
   int exportCountTextWidth = 0;
@@ -43,8 +57,12 @@ struct PanelLayout {
   PanelArea area;
   Rect tree, splitter, list;
   FilterRow filter;
-  Rect exportCount;
+  Rect exportCount;  // empty when the count goes with the options
+  bool countWithOptions = false;
 };
+
+// The narrowest the folder tree gets before the list gives way.
+constexpr int kTreeLeast = 160;
 
 PanelArea ComputePanelArea(const PanelLayoutInput& input);
 PanelLayout LayoutExportPanel(const PanelLayoutInput& input);
@@ -57,7 +75,7 @@ int PickerWidth(int idealWidth, int shortDateTextWidth, int edgeWidth, int check
 // The splitter column widened by 2 pixels on each side over the panel's height.
 Rect SplitterHitRect(const PanelLayout& layout);
 // The splitter's new position during a drag: the position at press plus the mouse
-// movement, clamped to 420..1680.
+// movement, clamped to kTreeLeast..1680.
 int DraggedSplitterX(int splitterAtPress, int mouseXAtPress, int mouseX);
 
 }  // namespace window_layout

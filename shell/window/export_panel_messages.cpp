@@ -1,5 +1,7 @@
 // The export panel's message list: columns, paging through the loader thread, the page
 // timer and the filters over the cached rows.
+#include <algorithm>
+
 #include <wx/checkbox.h>
 #include <wx/datectrl.h>
 #include <wx/dateevt.h>
@@ -64,21 +66,28 @@ void AttachmentExportPanel::FitListColumns() {
   // never need a horizontal one.
   const int width = list_.GetClientSize().GetWidth() -
                     wxSystemSettings::GetMetric(wxSYS_VSCROLL_X, &list_) - list_.FromDIP(4);
-  const auto textWidth = [this](const wxString& text) {
-    return list_.GetTextExtent(text).GetWidth() + list_.FromDIP(16);
-  };
-  FixedColumnWidths fixed;
-  fixed.date = textWidth(L"00/00/0000 00:00 PM");
-  fixed.size = textWidth(L"000.0 KB");
-  fixed.attachments =
-      textWidth(LocaleManager::Instance().GetText(kColumns[kColAttachments].titleKey));
-  fixed.subjectWanted = list_.GetTextExtent(wxString(L'x', 40)).GetWidth();
-  const auto widths = FitMessageColumns(width, fixed);
+  const auto widths = FitMessageColumns(width, ListColumnNeeds());
   for (int column = 0; column < kMessageColumnCount; ++column) {
     if (list_.GetColumnWidth(column) != widths[static_cast<std::size_t>(column)]) {
       list_.SetColumnWidth(column, widths[static_cast<std::size_t>(column)]);
     }
   }
+}
+
+FixedColumnWidths AttachmentExportPanel::ListColumnNeeds() const {
+  const auto textWidth = [this](const wxString& text) {
+    return list_.GetTextExtent(text).GetWidth() + list_.FromDIP(16);
+  };
+  FixedColumnWidths fixed;
+  // The dates as the user's format writes them, and their column title.
+  fixed.date = std::max(textWidth(WidestMessageDate()),
+                        textWidth(LocaleManager::Instance().GetText(kColumns[kColDate].titleKey)));
+  fixed.size = std::max(textWidth(L"000.0 KB"),
+                        textWidth(LocaleManager::Instance().GetText(kColumns[kColSize].titleKey)));
+  fixed.attachments =
+      textWidth(LocaleManager::Instance().GetText(kColumns[kColAttachments].titleKey));
+  fixed.subjectWanted = list_.GetTextExtent(wxString(L'x', 40)).GetWidth();
+  return fixed;
 }
 
 void AttachmentExportPanel::UpdateColumnTitles() {

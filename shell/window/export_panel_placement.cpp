@@ -67,6 +67,19 @@ window_layout::PanelLayoutInput AttachmentExportPanel::PanelInput() const {
   if (const wxWindow* add = Control(ids::kAddFiles)) input.addButton = RectOf(add);
   input.listBottom = list_.GetRect().GetBottom();
   input.splitterX = splitterX_;
+  input.splitterDragged = splitterDragged_;
+  input.treeWanted = treeWanted_;
+  // The list's columns at their wanted widths, with the list's frame and scroll bar.
+  input.listWanted = WantedListWidth(ListColumnNeeds()) +
+                     wxSystemSettings::GetMetric(wxSYS_VSCROLL_X, &list_) + list_.FromDIP(8);
+  const auto bestWidth = [this](int id) {
+    const wxWindow* control = Control(id);
+    return control != nullptr ? control->GetBestSize().GetWidth() : 0;
+  };
+  input.searchLabelLeast = bestWidth(ids::kSearchLabel);
+  input.kindLeast = bestWidth(ids::kSearchKind);
+  input.applyLeast = bestWidth(ids::kApplyFilter);
+  input.presetLeast = bestWidth(ids::kDatePreset);
   input.dateLabelTextWidth = TextWidth(dateLabel_);
   input.toLabelTextWidth = TextWidth(toLabel_);
   const wxString date = WidestPickerDate();
@@ -80,18 +93,21 @@ window_layout::PanelLayoutInput AttachmentExportPanel::PanelInput() const {
   input.exportCountTextWidth = TextWidth(Control(ids::kExportCount));
   const wxWindow* search = Control(ids::kSearchEdit);
   input.searchEditShown = search == nullptr || search->IsShown();
+  input.countMayMove = controlsCreated_;
   return input;
 }
 
 void AttachmentExportPanel::LayoutPanel() {
   if (tree_ == nullptr) return;
+  FitOpenRow();
   const window_layout::PanelLayout layout = window_layout::LayoutExportPanel(PanelInput());
   PlaceControl(tree_, layout.tree);
   PlaceControl(splitterLine_, layout.splitter);
   PlaceControl(&list_, layout.list);
   FitListColumns();
   PlaceFilterRow(layout.filter);
-  PlaceControl(Control(ids::kExportCount), layout.exportCount);
+  countWithOptions_ = layout.countWithOptions;
+  if (!countWithOptions_) PlaceControl(Control(ids::kExportCount), layout.exportCount);
   host_.Refresh();
   LayoutOptions();
 }
@@ -107,8 +123,7 @@ void AttachmentExportPanel::PlaceFilterRow(const window_layout::FilterRow& row) 
   }
 }
 
-void AttachmentExportPanel::LayoutOptions() {
-  if (!controlsCreated_) return;
+window_layout::OptionsLayoutInput AttachmentExportPanel::OptionsInput() const {
   window_layout::OptionsLayoutInput input;
   const wxSize client = host_.GetClientSize();
   input.client = {client.GetWidth(), client.GetHeight()};
@@ -123,12 +138,55 @@ void AttachmentExportPanel::LayoutOptions() {
   wxClientDC dc(&host_);
   dc.SetFont(optionFont_);
   input.textHeight = dc.GetCharHeight() > 0 ? dc.GetCharHeight() : 16;
-  if (const wxWindow* combo = Control(ids::kLayout)) {
-    input.comboHeight = combo->GetBestSize().GetHeight();
-  }
-  if (const wxWindow* edit = Control(ids::kExtMore)) {
-    input.editHeight = edit->GetBestSize().GetHeight();
-  }
+  if (countWithOptions_) input.countBesideTitle = TextWidth(Control(ids::kExportCount)) + 8;
+  const auto best = [this](int id) {
+    const wxWindow* control = Control(id);
+    return control != nullptr ? control->GetBestSize() : wxSize();
+  };
+  const auto widest = [&best](std::initializer_list<int> idList) {
+    int width = 0;
+    for (int id : idList) width = std::max(width, best(id).GetWidth());
+    return width;
+  };
+  const auto labelWidth = [this](OptionLabel label) {
+    const auto found = optionLabels_.find(label);
+    return found != optionLabels_.end() ? found->second->GetBestSize().GetWidth() : 0;
+  };
+  input.comboHeight = best(ids::kLayout).GetHeight();
+  input.editHeight = best(ids::kExtMore).GetHeight();
+  input.checkHeight = std::max(best(ids::kCsv).GetHeight(), best(ids::kModeFolders).GetHeight());
+  window_layout::OptionLeastWidths& least = input.least;
+  least.modeRadios = widest({ids::kModeFolders, ids::kModeMessages});
+  least.extLabel = labelWidth(kExtLabel);
+  least.extRadios = widest({ids::kExtAll, ids::kExtSelected});
+  least.typeBoxes = widest({ids::kExtPdf, ids::kExtDoc, ids::kExtXls, ids::kExtImg, ids::kExtZip});
+  least.checks = widest({ids::kOnlyWithAttach, ids::kInline, ids::kDedup, ids::kOverwrite, ids::kCsv});
+  least.comboLabels = std::max(labelWidth(kLayoutLabel), labelWidth(kNamingLabel));
+  least.combos = widest({ids::kLayout, ids::kNaming});
+  least.skipSmall = best(ids::kSkipSmall).GetWidth();
+  least.kbLabel = labelWidth(kKbLabel);
+  return input;
+}
+
+void AttachmentExportPanel::FitOpenRow() {
+  wxWindow* open = Control(ids::kAddFiles);
+  if (!controlsCreated_ || open == nullptr) return;
+  const window_layout::OptionsFit fit =
+      window_layout::FitOptionsBelowOpenRow(OptionsInput(), RectOf(open), listFirstTop_);
+  if (fit.openTop != open->GetPosition().y) open->Move(open->GetPosition().x, fit.openTop);
+  optionsOverflow_ = fit.overflow;
+}
+
+wxSize AttachmentExportPanel::LeastContentSize() const {
+  if (!controlsCreated_) return wxSize();
+  const wxSize client = host_.GetClientSize();
+  const window_layout::OptionsLayout o = window_layout::LayoutExportOptions(OptionsInput());
+  return wxSize(o.leastWidth, client.GetHeight() + optionsOverflow_);
+}
+
+void AttachmentExportPanel::LayoutOptions() {
+  if (!controlsCreated_) return;
+  const window_layout::OptionsLayoutInput input = OptionsInput();
   const window_layout::OptionsLayout o = window_layout::LayoutExportOptions(input);
   if (preview_.moveHost) {
     const Rect& p = o.previewHost;
@@ -136,6 +194,7 @@ void AttachmentExportPanel::LayoutOptions() {
   }
   const std::pair<wxWindow*, const Rect&> placements[] = {
       {Control(ids::kOptionsTitle), o.title},
+      {countWithOptions_ ? Control(ids::kExportCount) : nullptr, o.exportCount},
       {Control(ids::kModeFolders), o.modeFolders},
       {Control(ids::kModeMessages), o.modeMessages},
       {optionLabels_[kExtLabel], o.extLabel},
@@ -172,8 +231,10 @@ bool AttachmentExportPanel::HitSplitter(int x, int y) const {
 
 void AttachmentExportPanel::OnSplitterButtonDown(int x) {
   dragging_ = true;
+  splitterDragged_ = true;
   dragMouseX_ = x;
-  dragSplitterX_ = splitterX_;
+  // From where the splitter is shown, which may be left of the width last asked for.
+  dragSplitterX_ = tree_->GetSize().GetWidth();
   if (!splitterLine_->HasCapture()) splitterLine_->CaptureMouse();
 }
 

@@ -1,6 +1,7 @@
 // The export panel's folder tree: filling, check boxes, counting, selection, and the
 // archive's reset and open results.
 #include <wx/msgdlg.h>
+#include <wx/settings.h>
 
 #include "services/locale_manager.h"
 #include "services/safe_format.h"
@@ -88,6 +89,7 @@ void AttachmentExportPanel::OnArchiveLoaded(std::optional<int32_t> folderToChoos
   if (folderToChoose) ChooseFolder(*folderToChoose);
   AutoSelectFirstFolder(false);  // counts the mailbox stores are known before any recount
   pageTimer_.Start(kPageTimerMs);
+  FitTreeWidth();
 }
 
 void AttachmentExportPanel::ShowArchiveError(const std::string& errorText) {
@@ -106,6 +108,7 @@ void AttachmentExportPanel::Reset() {
   archive_.Close();
   if (tree_ != nullptr) tree_->DeleteChildren(tree_->GetRootItem());
   folderItems_.clear();
+  treeWanted_ = 0;
   currentFolder_ = -1;
   paging_.SetCurrentFolder(-1);
   every_.End();
@@ -156,6 +159,25 @@ void AttachmentExportPanel::OnFolderCounted(wxThreadEvent& event) {
   }
   UpdateExportCount();
   AutoSelectFirstFolder(final);
+  FitTreeWidth();
+}
+
+void AttachmentExportPanel::FitTreeWidth() {
+  // The right edge of the widest row, wherever the tree is scrolled, and the tree's own room
+  // for its frame and scroll bar.
+  int widest = 0;
+  for (const wxTreeItemId& item : folderItems_) {
+    wxRect rect;
+    if (item.IsOk() && tree_->GetBoundingRect(item, rect, true)) {
+      widest = std::max(widest, tree_->CalcUnscrolledPosition(rect.GetTopRight()).x + 1);
+    }
+  }
+  const int wanted = widest == 0 ? 0
+                                 : widest + wxSystemSettings::GetMetric(wxSYS_VSCROLL_X, tree_) +
+                                       tree_->FromDIP(12);
+  if (wanted == treeWanted_) return;
+  treeWanted_ = wanted;
+  LayoutPanel();
 }
 
 void AttachmentExportPanel::AutoSelectFirstFolder(bool final) {

@@ -12,6 +12,7 @@
 #include <wx/msgdlg.h>
 #include <wx/notebook.h>
 #include <wx/scrolwin.h>
+#include <wx/settings.h>
 #include <wx/stattext.h>
 
 #include "services/diagnostic_log.h"
@@ -22,10 +23,13 @@
 #include "shell/window/about_dialog.h"
 #include "shell/window/control_placement.h"
 #include "shell/window/export_panel.h"
+#include "shell/window/focus_ring.h"
 #include "shell/window/list_row_marks.h"
+#include "shell/window/message_tile_view.h"
 #include "shell/window/main_window_layout.h"
 #include "shell/window/thumbs_list_ctrl.h"
 #include "shell/window/wait_dialog.h"
+#include "shell/window/window_manager_probe.h"
 #include "shell/window/window_ids.h"
 
 namespace ids = window_ids;
@@ -33,6 +37,7 @@ namespace ids = window_ids;
 namespace {
 
 constexpr int kMarqueeStepMs = 30;
+
 
 
 }  // namespace
@@ -52,6 +57,9 @@ CQuorvaleDlg::CQuorvaleDlg(MainFrameOptions options)
   panel_ = std::make_unique<AttachmentExportPanel>(*content_, *list_);
   panel_->SetBusyDisplay([this](bool show, const wxString& text) { ShowBusy(show, text); });
   panel_->Create();
+  focusRing_ = std::make_unique<FocusRing>(
+      *content_, std::vector<wxWindow*>{panel_->tree(), list_, list_->tileView()},
+      std::vector<wxWindow*>{content_->FindWindow(ids::kSplitter)});
   panel_->SetExportEndedHook([this] { OpenHeldPath(); });
   CreatePicturePages();
   CreatePreview();
@@ -63,8 +71,16 @@ CQuorvaleDlg::CQuorvaleDlg(MainFrameOptions options)
   Bind(wxEVT_SIZE, &CQuorvaleDlg::OnSize, this);
   content_->Bind(wxEVT_CHILD_FOCUS, [this](wxChildFocusEvent& event) {
     event.Skip();
-    ScrollIntoView(wxWindow::FindFocus());
+    // The control the event names: the toolkit may not yet report the new focus.
+    ScrollIntoView(event.GetWindow() != nullptr ? event.GetWindow() : wxWindow::FindFocus());
   });
+  // The list's inner windows take the focus without telling the content.
+  for (wxWindow* inner : list_->GetChildren()) {
+    inner->Bind(wxEVT_SET_FOCUS, [this](wxFocusEvent& event) {
+      event.Skip();
+      ScrollIntoView(list_);
+    });
+  }
   Bind(wxEVT_CHAR_HOOK, &CQuorvaleDlg::OnCharHook, this);
   Bind(wxEVT_CLOSE_WINDOW, &CQuorvaleDlg::OnClose, this);
   marqueeTimer_.Bind(wxEVT_TIMER, [this](wxTimerEvent&) { progress_->Pulse(); });
@@ -209,15 +225,28 @@ void CQuorvaleDlg::OnSize(wxSizeEvent& event) {
   event.Skip();
   if (content_ == nullptr) return;
   scroller_->SetSize(GetClientSize());
-  const wxSize visible = scroller_->GetClientSize();
-  const wxSize least = ContentMinimumSize();
-  const wxSize content(std::max(visible.GetWidth(), least.GetWidth()),
-                       std::max(visible.GetHeight(), least.GetHeight()));
   scroller_->Scroll(0, 0);
-  content_->SetSize(content);
-  scroller_->SetVirtualSize(content);
-  LayoutControls();
-  if (panel_) panel_->LayoutPanel();
+  const wxSize view = scroller_->GetSize();
+  const window_layout::Size bars{wxSystemSettings::GetMetric(wxSYS_VSCROLL_X, scroller_),
+                                 wxSystemSettings::GetMetric(wxSYS_HSCROLL_Y, scroller_)};
+  wxSize least = ContentMinimumSize();
+  // Twice at most: the options may ask for more room than the designed least once laid out.
+  for (int pass = 0; pass < 2; ++pass) {
+    const window_layout::Size content = window_layout::ScrolledContentSize(
+        {view.GetWidth(), view.GetHeight()}, {least.GetWidth(), least.GetHeight()}, bars);
+    content_->SetSize(content.width, content.height);
+    // A content that fits across never scrolls sideways, whatever the toolkit's bars take.
+    const bool down = content.height > view.GetHeight();
+    const bool across = content.width > view.GetWidth() - (down ? bars.width : 0);
+    scroller_->SetScrollRate(across ? FromDIP(10) : 0, FromDIP(10));
+    scroller_->SetVirtualSize(content.width, content.height);
+    LayoutControls();
+    if (!panel_) return;
+    panel_->LayoutPanel();
+    const wxSize needed = panel_->LeastContentSize();
+    if (needed.GetWidth() <= least.GetWidth() && needed.GetHeight() <= content.height) return;
+    least.IncTo(wxSize(needed.GetWidth(), needed.GetHeight()));
+  }
 }
 
 wxSize CQuorvaleDlg::ContentMinimumSize() const {
@@ -265,6 +294,15 @@ void CQuorvaleDlg::FitToScreen() {
       {window_layout::kMinimumWindowSize.width, window_layout::kMinimumWindowSize.height},
       {workArea.GetWidth(), workArea.GetHeight()});
   SetMinSize(wxSize(sizes.minimum.width, sizes.minimum.height));
+  // A screen too small for the designed window: the window manager fits it to the work area
+  // with its own frame, whose size is not known here. Asked for the whole work area instead,
+  // it is sized to nothing for a moment while it is placed, which crushes the controls.
+  const bool cut = sizes.initial.width < outer.GetWidth() || sizes.initial.height < outer.GetHeight();
+  if (cut && WindowManagerRuns()) {
+    SetClientSize(workArea.GetWidth() / 2, workArea.GetHeight() / 2);
+    Maximize();
+    return;
+  }
   SetSize(wxSize(sizes.initial.width, sizes.initial.height));
   CentreOnScreen();
 }

@@ -40,6 +40,7 @@ class CPageRoate;
 class CPageTools;
 class CThumbsListCtrl;
 class CWaitDlg;
+class FocusRing;
 class wxScrolledWindow;
 class wxThreadEvent;
 
@@ -201,6 +202,7 @@ class CQuorvaleDlg : public wxFrame {
   wxGauge* progress_ = nullptr;
   wxTimer marqueeTimer_;
   std::unique_ptr<AttachmentExportPanel> panel_;
+  std::unique_ptr<FocusRing> focusRing_;
   // After the panel: previews stop before the panel's archive goes.
   std::unique_ptr<HtmlPreviewHost> previewHost_;
   std::unique_ptr<MessagePreviewRequests> previewRequests_;

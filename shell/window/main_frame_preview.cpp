@@ -77,6 +77,8 @@ bool CQuorvaleDlg::EnsureHtmlPreview() {
   const bool pictureAreaShown = pictureArea != nullptr && pictureArea->IsShown();
   if (pictureArea != nullptr) pictureArea->Hide();
   if (previewHost_->Create(content_, rect, ids::kHtmlPreview)) {
+    // Tab passes the page by: it would keep the keyboard in a page that shows no focus.
+    previewHost_->view()->DisableFocusFromKeyboard();
     panel_->LayoutOptions();
     return true;
   }

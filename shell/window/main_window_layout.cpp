@@ -155,6 +155,14 @@ WindowSizes FitWindowToScreen(Size designedInitial, Size designedMinimum, Size w
   return {cut(designedInitial), minimum};
 }
 
+Size ScrolledContentSize(Size view, Size least, Size scrollBars) {
+  bool down = least.height > view.height;
+  const bool across = least.width > view.width - (down ? scrollBars.width : 0);
+  if (across) down = least.height > view.height - scrollBars.height;
+  return {std::max(least.width, view.width - (down ? scrollBars.width : 0)),
+          std::max(least.height, view.height - (across ? scrollBars.height : 0))};
+}
+
 Point ScrollToShow(Point origin, Size view, const Rect& control) {
   const auto axis = [](int start, int length, int from, int extent) {
     if (from < start || extent > length) return from;

@@ -70,6 +70,11 @@ WindowSizes FitWindowToScreen(Size designedInitial, Size designedMinimum, Size w
 // The narrowest the window's content gets before it scrolls sideways.
 constexpr int kNarrowestContent = 640;
 
+// The content's size in a scrolled view of the given outer size: the view's size less the
+// scroll bars the content needs, or the content's least size where that is larger. A bar
+// takes its room only when it shows, so a content that fits never scrolls sideways.
+Size ScrolledContentSize(Size view, Size least, Size scrollBars);
+
 // The scroll position (in pixels of the content) that shows the control's rectangle in a
 // view of the given size scrolled to origin: unchanged when the control is shown whole;
 // else moved as little as it takes, its left or top edge first when it is larger than the

@@ -2,6 +2,10 @@
 
 #include <algorithm>
 
+int WantedListWidth(const FixedColumnWidths& fixed) {
+  return fixed.date + fixed.size + fixed.attachments + fixed.subjectWanted + 2 * kWantedAddressColumn;
+}
+
 std::array<int, kMessageColumnCount> FitMessageColumns(int width, const FixedColumnWidths& fixed) {
   const int rest = std::max(0, width - fixed.date - fixed.size - fixed.attachments);
   const int subject =

@@ -20,4 +20,8 @@ struct FixedColumnWidths {
 // text column at least kMinimumTextColumn. The widths add up to width whenever those
 // minimums leave room.
 inline constexpr int kMinimumTextColumn = 60;
+// What the sender and the recipients each want beside a subject of its wanted width.
+inline constexpr int kWantedAddressColumn = 120;
+// The width at which every column has what it needs or wants.
+int WantedListWidth(const FixedColumnWidths& fixed);
 std::array<int, kMessageColumnCount> FitMessageColumns(int width, const FixedColumnWidths& fixed);

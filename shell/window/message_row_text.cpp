@@ -35,6 +35,13 @@ std::wstring FormatMessageDate(uint64_t filetime) {
   return platform::Utf8ToWide(text);
 }
 
+std::wstring WidestMessageDate() {
+  // 28 December 2088, 22:58 UTC: a two-digit day, month and hour in every zone.
+  constexpr uint64_t kUnixSeconds = 3755073600 + 10 * 3600 + 58 * 60;
+  constexpr auto kEpochOffset = static_cast<uint64_t>(kFiletimeEpochOffsetSeconds);
+  return FormatMessageDate((kUnixSeconds + kEpochOffset) * kFiletimeTicksPerSecond);
+}
+
 std::wstring FormatSize(uint32_t bytes) {
   char text[32];
   if (bytes < 1024) {

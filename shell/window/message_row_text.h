@@ -13,6 +13,8 @@ inline constexpr int kMessageColumnCount = 6;
 // A FILETIME (UTC) in local time: the user's short date, a space and the time without
 // seconds; empty for 0 and for a time that cannot be converted.
 std::wstring FormatMessageDate(uint64_t filetime);
+// A date column text as wide as the user's format makes any: 28 December 2088, 22:58 UTC.
+std::wstring WidestMessageDate();
 // "%u B" below 1 KiB, "%.1f KB" below 1 MiB, else "%.1f MB".
 std::wstring FormatSize(uint32_t bytes);
 // The name alone without an address, the address alone without a name, else

@@ -155,7 +155,7 @@ TEST(ExportPanelLayoutTest, ExportCountKeepsRoomForItsText) {
 
 TEST(ExportPanelLayoutTest, SplitterDragAndHit) {
   EXPECT_EQ(DraggedSplitterX(600, 700, 750), 650);
-  EXPECT_EQ(DraggedSplitterX(600, 700, 100), 420);
+  EXPECT_EQ(DraggedSplitterX(600, 700, 100), kTreeLeast);
   EXPECT_EQ(DraggedSplitterX(600, 700, 2700), 1680);
   const PanelLayout layout = LayoutExportPanel(PanelAt(1600));
   EXPECT_EQ(SplitterHitRect(layout), (Rect{603, 40, 11, 270}));
@@ -165,6 +165,94 @@ TEST(ExportPanelLayoutTest, PickerWidthBounds) {
   EXPECT_EQ(PickerWidth(0, 10, 1, 1, 1), 96);
   EXPECT_EQ(PickerWidth(500, 10, 1, 1, 1), 240);
   EXPECT_EQ(PickerWidth(100, 80, 2, 16, 14), 132);
+}
+
+TEST(ExportPanelLayoutTest, TheTreeTakesWhatItsRowsNeedAndGivesWayToTheList) {
+  const int listWanted = 850;
+  struct Case {
+    int width, treeWanted;
+    bool dragged;
+    int tree;
+  };
+  const Case cases[] = {
+      {1218, 330, false, 330},                        // the rows' need, the list keeps the rest
+      {1218, 500, false, 1218 - 10 - 11 - listWanted},  // the list's columns come first
+      {1024, 330, false, kTreeLeast},                 // a small screen: down to the least
+      {1600, 0, false, 600},                          // nothing known: the splitter's place
+      {1024, 330, true, 600},                         // a dragged splitter stays (3/5 at most)
+  };
+  for (const Case& c : cases) {
+    PanelLayoutInput input = PanelAt(c.width);
+    input.treeWanted = c.treeWanted;
+    input.listWanted = c.treeWanted > 0 ? listWanted : 0;
+    input.splitterDragged = c.dragged;
+    const PanelLayout layout = LayoutExportPanel(input);
+    EXPECT_EQ(layout.tree.width, c.tree) << c.width << " " << c.treeWanted;
+    EXPECT_EQ(layout.list.right(), c.width - 5) << c.width;
+  }
+}
+
+TEST(ExportPanelLayoutTest, SearchControlsGiveWayBeforeTheDatesAndTheCountMakesRoom) {
+  PanelLayoutInput input = PanelAt(1024);
+  input.splitterX = 160;
+  input.pickerWidth = 125;
+  input.searchLabelLeast = 66;
+  input.kindLeast = 110;
+  input.applyLeast = 80;
+  input.presetLeast = 120;
+  input.exportCountTextWidth = 140;
+  // With the count beside the filters the dates do not fit; shrunk to their least widths, the
+  // search controls leave room for them where the count stood.
+  const PanelLayout kept = LayoutExportPanel(input);
+  EXPECT_FALSE(kept.filter.dateShown);
+  input.countMayMove = true;
+  const PanelLayout moved = LayoutExportPanel(input);
+  ASSERT_TRUE(moved.filter.dateShown);
+  EXPECT_TRUE(moved.countWithOptions);
+  EXPECT_LT(moved.filter.edit.width, 180);  // the search gave way first
+  EXPECT_GE(moved.filter.label.width, 66);
+  EXPECT_GE(moved.filter.kind.width, 110);
+  EXPECT_EQ(moved.filter.fromPicker.width, 125);
+  EXPECT_LE(moved.filter.end, moved.area.right);
+  // No control below its least width, even where that is more than designed.
+  input.kindLeast = 150;
+  input.pickerWidth = 240;
+  const PanelLayout wide = LayoutExportPanel(input);
+  EXPECT_GE(wide.filter.kind.width, 150);
+  EXPECT_FALSE(wide.filter.dateShown);
+}
+
+TEST(ExportOptionsLayoutTest, ColumnsKeepTheirControlsLeastWidthsAndThePreviewGivesWay) {
+  OptionsLayoutInput input;
+  input.client = {1024, 550};
+  input.addButton = Rect{8, 240, 120, 32};
+  input.panelBottom = 236;
+  input.bottomRowTop = 512;
+  input.textHeight = 17;
+  input.least = {250, 80, 100, 110, 290, 120, 150, 150, 20};
+  const OptionsLayout o = LayoutExportOptions(input);
+  EXPECT_GE(o.modeFolders.width, 250);
+  EXPECT_GE(o.dedup.width, 290);
+  EXPECT_EQ(o.layoutLabel.width, 120);  // the label's own width: never wrapped
+  EXPECT_GE(o.layoutCombo.width, 150);
+  EXPECT_GE(o.skipSmall.width, 150);
+  EXPECT_GE(o.kbLabel.width, 20);
+  EXPECT_LE(o.kbLabel.right(), 1024 - 8);
+  EXPECT_GE(o.previewHost.width, kPreviewLeast);
+  EXPECT_LE(o.previewHost.right() + 14, o.title.x);
+  EXPECT_LE(o.leastWidth, 1024);
+  // Too little room below the Open row: the row goes up as far as the options need, and the
+  // tree and list keep their least height.
+  const OptionsFit fit = FitOptionsBelowOpenRow(input, *input.addButton, 6);
+  EXPECT_LT(fit.openTop, 240);
+  EXPECT_EQ(fit.overflow, 0);
+  input.addButton->y = fit.openTop;
+  input.panelBottom = fit.openTop - 4;
+  EXPECT_LE(LayoutExportOptions(input).bottom, 512 - 8);
+  input.bottomRowTop = 300;
+  const OptionsFit squeezed = FitOptionsBelowOpenRow(input, *input.addButton, 6);
+  EXPECT_EQ(squeezed.openTop, 6 + kPanelLeastHeight + 4);
+  EXPECT_GT(squeezed.overflow, 0);
 }
 
 TEST(ExportOptionsLayoutTest, PreviewThenTwoColumnsBetweenButtonsAndBottomRow) {
@@ -238,6 +326,20 @@ TEST(FitMessageColumns, ColumnsFillTheListWithoutOverflowDownToTheMinimum) {
   // Too narrow for every column: the text columns keep their minimum.
   const auto narrow = FitMessageColumns(200, fixed);
   for (int column : {kColSubject, kColFrom, kColTo}) EXPECT_EQ(narrow[column], kMinimumTextColumn);
+}
+
+TEST(ScrolledContentSize, AScrollBarTakesRoomOnlyWhenItShows) {
+  const Size bars{12, 10};
+  // Fits: the content fills the view, no bar.
+  EXPECT_EQ(ScrolledContentSize({1000, 600}, {640, 500}, bars), (Size{1000, 600}));
+  // Too tall: the vertical bar takes its width, and the content stays as wide as the rest.
+  EXPECT_EQ(ScrolledContentSize({1000, 500}, {640, 560}, bars), (Size{988, 560}));
+  // Too tall, and the bar's room makes it too wide: both bars.
+  EXPECT_EQ(ScrolledContentSize({645, 500}, {640, 560}, bars), (Size{640, 560}));
+  // Too wide only: the horizontal bar takes its height.
+  EXPECT_EQ(ScrolledContentSize({600, 600}, {640, 500}, bars), (Size{640, 590}));
+  // Too wide, and the bar's room makes it too tall too.
+  EXPECT_EQ(ScrolledContentSize({600, 505}, {640, 500}, bars), (Size{640, 500}));
 }
 
 TEST(ScrollToShow, MovesTheViewAsLittleAsItTakesToShowAControl) {
