@@ -13,10 +13,12 @@ namespace {
 constexpr char kInput[] = "avi.avif";
 constexpr char kOutput[] = "avo.tmp.png";
 
-// avifdec gives its reason among the diagnostics on stdout, each line opened by "*".
+// avifdec gives its reason on stdout, after a "Diagnostics:" line, each line opened by "*".
 std::string AvifdecDiagnostics(std::string_view output) {
+  constexpr std::string_view kHeading = "Diagnostics:";
   std::string lines;
-  std::size_t start = 0;
+  const std::size_t heading = output.find(kHeading);
+  std::size_t start = heading == std::string_view::npos ? output.size() : heading + kHeading.size();
   while (start < output.size()) {
     const std::size_t end = std::min(output.find('\n', start), output.size());
     const std::string_view line = output.substr(start, end - start);
