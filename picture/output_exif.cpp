@@ -2,7 +2,9 @@
 
 #include <utility>
 
+#include "picture/exif/exif_patch.h"
 #include "picture/exif/source_exif.h"
+#include "picture/image_effects.h"
 #include "picture/load_picture.h"
 
 namespace picture {
@@ -21,6 +23,20 @@ std::uint32_t OutputDpi(const BatchSettings& settings) { return settings.xDpi !=
 
 std::uint64_t ExifSegmentSize(const std::vector<std::uint8_t>& exif) {
   return exif.empty() || exif.size() + 2 > 0xFFFF ? 0 : exif.size() + 4;
+}
+
+bool GiveUpExifBlock(CxImage& image, std::vector<std::uint8_t>& exif, bool& pixelsUpright) {
+  const int orientation = pixelsUpright ? 1 : exif::ExifOrientation(exif);
+  const bool wasOrientationOnly = exif.size() <= exif::OrientationOnlyExif(1).size();
+  exif.clear();
+  if (orientation < 2) return false;
+  if (!wasOrientationOnly) {
+    exif = exif::OrientationOnlyExif(orientation);
+    return false;
+  }
+  TurnByExifOrientation(image, orientation);
+  pixelsUpright = true;
+  return true;
 }
 
 bool CarryExifOver(std::vector<std::uint8_t> exif, const std::filesystem::path& output, bool pixelsUpright,

@@ -8,9 +8,7 @@
 
 #include "imagekit/file_bytes.h"
 #include "imagekit/format_registry.h"
-#include "picture/exif/exif_patch.h"
 #include "picture/exif/source_exif.h"
-#include "picture/image_effects.h"
 #include "picture/image_type.h"
 #include "picture/load_picture.h"
 #include "picture/output_exif.h"
@@ -89,23 +87,6 @@ bool SaveWithExif(CxImage& image, const fs::path& destination, ImageFormat forma
   return true;
 }
 
-// Gives up the block the output cannot carry within its size. Pixels stored turned keep their
-// orientation: in a block holding only it, or, when that too is given up, by being turned
-// upright; true when they were turned.
-bool GiveUpExifBlock(CxImage& image, SourceTraits& traits, bool& pixelsUpright) {
-  const int orientation = pixelsUpright ? 1 : exif::ExifOrientation(traits.exif);
-  const bool wasOrientationOnly = traits.exif.size() <= exif::OrientationOnlyExif(1).size();
-  traits.exif.clear();
-  if (orientation < 2) return false;
-  if (!wasOrientationOnly) {
-    traits.exif = exif::OrientationOnlyExif(orientation);
-    return false;
-  }
-  TurnByExifOrientation(image, orientation);
-  pixelsUpright = true;
-  return true;
-}
-
 // In target-size mode the JPEG is fitted beside the EXIF block it will carry; a block that
 // leaves no room, or with which the written file is still above the limit, is given up.
 bool SaveJpegWithinTarget(CxImage& image, const fs::path& destination, SourceTraits& traits, bool pixelsUpright,
@@ -115,7 +96,7 @@ bool SaveJpegWithinTarget(CxImage& image, const fs::path& destination, SourceTra
   while (true) {
     const std::uint64_t block = ExifSegmentSize(traits.exif);
     if (limit != 0 && !traits.exif.empty() && (block == 0 || block >= limit)) {
-      fit = GiveUpExifBlock(image, traits, pixelsUpright) || fit;
+      fit = GiveUpExifBlock(image, traits.exif, pixelsUpright) || fit;
       continue;
     }
     if (fit) FitTargetSizeSetting(image, settings, block);
@@ -126,7 +107,7 @@ bool SaveJpegWithinTarget(CxImage& image, const fs::path& destination, SourceTra
     if (limit == 0 || traits.exif.empty() || fs::file_size(destination, sizeError) <= limit) return true;
     WriteRawLog("ProcessOneFile '%s': above the target size with its EXIF block", destination.c_str());
     // A picture turned after its fit is fitted again: its encoded size may differ.
-    fit = GiveUpExifBlock(image, traits, pixelsUpright);
+    fit = GiveUpExifBlock(image, traits.exif, pixelsUpright);
   }
 }
 

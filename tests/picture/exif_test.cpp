@@ -10,6 +10,7 @@
 #include "picture/exif/heif_exif.h"
 #include "picture/exif/jpeg_exif.h"
 #include "picture/exif/source_exif.h"
+#include "picture/output_exif.h"
 #include "tests/picture/exif_test_block.h"
 #include "tests/support/scratch_folder.h"
 
@@ -140,6 +141,34 @@ RandomAccessBytes InMemory(const ByteVector& bytes) {
     return true;
   };
   return file;
+}
+
+// A block given up for the size limit: first for the orientation alone, then for pixels turned
+// upright; pixels already upright lose the block and keep their shape.
+TEST(GiveUpExifBlock, OrientationAloneThenTurnedPixels) {
+  const struct {
+    std::uint32_t orientation;
+    bool upright;
+    std::size_t standInBytes;  // 0: no block after the first step
+    std::uint32_t turnedWidth;
+  } cases[] = {{6, false, 32, 48}, {3, false, 32, 64}, {6, true, 0, 64}, {1, false, 0, 64}, {0, false, 0, 64}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(testing::Message() << "orientation " << c.orientation << ", upright " << c.upright);
+    CxImage image;
+    ASSERT_TRUE(image.Create(64, 48, 24));
+    ByteVector block = ExifBlock(true, c.orientation, 300, 2);
+    bool upright = c.upright;
+    EXPECT_FALSE(picture::GiveUpExifBlock(image, block, upright));
+    EXPECT_EQ(block.size(), c.standInBytes);
+    EXPECT_EQ(image.GetWidth(), 64u);
+    if (c.standInBytes == 0) continue;
+    EXPECT_EQ(ExifOrientation(block), static_cast<int>(c.orientation));
+    EXPECT_EQ(JpegWithExif(Jpeg({}), block).size(), Jpeg({}).size() + 36);
+    EXPECT_TRUE(picture::GiveUpExifBlock(image, block, upright));
+    EXPECT_TRUE(block.empty());
+    EXPECT_TRUE(upright);
+    EXPECT_EQ(image.GetWidth(), c.turnedWidth);
+  }
 }
 
 TEST(ExtractHeifExif, ItemWithItsOwnHeaderIsNotDoubled) {
