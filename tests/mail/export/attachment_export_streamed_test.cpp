@@ -30,10 +30,10 @@ void WriteLargeAttachmentMailbox(const fs::path& path) {
     pstwriter::MailMessage message;
     message.subject = "large " + std::to_string(i);
     message.bodyPlain = "body";
-    message.attachments.push_back({"big.bin", "", "application/octet-stream", Pattern(kLarge, 7), "", {}});
-    message.attachments.push_back({"small.txt", "", "text/plain", Pattern(30000, static_cast<uint8_t>(i)), "", {}});
+    message.attachments.push_back({.fileName = "big.bin", .mimeType = "application/octet-stream", .data = Pattern(kLarge, 7)});
+    message.attachments.push_back({.fileName = "small.txt", .mimeType = "text/plain", .data = Pattern(30000, static_cast<uint8_t>(i))});
     if (i == 1) {
-      message.attachments.push_back({"other.bin", "", "", Pattern(kLarge + 1, 9), "", {}});
+      message.attachments.push_back({.fileName = "other.bin", .data = Pattern(kLarge + 1, 9)});
     }
     inbox.messages.push_back(std::move(message));
   }
