@@ -126,7 +126,8 @@ class AttachmentExportPanel {
   void OnListMarkChanged(long row, bool selected);
   void OnListFocusChanged();
   // Where the list stands in the current folder, and the same place found again once the
-  // folder is shown anew (its rows read on as far as the place needs); done runs then.
+  // folder is shown anew (its rows read on as far as the place needs); done runs then, or
+  // when that read is given up.
   ListPlace SaveListPlace() const;
   void RestoreListPlace(ListPlace place, std::function<void()> done);
   bool IsLoadingMessages() const { return paging_.loading(); }

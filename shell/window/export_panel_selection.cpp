@@ -1,6 +1,8 @@
 // The export panel's message selection: the list's row marks, or every message of the
 // folder under the filters (Ctrl+A), also the rows not read yet.
 #include <algorithm>
+#include <memory>
+#include <utility>
 
 #include "shell/window/export_panel.h"
 #include "shell/window/list_row_marks.h"
@@ -123,10 +125,31 @@ ListPlace AttachmentExportPanel::SaveListPlace() const {
                           list_.GetFocusedItem(), list_.GetItemCount() > 0 ? list_.GetTopItem() : -1);
 }
 
+namespace {
+
+// Runs its action once: when asked, else when it goes.
+class RunOnce {
+ public:
+  explicit RunOnce(std::function<void()> action) : action_(std::move(action)) {}
+  ~RunOnce() { Run(); }
+  RunOnce(const RunOnce&) = delete;
+  RunOnce& operator=(const RunOnce&) = delete;
+  void Run() {
+    if (std::function<void()> action = std::exchange(action_, nullptr)) action();
+  }
+
+ private:
+  std::function<void()> action_;
+};
+
+}  // namespace
+
 void AttachmentExportPanel::RestoreListPlace(ListPlace place, std::function<void()> done) {
-  auto apply = [this, place = std::move(place), done = std::move(done)] {
+  // done runs also when the read of the rows is given up (another folder, another mailbox).
+  auto once = std::make_shared<RunOnce>(std::move(done));
+  auto apply = [this, place = std::move(place), once] {
     ApplyListPlace(place);
-    if (done) done();
+    once->Run();
   };
   // The rows up to the last message of the place are read first.
   if (currentFolder_ < 0 || IsFolderReadWhole() ||

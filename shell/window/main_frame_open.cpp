@@ -181,7 +181,7 @@ bool CQuorvaleDlg::ReopenAfterFailure(const std::string& errorText) {
 }
 
 void CQuorvaleDlg::ShowWaitingOpenError(const std::string& moreText) {
-  if (!waitingOpenError_) return;
+  if (!waitingOpenError_ || shuttingDown_) return;
   std::string text = std::move(*waitingOpenError_);
   waitingOpenError_.reset();
   if (!moreText.empty()) text += "\n\n" + moreText;
@@ -227,7 +227,8 @@ void CQuorvaleDlg::OnArchiveLoaded() {
   RepaintPreview();
   // Its selection, focus and view come back too; then the box of the open that failed.
   if (folderToChoose) {
-    panel_->RestoreListPlace(std::move(place), [this] { ShowWaitingOpenError(); });
+    // From the event loop: the restore may also end by being given up, inside another change.
+    panel_->RestoreListPlace(std::move(place), [this] { CallAfter([this] { ShowWaitingOpenError(); }); });
   } else {
     ShowWaitingOpenError();
   }
