@@ -6,6 +6,7 @@
 
 #include <wx/button.h>
 #include <wx/checkbox.h>
+#include <wx/choice.h>
 #include <wx/combobox.h>
 #include <wx/display.h>
 #include <wx/menu.h>
@@ -87,6 +88,10 @@ CQuorvaleDlg::CQuorvaleDlg(MainFrameOptions options)
   waitDialog_ = new CWaitDlg(this, [this] { FinishFolderScan(); });
   list_->SetViewMode(1, false);
   ApplyTabOrder();
+  for (wxWindow* child : content_->GetChildren()) {
+    if (dynamic_cast<wxChoice*>(child) == nullptr) continue;
+    child->Bind(wxEVT_MOUSEWHEEL, [this](wxMouseEvent& event) { ScrollPageByWheel(event); });
+  }
   FitToScreen();
   OpenCommandLinePath();
   if (options_.startPipeServer) StartPipeServer();
@@ -282,6 +287,17 @@ void CQuorvaleDlg::ScrollIntoView(wxWindow* focused) {
   };
   scroller_->Scroll(units(wanted.x, unitX, wanted.x > origin.x),
                     units(wanted.y, unitY, wanted.y > origin.y));
+}
+
+void CQuorvaleDlg::ScrollPageByWheel(const wxMouseEvent& event) {
+  if (event.GetWheelRotation() == 0 || event.GetWheelDelta() <= 0) return;
+  const int lines = -event.GetWheelRotation() / event.GetWheelDelta() * event.GetLinesPerAction();
+  const wxPoint start = scroller_->GetViewStart();
+  if (event.GetWheelAxis() == wxMOUSE_WHEEL_HORIZONTAL) {
+    scroller_->Scroll(std::max(0, start.x + lines), start.y);
+  } else {
+    scroller_->Scroll(start.x, std::max(0, start.y + lines));
+  }
 }
 
 void CQuorvaleDlg::FitToScreen() {

@@ -137,6 +137,8 @@ class CQuorvaleDlg : public wxFrame {
   void FitToScreen();
   wxSize ContentMinimumSize() const;
   void ScrollIntoView(wxWindow* focused);
+  // A wheel turned over a drop-down list scrolls the page instead of changing the choice.
+  void ScrollPageByWheel(const wxMouseEvent& event);
   void OpenHeldPath();
   // A mailbox, the folder chosen in it (none when `folderPath` is empty) and the list's place
   // in that folder.

@@ -11,6 +11,7 @@
 #include <wx/button.h>
 #include <wx/checkbox.h>
 #include <wx/choice.h>
+#include <wx/combobox.h>
 #include <wx/display.h>
 #include <wx/image.h>
 #include <wx/radiobut.h>
@@ -19,6 +20,7 @@
 
 #include "platform/process_runner.h"
 #include "platform/tool_lookup.h"
+#include "services/locale_manager.h"
 #include "shell/window/export_panel.h"
 #include "shell/window/message_row_text.h"
 #include "shell/window/thumbs_list_ctrl.h"
@@ -150,7 +152,7 @@ class SmallScreenTest : public MainWindowTest {
       }
       const bool sizedByText =
           dynamic_cast<wxCheckBox*>(shown[i]) != nullptr || dynamic_cast<wxRadioButton*>(shown[i]) != nullptr ||
-          dynamic_cast<wxChoice*>(shown[i]) != nullptr ||
+          (dynamic_cast<wxChoice*>(shown[i]) != nullptr && dynamic_cast<wxComboBox*>(shown[i]) == nullptr) ||
           (dynamic_cast<wxStaticText*>(shown[i]) != nullptr && !shown[i]->HasFlag(wxST_NO_AUTORESIZE));
       if (sizedByText) {
         EXPECT_GE(rect.width, shown[i]->GetBestSize().GetWidth())
@@ -229,6 +231,64 @@ TEST_F(SmallScreenTest, EveryControlIsWholeAndTabShowsWhereTheKeyboardIs) {
     EXPECT_EQ(std::count(visited.begin(), visited.end(), id), 2) << "control " << id;
   }
   EXPECT_EQ(criticals.count(), 0);
+}
+
+}  // namespace
+
+namespace {
+
+using namespace xvfbtest;
+using namespace std::chrono_literals;
+namespace ids = window_ids;
+
+// A wheel turned through the X server at the mouse's place.
+bool TurnWheel(bool down, int clicks) {
+  platform::ProcessRequest wheel;
+  wheel.program = platform::FindTool("xdotool");
+  if (wheel.program.empty()) return false;
+  wheel.arguments = {"click", "--repeat", std::to_string(clicks), "--delay", "50", down ? "5" : "4"};
+  wheel.timeout = std::chrono::seconds(20);
+  return platform::RunProcess(wheel).Succeeded();
+}
+
+TEST_F(SmallScreenTest, AWheelOverAChoiceScrollsThePageAndLabelsFollowALanguageChange) {
+  if (platform::FindTool("xdotool").empty()) GTEST_SKIP() << "xdotool is missing";
+  MakeWindow(kEnron.wstring());
+  ASSERT_TRUE(PumpUntil([this] { return TreeCounted(11); }));
+  // Shorter than the content: the page scrolls.
+  frame_->Maximize(false);
+  PumpFor(300ms);
+  frame_->SetMinSize(wxSize(400, 300));
+  frame_->SetClientSize(900, 380);
+  frame_->Raise();
+  PumpFor(500ms);
+  wxWindow& view = *frame_->content().GetParent();
+  auto& layout = dynamic_cast<wxChoice&>(Control(ids::kLayout));
+  ASSERT_GT(frame_->content().GetSize().GetHeight(), view.GetClientSize().GetHeight());
+  const int chosen = layout.GetSelection();
+  const int top = frame_->content().GetPosition().y;
+  wxUIActionSimulator mouse;
+  mouse.MouseMove(layout.GetScreenRect().GetLeftTop() + wxPoint(10, layout.GetSize().GetHeight() / 2));
+  PumpFor(200ms);
+  ASSERT_TRUE(TurnWheel(true, 3));
+  PumpFor(300ms);
+  EXPECT_EQ(layout.GetSelection(), chosen) << "the wheel changed an export setting";
+  EXPECT_LT(frame_->content().GetPosition().y, top) << "the page did not scroll";
+
+  // A language change and back: every label, check box and list keeps the width of its text.
+  frame_->Maximize();
+  PumpFor(500ms);
+  LocaleManager& languages = LocaleManager::Instance();
+  languages.RescanLanguages();
+  ASSERT_EQ(languages.languageList().count(L"de"), 1u) << "no language file beside the test";
+  languages.SetLanguage(L"de");
+  frame_->ApplyLanguage();
+  PumpFor(300ms);
+  CheckPlacement("in German");
+  languages.SetLanguage(L"en");
+  frame_->ApplyLanguage();
+  PumpFor(300ms);
+  CheckPlacement("back in English");
 }
 
 }  // namespace
