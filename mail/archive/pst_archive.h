@@ -122,7 +122,10 @@ class PstArchive {
   // kLibraryFaultedText; what was handed over before the fault stands. A whole folder
   // (kPassOver) is walked over the node database when the archive has one; there, data of
   // more than `streamAbove` bytes reach the sink piece by piece (PwxAttachment::readPieces),
-  // and data held whole are read into strings from `buffers` when given.
+  // and data held whole are read into strings from `buffers` when given. A message whose data
+  // are damaged there is not read through the library: the sink gets a marker record
+  // (PwxAttachment::damaged) after what was read before the damage; a message whose row is
+  // damaged reaches the message callback with an empty row marked kDamageEmptyRow.
   static constexpr uint64_t kNoStreaming = UINT64_MAX;
   bool ForEachFolderMessage(int32_t folderIndex, const PstMessageCallback& onMessage,
                             const PstAttachmentSink& onAttachment, std::string& errorText,
@@ -294,8 +297,9 @@ class PstArchive {
                               WalkPosition position, uint32_t expectedIdentifier,
                               const PstMessageCallback& onMessage,
                               const ProcessedMessageStep& onProcessed);
-  // ForEachFolderMessage over the node database: rows and attachments read there, and a
-  // message it cannot read (or an attached message to export) read through the library.
+  // ForEachFolderMessage over the node database: rows and attachments read there, a damaged
+  // message marked to the sink, and a message it cannot read for another cause (or an attached
+  // message to export) read through the library.
   // Each message's class is read from the message itself, so no contents table is needed.
   bool WalkNodeDatabaseFolder(int32_t folderIndex, const PstMessageCallback& onMessage,
                               const PstAttachmentSink& onAttachment, uint64_t streamAbove,

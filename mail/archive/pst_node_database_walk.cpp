@@ -1,10 +1,12 @@
 // The export's walk of one folder over the node database. Rows, attachments and attached
-// messages exported as ".eml" are read there, one attachment at a time; a message it cannot
-// read is read through the library at the same position, so the walk hands over what the
-// library's walk would.
+// messages exported as ".eml" are read there, one attachment at a time. A message whose data
+// are damaged keeps what was read before the damage and is marked to the sink; a message it
+// cannot read for another cause is read through the library at the same position, so the walk
+// hands over what the library's walk would.
 #include <new>
 #include <optional>
 
+#include "mail/archive/damage_flags.h"
 #include "mail/archive/ndb_message_road.h"
 #include "mail/archive/pst_archive.h"
 #include "mail/log/pst_log.h"
@@ -19,30 +21,28 @@ using brantic::PwxMsgAction;
 
 namespace {
 
-// The row fields the walk's callback reads; nullopt when the message cannot be read here.
-std::optional<ndb::MessageRowFields> ReadRowFields(const ndb::MessageObject& message) {
+// What became of a step over the node database: done, met damage in the message's own data
+// (which the library cannot read either), or left to the library for another cause.
+enum class Reading { kDone, kDamaged, kLibrary };
+
+// Runs one read of a message; `read` answers false when the library must read the message.
+template <typename Read>
+Reading ReadHere(const Read& read) {
   try {
-    return message.RowFields();
+    return read() ? Reading::kDone : Reading::kLibrary;
   } catch (const ndb::FormatError&) {
+    return Reading::kDamaged;
   } catch (const ndb::UnsupportedValue&) {
   } catch (const std::bad_alloc&) {
   }
-  return std::nullopt;
+  return Reading::kLibrary;
 }
 
-// Hands the attachments over from here; false when the library must read the message, whose
-// first `handedOver` records the sink already had.
-bool HandOverHere(const ndb::MessageObject& message, bool embeddedAsItems, uint64_t streamAbove,
-                  const PstAttachmentSink& sink, std::size_t& handedOver,
-                  const NdbAttachedMessageExport& exportAttached, const PstAttachmentBuffers& buffers) {
-  try {
-    return HandOverNdbAttachments(message, embeddedAsItems, streamAbove, sink, handedOver, exportAttached,
-                                  buffers);
-  } catch (const ndb::FormatError&) {
-  } catch (const ndb::UnsupportedValue&) {
-  } catch (const std::bad_alloc&) {
-  }
-  return false;
+// Tells the sink that the rest of a message's attachments were lost to damage.
+void MarkDamaged(const PstAttachmentSink& sink) {
+  PwxAttachment marker;
+  marker.damaged = true;
+  if (sink) sink(marker);
 }
 
 }  // namespace
@@ -73,6 +73,7 @@ bool PstArchive::WalkNodeDatabaseFolder(int32_t folderIndex, const PstMessageCal
       tolerantMessages ? NdbAttachedMessageExport() : NodeDatabaseAttachedMessageExport(nullptr);
   int32_t ndbMessages = 0;
   int32_t libraryMessages = 0;
+  int32_t damagedMessages = 0;
   int32_t position = -1;
   bool walkedAll = true;
   for (const ndb::NodeEntry* node : nodeDatabase->MessagesByFolder().MessagesOf(folders[folderIndex].identifier)) {
@@ -81,13 +82,28 @@ bool PstArchive::WalkNodeDatabaseFolder(int32_t folderIndex, const PstMessageCal
     const WalkPosition at{brantic::kSourceSubMessage, position};
     std::optional<ndb::MessageObject> message;
     std::optional<ndb::MessageRowFields> fields;
-    try {
+    const Reading rowRead = ReadHere([&] {
       message.emplace(*nodeDatabase, *node);
-      fields = ReadRowFields(*message);
-    } catch (const ndb::FormatError&) {
-    } catch (const std::bad_alloc&) {
+      fields = message->RowFields();
+      return true;
+    });
+    if (rowRead == Reading::kDamaged) {
+      // Neither its class nor its subject can be read: the callback sees an empty row.
+      ++damagedMessages;
+      PstMessageInfo row;
+      row.folderIndex = folderIndex;
+      row.messageIndex = position;
+      row.sourceKind = brantic::kSourceSubMessage;
+      row.flags = brantic::kDamageEmptyRow;
+      const PwxMsgAction action = onMessage ? onMessage(row) : PwxMsgAction::Process;
+      if (action == PwxMsgAction::Stop) {
+        walkedAll = false;
+        break;
+      }
+      if (action == PwxMsgAction::Process) MarkDamaged(onAttachment);
+      continue;
     }
-    if (!fields) {
+    if (rowRead == Reading::kLibrary) {
       ++libraryMessages;
       if (openFolderItem() && WalkLibraryMessage(calls, folderItem.get(), folderIndex, at, node->nid,
                                                  onMessage, libraryAttachments) == WalkStep::kStop) {
@@ -114,9 +130,17 @@ bool PstArchive::WalkNodeDatabaseFolder(int32_t folderIndex, const PstMessageCal
       if (action != PwxMsgAction::Process) continue;
     }
     std::size_t handedOver = 0;
-    if (HandOverHere(*message, !exportEmbeddedMessages, streamAbove, onAttachment, handedOver,
-                     exportHere, buffers))
+    const Reading handOver = ReadHere([&] {
+      return HandOverNdbAttachments(*message, !exportEmbeddedMessages, streamAbove, onAttachment, handedOver,
+                                    exportHere, buffers);
+    });
+    if (handOver == Reading::kDone) continue;
+    if (handOver == Reading::kDamaged) {
+      // What was handed over before the damage stands.
+      ++damagedMessages;
+      MarkDamaged(onAttachment);
       continue;
+    }
     ++libraryMessages;
     if (!openFolderItem()) continue;
     PffItem item(calls);
@@ -140,7 +164,8 @@ bool PstArchive::WalkNodeDatabaseFolder(int32_t folderIndex, const PstMessageCal
   // The folder's count is the number of positions the walk met.
   if (walkedAll && !calls.damaged()) folders[folderIndex].messageCount = position + 1;
   PstLog("export_walk", ("folder_index=" + std::to_string(folderIndex) + " node database " +
-                         std::to_string(ndbMessages) + " library " + std::to_string(libraryMessages))
+                         std::to_string(ndbMessages) + " library " + std::to_string(libraryMessages) +
+                         " damaged " + std::to_string(damagedMessages))
                             .c_str());
   if (calls.damaged()) {
     errorText = kLibraryFaultedText;

@@ -124,6 +124,7 @@ class AttachmentExport {
   int32_t* const writtenCount_;
 
   int32_t written_ = 0;
+  int32_t damaged_ = 0;  // messages whose attachments were lost, all or some, to damage
   bool cancelled_ = false;
   int32_t foldersDone_ = 0;
   int32_t total_ = 0;
@@ -182,6 +183,7 @@ bool AttachmentExport::Run(const std::vector<PwxFolderSelection>& selections) {
 bool AttachmentExport::Finish() {
   if (cancelled_) PstLog("pwx_cancel", ("written=" + std::to_string(written_)).c_str());
   if (writeErrors_.stopped()) PstLog("pwx_stop", writeErrors_.stopText().c_str());
+  if (damaged_ > 0) PstLog("pwx_damaged", ("messages=" + std::to_string(damaged_)).c_str());
   if (options_.progress != nullptr && !cancelled_ && !writeErrors_.stopped())
     options_.progress(options_.progressUser, total_, total_);
   if (options_.writeReport) WriteReport();
@@ -302,6 +304,11 @@ uint64_t HashData(const PwxAttachment& attachment) {
 
 void AttachmentExport::OnExportAttachment(PwxAttachment& attachment) {
   if (Ending()) return;
+  if (attachment.damaged) {
+    ++damaged_;
+    AddReportRow(MakeRow({}, 0, AttachmentStatus::Damaged));
+    return;
+  }
   ++ordinal_;
   const std::wstring name = attachment.fileName.empty() ? FormatFallbackName(ordinal_)
                                                         : platform::Utf8ToWide(attachment.fileName);

@@ -18,6 +18,7 @@ std::string_view StatusWord(AttachmentStatus status) {
     case AttachmentStatus::Renamed: return "renamed";
     case AttachmentStatus::Overwritten: return "overwritten";
     case AttachmentStatus::WriteFailed: return "write-failed";
+    case AttachmentStatus::Damaged: return "damaged";
     case AttachmentStatus::Incomplete: return "incomplete";
   }
   return {};

@@ -20,6 +20,7 @@ enum class AttachmentStatus {
   Renamed,
   Overwritten,
   WriteFailed,
+  Damaged,     // a message's attachments, or the rest of them, lost to damage in the mailbox
   Incomplete,  // the last row of an export that stopped on a write error
 };
 

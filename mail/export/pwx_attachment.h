@@ -25,6 +25,8 @@ struct PwxAttachment {
   // An attached item (a message or appointment) that was passed over: no data, only the
   // name when it has one. Sinks that keep attachments drop it.
   bool isAttachedItem = false;
+  // Marks where a message's attachments were lost to damage in the file: no name, no data.
+  bool damaged = false;
 
   uint64_t DataSize() const { return readPieces ? streamedSize : data.size(); }
 };

@@ -1,6 +1,6 @@
 // The attachment export over the node database and over the library alone: the same files
-// with the same names and bytes, and the same report, on the real and a generated mailbox,
-// also when the node database cannot read some messages and the library reads them instead.
+// with the same names and bytes, and the same report, on the real and a generated mailbox;
+// damaged messages lose their attachments alone, without the library.
 #include <gtest/gtest.h>
 
 #include <cstdio>
@@ -8,8 +8,11 @@
 #include <iterator>
 #include <map>
 #include <optional>
+#include <set>
 
+#include "mail/archive/ndb_message_road.h"
 #include "mail/export/attachment_export.h"
+#include "mail/export/attachment_report_csv.h"
 #include "mail/log/pst_log.h"
 #include "mail/ndb/message_object.h"
 #include "tests/mail/support/mailbox_under_test.h"
@@ -33,6 +36,7 @@ void PrintTo(const RoadsMailbox& mailbox, std::ostream* out) { *out << mailbox.n
 struct RoadCounts {
   int ndb = 0;
   int library = 0;
+  int damaged = 0;
 };
 RoadCounts counts;
 
@@ -42,9 +46,11 @@ void CountRoads(const char*, const char* line) {
   if (text.find("export_walk") == std::string::npos || at == std::string::npos) return;
   int ndb = 0;
   int library = 0;
-  if (std::sscanf(text.c_str() + at, " node database %d library %d", &ndb, &library) == 2) {
+  int damaged = 0;
+  if (std::sscanf(text.c_str() + at, " node database %d library %d damaged %d", &ndb, &library, &damaged) == 3) {
     counts.ndb += ndb;
     counts.library += library;
+    counts.damaged += damaged;
   }
 }
 
@@ -146,33 +152,81 @@ TEST_P(ExportRoads, BothRoadsWriteTheSameFilesAndReport) {
   }
 }
 
-// The node database reads a copy in which every message with attachments has its property
-// block damaged; the library reads the sound file, and the export comes out the same.
-TEST_P(ExportRoads, MessagesTheNodeDatabaseCannotReadGoThroughTheLibrary) {
+// Every other message with attachments has the heap signature of its property block, or of
+// its first attachment's, damaged: the export over that copy loses those messages' attachments
+// alone, reports each such message once as damaged and never opens the library's file.
+TEST_P(ExportRoads, DamagedMessagesLoseOnlyTheirAttachmentsWithoutTheLibrary) {
   const std::string text = testsupport::ReadFileBytes(mailbox_);
-  std::vector<uint8_t> damaged(text.begin(), text.end());
-  {
-    std::string refusal;
-    auto sound = ndb::NdbFile::Open(ndb::MemorySource(damaged), refusal);
-    ASSERT_TRUE(sound) << refusal;
-    size_t spoiled = 0;
-    for (const ndb::NodeEntry& node : sound->Nodes()) {
-      if (ndb::NodeType(node.nid) != ndb::kNodeTypeNormalMessage || node.subnodeBid == 0) continue;
-      if (++spoiled % 2) continue;  // every other one; the rest read here
-      const std::optional<ndb::BlockEntry> block = sound->FindBlock(node.dataBid & ~uint64_t{2});
-      if (!block || (node.dataBid & 2)) continue;
-      damaged[block->offset + 2] ^= 0xFF;  // the heap signature
-    }
-    ASSERT_GT(spoiled, 4u);
-  }
   const Options options = OptionCases().front();
-  const auto library = Export(options, "library");
-  UseNodeDatabase(damaged);
-  const auto ours = Export(options, "mixed");
-  EXPECT_GT(counts.ndb, 0);
-  EXPECT_GT(counts.library, 0);
-  ASSERT_GT(library.size(), 3u);
-  EXPECT_TRUE(ours == library) << ours.size() << " files beside " << library.size();
+  auto library = Export(options, "library");
+  library.erase(std::string(kAttachmentReportFileName));
+  for (const bool inAttachment : {false, true}) {
+    SCOPED_TRACE(inAttachment ? "attachment" : "message");
+    std::vector<uint8_t> damaged(text.begin(), text.end());
+    size_t damagedMessages = 0;  // the export meets a damaged row of any class, damaged attachments of mail
+    size_t lostFiles = 0;        // every attachment with data of its own is written by these options
+    {
+      std::string refusal;
+      auto sound = ndb::NdbFile::Open(ndb::MemorySource(damaged), refusal);
+      ASSERT_TRUE(sound) << refusal;
+      size_t withSubnodes = 0;
+      for (const ndb::NodeEntry& node : sound->Nodes()) {
+        if (ndb::NodeType(node.nid) != ndb::kNodeTypeNormalMessage || node.subnodeBid == 0) continue;
+        if (++withSubnodes % 2) continue;  // every other one; the rest read whole
+        const ndb::MessageObject message(*sound, node);
+        const std::vector<ndb::AttachmentSummary> attachments = message.Attachments();
+        uint64_t bid = node.dataBid;
+        if (inAttachment) {
+          if (attachments.empty()) continue;
+          for (const ndb::SubnodeEntry& subnode : sound->ReadSubnodes(node.subnodeBid)) {
+            if (subnode.nid == attachments.front().nid) bid = subnode.dataBid;
+          }
+          if (bid == node.dataBid) continue;
+        }
+        const std::optional<ndb::BlockEntry> block = sound->FindBlock(bid & ~uint64_t{2});
+        if (!block || (bid & 2)) continue;
+        const bool mail = brantic::IsMailItemType(NdbMailItemType(message.RowFields()));
+        for (const ndb::AttachmentSummary& attachment : attachments) {
+          if (mail && !attachment.IsAttachedMessage() && attachment.dataSize > 0) ++lostFiles;
+        }
+        damaged[block->offset + 2] ^= 0xFF;  // the heap signature
+        if (mail || !inAttachment) ++damagedMessages;
+      }
+      ASSERT_GT(damagedMessages, 2u);
+      ASSERT_GT(lostFiles, 0u);
+    }
+    const std::string name = inAttachment ? "attachment-damaged" : "message-damaged";
+    const fs::path damagedFile = scratch_.path() / (name + ".pst");
+    std::ofstream(damagedFile, std::ios::binary)
+        .write(reinterpret_cast<const char*>(damaged.data()), static_cast<std::streamsize>(damaged.size()));
+    PstArchive fast;
+    ASSERT_TRUE(fast.Open(damagedFile, error_, true)) << error_;
+    ASSERT_TRUE(fast.nodeDatabase);
+    ASSERT_EQ(fast.folders.size(), archive_.folders.size());
+    auto ours = Export(fast, options, name);
+    EXPECT_GT(counts.ndb, 0);
+    EXPECT_EQ(counts.library, 0);
+    EXPECT_EQ(counts.damaged, static_cast<int>(damagedMessages));
+    EXPECT_EQ(fast.file, nullptr);
+    const std::string report = ours[std::string(kAttachmentReportFileName)];
+    size_t damagedRows = 0;
+    for (size_t at = report.find(",\"damaged\","); at != std::string::npos; at = report.find(",\"damaged\",", at + 1))
+      ++damagedRows;
+    EXPECT_EQ(damagedRows, damagedMessages);
+    // The files written are the library's, less the attachments of the damaged messages.
+    ours.erase(std::string(kAttachmentReportFileName));
+    std::multiset<std::string> unmatched;
+    for (const auto& [path, contents] : library) unmatched.insert(contents);
+    for (const auto& [path, contents] : ours) {
+      const auto it = unmatched.find(contents);
+      if (it == unmatched.end()) {
+        ADD_FAILURE() << "not among the library's files: " << path;
+      } else {
+        unmatched.erase(it);
+      }
+    }
+    EXPECT_EQ(unmatched.size(), lostFiles);
+  }
 }
 
 // Chosen messages are named by the library's positions: their walk stays with the library.
