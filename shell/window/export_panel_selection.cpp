@@ -122,7 +122,8 @@ std::vector<int32_t> AttachmentExportPanel::RowPositions() const {
 ListPlace AttachmentExportPanel::SaveListPlace() const {
   const bool every = every_.active();
   return CaptureListPlace(RowPositions(), every ? std::vector<long>() : ListSelectedRows(), every,
-                          list_.GetFocusedItem(), list_.GetItemCount() > 0 ? list_.GetTopItem() : -1);
+                          every_.LeftOutRows(shownRows_), list_.GetFocusedItem(),
+                          list_.GetItemCount() > 0 ? list_.GetTopItem() : -1);
 }
 
 namespace {
@@ -164,6 +165,7 @@ void AttachmentExportPanel::ApplyListPlace(const ListPlace& place) {
   const ListPlaceRows rows = FindListPlace(place, RowPositions());
   if (place.every) {
     every_.Select();
+    for (long row : rows.leftOut) every_.OnMarkChanged(shownRows_[static_cast<std::size_t>(row)], false);
     MarkEveryRow();
   } else {
     SetSelectedRows(rows.selected);

@@ -34,16 +34,17 @@ PreviewChange PreviewForSelection(std::optional<int32_t> previewed,
 int32_t ListPlace::LastPosition() const {
   int32_t last = -1;
   for (int32_t position : selected) last = std::max(last, position);
+  for (int32_t position : leftOut) last = std::max(last, position);
   return std::max({last, focused.value_or(-1), top.value_or(-1)});
 }
 
-ListPlace CaptureListPlace(const std::vector<int32_t>& positions, const std::vector<long>& selectedRows,
-                           bool every, long focusedRow, long topRow) {
+ListPlace CaptureListPlace(const std::vector<int32_t>& positions, const std::vector<long>& markedRows,
+                           bool every, const std::vector<long>& leftOutRows, long focusedRow, long topRow) {
   ListPlace place;
   place.every = every;
-  if (!every) {
-    for (long row : selectedRows) {
-      if (const auto position = MessageAtRow(positions, row)) place.selected.push_back(*position);
+  for (long row : every ? leftOutRows : markedRows) {
+    if (const auto position = MessageAtRow(positions, row)) {
+      (every ? place.leftOut : place.selected).push_back(*position);
     }
   }
   place.focused = MessageAtRow(positions, focusedRow);
@@ -64,6 +65,9 @@ ListPlaceRows FindListPlace(const ListPlace& place, const std::vector<int32_t>& 
     if (const long row = find(position); row >= 0) rows.selected.push_back(row);
   }
   std::sort(rows.selected.begin(), rows.selected.end());
+  for (int32_t position : place.leftOut) {
+    if (const long row = find(position); row >= 0) rows.leftOut.push_back(row);
+  }
   rows.focused = find(place.focused);
   rows.top = find(place.top);
   return rows;

@@ -30,20 +30,23 @@ PreviewChange PreviewForSelection(std::optional<int32_t> previewed,
 struct ListPlace {
   std::vector<int32_t> selected;
   bool every = false;
+  std::vector<int32_t> leftOut;  // of every message
   std::optional<int32_t> focused;
   std::optional<int32_t> top;
   // The last position the place names; -1 for none.
   int32_t LastPosition() const;
 };
 
-// The place of the given rows; positions holds the folder position of every row.
-ListPlace CaptureListPlace(const std::vector<int32_t>& positions, const std::vector<long>& selectedRows,
-                           bool every, long focusedRow, long topRow);
+// The place of the given rows; positions holds the folder position of every row. With every
+// message selected, the marked rows are those not left out of it.
+ListPlace CaptureListPlace(const std::vector<int32_t>& positions, const std::vector<long>& markedRows,
+                           bool every, const std::vector<long>& leftOutRows, long focusedRow, long topRow);
 
 // The rows of a place among rows whose folder positions are given; a message no longer listed
 // is passed over, -1 for a focused or top message not found.
 struct ListPlaceRows {
   std::vector<long> selected;
+  std::vector<long> leftOut;
   long focused = -1;
   long top = -1;
 };

@@ -287,6 +287,18 @@ TEST_F(LargeSelectionTest, AFailedOpenOfACutMailboxKeepsTheSelectionAndThePlace)
   EXPECT_EQ(list().GetTopItem(), top);
   EXPECT_EQ(panel().previewedMessage(), panel().GetSelectedMessageIndices().front());
   EXPECT_EQ(boxes.messages.size(), 1u);
+
+  // Every message selected but one comes back as such.
+  list().SetFocus();
+  Key('A', wxMOD_CONTROL);
+  ClickRow(3, wxMOD_CONTROL);
+  ASSERT_EQ(panel().GetSelectedMessageIndices().size(), static_cast<std::size_t>(count - 1));
+  frame_->OpenArchive(cut);
+  ASSERT_TRUE(PumpUntil([&] { return boxes.messages.size() == 2; }, 60s));
+  PumpFor(300ms);
+  EXPECT_TRUE(panel().SelectsEveryMessage());
+  EXPECT_FALSE(list().IsSelected(3));
+  EXPECT_EQ(panel().GetSelectedMessageIndices().size(), static_cast<std::size_t>(count - 1));
 }
 
 class PreviewTest : public SelectionTest {
