@@ -83,6 +83,11 @@ CQuorvaleDlg::CQuorvaleDlg(MainFrameOptions options)
     });
   }
   Bind(wxEVT_CHAR_HOOK, &CQuorvaleDlg::OnCharHook, this);
+  // Back from a dialog: the page view does not always draw again where the dialog lay.
+  Bind(wxEVT_ACTIVATE, [this](wxActivateEvent& event) {
+    event.Skip();
+    if (event.GetActive()) RepaintPreview();
+  });
   Bind(wxEVT_CLOSE_WINDOW, &CQuorvaleDlg::OnClose, this);
   marqueeTimer_.Bind(wxEVT_TIMER, [this](wxTimerEvent&) { progress_->Pulse(); });
   waitDialog_ = new CWaitDlg(this, [this] { FinishFolderScan(); });
@@ -287,17 +292,6 @@ void CQuorvaleDlg::ScrollIntoView(wxWindow* focused) {
   };
   scroller_->Scroll(units(wanted.x, unitX, wanted.x > origin.x),
                     units(wanted.y, unitY, wanted.y > origin.y));
-}
-
-void CQuorvaleDlg::ScrollPageByWheel(const wxMouseEvent& event) {
-  if (event.GetWheelRotation() == 0 || event.GetWheelDelta() <= 0) return;
-  const int lines = -event.GetWheelRotation() / event.GetWheelDelta() * event.GetLinesPerAction();
-  const wxPoint start = scroller_->GetViewStart();
-  if (event.GetWheelAxis() == wxMOUSE_WHEEL_HORIZONTAL) {
-    scroller_->Scroll(std::max(0, start.x + lines), start.y);
-  } else {
-    scroller_->Scroll(start.x, std::max(0, start.y + lines));
-  }
 }
 
 void CQuorvaleDlg::FitToScreen() {

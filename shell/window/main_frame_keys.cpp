@@ -1,7 +1,9 @@
-// The main window's keyboard: the keys the window answers itself and the Tab order.
+// The main window's keyboard and wheel: the keys the window answers itself, the Tab order,
+// and the wheel over a drop-down list.
 #include <utility>
 
 #include <wx/combobox.h>
+#include <wx/scrolwin.h>
 #include <wx/menu.h>
 #include <wx/textentry.h>
 #include <wx/treectrl.h>
@@ -138,4 +140,15 @@ void CQuorvaleDlg::ApplyTabOrder() {
   }
   // Lines and labels that only look like controls are never reached by Tab.
   if (wxWindow* splitter = content_->FindWindow(ids::kSplitter)) splitter->DisableFocusFromKeyboard();
+}
+
+void CQuorvaleDlg::ScrollPageByWheel(const wxMouseEvent& event) {
+  if (event.GetWheelRotation() == 0 || event.GetWheelDelta() <= 0) return;
+  const int lines = -event.GetWheelRotation() / event.GetWheelDelta() * event.GetLinesPerAction();
+  const wxPoint start = scroller_->GetViewStart();
+  if (event.GetWheelAxis() == wxMOUSE_WHEEL_HORIZONTAL) {
+    scroller_->Scroll(std::max(0, start.x + lines), start.y);
+  } else {
+    scroller_->Scroll(start.x, std::max(0, start.y + lines));
+  }
 }

@@ -12,10 +12,12 @@
 #include <wx/checkbox.h>
 #include <wx/choice.h>
 #include <wx/combobox.h>
+#include <wx/dialog.h>
 #include <wx/display.h>
 #include <wx/image.h>
 #include <wx/radiobut.h>
 #include <wx/stattext.h>
+#include <wx/timer.h>
 #include <wx/uiaction.h>
 
 #include "platform/process_runner.h"
@@ -289,6 +291,51 @@ TEST_F(SmallScreenTest, AWheelOverAChoiceScrollsThePageAndLabelsFollowALanguageC
   frame_->ApplyLanguage();
   PumpFor(300ms);
   CheckPlacement("back in English");
+}
+
+}  // namespace
+
+namespace {
+
+using namespace xvfbtest;
+using namespace std::chrono_literals;
+namespace ids = window_ids;
+
+TEST_F(SmallScreenTest, TheEmptyPreviewIsDrawnAgainWhereADialogLay) {
+  MakeWindow(kEnron.wstring());
+  ASSERT_TRUE(PumpUntil([this] { return TreeCounted(11); }));
+  wxWindow* preview = frame_->content().FindWindow(ids::kHtmlPreview);
+  if (preview == nullptr) GTEST_SKIP() << "the window runs without a preview";
+  frame_->Raise();
+  PumpFor(1s);
+  const wxRect pane = preview->GetScreenRect().Deflate(3);
+  {
+    wxDialog box(frame_, wxID_ANY, L"Over the preview", pane.GetPosition() + wxPoint(20, 20),
+                 wxSize(pane.width / 2, pane.height / 2));
+    // A modal dialog, as the window's own boxes are, ended after a while.
+    wxTimer end;
+    end.Bind(wxEVT_TIMER, [&box](wxTimerEvent&) { box.EndModal(wxID_OK); });
+    end.StartOnce(700);
+    box.ShowModal();
+  }
+  frame_->Raise();
+  PumpFor(1s);
+  const WindowShot shot = TakeShot(*frame_, runtime_.path() / "preview.png");
+  ASSERT_TRUE(shot.image.IsOk());
+  // One colour over the whole empty page.
+  const wxRect rect((pane.GetPosition() - shot.origin) * shot.scale, pane.GetSize() * shot.scale);
+  const wxPoint centre(rect.x + rect.width / 2, rect.y + rect.height / 2);
+  int other = 0;
+  for (int y = rect.GetTop(); y <= rect.GetBottom(); ++y) {
+    for (int x = rect.GetLeft(); x <= rect.GetRight(); ++x) {
+      if (shot.image.GetRed(x, y) != shot.image.GetRed(centre.x, centre.y) ||
+          shot.image.GetGreen(x, y) != shot.image.GetGreen(centre.x, centre.y) ||
+          shot.image.GetBlue(x, y) != shot.image.GetBlue(centre.x, centre.y)) {
+        ++other;
+      }
+    }
+  }
+  EXPECT_EQ(other, 0) << "pixels left of the dialog";
 }
 
 }  // namespace
