@@ -152,6 +152,26 @@ TEST_P(ExportRoads, BothRoadsWriteTheSameFilesAndReport) {
   }
 }
 
+// Tolerant loads of attached messages stay with the library: with attached messages exported
+// as mail, the messages that hold one are read there one by one and the export comes out the
+// same; the others are read over the node database.
+TEST_P(ExportRoads, MessagesLeftToTheLibraryAreReadThereOneByOne) {
+  if (GetParam().file != nullptr) GTEST_SKIP() << "the real mailbox holds no attached message";
+  const std::string text = testsupport::ReadFileBytes(mailbox_);
+  const std::vector<uint8_t> bytes(text.begin(), text.end());
+  archive_.tolerantMessages = true;
+  const Options options = OptionCases().back();
+  ASSERT_TRUE(options.embeddedAsMessages);
+  const auto library = Export(options, "library");
+  UseNodeDatabase(bytes);
+  const auto mixed = Export(options, "mixed");
+  EXPECT_GT(counts.ndb, 0);
+  EXPECT_GT(counts.library, 0);
+  EXPECT_EQ(counts.damaged, 0);
+  ASSERT_GT(library.size(), 3u);
+  EXPECT_TRUE(mixed == library) << mixed.size() << " files beside " << library.size();
+}
+
 // Every other message with attachments has the heap signature of its property block, or of
 // its first attachment's, damaged: the export over that copy loses those messages' attachments
 // alone, reports each such message once as damaged and never opens the library's file.
