@@ -3,8 +3,10 @@
 // are damaged keeps what was read before the damage and is marked to the sink; a message it
 // cannot read for another cause is read through the library at the same position, so the walk
 // hands over what the library's walk would.
+#include <algorithm>
 #include <new>
 #include <optional>
+#include <span>
 
 #include "mail/archive/damage_flags.h"
 #include "mail/archive/ndb_message_road.h"
@@ -36,6 +38,21 @@ Reading ReadHere(const Read& read) {
   } catch (const std::bad_alloc&) {
   }
   return Reading::kLibrary;
+}
+
+// Damage on every message from `from` on may be the file's (changed or cut since the open)
+// rather than theirs: true when none of the next positions reads here.
+bool NoneReadsFrom(const ndb::NdbFile& file, std::span<const ndb::NodeEntry* const> nodes, size_t from) {
+  constexpr size_t kProbedPositions = 512;
+  const size_t end = std::min(nodes.size(), from + kProbedPositions);
+  for (size_t at = from; at < end; ++at) {
+    const auto readRow = [&] {
+      static_cast<void>(ndb::MessageObject(file, *nodes[at]).RowFields());
+      return true;
+    };
+    if (ReadHere(readRow) == Reading::kDone) return false;
+  }
+  return true;
 }
 
 // Tells the sink that the rest of a message's attachments were lost to damage.
@@ -76,17 +93,26 @@ bool PstArchive::WalkNodeDatabaseFolder(int32_t folderIndex, const PstMessageCal
   int32_t damagedMessages = 0;
   int32_t position = -1;
   bool walkedAll = true;
-  for (const ndb::NodeEntry* node : nodeDatabase->MessagesByFolder().MessagesOf(folders[folderIndex].identifier)) {
+  // Whether a message of the folder reads here, so that damage met is its messages' own.
+  std::optional<bool> folderReads;
+  const std::span<const ndb::NodeEntry* const> nodes =
+      nodeDatabase->MessagesByFolder().MessagesOf(folders[folderIndex].identifier);
+  for (const ndb::NodeEntry* node : nodes) {
     if (calls.damaged()) break;
     ++position;
     const WalkPosition at{brantic::kSourceSubMessage, position};
     std::optional<ndb::MessageObject> message;
     std::optional<ndb::MessageRowFields> fields;
-    const Reading rowRead = ReadHere([&] {
+    Reading rowRead = ReadHere([&] {
       message.emplace(*nodeDatabase, *node);
       fields = message->RowFields();
       return true;
     });
+    if (rowRead == Reading::kDone) folderReads = true;
+    if (rowRead == Reading::kDamaged && !folderReads)
+      folderReads = !NoneReadsFrom(*nodeDatabase, nodes, static_cast<size_t>(position));
+    // Otherwise the library is asked for them as well, and says why it cannot read them.
+    if (rowRead == Reading::kDamaged && !*folderReads) rowRead = Reading::kLibrary;
     if (rowRead == Reading::kDamaged) {
       // Neither its class nor its subject can be read: the callback sees an empty row.
       ++damagedMessages;
