@@ -20,6 +20,8 @@ struct LeftOutItems {
   // stay out.
   std::int32_t namedPropertyMessages = 0;
   std::int32_t attachmentsWithoutData = 0;
+  // Messages the node database reader finds damaged: not converted.
+  std::int32_t damagedMessages = 0;
 
   // Counts one item of this message class (letter case ignored).
   void Count(std::string_view messageClass);

@@ -10,9 +10,9 @@
 
 namespace brantic {
 
-// Like ReadLibraryManifestMessage, over the node database. Raises ndb::FormatError or
-// ndb::UnsupportedValue when the message cannot be read here (the caller then reads it
-// through the library).
+// Like ReadLibraryManifestMessage, over the node database. Raises ndb::FormatError when the
+// message's data are damaged, ndb::UnsupportedValue when the message cannot be read here (the
+// caller then reads it through the library).
 ManifestMessage ReadNdbManifestMessage(const ndb::MessageObject& message, ManifestFiles& files,
                                        LeftOutItems& leftOut, std::optional<std::uint16_t> categoriesProperty);
 

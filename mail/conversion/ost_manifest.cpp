@@ -220,6 +220,9 @@ class ManifestWalk {
         if (std::optional<ManifestMessage> message = ReadHere(*node, path, position)) Write(*message);
         readHere = true;
       } catch (const ndb::FormatError&) {
+        // Damaged data cost the message alone: the library's open of a large folder takes minutes.
+        if (!Skipped(path, position)) ++pass_.leftOut.damagedMessages;
+        readHere = true;
       } catch (const ndb::UnsupportedValue&) {
       } catch (const std::bad_alloc&) {
       }

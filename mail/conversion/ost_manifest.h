@@ -30,7 +30,8 @@ struct ManifestPass {
   // The library's open file, asked for when a message is read through the library by its
   // identifier; null when it cannot be had.
   std::function<LibpffFile*()> libraryFile;
-  // Messages are read here when given; the library reads a message it refuses (found by its
+  // Messages are read here when given; a message whose data it finds damaged is counted in
+  // leftOut and left out, the library reads one it refuses for another reason (found by its
   // identifier) and every message without it.
   const ndb::NdbFile* nodeDatabase = nullptr;
   std::uint64_t mailboxFileSize = 0;

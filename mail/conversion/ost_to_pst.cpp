@@ -131,6 +131,7 @@ bool RunConversion(Conversion& run, std::int32_t& converted, std::string& error)
   run.leftOut = pass.leftOut;
   PstLog("ost_left_out", ("not e-mail, not converted: " + pass.leftOut.Describe()).c_str());
   PstLog("ost_left_out", ("of the e-mail converted, not carried: " + pass.leftOut.DescribeParts()).c_str());
+  PstLog("ost_left_out", ("damaged, not converted: messages=" + std::to_string(pass.leftOut.damagedMessages)).c_str());
   DumpManifestCopy(manifest);
   if (pass.written == 0) return true;
   std::string printed;

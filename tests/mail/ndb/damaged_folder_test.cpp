@@ -13,14 +13,18 @@
 #include <string>
 #include <set>
 #include <span>
+#include <sstream>
 #include <vector>
 
 #include "mail/archive/damage_flags.h"
 #include "mail/archive/position_slices.h"
 #include "mail/archive/pst_archive.h"
+#include "mail/conversion/ost_manifest.h"
 #include "mail/ndb/folder_messages.h"
+#include "mail/ndb/folder_tree.h"
 #include "mail/message/pst_message.h"
 #include "mail/ndb/format_layout.h"
+#include "mail/pff/guarded_pff_calls.h"
 #include "tests/mail/support/scratch_runtime_folder.h"
 #include "tools/pst_writer/mailbox_generator.h"
 
@@ -249,6 +253,40 @@ TEST_F(DamagedFolder, ADamagedBlockLosesOnlyItsMessages) {
     ExpectOnlyTheSpoiledLost(path, damage, true, salvaged);
     ExpectOnlyTheSpoiledLost(path, damage, false, salvaged);
   }
+}
+
+// A conversion to PST over the node database leaves out only the messages that damaged data
+// spoil, counts them, and never asks for the library's file.
+TEST_F(DamagedFolder, AConversionLeavesOutOnlyTheDamagedMessages) {
+  Damage damage;
+  const std::filesystem::path path = DamagedCopy(
+      [](const ndb::NdbFile& file, const ndb::Bytes&, std::span<const ndb::NodeEntry* const> nodes, Damage& damage) {
+        ZeroSpanAround(file, nodes, file.FindBlock(nodes[nodes.size() / 2]->dataBid)->offset, damage);
+        ZeroSpanAround(file, nodes, file.FindBlock(nodes[nodes.size() - 3]->dataBid)->offset, damage);
+      },
+      damage);
+  ASSERT_FALSE(damage.lost.empty());
+  std::string error;
+  const std::unique_ptr<ndb::NdbFile> file = ndb::NdbFile::Open(path, error);
+  ASSERT_NE(file, nullptr) << error;
+  GuardedPffCalls calls("test");
+  int libraryAsked = 0;
+  const auto refuse = [&libraryAsked]() -> LibpffFile* {
+    ++libraryAsked;
+    return nullptr;
+  };
+  const std::filesystem::path data = runtime_->path() / "manifest-data";
+  std::filesystem::create_directories(data);
+  brantic::ManifestFiles files(data, true);
+  std::ostringstream out;
+  brantic::ManifestPass pass{calls, refuse, file.get(), std::filesystem::file_size(path), files, 0, nullptr, out};
+  brantic::WriteManifestFromNodeDatabase(pass, ndb::ListFolderTree(*file));
+  EXPECT_EQ(libraryAsked, 0);
+  EXPECT_EQ(pass.written, static_cast<int32_t>(kMessages - damage.lost.size()));
+  EXPECT_EQ(pass.libraryMessages, 0);
+  EXPECT_EQ(pass.leftOut.damagedMessages, static_cast<int32_t>(damage.lost.size()));
+  EXPECT_EQ(pass.leftOut.Total(), 0);
+  EXPECT_TRUE(files.FinishData());
 }
 
 // The stored block that holds the first `marker`.
