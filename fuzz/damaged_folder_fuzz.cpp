@@ -153,10 +153,19 @@ void ReadRows(const std::string& path, bool whole) {
   if (rows + archive.folders[folder].unreadableMessages > archive.folders[folder].messageCount) __builtin_trap();
 }
 
+// Written once before the first input, so that its cost is not charged to that input's time.
+const Mailbox* intactMailbox = nullptr;
+
 }  // namespace
 
-extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
+extern "C" int LLVMFuzzerInitialize(int*, char***) {
   static const Mailbox mailbox = MakeMailbox();
+  intactMailbox = &mailbox;
+  return 0;
+}
+
+extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
+  const Mailbox& mailbox = *intactMailbox;
   static const LibpffApi refusing = [] {
     LibpffApi api{};
     api.libpff_file_initialize = RefuseInitialize;
