@@ -40,21 +40,6 @@ Reading ReadHere(const Read& read) {
   return Reading::kLibrary;
 }
 
-// Damage on every message from `from` on may be the file's (changed or cut since the open)
-// rather than theirs: true when none of the next positions reads here.
-bool NoneReadsFrom(const ndb::NdbFile& file, std::span<const ndb::NodeEntry* const> nodes, size_t from) {
-  constexpr size_t kProbedPositions = 512;
-  const size_t end = std::min(nodes.size(), from + kProbedPositions);
-  for (size_t at = from; at < end; ++at) {
-    const auto readRow = [&] {
-      static_cast<void>(ndb::MessageObject(file, *nodes[at]).RowFields());
-      return true;
-    };
-    if (ReadHere(readRow) == Reading::kDone) return false;
-  }
-  return true;
-}
-
 // Tells the sink that the rest of a message's attachments were lost to damage.
 void MarkDamaged(const PstAttachmentSink& sink) {
   PwxAttachment marker;
@@ -110,7 +95,7 @@ bool PstArchive::WalkNodeDatabaseFolder(int32_t folderIndex, const PstMessageCal
     });
     if (rowRead == Reading::kDone) folderReads = true;
     if (rowRead == Reading::kDamaged && !folderReads)
-      folderReads = !NoneReadsFrom(*nodeDatabase, nodes, static_cast<size_t>(position));
+      folderReads = ndb::AnyMessageReadsFrom(*nodeDatabase, nodes, static_cast<size_t>(position));
     // Otherwise the library is asked for them as well, and says why it cannot read them.
     if (rowRead == Reading::kDamaged && !*folderReads) rowRead = Reading::kLibrary;
     if (rowRead == Reading::kDamaged) {

@@ -2,6 +2,7 @@
 
 #include <new>
 #include <optional>
+#include <span>
 #include <vector>
 
 #include "mail/collection/mail_tree.h"
@@ -211,18 +212,26 @@ class ManifestWalk {
   }
 
   void WalkNodeDatabaseMessages(std::uint32_t folderNid, const std::wstring& path) {
+    const std::span<const ndb::NodeEntry* const> nodes = index_->MessagesOf(folderNid);
+    // Whether a message of the folder reads here, so that damage met is its messages' own.
+    std::optional<bool> folderReads;
     std::int32_t position = -1;
-    for (const ndb::NodeEntry* node : index_->MessagesOf(folderNid)) {
+    for (const ndb::NodeEntry* node : nodes) {
       ++position;
       if (LimitReached() || pass_.calls.damaged()) return;
       bool readHere = false;
       try {
         if (std::optional<ManifestMessage> message = ReadHere(*node, path, position)) Write(*message);
         readHere = true;
+        folderReads = true;
       } catch (const ndb::FormatError&) {
-        // Damaged data cost the message alone: the library's open of a large folder takes minutes.
-        if (!Skipped(path, position)) ++pass_.leftOut.damagedMessages;
-        readHere = true;
+        if (!folderReads) {
+          folderReads = ndb::AnyMessageReadsFrom(*pass_.nodeDatabase, nodes, static_cast<std::size_t>(position));
+        }
+        // Damaged data cost the message alone: the library's open of a large folder takes
+        // minutes. When no message reads, the library is asked and says why it cannot.
+        if (*folderReads && !Skipped(path, position)) ++pass_.leftOut.damagedMessages;
+        readHere = *folderReads;
       } catch (const ndb::UnsupportedValue&) {
       } catch (const std::bad_alloc&) {
       }

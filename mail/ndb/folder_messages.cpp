@@ -2,6 +2,9 @@
 #include "mail/ndb/folder_messages.h"
 
 #include <algorithm>
+#include <new>
+
+#include "mail/ndb/message_object.h"
 
 namespace ndb {
 
@@ -33,6 +36,21 @@ struct ByParent {
 std::span<const NodeEntry* const> FolderMessageIndex::MessagesOf(uint32_t folderNid) const {
   auto [first, last] = std::equal_range(messages_.begin(), messages_.end(), folderNid, ByParent{});
   return {first, last};
+}
+
+bool AnyMessageReadsFrom(const NdbFile& file, std::span<const NodeEntry* const> nodes, size_t from) {
+  constexpr size_t kProbedPositions = 512;
+  const size_t end = std::min(nodes.size(), from + kProbedPositions);
+  for (size_t at = from; at < end; ++at) {
+    try {
+      static_cast<void>(MessageObject(file, *nodes[at]).RowFields());
+      return true;
+    } catch (const FormatError&) {
+    } catch (const UnsupportedValue&) {
+    } catch (const std::bad_alloc&) {
+    }
+  }
+  return false;
 }
 
 const FolderMessageIndex& NdbFile::MessagesByFolder() const {

@@ -21,4 +21,8 @@ class FolderMessageIndex {
   std::vector<const NodeEntry*> messages_;  // ordered by parent, then node id
 };
 
+// Whether one of the (at most 512) messages of `nodes` from `from` on reads its row: when none
+// does, damage met there may be the file's (changed or cut since the open) rather than theirs.
+bool AnyMessageReadsFrom(const NdbFile& file, std::span<const NodeEntry* const> nodes, size_t from);
+
 }  // namespace ndb

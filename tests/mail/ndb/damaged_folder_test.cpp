@@ -255,6 +255,35 @@ TEST_F(DamagedFolder, ADamagedBlockLosesOnlyItsMessages) {
   }
 }
 
+// A conversion's manifest over the node database and `tree`, with a library stand-in that
+// counts what asks for it and refuses.
+struct ManifestRun {
+  int libraryAsked = 0;
+  int32_t written = 0;
+  int32_t libraryMessages = 0;
+  brantic::LeftOutItems leftOut;
+};
+
+ManifestRun WriteManifestWithoutTheLibrary(const ndb::NdbFile& file, const std::vector<ndb::FolderSummary>& tree,
+                                           const std::filesystem::path& dataFolder) {
+  ManifestRun run;
+  GuardedPffCalls calls("test");
+  const auto refuse = [&run]() -> LibpffFile* {
+    ++run.libraryAsked;
+    return nullptr;
+  };
+  std::filesystem::create_directories(dataFolder);
+  brantic::ManifestFiles files(dataFolder, true);
+  std::ostringstream out;
+  brantic::ManifestPass pass{calls, refuse, &file, 0, files, 0, nullptr, out};
+  brantic::WriteManifestFromNodeDatabase(pass, tree);
+  EXPECT_TRUE(files.FinishData());
+  run.written = pass.written;
+  run.libraryMessages = pass.libraryMessages;
+  run.leftOut = pass.leftOut;
+  return run;
+}
+
 // A conversion to PST over the node database leaves out only the messages that damaged data
 // spoil, counts them, and never asks for the library's file.
 TEST_F(DamagedFolder, AConversionLeavesOutOnlyTheDamagedMessages) {
@@ -269,24 +298,30 @@ TEST_F(DamagedFolder, AConversionLeavesOutOnlyTheDamagedMessages) {
   std::string error;
   const std::unique_ptr<ndb::NdbFile> file = ndb::NdbFile::Open(path, error);
   ASSERT_NE(file, nullptr) << error;
-  GuardedPffCalls calls("test");
-  int libraryAsked = 0;
-  const auto refuse = [&libraryAsked]() -> LibpffFile* {
-    ++libraryAsked;
-    return nullptr;
-  };
-  const std::filesystem::path data = runtime_->path() / "manifest-data";
-  std::filesystem::create_directories(data);
-  brantic::ManifestFiles files(data, true);
-  std::ostringstream out;
-  brantic::ManifestPass pass{calls, refuse, file.get(), std::filesystem::file_size(path), files, 0, nullptr, out};
-  brantic::WriteManifestFromNodeDatabase(pass, ndb::ListFolderTree(*file));
-  EXPECT_EQ(libraryAsked, 0);
-  EXPECT_EQ(pass.written, static_cast<int32_t>(kMessages - damage.lost.size()));
-  EXPECT_EQ(pass.libraryMessages, 0);
-  EXPECT_EQ(pass.leftOut.damagedMessages, static_cast<int32_t>(damage.lost.size()));
-  EXPECT_EQ(pass.leftOut.Total(), 0);
-  EXPECT_TRUE(files.FinishData());
+  const ManifestRun run =
+      WriteManifestWithoutTheLibrary(*file, ndb::ListFolderTree(*file), runtime_->path() / "damaged-data");
+  EXPECT_EQ(run.libraryAsked, 0);
+  EXPECT_EQ(run.written, static_cast<int32_t>(kMessages - damage.lost.size()));
+  EXPECT_EQ(run.libraryMessages, 0);
+  EXPECT_EQ(run.leftOut.damagedMessages, static_cast<int32_t>(damage.lost.size()));
+  EXPECT_EQ(run.leftOut.Total(), 0);
+}
+
+// A file cut since its open spoils every message: the library is asked for them, and none is
+// counted damaged.
+TEST_F(DamagedFolder, AConversionOfAFileCutSinceItsOpenAsksTheLibrary) {
+  const std::filesystem::path path = runtime_->path() / "cut.pst";
+  std::filesystem::copy_file(intact_, path, std::filesystem::copy_options::overwrite_existing);
+  std::string error;
+  const std::unique_ptr<ndb::NdbFile> file = ndb::NdbFile::Open(path, error);
+  ASSERT_NE(file, nullptr) << error;
+  const std::vector<ndb::FolderSummary> tree = ndb::ListFolderTree(*file);
+  static_cast<void>(file->MessagesByFolder());
+  std::filesystem::resize_file(path, 64 * 1024);
+  const ManifestRun run = WriteManifestWithoutTheLibrary(*file, tree, runtime_->path() / "cut-data");
+  EXPECT_EQ(run.written, 0);
+  EXPECT_EQ(run.libraryAsked, static_cast<int>(kMessages));
+  EXPECT_EQ(run.leftOut.damagedMessages, 0);
 }
 
 // The stored block that holds the first `marker`.
