@@ -80,7 +80,7 @@ int Run(const std::filesystem::path& mailbox, bool allMessages) {
       },
       std::chrono::minutes(10));
   const double seconds = std::chrono::duration<double>(Clock::now() - start).count();
-  std::printf("%s after %.3f s, %ld rows\n", shown ? "first page" : "no first page", seconds,
+  std::printf("%s after %.3f s, %d rows\n", shown ? "first page" : "no first page", seconds,
               frame->list().GetItemCount());
   frame->Close(true);
   PumpUntil([] { return wxTopLevelWindows.IsEmpty(); }, std::chrono::seconds(10));

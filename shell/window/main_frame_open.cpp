@@ -159,7 +159,7 @@ void CQuorvaleDlg::OpenArchive(const fs::path& typedPath) {
 
 CQuorvaleDlg::ChosenMailbox CQuorvaleDlg::CurrentChoice() {
   PstArchive& archive = panel_->archive();
-  ChosenMailbox choice{archive.path, 0, {}};
+  ChosenMailbox choice{archive.path, 0, {}, {}};
   const int32_t folder = panel_->currentFolder();
   if (folder >= 0 && static_cast<std::size_t>(folder) < archive.folders.size()) {
     choice.folderIdentifier = archive.folders[static_cast<std::size_t>(folder)].identifier;

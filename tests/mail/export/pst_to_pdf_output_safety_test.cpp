@@ -258,7 +258,9 @@ TEST_F(PstOutputSafetyTest, ATextLayerThatCannotBeRewrittenKeepsTheConverterPdf)
     }
     EXPECT_EQ(fresh, c.fresh);
     EXPECT_EQ(TemporariesIn(destination), 0u);
-    if (!c.road.merged) EXPECT_EQ(lines[0], std::to_string(c.fresh));
+    if (!c.road.merged) {
+      EXPECT_EQ(lines[0], std::to_string(c.fresh));
+    }
     if (c.diskFull) {
       EXPECT_EQ(lines[1].rfind("Export incomplete: 1 of 6 messages written, 5 failed. Last error: ", 0), 0u)
           << lines[1];

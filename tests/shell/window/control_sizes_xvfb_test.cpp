@@ -58,7 +58,9 @@ TEST_F(ControlSizeTest, DatePickersShowAWholeDateAndTheProgressBarIsWideEnough) 
     EXPECT_GE(progress.GetSize().GetWidth(), frame_->FromDIP(window_layout::kProgressBarMinWidth));
     for (int id : {ids::kDateFrom, ids::kDateTo}) {
       auto& picker = dynamic_cast<wxDatePickerCtrl&>(*frame_->content().FindWindow(id));
-      if (atFirstSize) EXPECT_TRUE(picker.IsShown()) << id;
+      if (atFirstSize) {
+        EXPECT_TRUE(picker.IsShown()) << id;
+      }
       if (!picker.IsShown()) continue;
       // Two-digit day and month: the widest date of the picker's own format.
       picker.SetValue(wxDateTime(28, wxDateTime::Dec, 2026));
