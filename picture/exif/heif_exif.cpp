@@ -2,12 +2,11 @@
 
 #include <unistd.h>
 
-#include <array>
 #include <cstring>
 #include <optional>
-#include <string_view>
 
 #include "picture/exif/exif_bytes.h"
+#include "picture/isobmff_box.h"
 #include "picture/raw_log.h"
 #include "platform/regular_file.h"
 
@@ -16,37 +15,6 @@ namespace {
 
 constexpr std::uint64_t kMaxMetaBytes = 0x2000000;
 constexpr std::uint64_t kMaxItemBytes = 0x4000000;
-
-// A box's type, where its payload starts and where it ends.
-struct Box {
-  std::array<char, 4> type{};
-  std::uint64_t payload = 0;
-  std::uint64_t end = 0;
-  bool Is(std::string_view name) const { return std::string_view(type.data(), 4) == name; }
-};
-
-// The box at offset inside [offset, rangeEnd), read through fetch.
-template <typename Fetch>
-std::optional<Box> BoxAt(std::uint64_t offset, std::uint64_t rangeEnd, Fetch&& fetch) {
-  std::uint8_t header[16];
-  if (rangeEnd < offset || rangeEnd - offset < 8 || !fetch(offset, 8, header)) return std::nullopt;
-  const Bytes head(header, 16);
-  std::uint64_t size = *ReadBigEndian32(head, 0);
-  std::uint64_t headerBytes = 8;
-  if (size == 1) {
-    if (rangeEnd - offset < 16 || !fetch(offset + 8, 8, header + 8)) return std::nullopt;
-    size = *ReadBigEndianN(head, 8, 8);
-    headerBytes = 16;
-  } else if (size == 0) {
-    size = rangeEnd - offset;
-  }
-  if (size < headerBytes || size > rangeEnd - offset) return std::nullopt;
-  Box box;
-  std::memcpy(box.type.data(), header + 4, 4);
-  box.payload = offset + headerBytes;
-  box.end = offset + size;
-  return box;
-}
 
 // Reads the n-byte big-endian field at cursor and advances; false past the end.
 bool Field(Bytes data, std::size_t& cursor, std::size_t bytes, std::uint64_t& value) {
@@ -68,7 +36,7 @@ std::optional<std::uint32_t> ExifItemId(Bytes iinf) {
     return true;
   };
   for (std::uint64_t i = 0; i < count; ++i) {
-    const auto box = BoxAt(cursor, iinf.size(), fetch);
+    const auto box = IsoBoxAt(cursor, iinf.size(), fetch);
     if (!box) return std::nullopt;
     cursor = box->end;
     if (!box->Is("infe") || !Fits(iinf.size(), box->payload, 4)) continue;
@@ -128,9 +96,9 @@ bool ExtractHeifExif(const RandomAccessBytes& file, std::vector<std::uint8_t>& e
   const auto fetch = [&file](std::uint64_t offset, std::size_t n, std::uint8_t* out) {
     return Fits(file.size, offset, n) && file.read(offset, n, out);
   };
-  std::optional<Box> meta;
+  std::optional<IsoBox> meta;
   for (std::uint64_t offset = 0; offset < file.size;) {
-    const auto box = BoxAt(offset, file.size, fetch);
+    const auto box = IsoBoxAt(offset, file.size, fetch);
     if (!box) return false;
     if (box->Is("meta")) {
       meta = box;
@@ -152,7 +120,7 @@ bool ExtractHeifExif(const RandomAccessBytes& file, std::vector<std::uint8_t>& e
   };
   Bytes iinf, iloc;
   for (std::uint64_t offset = 0; offset < metaData.size();) {
-    const auto box = BoxAt(offset, metaData.size(), inMeta);
+    const auto box = IsoBoxAt(offset, metaData.size(), inMeta);
     if (!box) break;
     const Bytes content = metaData.subspan(box->payload, box->end - box->payload);
     if (box->Is("iinf")) iinf = content;

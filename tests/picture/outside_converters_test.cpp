@@ -243,4 +243,18 @@ TEST_F(OutsideConverters, DamagedInputGivesNoPictureAndLeavesNoWorkFile) {
   EXPECT_EQ(WorkFilesLeft(), std::vector<fs::path>());
 }
 
+// libheif aborts on a picture made from an item that is not there; the helper refuses the
+// file first and says which item is missing.
+TEST_F(OutsideConverters, APictureMadeFromAMissingItemIsRefusedWithItsCause) {
+  const fs::path file = fs::path(TAMBLET_IMAGEKIT_FIXTURES) / "heic_iden_missing_source.heic";
+  for (const bool quick : {false, true}) {
+    CxImage image;
+    EXPECT_FALSE(picture::LoadPictureFile(file, picture::kFormatHeif, image, quick));
+    EXPECT_NE(image.GetLastError().find("HEIF: picture item 4 is made from item 3, which the file does not hold"),
+              std::string::npos)
+        << image.GetLastError();
+  }
+  EXPECT_EQ(WorkFilesLeft(), std::vector<fs::path>());
+}
+
 }  // namespace

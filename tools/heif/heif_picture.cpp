@@ -6,6 +6,7 @@
 #include <memory>
 
 #include "imagekit/image_limits.h"
+#include "tools/heif/derived_pictures.h"
 
 namespace heiftool {
 namespace {
@@ -90,6 +91,7 @@ bool DecodeHeifPicture(std::span<const std::uint8_t> bytes, bool thumbnail, CxIm
   if (Failed(heif_context_read_from_memory_without_copy(context.get(), bytes.data(), bytes.size(), nullptr), error)) {
     return false;
   }
+  if (!CheckDerivedPictures(bytes, error)) return false;
   Handle handle = PictureHandle(context.get(), thumbnail, error);
   if (!handle) return false;
   if (!imagekit::CheckImageSize(heif_image_handle_get_width(handle.get()), heif_image_handle_get_height(handle.get()),
