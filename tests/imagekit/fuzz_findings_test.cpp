@@ -1,13 +1,17 @@
 // Inputs that the fuzz targets found read wrongly or slowly, each reduced to what shows it.
 #include <gtest/gtest.h>
 
+#include <sys/resource.h>
+
 #include <filesystem>
 #include <string>
 #include <vector>
 
 #include "imagekit/file_bytes.h"
+#include "imagekit/formats/png/png_rows.h"
 #include "imagekit/image.h"
 #include "imagekit/raw_preview.h"
+#include "tests/support/scratch_folder.h"
 
 namespace {
 
@@ -28,18 +32,35 @@ TEST(FuzzFindings, RasColourMapOnATrueColourPictureIsPassedOver) {
   EXPECT_EQ(image.GetPixelColor(1, 0), (RgbQuad{60, 50, 40, 255}));
 }
 
-// A text chunk that declares 2 GB in a 79-byte file: refused as truncated without making a
-// buffer of the declared size (which took half a minute under the address sanitizer).
+// A text chunk that declares 2 GB in a 79-byte file.
+const std::vector<std::uint8_t> kPngWithAHugeTextChunk = {
+    0x89, 'P', 'N', 'G', 0x0D, 0x0A, 0x1A, 0x0A,
+    0, 0, 0, 13, 'I', 'H', 'D', 'R', 0, 0, 0, 16, 0, 0, 0, 12, 16, 2, 0, 0, 0, 0xB4, 0x15, 0x76, 0x95,
+    0, 0, 0, 4, 'g', 'A', 'M', 'A', 0, 0, 0xB1, 0x8F, 0x0B, 0x61, 0x9D, 0x92,
+    0x7A, 0x26, 0, 0, 't', 'E', 'X', 't', 'd', 'a', 't', 'e', '-', '1', '2', '3', 'T', '1', '0', ':', '5', 0,
+    'I', 'E', 'N', 'D', 0xAE, 0x42, 0x51, 0x82};
+
+// The process's largest resident size so far, in KiB.
+long PeakResidentKiB() {
+  rusage usage{};
+  getrusage(RUSAGE_SELF, &usage);
+  return usage.ru_maxrss;
+}
+
+// Refused as truncated without making a buffer of the declared size (which took half a
+// minute under the address sanitizer), read whole or row by row from a file.
 TEST(FuzzFindings, PngChunkLongerThanTheFileIsTruncation) {
-  const std::vector<std::uint8_t> bytes = {
-      0x89, 'P', 'N', 'G', 0x0D, 0x0A, 0x1A, 0x0A,
-      0, 0, 0, 13, 'I', 'H', 'D', 'R', 0, 0, 0, 16, 0, 0, 0, 12, 16, 2, 0, 0, 0, 0xB4, 0x15, 0x76, 0x95,
-      0, 0, 0, 4, 'g', 'A', 'M', 'A', 0, 0, 0xB1, 0x8F, 0x0B, 0x61, 0x9D, 0x92,
-      0x7A, 0x26, 0, 0, 't', 'E', 'X', 't', 'd', 'a', 't', 'e', '-', '1', '2', '3', 'T', '1', '0', ':', '5', 0,
-      'I', 'E', 'N', 'D', 0xAE, 0x42, 0x51, 0x82};
+  const long peakBefore = PeakResidentKiB();
   CxImage image;
-  EXPECT_FALSE(image.Decode(bytes, kFormatPng));
+  EXPECT_FALSE(image.Decode(kPngWithAHugeTextChunk, kFormatPng));
   EXPECT_EQ(image.GetLastError(), "PNG: file is truncated");
+
+  testsupport::ScratchFolder scratch;
+  const std::filesystem::path file = scratch.path() / "huge-text.png";
+  std::string error;
+  ASSERT_TRUE(WriteFileBytes(file, kPngWithAHugeTextChunk, error)) << error;
+  EXPECT_EQ(OpenPngRows(file), nullptr);
+  EXPECT_LT(PeakResidentKiB() - peakBefore, 256 * 1024);
 }
 
 // A GIF declaring an 18182 x 14409 screen whose only image descriptor is cut off: it fails

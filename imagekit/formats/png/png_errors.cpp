@@ -19,6 +19,12 @@ void IgnorePngWarning(png_structp, png_const_charp) {}
 void SetPngReadLimits(png_structp png) {
   png_set_user_limits(png, 0x7FFFFFFF, 0x7FFFFFFF);
   png_set_chunk_malloc_max(png, 64u << 20);
+  // Of the ancillary chunks only pHYs and tRNS are read; libpng skips the others unread. It
+  // would make and clear a buffer of a text or profile chunk's declared size (up to 2 GB:
+  // past the limit above it only warns) before finding that the file does not hold it.
+  png_set_keep_unknown_chunks(png, PNG_HANDLE_CHUNK_NEVER, nullptr, -1);
+  static constexpr png_byte kPhysicalSize[] = "pHYs";
+  png_set_keep_unknown_chunks(png, PNG_HANDLE_CHUNK_AS_DEFAULT, kPhysicalSize, 1);
 }
 
 }  // namespace imagekit

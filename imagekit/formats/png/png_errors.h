@@ -11,7 +11,8 @@ namespace imagekit {
 void IgnorePngWarning(png_structp png, png_const_charp text);
 
 // Before png_read_info: the picture's size is left to the kit's own check (with its own
-// message); a chunk other than the picture data may take at most 64 MiB.
+// message); a chunk other than the picture data may take at most 64 MiB, and ancillary chunks
+// other than pHYs and tRNS are skipped unread.
 void SetPngReadLimits(png_structp png);
 
 }  // namespace imagekit
