@@ -113,14 +113,14 @@ class PstArchive {
   // when given. False when the library faulted: the caller then stops its walk and makes no
   // further libpff call in it.
   bool ReadAttachments(LibpffItem* message, const PstAttachmentSink& sink, uint32_t* damageFlags);
-  // Whether a walk of a whole folder passes over the positions that the folder's contents
+  // Whether a walk through the library passes over the positions that the folder's contents
   // table lists as never e-mail, without opening them.
   enum class ListedNonMail { kPassOver, kOpen };
   // Walks the e-mail messages of one folder under the busy counter and the mutex: the message
   // callback decides per message, the sink receives the attachments of processed messages.
   // A Stop answer ends the walk, which still succeeds. A library fault ends it with
-  // kLibraryFaultedText; what was handed over before the fault stands. A whole folder
-  // (kPassOver) is walked over the node database when the archive has one; there, data of
+  // kLibraryFaultedText; what was handed over before the fault stands. A folder is
+  // walked over the node database when the archive has one; there, data of
   // more than `streamAbove` bytes reach the sink piece by piece (PwxAttachment::readPieces),
   // and data held whole are read into strings from `buffers` when given. A message whose data
   // are damaged there is not read through the library: the sink gets a marker record

@@ -162,8 +162,9 @@ bool PstArchive::ForEachFolderMessage(int32_t folderIndex, const PstMessageCallb
     return false;
   }
   if (!CheckAttachmentReaders(errorText)) return false;
-  // Chosen messages are named by the library's positions: their walk stays with the library.
-  if (nodeDatabase && !folders[folderIndex].isVirtual && listedNonMail == ListedNonMail::kPassOver)
+  // The node database reads each message's class from the message itself, so chosen messages
+  // walk there too, by the same positions; the contents table's labels count on the library's road.
+  if (nodeDatabase && !folders[folderIndex].isVirtual)
     return WalkNodeDatabaseFolder(folderIndex, onMessage, onAttachment, streamAbove, buffers, errorText);
   const auto readAttachments = [this, &onAttachment](GuardedPffCalls& calls, LibpffItem* message,
                                                      const PstMessageInfo&) {

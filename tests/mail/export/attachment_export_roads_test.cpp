@@ -249,8 +249,9 @@ TEST_P(ExportRoads, DamagedMessagesLoseOnlyTheirAttachmentsWithoutTheLibrary) {
   }
 }
 
-// Chosen messages are named by the library's positions: their walk stays with the library.
-TEST_P(ExportRoads, ChosenMessagesAreReadThroughTheLibrary) {
+// Chosen messages walk the node database by the positions the library gives them, and come
+// out as the library writes them.
+TEST_P(ExportRoads, ChosenMessagesWalkTheNodeDatabaseAsTheLibraryReadsThem) {
   PstArchive fast;
   ASSERT_TRUE(fast.Open(mailbox_, error_, true)) << error_;
   ASSERT_TRUE(fast.nodeDatabase);
@@ -262,7 +263,8 @@ TEST_P(ExportRoads, ChosenMessagesAreReadThroughTheLibrary) {
   const Options options = OptionCases().front();
   const auto library = Export(options, "library");
   const auto chosen = Export(fast, options, "chosen");
-  EXPECT_EQ(counts.ndb, 0);
+  EXPECT_GT(counts.ndb, 0);
+  EXPECT_EQ(counts.library, 0);
   EXPECT_TRUE(chosen == library) << chosen.size() << " files beside " << library.size();
 }
 
