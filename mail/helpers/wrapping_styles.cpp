@@ -39,7 +39,8 @@ std::size_t SheetPosition(std::string_view html) {
   return at;
 }
 
-// Whether the start tag [at, end) opens an element that kWrappingSheet is for.
+// Whether the start tag [at, end) opens an element that kWrappingSheet is for. A td or th tag
+// counts when it names nowrap anywhere, in a style too, where the sheet changes nothing.
 bool WantsSheet(std::string_view html, std::size_t at, std::size_t end) {
   for (const std::string_view name : kUnwrappedElements) {
     if (html_markup::IsStartTagOf(html, at, name)) return true;
