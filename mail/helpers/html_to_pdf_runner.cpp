@@ -14,6 +14,7 @@
 #include "mail/helpers/pdf_radical_text.h"
 #include "mail/helpers/temp_sibling.h"
 #include "mail/helpers/word_breaks.h"
+#include "mail/helpers/wrapping_styles.h"
 #include "platform/process_runner.h"
 #include "platform/text.h"
 
@@ -135,14 +136,18 @@ bool JudgeOutput(const std::filesystem::path& written, const std::filesystem::pa
 }
 
 // The page as the converter is to read it, when the input does not serve: a copy beside the
-// input under an HTML name, with break opportunities in its long words. Empty when the input
-// serves, or when no copy can be written (the converter then reads the input as it is).
+// input under an HTML name, with its text let wrap and break opportunities in its long words.
+// Empty when the input serves, or when no copy can be written (the converter then reads the
+// input as it is).
 std::filesystem::path PageForConverter(const std::filesystem::path& input) {
   std::string page;
   if (!ReadFileBytes(input, page)) return {};
+  std::string wrapped;
+  const bool rewrapped = AllowWrapping(page, wrapped);
+  if (rewrapped) page = std::move(wrapped);
   std::string broken;
   const bool breaks = BreakLongWords(page, broken);
-  if (!breaks && HasHtmlExtension(input)) return {};
+  if (!breaks && !rewrapped && HasHtmlExtension(input)) return {};
   const std::filesystem::path copy = MakeTempSibling(input, ".html");
   if (copy.empty()) return {};
   if (WriteFileBytes(copy, breaks ? broken : page)) return copy;

@@ -2,8 +2,9 @@
 //
 // Each run gets an argument vector, QT_QPA_PLATFORM=offscreen and a time-out. Mail is
 // untrusted, so JavaScript is off, local files are readable only inside the folder of the
-// input (--allow), and every network load goes to a proxy that refuses it. Long words get
-// break opportunities (word_breaks.h), so that the page never cuts them. The PDF is written
+// input (--allow), and every network load goes to a proxy that refuses it. Text that its
+// styles keep on one line may wrap (wrapping_styles.h) and long words get break
+// opportunities (word_breaks.h), so that the page never cuts them. The PDF is written
 // under a work name beside the target and renamed over it only when qpdf finds it whole
 // (pdf_check.h), so a short or stale file never counts as success and a failed run leaves an
 // earlier file at the target as it was. The converter takes one input document per
