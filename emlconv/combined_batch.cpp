@@ -127,7 +127,7 @@ bool ConvertEmlBatchCombined(const std::vector<std::filesystem::path>& emlPaths,
   }
   RemoveStaleSiblings(output);
   if (!written || !pages.Finish()) {
-    lastError = "Cannot write combined HTML chunk.";
+    lastError = "Cannot write combined HTML chunk. " + pages.failure();
     return false;
   }
   EmlLogPrintf("quillfen: merged %d message(s) -> %zu html chunk(s), %llu bytes", count, pages.chunks().size(),

@@ -17,6 +17,7 @@
 #include "tests/mail/support/fake_converter.h"
 #include "tests/mail/support/scratch_runtime_folder.h"
 #include "tests/support/file_contents.h"
+#include "tests/support/scoped_environment.h"
 #include "tests/support/small_tmpfs.h"
 #include "tests/support/syscall_gate.h"
 
@@ -142,6 +143,47 @@ TEST_F(EmlOutputSafetyTest, AFullDiskFailsNamingTheFileTheCauseAndTheCountAndKee
     EXPECT_EQ(error_, expected);
     EXPECT_EQ(CountNewCheckingTheRest(c.road, folder), c.road == Road::kBatch ? 1 : 0);
     EXPECT_EQ(TemporariesIn(folder), 0u);
+  }
+}
+
+// The work folder on a full disk, the output on one with room: the failure names the work
+// folder's file that could not be written and why.
+TEST_F(EmlOutputSafetyTest, AFullWorkFolderIsNamedWithTheCause) {
+  EmlConvertOptions options;
+  const std::wstring tool = Wide(converter_.tool());
+  const struct {
+    const char* name;
+    std::function<bool(const fs::path& disk)> run;
+    const char* failure;  // before the work file's name
+    const char* workFile;
+  } cases[] = {
+      {"one message", [&](const fs::path&) { return Convert(Road::kOne, runtime_.path() / "out"); }, "Cannot write ",
+       "index.html"},
+      {"a combined batch", [&](const fs::path&) { return Convert(Road::kCombined, runtime_.path() / "out"); },
+       "Cannot write combined HTML chunk. Cannot write ", "part_0000.html"},
+      // The page's own folder is full too: its copy for the converter goes to the work folder.
+      {"an HTML page", [&](const fs::path& disk) {
+         const bool converted = ConvertHtmlFile(Wide(disk / "page.html").c_str(),
+                                                Wide(runtime_.path() / "out" / "page.pdf").c_str(), &options,
+                                                tool.c_str());
+         error_ = GetEmlLastError();
+         return converted;
+       }, "Cannot write the page for wkhtmltopdf. Cannot write ", "page.html"},
+  };
+  int caseNumber = 0;
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    testsupport::SmallTmpfs tmpfs(runtime_.path() / ("work" + std::to_string(++caseNumber)), 64 * 1024);
+    if (!tmpfs.mounted()) GTEST_SKIP() << "no small file system for the test: " << tmpfs.reason();
+    testsupport::ScopedEnvironment environment;
+    environment.Set("XDG_RUNTIME_DIR", tmpfs.path().string());
+    std::ofstream(tmpfs.path() / "page.html") << "<p>page</p>";
+    std::ofstream(tmpfs.path() / "filler") << std::string(64 * 1024, 'x');
+
+    EXPECT_FALSE(c.run(tmpfs.path()));
+    const std::string workFolder = (tmpfs.path() / "kestrelvan" / "Quillfen").string();
+    EXPECT_EQ(error_.rfind(c.failure + workFolder + "/", 0), 0u) << error_;
+    EXPECT_NE(error_.find(std::string("/") + c.workFile + ": No space left on device."), std::string::npos) << error_;
   }
 }
 
