@@ -19,6 +19,7 @@
 #include "mail/log/engine_error.h"
 #include "mail/log/pst_log.h"
 #include "platform/aside_file.h"
+#include "platform/output_folder.h"
 #include "platform/text.h"
 
 namespace fs = std::filesystem;
@@ -297,6 +298,9 @@ bool ExportPstMessagesToPdf(PstArchive& archive, const fs::path& typedDestinatio
   std::error_code absoluteError;
   const fs::path destination = fs::absolute(typedDestination, absoluteError).lexically_normal();
   if (absoluteError) return FailWith("Output directory is empty.");
+  if (const std::string notAFolder = platform::NotAFolderText(destination); !notAFolder.empty()) {
+    return FailWith(notAFolder);
+  }
   if (!options.selectedMessages || options.selectedMessages->empty()) return FailWith("No messages to export.");
   const fs::path converter = options.wkhtmltopdfPath.empty() ? FindWkhtmltopdf() : options.wkhtmltopdfPath;
   const bool pdf = options.outputFormat != kHtmlOutput && options.outputFormat != kTextOutput;
@@ -315,6 +319,9 @@ bool ExportPstToPdf(const fs::path& mailbox, const fs::path& destination, const 
   lastMessagesWithoutBody.clear();
   if (mailbox.empty()) return FailWith("PST path is empty.");
   if (destination.empty()) return FailWith("Output directory is empty.");
+  if (const std::string notAFolder = platform::NotAFolderText(destination); !notAFolder.empty()) {
+    return FailWith(notAFolder);
+  }
   PstArchive archive;
   std::string error;
   if (!archive.Open(mailbox, error, false)) return FailWith(error.empty() ? "Cannot open PST." : error);

@@ -84,6 +84,19 @@ TEST_F(PstErrorPlacesTest, AFullWorkFolderIsNamedNotTheDestination) {
   }
 }
 
+// A destination that is a file is refused before anything is written, and stays as it was.
+TEST_F(PstErrorPlacesTest, AnOutputFolderThatIsAFileIsNamed) {
+  converter_.Behave({.writePdf = true});
+  const fs::path file = runtime_.path() / "file";
+  for (const bool merged : {false, true}) {
+    SCOPED_TRACE(merged ? "merged PDF" : "PDF per message");
+    std::ofstream(file) << "a file";
+    EXPECT_FALSE(Export(merged, file));
+    EXPECT_EQ(error_, file.string() + " is not a folder.");
+    EXPECT_EQ(testsupport::ReadFileBytes(file), "a file");
+  }
+}
+
 // A PDF made through a work file (its name is not ASCII) whose text layer cannot be rewritten:
 // the note names the output PDF, the cause the work file that could not be written.
 TEST_F(PstErrorPlacesTest, TheTextLayerNoteNamesTheOutputPdf) {
