@@ -14,7 +14,7 @@ namespace quillfen {
 
 bool RunOfflineWkhtmltopdf(const std::filesystem::path& tool, const std::filesystem::path& page,
                            const std::filesystem::path& output, unsigned timeoutSeconds, ProcessRunResult& result,
-                           std::string& error) {
+                           std::string& error, const std::filesystem::path& namedOutput) {
   std::string html;
   if (!ReadFileBytes(page, html)) {
     result = ProcessRunResult{};
@@ -41,7 +41,11 @@ bool RunOfflineWkhtmltopdf(const std::filesystem::path& tool, const std::filesys
     }
   }
   const bool converted = RunWkhtmltopdf(tool, copy, output, timeoutSeconds, result, error);
-  if (!result.textLayerNote.empty()) EmlLogPrintf("quillfen: %s", result.textLayerNote.c_str());
+  if (!result.textLayerNote.empty()) {
+    const std::string note =
+        namedOutput.empty() ? result.textLayerNote : TextLayerNoteFor(result.textLayerNote, output, namedOutput);
+    EmlLogPrintf("quillfen: %s", note.c_str());
+  }
   std::error_code ignored;
   std::filesystem::remove(copy, ignored);
   return converted;

@@ -6,11 +6,13 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <cerrno>
 #include <fstream>
 #include <functional>
 
 #include "emlconv/eml_convert.h"
 #include "mail/helpers/pdf_joiner.h"
+#include "mail/log/eml_log.h"
 #include "platform/aside_file.h"
 #include "platform/text.h"
 #include "tests/emlconv/golden_folder.h"
@@ -109,6 +111,16 @@ class EmlOutputSafetyTest : public ::testing::Test {
     return fresh;
   }
 
+  // Three messages with CJK subjects, sun1.eml to sun3.eml, as the inputs.
+  void UseCjkInputs() {
+    inputs_.clear();
+    for (const char* name : {"sun1", "sun2", "sun3"}) {
+      inputs_.push_back(runtime_.path() / (std::string(name) + ".eml"));
+      std::ofstream(inputs_.back(), std::ios::binary)
+          << "From: a@example.org\r\nSubject: =?UTF-8?B?5pel5pys6Kqe?=\r\nContent-Type: text/plain\r\n\r\nbody\r\n";
+    }
+  }
+
   testsupport::ScratchRuntimeFolder runtime_;
   fs::path tools_ = (fs::create_directories(runtime_.path() / "tools"), runtime_.path() / "tools");
   testsupport::FakeConverter converter_;
@@ -191,12 +203,7 @@ TEST_F(EmlOutputSafetyTest, AFullWorkFolderIsNamedWithTheCause) {
 // on a disk that takes nothing more from then on, the older copies stay and the failure counts.
 TEST_F(EmlOutputSafetyTest, ATextLayerThatCannotBeRewrittenKeepsTheConverterPdf) {
   converter_.Behave({.writePdf = true, .pdfPages = 200, .radicalTextLayer = true});
-  inputs_.clear();
-  for (const char* name : {"sun1", "sun2", "sun3"}) {
-    inputs_.push_back(runtime_.path() / (std::string(name) + ".eml"));
-    std::ofstream(inputs_.back(), std::ios::binary)
-        << "From: a@example.org\r\nSubject: =?UTF-8?B?5pel5pys6Kqe?=\r\nContent-Type: text/plain\r\n\r\nbody\r\n";
-  }
+  UseCjkInputs();
   const std::string converted = testsupport::ReadFileBytes(converter_.pdf());
   const struct {
     const char* name;
@@ -241,6 +248,42 @@ TEST_F(EmlOutputSafetyTest, ATextLayerThatCannotBeRewrittenKeepsTheConverterPdf)
           << error;
     }
   }
+}
+
+// A combined batch renders parts in the work folder: a text layer that cannot be rewritten is
+// noted for the combined PDF, not for the part.
+TEST_F(EmlOutputSafetyTest, TheTextLayerNoteOfACombinedBatchNamesItsPdf) {
+  converter_.Behave({.writePdf = true, .radicalTextLayer = true});
+  UseCjkInputs();
+  const fs::path folder = runtime_.path() / "combined";
+  const fs::path notesFile = runtime_.path() / "notes.txt";
+  fs::create_directories(folder);
+  const testsupport::GatedRun run = testsupport::RunGated(
+      [&] {
+        static std::string notes;
+        SetEmlLogCallback([](const char*, const char* line) { notes += std::string(line) + "\n"; });
+        const bool done = Convert(Road::kCombined, folder);
+        std::ofstream(notesFile) << notes;
+        return done ? 0 : 1;
+      },
+      [](const GatedCall& call) {
+        // The rewrite of a part's text layer, aside of the part in the job folder.
+        const bool rewrite = call.kind == GatedCall::Kind::kWrite && call.path.find("/Quillfen/") != std::string::npos &&
+                             call.path.find(".pdf.tmp-") != std::string::npos && testsupport::MadeByThisProgram(call);
+        return rewrite ? GateVerdict::Fail(ENOSPC) : GateVerdict::GoOn();
+      });
+  if (!run.available) GTEST_SKIP() << run.unavailableReason;
+  EXPECT_EQ(run.exitCode, 0);
+  const std::string notes = testsupport::ReadFileBytes(notesFile);
+  const auto count = [&](const std::string& text) {
+    std::size_t found = 0;
+    for (std::size_t at = notes.find(text); at != std::string::npos; at = notes.find(text, at + 1)) ++found;
+    return found;
+  };
+  EXPECT_GE(count("quillfen: The text layer of " + (folder / "all.pdf").string() + " keeps its radicals: Cannot write "),
+            1u)
+      << notes;
+  EXPECT_EQ(count("The text layer of "), count("The text layer of " + (folder / "all.pdf").string())) << notes;
 }
 
 TEST_F(EmlOutputSafetyTest, AKillAtTheRenameKeepsTheOlderCopyAndTheNextRunCleansUp) {
