@@ -19,6 +19,7 @@
 #include "mail/log/engine_error.h"
 #include "mail/log/pst_log.h"
 #include "platform/aside_file.h"
+#include "platform/output_folder.h"
 #include "platform/text.h"
 
 namespace fs = std::filesystem;
@@ -39,20 +40,29 @@ fs::path NextWorkPath(const char* stem, const char* extension) {
 }
 
 // Runs the converter into `output`, through a work file when the output path is not ASCII.
+// A failed write names its file in writePlace: the output, or the work file on the work
+// folder's own disk.
 bool ConvertToPdf(const fs::path& converter, const fs::path& page, const fs::path& output, unsigned timeoutSeconds,
-                  const fs::path& workTarget, std::string& error, std::error_code& writeError) {
+                  const fs::path& workTarget, std::string& error, std::error_code& writeError,
+                  std::string& writePlace) {
   const bool throughWork = PathHasNonAscii(output);
   const fs::path target = throughWork ? workTarget : output;
   ProcessRunResult result;
   const bool converted = RunWkhtmltopdf(converter, page, target, timeoutSeconds, result, error);
   writeError = result.writeError;
-  if (!result.textLayerNote.empty()) PstLog("pdf_text_layer", result.textLayerNote.c_str());
+  writePlace = output.string();
+  if (!result.textLayerNote.empty()) {
+    PstLog("pdf_text_layer", TextLayerNoteFor(result.textLayerNote, target, output).c_str());
+  }
   if (!throughWork) return converted;
   if (converted) {
     writeError = CopyFileAside(target, output);
     RemoveQuietly(target);
     if (!writeError) return true;
     error = CannotWriteText(output, writeError);
+  } else if (writeError) {
+    writePlace = "the work file " + target.string();
+    error = "Cannot write " + writePlace + ": " + writeError.message() + ".";
   }
   NoteKeptTarget(output, error);
   return false;
@@ -151,12 +161,14 @@ bool ExportEachMessage(PstArchive& archive, const fs::path& destination, const P
     RemoveStaleTemporariesOnce(output.parent_path(), cleanedFolders);
     PstLog("write", output.c_str());
     std::error_code writeError;
-    const bool converted = ConvertPreviewToOutput(page, output, options.outputFormat, converter, error, &writeError);
+    std::string writePlace;
+    const bool converted =
+        ConvertPreviewToOutput(page, output, options.outputFormat, converter, error, &writeError, &writePlace);
     DeleteDirectoryTree(pageFolder);
     if (!converted) {
       lastError = error;
       PstLog("write_fail", error.c_str());
-      if (writeError) writeErrors.Note(output.string(), writeError);
+      if (writeError) writeErrors.Note(writePlace, writeError);
       // A destination that takes no more data fails every later message too.
       if (writeErrors.stopped()) break;
       continue;
@@ -209,7 +221,7 @@ bool ExportMerged(PstArchive& archive, const fs::path& destination, const PdfExp
         document.AddPage(html);
         ++added;
       } else {
-        lastError = "Cannot read the page of a message.";
+        lastError = "Cannot read the page of a message: " + page.string() + ".";
       }
     }
     ++handled;
@@ -218,22 +230,24 @@ bool ExportMerged(PstArchive& archive, const fs::path& destination, const PdfExp
   for (const fs::path& folder : pageFolders) DeleteDirectoryTree(folder);
   if (document.empty()) {
     PstLog("convert_done", DoneCounts(0, tried, " merged=1").c_str());
+    if (tried > 0 && !lastError.empty()) return FailWith("No messages exported. Last error: " + lastError);
     return FailWith(tried > 0 ? "No messages exported." : "No messages to export.");
   }
   const fs::path workFolder = NextWorkPath("pst_merge", "");
   EnsureDirectory(workFolder);
   const fs::path combinedHtml = workFolder / "combined.html";
-  if (!WriteFileBytes(combinedHtml, document.Finish())) {
+  if (const std::error_code written = platform::WriteFileAside(combinedHtml, document.Finish())) {
     DeleteDirectoryTree(workFolder);
-    return FailWith("Cannot write combined HTML.");
+    return FailWith("Cannot write combined HTML. " + CannotWriteText(combinedHtml, written));
   }
   const fs::path output = destination / "combined.pdf";
   platform::RemoveStaleAsideFiles(destination);
   PstLog("write_merged", output.c_str());
   std::string error;
   std::error_code writeError;
+  std::string writePlace;
   const bool converted = ConvertToPdf(converter, combinedHtml, output, kMergedTimeoutSeconds,
-                                      workFolder / "combined.pdf", error, writeError);
+                                      workFolder / "combined.pdf", error, writeError, writePlace);
   DeleteDirectoryTree(workFolder);
   if (!converted) {
     PstLog("convert_done", DoneCounts(0, tried, " merged=1").c_str());
@@ -249,9 +263,11 @@ bool ExportMerged(PstArchive& archive, const fs::path& destination, const PdfExp
 }  // namespace
 
 bool ConvertPreviewToOutput(const fs::path& page, const fs::path& output, std::int32_t outputFormat,
-                            const fs::path& converter, std::string& error, std::error_code* writeError) {
+                            const fs::path& converter, std::string& error, std::error_code* writeError,
+                            std::string* writePlace) {
   error.clear();
   std::error_code written;
+  std::string place = output.string();
   bool converted = false;
   if (outputFormat == kHtmlOutput) {
     written = CopyFileAside(page, output);
@@ -264,9 +280,10 @@ bool ConvertPreviewToOutput(const fs::path& page, const fs::path& output, std::i
     error = "wkhtmltopdf path not configured.";
   } else {
     converted = ConvertToPdf(converter, page, output, kMessageTimeoutSeconds, NextWorkPath("pst_wkhtml_out", ".pdf"),
-                             error, written);
+                             error, written, place);
   }
   if (writeError != nullptr) *writeError = written;
+  if (writePlace != nullptr) *writePlace = place;
   return converted;
 }
 
@@ -281,6 +298,9 @@ bool ExportPstMessagesToPdf(PstArchive& archive, const fs::path& typedDestinatio
   std::error_code absoluteError;
   const fs::path destination = fs::absolute(typedDestination, absoluteError).lexically_normal();
   if (absoluteError) return FailWith("Output directory is empty.");
+  if (const std::string notAFolder = platform::NotAFolderText(destination); !notAFolder.empty()) {
+    return FailWith(notAFolder);
+  }
   if (!options.selectedMessages || options.selectedMessages->empty()) return FailWith("No messages to export.");
   const fs::path converter = options.wkhtmltopdfPath.empty() ? FindWkhtmltopdf() : options.wkhtmltopdfPath;
   const bool pdf = options.outputFormat != kHtmlOutput && options.outputFormat != kTextOutput;
@@ -299,6 +319,9 @@ bool ExportPstToPdf(const fs::path& mailbox, const fs::path& destination, const 
   lastMessagesWithoutBody.clear();
   if (mailbox.empty()) return FailWith("PST path is empty.");
   if (destination.empty()) return FailWith("Output directory is empty.");
+  if (const std::string notAFolder = platform::NotAFolderText(destination); !notAFolder.empty()) {
+    return FailWith(notAFolder);
+  }
   PstArchive archive;
   std::string error;
   if (!archive.Open(mailbox, error, false)) return FailWith(error.empty() ? "Cannot open PST." : error);

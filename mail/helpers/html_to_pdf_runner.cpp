@@ -98,6 +98,10 @@ std::string ExitCodeText(const ProcessRunResult& result) {
   return text;
 }
 
+std::string TextLayerNote(const std::filesystem::path& pdf, const std::string& cause) {
+  return "The text layer of " + pdf.string() + " keeps its radicals: " + cause;
+}
+
 // Whether the file system of the folder has no room left (for this user) for another file
 // or another block: the likeliest reason why a converter that ran well left a short file.
 bool FileSystemIsFull(const std::filesystem::path& folder) {
@@ -240,7 +244,7 @@ bool RunWkhtmltopdfMulti(const std::filesystem::path& givenTool,
     }
     std::string textLayerError;
     if (!UnifyRadicalsForPage(input, part, textLayerError)) {
-      result.textLayerNote = "The text layer of " + output.string() + " keeps its radicals: " + textLayerError;
+      result.textLayerNote = TextLayerNote(output, textLayerError);
     }
   }
   if (result.timedOut) {
@@ -266,4 +270,11 @@ bool RunWkhtmltopdf(const std::filesystem::path& tool, const std::filesystem::pa
                     const std::filesystem::path& output, unsigned timeoutSeconds, ProcessRunResult& result,
                     std::string& error) {
   return RunWkhtmltopdfMulti(tool, {input}, output, timeoutSeconds, result, error);
+}
+
+std::string TextLayerNoteFor(const std::string& note, const std::filesystem::path& written,
+                             const std::filesystem::path& output) {
+  const std::string prefix = TextLayerNote(WholePath(written), "");
+  if (note.rfind(prefix, 0) != 0) return note;
+  return TextLayerNote(output, note.substr(prefix.size()));
 }

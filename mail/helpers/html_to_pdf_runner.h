@@ -55,3 +55,8 @@ bool RunWkhtmltopdfMulti(const std::filesystem::path& tool, const std::vector<st
 bool RunWkhtmltopdf(const std::filesystem::path& tool, const std::filesystem::path& input,
                     const std::filesystem::path& output, unsigned timeoutSeconds, ProcessRunResult& result,
                     std::string& error);
+
+// The text layer note of a run that wrote the PDF to `written`, a work file, with the PDF it
+// names put back to `output`, the file that the PDF becomes.
+std::string TextLayerNoteFor(const std::string& note, const std::filesystem::path& written,
+                             const std::filesystem::path& output);
