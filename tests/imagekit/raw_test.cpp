@@ -74,16 +74,16 @@ TEST(RawPreview, IsReadFromAWholeFileAndRefusedWhenTheSensorDataAreCutAway) {
   EXPECT_EQ(error, "RAW: the file is truncated or damaged");
 }
 
-// LibRaw's reads of a file in memory: whole items only, as fread counts them, and a few bytes
-// asked for past the end (a bit reader's look-ahead) before the file counts as cut.
+// LibRaw's reads of a file in memory: whole items only, as fread counts them, and the bytes
+// asked for past the end beyond a bit reader's look-ahead count the file as cut.
 TEST(RawInput, CountsWholeItemsAndTheBytesAskedForPastTheEnd) {
   const std::vector<std::uint8_t> bytes(9, 7);
   RawInput input(bytes);
   std::uint16_t samples[8] = {};
   EXPECT_EQ(input.read(samples, 2, 5), 4);  // one byte short of five samples
   EXPECT_FALSE(input.RanPastEnd());
-  for (int i = 0; i < 15; ++i) EXPECT_EQ(input.get_char(), -1);
-  EXPECT_FALSE(input.RanPastEnd());  // 16 bytes past the end
+  for (std::uint64_t i = 1; i < RawInput::kLookAheadBytes; ++i) EXPECT_EQ(input.get_char(), -1);
+  EXPECT_FALSE(input.RanPastEnd());  // as far past the end as a bit reader looks ahead
   EXPECT_EQ(input.read(samples, 2, 1), 0);
   EXPECT_TRUE(input.RanPastEnd());
   input.StartCounting();

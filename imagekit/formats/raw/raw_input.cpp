@@ -5,13 +5,6 @@
 #include "imagekit/cut_file.h"
 
 namespace imagekit {
-namespace {
-
-// Bit readers look up to a few bytes ahead of the code they decode, also at the end of the
-// sensor data when nothing follows it in the file.
-constexpr std::uint64_t kLookAheadBytes = 16;
-
-}  // namespace
 
 RawInput::RawInput(ByteSpan data)
     : LibRaw_buffer_datastream(const_cast<std::uint8_t*>(data.data()), data.size()) {}

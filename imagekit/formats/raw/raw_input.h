@@ -12,6 +12,10 @@ namespace imagekit {
 
 class RawInput : public LibRaw_buffer_datastream {
  public:
+  // Bit readers look a few bytes ahead of the code they decode; at the end of sensor data that
+  // end the file, each of the last codes may ask for a byte or two past it.
+  static constexpr std::uint64_t kLookAheadBytes = 256;
+
   // The bytes must outlive the input, and the input the decoder that opens it.
   explicit RawInput(ByteSpan data);
 
