@@ -59,7 +59,8 @@ TEST(RawReader, ACutCameraFileIsRefusedNotReadAsItsPreview) {
   }
 }
 
-TEST(RawPreview, IsReadFromAWholeFileAndRefusedWhenTheSensorDataAreCutAway) {
+// The preview is read without the sensor data, but not from a file that lacks some of them.
+TEST(RawPreview, IsReadFromAWholeFileAndRefusedWhenTheSensorDataAreCut) {
   const imagekit_test::DngTestFile dng = imagekit_test::CameraFileWithPreview(160, 120);
   CxImage preview;
   std::string error;
@@ -69,9 +70,12 @@ TEST(RawPreview, IsReadFromAWholeFileAndRefusedWhenTheSensorDataAreCutAway) {
   const RgbQuad colour = preview.GetPixelColor(5, 5);
   EXPECT_EQ(colour.g, imagekit_test::kDngPreviewColour.g);
 
-  CxImage cut;
-  EXPECT_FALSE(DecodeRawPreview(ByteSpan(dng.bytes).first(dng.sensorDataOffset), cut, error));
-  EXPECT_EQ(error, "RAW: the file is truncated or damaged");
+  for (const std::size_t size : {dng.sensorDataOffset, dng.bytes.size() / 2, dng.bytes.size() - 1}) {
+    SCOPED_TRACE(size);
+    CxImage cut;
+    EXPECT_FALSE(DecodeRawPreview(ByteSpan(dng.bytes).first(size), cut, error));
+    EXPECT_EQ(error, "RAW: the file is truncated or damaged");
+  }
 }
 
 // LibRaw's reads of a file in memory: whole items only, as fread counts them, and the bytes

@@ -180,8 +180,8 @@ Bytes FirstBytes(const Bytes& bytes, std::size_t count) {
   return Bytes(bytes.begin(), bytes.begin() + static_cast<std::ptrdiff_t>(count));
 }
 
-// A cut file is no picture: the full-size loads (the converter's) and, where the cut shows
-// without reading the whole file, the quick ones (LoadAnyImage's) refuse it.
+// A cut file is no picture: the full-size loads (the converter's) and the quick ones
+// (LoadAnyImage's, a camera file's preview) refuse it.
 TEST(OwnLoaders, RefuseCutFiles) {
   const imagekit_test::DngTestFile dng = imagekit_test::CameraFileWithPreview(160, 120);
   PsdTestFile psd;
@@ -195,14 +195,13 @@ TEST(OwnLoaders, RefuseCutFiles) {
   const struct {
     const char* name;
     Bytes bytes;
-    bool quickRefuses;
   } cases[] = {
-      {"half.dng", FirstBytes(dng.bytes, dng.bytes.size() / 2), false},
-      {"one byte short.dng", FirstBytes(dng.bytes, dng.bytes.size() - 1), false},
-      {"before its sensor data.dng", FirstBytes(dng.bytes, dng.sensorDataOffset), true},
-      {"raw planes.psd", FirstBytes(rawPsd, rawPsd.size() * 9 / 10), true},
-      {"packed planes.psd", FirstBytes(packedPsd, packedPsd.size() * 9 / 10), true},
-      {"mask cut.cur", FirstBytes(cursor, cursor.size() - 4), true},
+      {"half.dng", FirstBytes(dng.bytes, dng.bytes.size() / 2)},
+      {"one byte short.dng", FirstBytes(dng.bytes, dng.bytes.size() - 1)},
+      {"before its sensor data.dng", FirstBytes(dng.bytes, dng.sensorDataOffset)},
+      {"raw planes.psd", FirstBytes(rawPsd, rawPsd.size() * 9 / 10)},
+      {"packed planes.psd", FirstBytes(packedPsd, packedPsd.size() * 9 / 10)},
+      {"mask cut.cur", FirstBytes(cursor, cursor.size() - 4)},
   };
   testsupport::ScratchFolder scratch;
   for (const auto& c : cases) {
@@ -214,10 +213,8 @@ TEST(OwnLoaders, RefuseCutFiles) {
     EXPECT_FALSE(picture::LoadPictureFile(file, ImageTypeOfFile(file), image, false));
     EXPECT_FALSE(image.IsValid());
     EXPECT_TRUE(imagekit::SaysTruncatedOrDamaged(image.GetLastError())) << image.GetLastError();
-    if (c.quickRefuses) {
-      EXPECT_FALSE(LoadAnyImage(file, image));
-      EXPECT_TRUE(imagekit::SaysTruncatedOrDamaged(image.GetLastError())) << image.GetLastError();
-    }
+    EXPECT_FALSE(LoadAnyImage(file, image));
+    EXPECT_TRUE(imagekit::SaysTruncatedOrDamaged(image.GetLastError())) << image.GetLastError();
   }
   EXPECT_NE(DecoderLog().find("LoadPsdImage '" + (scratch.path() / "raw planes.psd").string() +
                               "': the pixel data end early or are damaged; refused"),

@@ -21,14 +21,19 @@ struct PreviewRead {
   libraw_processed_image_t* preview = nullptr;
 };
 
-// Where the sensor data begin by the file's own description.
-INT64 SensorDataOffset(LibRaw& raw) { return raw.get_internal_data_pointer()->unpacker_data.data_offset; }
+// Whether the sensor data, where the file says they lie, run past its end: their start, and
+// their size where the format gives it (for a TIFF, the first strip's or tile's).
+bool SensorDataPastEnd(LibRaw& raw, INT64 fileSize) {
+  const libraw_internal_data_t& internal = *raw.get_internal_data_pointer();
+  const INT64 offset = internal.unpacker_data.data_offset;
+  return offset >= fileSize || INT64{internal.unpacker_data.data_size} > fileSize - offset;
+}
 
 void ReadPreview(void* argument) {
   PreviewRead& read = *static_cast<PreviewRead*>(argument);
   read.code = read.raw->open_datastream(read.input);
-  // A file cut before its sensor data begin is cut, however whole its preview is.
-  if (read.code == LIBRAW_SUCCESS && SensorDataOffset(*read.raw) >= read.input->size()) {
+  // A file cut in its sensor data is cut, however whole its preview is.
+  if (read.code == LIBRAW_SUCCESS && SensorDataPastEnd(*read.raw, read.input->size())) {
     read.code = LIBRAW_IO_ERROR;
     return;
   }
