@@ -123,11 +123,13 @@ class CxImage {
   // path and EXIF orientation of this object stay.
   void Transfer(CxImage& source);
 
-  // Records the path, then decodes the file with the format code; code 0, or a failure with
-  // another code, tries every format (imagekit/image_io.cpp).
+  // Records the path, then decodes the file as DecodeAsOrAny does (imagekit/image_io.cpp).
   bool Load(const std::filesystem::path& path, ImageFormat format);
   // Decodes bytes with one format code (0 tries every format).
   bool Decode(std::span<const std::uint8_t> data, ImageFormat format);
+  // Decodes with the format code; code 0, or a failure with another code that did not find
+  // the file cut or damaged, tries every format. A failure keeps the code's own error.
+  bool DecodeAsOrAny(std::span<const std::uint8_t> data, ImageFormat format);
   bool Save(const std::filesystem::path& path, ImageFormat format);
   // Encodes into `out`; false with the last error set when the format cannot be written.
   bool Encode(std::vector<std::uint8_t>& out, ImageFormat format);

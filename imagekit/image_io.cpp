@@ -1,6 +1,7 @@
 // Loading, decoding, saving and encoding of CxImage through the format registry.
 #include <utility>
 
+#include "imagekit/cut_file.h"
 #include "imagekit/file_bytes.h"
 #include "imagekit/format_registry.h"
 #include "imagekit/image.h"
@@ -58,9 +59,16 @@ bool CxImage::Load(const std::filesystem::path& path, ImageFormat format) {
     lastError_ = error;
     return false;
   }
-  if (format != imagekit::kFormatUnknown && Decode(bytes, format)) return true;
+  return DecodeAsOrAny(bytes, format);
+}
+
+bool CxImage::DecodeAsOrAny(std::span<const std::uint8_t> data, ImageFormat format) {
+  if (format != imagekit::kFormatUnknown && Decode(data, format)) return true;
   std::string firstError = lastError_;
-  if (Decode(bytes, imagekit::kFormatUnknown)) return true;
+  // A file that its own format's reader found cut is not read as another format (a camera
+  // file's small TIFF preview, say).
+  if (format != imagekit::kFormatUnknown && imagekit::SaysTruncatedOrDamaged(firstError)) return false;
+  if (Decode(data, imagekit::kFormatUnknown)) return true;
   if (format != imagekit::kFormatUnknown) lastError_ = std::move(firstError);
   return false;
 }

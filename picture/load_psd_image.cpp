@@ -2,8 +2,10 @@
 
 #include <string>
 
+#include "imagekit/cut_file.h"
 #include "picture/image_type.h"
 #include "picture/psd/psd_reader.h"
+#include "picture/raw_log.h"
 
 namespace {
 
@@ -18,9 +20,15 @@ std::string ReasonOf(int code) {
   }
 }
 
-// Copies a converted reader's pixels; a reader that did not finish its conversion gives none.
-bool CopyPicture(picture::PsdReader& reader, CxImage& image) {
+// Copies a converted reader's pixels; a reader that did not finish its conversion, or whose
+// planes were cut or damaged, gives none.
+bool CopyPicture(picture::PsdReader& reader, CxImage& image, const std::string& name) {
   if (!reader.IsConverted()) return image.FailWith(ReasonOf(reader.GetOpenResult()));
+  if (!reader.PixelsWhole()) {
+    // The reader fills what the file lacks with zeros; such a picture is not handed out.
+    WriteRawLog("LoadPsdImage '%s': the pixel data end early or are damaged; refused", name.c_str());
+    return image.FailWith("PSD: " + std::string(imagekit::kTruncatedOrDamaged));
+  }
   image.Destroy();
   if (!image.CreateFromRgb(reader.GetWidth(), reader.GetHeight(), reader.TakeData())) {
     return image.FailWith(image.GetLastError());
@@ -30,10 +38,10 @@ bool CopyPicture(picture::PsdReader& reader, CxImage& image) {
 }
 
 template <typename Input>
-bool Load(const Input& input, CxImage& image, const std::atomic<bool>* abortFlag) {
+bool Load(const Input& input, const std::string& name, CxImage& image, const std::atomic<bool>* abortFlag) {
   try {
     picture::PsdReader reader(input, abortFlag);
-    return CopyPicture(reader, image);
+    return CopyPicture(reader, image, name);
   } catch (...) {
     // The file cannot be opened, or memory ran out: the image stays as it was.
     image.SetLastError("PSD: the file cannot be opened");
@@ -44,9 +52,9 @@ bool Load(const Input& input, CxImage& image, const std::atomic<bool>* abortFlag
 }  // namespace
 
 bool LoadPsdImage(const std::filesystem::path& path, CxImage& image, const std::atomic<bool>* abortFlag) {
-  return Load(path, image, abortFlag);
+  return Load(path, path.string(), image, abortFlag);
 }
 
 bool LoadPsdImage(std::span<const std::uint8_t> bytes, CxImage& image, const std::atomic<bool>* abortFlag) {
-  return Load(bytes, image, abortFlag);
+  return Load(bytes, "<memory>", image, abortFlag);
 }

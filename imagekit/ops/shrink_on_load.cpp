@@ -37,12 +37,7 @@ bool LoadForResample(CxImage& image, const std::filesystem::path& path, ImageFor
   if (ReadJpegFrameSize(bytes, full.width, full.height)) scale = JpegShrinkScale(full, targetFor(full));
   const std::uint8_t requestedScale = image.GetJpegScale();
   image.SetJpegScale(static_cast<std::uint8_t>(scale));
-  bool loaded = format != kFormatUnknown && image.Decode(bytes, format);
-  if (!loaded) {
-    std::string firstError = image.GetLastError();
-    loaded = image.Decode(bytes, kFormatUnknown);
-    if (!loaded && format != kFormatUnknown) image.SetLastError(std::move(firstError));
-  }
+  const bool loaded = image.DecodeAsOrAny(bytes, format);
   image.SetJpegScale(requestedScale);
   if (loaded && fullSize != nullptr) {
     // A picture that was not read as a JPEG (or at full scale) has its own size.

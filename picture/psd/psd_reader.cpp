@@ -102,11 +102,7 @@ int PsdReader::Open() {
   if (compression_ > 1) return kPsdFormatError;
   try {
     // What the reading leaves out stays zero; only an abort or a failed allocation ends here.
-    if (compression_ == 0) {
-      ReadRawData();
-    } else {
-      ReadRleData(std::uint64_t{channels_} * height_, dataSize_);
-    }
+    pixelsWhole_ = compression_ == 0 ? ReadRawData() : ReadRleData(std::uint64_t{channels_} * height_, dataSize_);
   } catch (...) {
     return kPsdReadFailed;
   }
@@ -159,20 +155,24 @@ bool PsdReader::ReadRleData(std::uint64_t rowCount, std::uint64_t end) {
   std::uint16_t longest = 0;
   for (std::size_t i = 0; i < rowCount; ++i) longest = std::max(longest, Be16(&table[i * 2]));
   std::vector<std::uint8_t> row(longest);
+  bool whole = true;
   for (std::size_t i = 0; i < rowCount; ++i) {
     const std::uint16_t count = Be16(&table[i * 2]);
     // A row that cannot be read whole is left out.
-    if (!source_->ReadAll(row.data(), count)) continue;
+    if (!source_->ReadAll(row.data(), count)) {
+      whole = false;
+      continue;
+    }
     if (!DecodePackBitsRow(std::span<const std::uint8_t>(row.data(), count), end)) return false;
   }
-  return true;
+  return whole;
 }
 
 bool PsdReader::DecodePackBitsRow(std::span<const std::uint8_t> row, std::uint64_t end) {
   std::size_t at = 0;
   while (at < row.size()) {
     CheckAbort();
-    if (bytesRead_ >= end) return false;
+    // A run past the planes' end is damage; a row may still end in a no-op 128 there.
     const std::uint8_t header = row[at++];
     std::uint8_t* out = data_.data() + bytesRead_;
     if (header < 128) {

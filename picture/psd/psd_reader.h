@@ -50,6 +50,9 @@ class PsdReader {
   int GetOpenResult() const { return openResult_; }
   // True once a full reading ended in a converted RGB picture; only then do the pixels count.
   bool IsConverted() const { return converted_; }
+  // Whether every plane's bytes were in the file and decoded without damage; a conversion
+  // that went through without them holds zeros for what was missing.
+  bool PixelsWhole() const { return pixelsWhole_; }
 
   std::uint32_t GetWidth() const { return width_; }
   std::uint32_t GetHeight() const { return height_; }
@@ -72,7 +75,8 @@ class PsdReader {
   bool ReadLayerInfo(std::uint32_t sectionLength);
   bool ReadLayerRecord(PsdLayerRecord& record, std::uint32_t sectionLength);
   bool ReadRawData();
-  // Decodes rowCount PackBits rows (their byte counts first) into data_ from bytesRead_ up to end.
+  // Decodes rowCount PackBits rows (their byte counts first) into data_ from bytesRead_ up to
+  // end; false when a row is missing or damaged.
   bool ReadRleData(std::uint64_t rowCount, std::uint64_t end);
   bool DecodePackBitsRow(std::span<const std::uint8_t> row, std::uint64_t end);
   void CheckAbort() const;
@@ -89,6 +93,7 @@ class PsdReader {
   const std::atomic<bool>* abortFlag_;
   int openResult_ = kPsdReadFailed;
   bool converted_ = false;
+  bool pixelsWhole_ = false;
 
   std::uint16_t channelsInHeader_ = 0, depth_ = 0, colourMode_ = 0;
   std::uint32_t rowsInHeader_ = 0, columnsInHeader_ = 0;

@@ -6,6 +6,7 @@
 #include <utility>
 #include <vector>
 
+#include "imagekit/format_registry.h"
 #include "imagekit/ops/shrink_on_load.h"
 #include "picture/exif/source_exif.h"
 #include "picture/image_effects.h"
@@ -15,6 +16,7 @@
 #include "picture/picture_file.h"
 #include "picture/picture_resize.h"
 #include "picture/picture_transform.h"
+#include "picture/raw_log.h"
 #include "picture/size_rules.h"
 #include "platform/text.h"
 
@@ -69,7 +71,14 @@ bool Decode(CxImage& image, const std::filesystem::path& input, const ConverterO
       picture::LoadPictureResampled(image, input, code, target, options.interpolation, fullSize)) {
     return true;
   }
-  return imagekit::LoadForResample(image, input, code, target, &fullSize) && image.IsValid();
+  if (!imagekit::LoadForResample(image, input, code, target, &fullSize) || !image.IsValid()) return false;
+  // The name's format failed and another one read the file: kept, and said in the log.
+  if (code != imagekit::kFormatUnknown && image.GetType() != code) {
+    const imagekit::FormatCodec* codec = imagekit::FindCodec(image.GetType());
+    WriteRawLog("converter '%s': not read as its name's format; read as %s", input.c_str(),
+                codec != nullptr ? codec->name : "another format");
+  }
+  return true;
 }
 
 void WriteSizeSettings(const ConverterOptions& options, imagekit::PictureSize picture, BatchSettings& settings) {

@@ -7,7 +7,10 @@
 #include <cstring>
 
 #include "imagekit/file_bytes.h"
+#include "imagekit/formats/raw/raw_input.h"
 #include "imagekit/raw_ppm_file.h"
+#include "imagekit/raw_preview.h"
+#include "tests/imagekit/dng_test_file.h"
 #include "tests/imagekit/test_pictures.h"
 #include "tests/support/scratch_folder.h"
 
@@ -34,6 +37,61 @@ TEST(RawReader, NonCameraBytesFailWithLibRawsMessage) {
   CxImage image;
   EXPECT_FALSE(image.Decode(bytes, kFormatRaw));
   EXPECT_EQ(image.GetLastError().rfind("RAW: ", 0), 0u) << image.GetLastError();
+}
+
+// A camera file cut anywhere in its sensor data is refused, and not read as the TIFF picture
+// its first directory (the preview) also is.
+TEST(RawReader, ACutCameraFileIsRefusedNotReadAsItsPreview) {
+  testsupport::ScratchFolder scratch;
+  const imagekit_test::DngTestFile dng = imagekit_test::CameraFileWithPreview(160, 120);
+  CxImage whole;
+  ASSERT_TRUE(whole.Load(imagekit_test::WriteTestFile(scratch.path(), "whole.dng", dng.bytes), kFormatRaw))
+      << whole.GetLastError();
+  EXPECT_EQ(whole.GetType(), kFormatRaw);
+  EXPECT_EQ(whole.GetWidth(), 160u);
+  for (const std::size_t size : {dng.bytes.size() / 2, dng.bytes.size() - 1}) {
+    SCOPED_TRACE(size);
+    const std::vector<std::uint8_t> cut(dng.bytes.begin(), dng.bytes.begin() + static_cast<std::ptrdiff_t>(size));
+    CxImage image;
+    EXPECT_FALSE(image.Load(imagekit_test::WriteTestFile(scratch.path(), "cut.dng", cut), kFormatRaw));
+    EXPECT_FALSE(image.IsValid());
+    EXPECT_EQ(image.GetLastError(), "RAW: the file is truncated or damaged");
+  }
+}
+
+// The preview is read without the sensor data, but not from a file that lacks some of them.
+TEST(RawPreview, IsReadFromAWholeFileAndRefusedWhenTheSensorDataAreCut) {
+  const imagekit_test::DngTestFile dng = imagekit_test::CameraFileWithPreview(160, 120);
+  CxImage preview;
+  std::string error;
+  ASSERT_TRUE(DecodeRawPreview(dng.bytes, preview, error)) << error;
+  EXPECT_EQ(preview.GetWidth(), imagekit_test::kDngPreviewWidth);
+  EXPECT_EQ(preview.GetHeight(), imagekit_test::kDngPreviewHeight);
+  const RgbQuad colour = preview.GetPixelColor(5, 5);
+  EXPECT_EQ(colour.g, imagekit_test::kDngPreviewColour.g);
+
+  for (const std::size_t size : {dng.sensorDataOffset, dng.bytes.size() / 2, dng.bytes.size() - 1}) {
+    SCOPED_TRACE(size);
+    CxImage cut;
+    EXPECT_FALSE(DecodeRawPreview(ByteSpan(dng.bytes).first(size), cut, error));
+    EXPECT_EQ(error, "RAW: the file is truncated or damaged");
+  }
+}
+
+// LibRaw's reads of a file in memory: whole items only, as fread counts them, and the bytes
+// asked for past the end beyond a bit reader's look-ahead count the file as cut.
+TEST(RawInput, CountsWholeItemsAndTheBytesAskedForPastTheEnd) {
+  const std::vector<std::uint8_t> bytes(9, 7);
+  RawInput input(bytes);
+  std::uint16_t samples[8] = {};
+  EXPECT_EQ(input.read(samples, 2, 5), 4);  // one byte short of five samples
+  EXPECT_FALSE(input.RanPastEnd());
+  for (std::uint64_t i = 1; i < RawInput::kLookAheadBytes; ++i) EXPECT_EQ(input.get_char(), -1);
+  EXPECT_FALSE(input.RanPastEnd());  // as far past the end as a bit reader looks ahead
+  EXPECT_EQ(input.read(samples, 2, 1), 0);
+  EXPECT_TRUE(input.RanPastEnd());
+  input.StartCounting();
+  EXPECT_FALSE(input.RanPastEnd());
 }
 
 // A LibRaw in-memory image with the given header and data, freed with std::free.

@@ -2,11 +2,18 @@
 // RAW files, and LoadAnyImage's choice of loader.
 #include <gtest/gtest.h>
 
+#include <fstream>
+
+#include "imagekit/cut_file.h"
 #include "imagekit/file_bytes.h"
+#include "picture/image_type.h"
 #include "picture/load_any_image.h"
 #include "picture/load_icon_image.h"
+#include "picture/load_picture.h"
 #include "picture/netpbm_file.h"
 #include "picture/raw_picture.h"
+#include "services/diagnostic_log.h"
+#include "tests/imagekit/dng_test_file.h"
 #include "tests/picture/converter_fixtures.h"
 #include "tests/picture/psd_test_file.h"
 #include "tests/support/scratch_folder.h"
@@ -164,6 +171,57 @@ TEST(LoadIconImage, TakesTheBitmapAtItsOffsetWhateverSizeTheEntryGives) {
   }
 }
 
+std::string DecoderLog() {
+  std::ifstream log(GetLogFolder() / "ofd_raw.log");
+  return std::string(std::istreambuf_iterator<char>(log), {});
+}
+
+Bytes FirstBytes(const Bytes& bytes, std::size_t count) {
+  return Bytes(bytes.begin(), bytes.begin() + static_cast<std::ptrdiff_t>(count));
+}
+
+// A cut file is no picture: the full-size loads (the converter's) and the quick ones
+// (LoadAnyImage's, a camera file's preview) refuse it.
+TEST(OwnLoaders, RefuseCutFiles) {
+  const imagekit_test::DngTestFile dng = imagekit_test::CameraFileWithPreview(160, 120);
+  PsdTestFile psd;
+  psd.width = 40;
+  psd.height = 30;
+  for (std::uint32_t i = 0; i < 3 * 40 * 30; ++i) psd.planes.push_back(static_cast<std::uint8_t>(i / 7));
+  const Bytes rawPsd = psd.Bytes();
+  psd.compression = 1;
+  const Bytes packedPsd = psd.Bytes();
+  const Bytes cursor = TwoByTwoCursor(0);
+  const struct {
+    const char* name;
+    Bytes bytes;
+  } cases[] = {
+      {"half.dng", FirstBytes(dng.bytes, dng.bytes.size() / 2)},
+      {"one byte short.dng", FirstBytes(dng.bytes, dng.bytes.size() - 1)},
+      {"before its sensor data.dng", FirstBytes(dng.bytes, dng.sensorDataOffset)},
+      {"raw planes.psd", FirstBytes(rawPsd, rawPsd.size() * 9 / 10)},
+      {"packed planes.psd", FirstBytes(packedPsd, packedPsd.size() * 9 / 10)},
+      {"mask cut.cur", FirstBytes(cursor, cursor.size() - 4)},
+  };
+  testsupport::ScratchFolder scratch;
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    const fs::path file = scratch.path() / c.name;
+    std::string error;
+    ASSERT_TRUE(imagekit::WriteFileBytes(file, c.bytes, error));
+    CxImage image = TwoHalves(4, 4);
+    EXPECT_FALSE(picture::LoadPictureFile(file, ImageTypeOfFile(file), image, false));
+    EXPECT_FALSE(image.IsValid());
+    EXPECT_TRUE(imagekit::SaysTruncatedOrDamaged(image.GetLastError())) << image.GetLastError();
+    EXPECT_FALSE(LoadAnyImage(file, image));
+    EXPECT_TRUE(imagekit::SaysTruncatedOrDamaged(image.GetLastError())) << image.GetLastError();
+  }
+  EXPECT_NE(DecoderLog().find("LoadPsdImage '" + (scratch.path() / "raw planes.psd").string() +
+                              "': the pixel data end early or are damaged; refused"),
+            std::string::npos);
+}
+
+// Without a usable preview a camera file is developed instead, which the log tells.
 TEST(Raw2Image, DevelopsACameraFileAndFallsBackWithoutAPreview) {
   const fs::path dng = fs::path(TAMBLET_IMAGEKIT_FIXTURES) / "cfa_32x32.dng";
   for (const bool thumbnail : {false, true}) {
@@ -175,6 +233,12 @@ TEST(Raw2Image, DevelopsACameraFileAndFallsBackWithoutAPreview) {
     EXPECT_EQ(image.GetBpp(), 24u);
   }
   testsupport::ScratchFolder scratch;
+  const fs::path copy = scratch.path() / "copy.dng";
+  fs::copy_file(dng, copy);
+  CxImage developed;
+  ASSERT_TRUE(raw2image(copy, developed, true));
+  EXPECT_NE(DecoderLog().find("raw2image '" + copy.string() + "' thumb=1: RAW: no preview: "), std::string::npos);
+  EXPECT_NE(DecoderLog().find("; developing the picture instead"), std::string::npos);
   std::string error;
   ASSERT_TRUE(imagekit::WriteFileBytes(scratch.path() / "x.nef", Bytes(64, 7), error));
   CxImage image = TwoHalves(4, 4);

@@ -11,6 +11,7 @@
 
 #include "imagekit/file_bytes.h"
 #include "platform/process_runner.h"
+#include "tests/imagekit/dng_test_file.h"
 #include "tests/imagekit/test_pictures.h"
 #include "tests/picture/converter_fixtures.h"
 #include "tests/picture/psd_test_file.h"
@@ -392,6 +393,51 @@ TEST_F(ConverterProgram, IconsAndCursorsGiveTheirEntryNearest512) {
     result = Run(cursor, {});
     EXPECT_EQ(result.exitCode, 0) << result.error.text;
     EXPECT_TRUE(fs::exists(out_ / (name + ".jpg")));
+  }
+}
+
+// A camera file, PSD or icon converts whole; cut, it is refused with one line naming the
+// cause, and no file is written (a camera file is not read as its small preview).
+TEST_F(ConverterProgram, CutFilesAreRefusedAsTruncatedOrDamaged) {
+  const imagekit_test::DngTestFile dng = imagekit_test::CameraFileWithPreview(160, 120);
+  picture_test::PsdTestFile psd;
+  psd.width = 40;
+  psd.height = 30;
+  psd.compression = 1;
+  for (std::uint32_t i = 0; i < 3 * 40 * 30; ++i) psd.planes.push_back(static_cast<std::uint8_t>(i / 7));
+  const Bytes icon = IconFile(1, {SolidEntry(32, {255, 0, 0, 255}), SolidEntry(16, {0, 0, 255, 255})});
+  const struct {
+    std::string name;
+    Bytes bytes;
+    std::vector<std::size_t> cutSizes;
+  } samples[] = {
+      {"camera.dng", dng.bytes, {dng.bytes.size() / 2, dng.bytes.size() - 1}},
+      {"layers.psd", psd.Bytes(), {psd.Bytes().size() * 9 / 10}},
+      {"two sizes.ico", icon, {icon.size() * 9 / 10}},
+  };
+  std::string error;
+  for (const auto& sample : samples) {
+    SCOPED_TRACE(sample.name);
+    const fs::path whole = scratch_.path() / sample.name;
+    ASSERT_TRUE(WriteFileBytes(whole, sample.bytes, error));
+    platform::ProcessResult result = Run(whole, {"-outformat", "png"});
+    EXPECT_EQ(result.exitCode, 0) << result.error.text;
+    EXPECT_EQ(OutputFiles().size(), 1u);
+    fs::remove_all(out_);
+    fs::create_directories(out_);
+    for (const std::size_t size : sample.cutSizes) {
+      SCOPED_TRACE(size);
+      const fs::path cut = scratch_.path() / ("cut " + sample.name);
+      ASSERT_TRUE(WriteFileBytes(cut, Bytes(sample.bytes.begin(), sample.bytes.begin() + static_cast<long>(size)),
+                                 error));
+      result = Run(cut, {"-outformat", "png"});
+      ASSERT_EQ(result.state, platform::ProcessState::kExited);
+      EXPECT_EQ(result.exitCode, 1);
+      EXPECT_EQ(result.error.text.rfind("Cannot convert " + cut.string() + ": ", 0), 0u) << result.error.text;
+      EXPECT_NE(result.error.text.find(": the file is truncated or damaged\n"), std::string::npos) << result.error.text;
+      EXPECT_EQ(std::count(result.error.text.begin(), result.error.text.end(), '\n'), 1);
+      EXPECT_TRUE(OutputFiles().empty());
+    }
   }
 }
 

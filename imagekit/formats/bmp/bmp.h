@@ -1,6 +1,8 @@
 // BMP reader and writer; the DIB part is shared with the icon reader.
 #pragma once
 
+#include <optional>
+
 #include "imagekit/codec.h"
 #include "imagekit/resolution.h"
 
@@ -19,5 +21,9 @@ struct DibLayout {
 };
 
 bool DecodeDib(ByteSpan data, const DibLayout& layout, CxImage& image, std::string& error);
+
+// The bytes an icon's bitmap stores by its own header: header, masks, palette, colour rows
+// and AND mask. None when the header cannot be read or its rows are run-length coded.
+std::optional<std::uint64_t> IconBitmapStoredBytes(ByteSpan entry);
 
 }  // namespace imagekit

@@ -169,6 +169,24 @@ void ReadIconMask(ByteSpan mask, const DibHeader& header, CxImage& image) {
   }
 }
 
+// Where the palette begins, counted from the header: bit-field masks may come between.
+std::uint64_t PaletteOffset(const DibHeader& header) {
+  if (header.size != 40) return header.size;
+  return header.size + (header.compression == kBitFields ? 12 : header.compression == kAlphaBitFields ? 16 : 0);
+}
+
+// The palette's entries (none above 8 bits) and the bytes of one.
+std::uint32_t PaletteEntries(const DibHeader& header) {
+  if (header.bpp > 8) return 0;
+  const std::uint32_t maxEntries = 1u << header.bpp;
+  return header.coloursUsed == 0 || header.coloursUsed > maxEntries ? maxEntries : header.coloursUsed;
+}
+unsigned PaletteEntryBytes(const DibHeader& header) { return header.size == 12 ? 3 : 4; }
+
+std::uint64_t PlaneBytes(const DibHeader& header, unsigned bpp) {
+  return ((PackedRowBytes(header.width, bpp) + 3) & ~std::uint64_t{3}) * std::uint64_t(header.height);
+}
+
 // Whether the bytes after the header can hold the pixels at all, checked before allocating:
 // plain rows need their full size, run-length rows two bytes for up to 255 pixels.
 bool EnoughPixelData(ByteSpan data, const DibLayout& layout, const DibHeader& header) {
@@ -215,16 +233,12 @@ bool DecodeDib(ByteSpan data, const DibLayout& layout, CxImage& image, std::stri
     error = image.GetLastError();
     return false;
   }
-  std::size_t paletteAt = layout.headerOffset + header.size;
-  if (header.size == 40 && (header.compression == kBitFields || header.compression == kAlphaBitFields))
-    paletteAt += header.compression == kBitFields ? 12 : 16;
+  const std::size_t paletteAt = layout.headerOffset + static_cast<std::size_t>(PaletteOffset(header));
   std::size_t paletteEnd = paletteAt;
   if (header.bpp <= 8) {
-    const unsigned entrySize = header.size == 12 ? 3 : 4;
-    const std::uint32_t maxEntries = 1u << header.bpp;
-    const std::uint32_t entries = (header.coloursUsed == 0 || header.coloursUsed > maxEntries) ? maxEntries
-                                                                                               : header.coloursUsed;
-    std::vector<RgbQuad> palette(maxEntries, RgbQuad{});
+    const unsigned entrySize = PaletteEntryBytes(header);
+    const std::uint32_t entries = PaletteEntries(header);
+    std::vector<RgbQuad> palette(std::size_t{1} << header.bpp, RgbQuad{});
     reader.Seek(paletteAt);
     for (std::uint32_t i = 0; i < entries; ++i) {
       palette[i].b = reader.U8(), palette[i].g = reader.U8(), palette[i].r = reader.U8();
@@ -249,12 +263,24 @@ bool DecodeDib(ByteSpan data, const DibLayout& layout, CxImage& image, std::stri
     return false;
   }
   if (layout.iconMask && !rle) {
-    const std::uint64_t stride = (PackedRowBytes(header.width, header.bpp) + 3) & ~std::uint64_t{3};
-    ReadIconMask(pixels.subspan(static_cast<std::size_t>(stride * header.height)), header, image);
+    ReadIconMask(pixels.subspan(static_cast<std::size_t>(PlaneBytes(header, header.bpp))), header, image);
   }
   image.SetXDPI(header.xPpm ? DpiFromPixelsPerMetre(header.xPpm) : CxImage::kDefaultDpi);
   image.SetYDPI(header.yPpm ? DpiFromPixelsPerMetre(header.yPpm) : CxImage::kDefaultDpi);
   return true;
+}
+
+std::optional<std::uint64_t> IconBitmapStoredBytes(ByteSpan entry) {
+  ByteReader reader(entry);
+  DibHeader header;
+  std::string error;
+  if (!ReadHeader(reader, header, error) || header.topDown || header.height < 2) return std::nullopt;
+  if (header.compression != kRgb && header.compression != kBitFields && header.compression != kAlphaBitFields) {
+    return std::nullopt;
+  }
+  header.height /= 2;  // the colour rows, then as many mask rows
+  return PaletteOffset(header) + std::uint64_t{PaletteEntries(header)} * PaletteEntryBytes(header) +
+         PlaneBytes(header, header.bpp) + PlaneBytes(header, 1);
 }
 
 }  // namespace imagekit

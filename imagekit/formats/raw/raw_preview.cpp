@@ -5,8 +5,10 @@
 #include <cstring>
 #include <memory>
 
+#include "imagekit/cut_file.h"
 #include "imagekit/formats/raw/abort_guard.h"
 #include "imagekit/formats/raw/raw.h"
+#include "imagekit/formats/raw/raw_input.h"
 #include "imagekit/image_limits.h"
 
 namespace imagekit {
@@ -14,14 +16,28 @@ namespace {
 
 struct PreviewRead {
   LibRaw* raw = nullptr;
-  ByteSpan data;
+  RawInput* input = nullptr;
   int code = LIBRAW_SUCCESS;
   libraw_processed_image_t* preview = nullptr;
 };
 
+// Whether the sensor data, where the file says they lie, run past its end: their start, and
+// their size where the format gives it (for a TIFF, the first strip's or tile's).
+bool SensorDataPastEnd(LibRaw& raw, INT64 fileSize) {
+  const libraw_internal_data_t& internal = *raw.get_internal_data_pointer();
+  const INT64 offset = internal.unpacker_data.data_offset;
+  return offset >= fileSize || INT64{internal.unpacker_data.data_size} > fileSize - offset;
+}
+
 void ReadPreview(void* argument) {
   PreviewRead& read = *static_cast<PreviewRead*>(argument);
-  read.code = read.raw->open_buffer(const_cast<std::uint8_t*>(read.data.data()), read.data.size());
+  read.code = read.raw->open_datastream(read.input);
+  // A file cut in its sensor data is cut, however whole its preview is.
+  if (read.code == LIBRAW_SUCCESS && SensorDataPastEnd(*read.raw, read.input->size())) {
+    read.code = LIBRAW_IO_ERROR;
+    return;
+  }
+  read.input->StartCounting();
   if (read.code == LIBRAW_SUCCESS) read.code = read.raw->unpack_thumb();
   if (read.code == LIBRAW_SUCCESS) read.preview = read.raw->dcraw_make_mem_thumb(&read.code);
 }
@@ -48,10 +64,11 @@ using PreviewPtr = std::unique_ptr<libraw_processed_image_t, ProcessedImageFree>
 
 // The file's embedded preview as LibRaw hands it out; empty with error set when there is none.
 PreviewPtr OpenPreview(ByteSpan data, std::string& error) {
+  RawInput input(data);
   std::unique_ptr<LibRaw> raw = NewQuietDecoder();
   PreviewRead read;
   read.raw = raw.get();
-  read.data = data;
+  read.input = &input;
   // As when developing (raw_reader.cpp): a decoder that faulted is given up unfreed.
   const GuardedStepEnd end = RunCatchingAbortAndFault(ReadPreview, &read);
   if (end == GuardedStepEnd::kFaulted) static_cast<void>(raw.release());
@@ -60,6 +77,8 @@ PreviewPtr OpenPreview(ByteSpan data, std::string& error) {
     return nullptr;
   }
   PreviewPtr preview(read.preview);
+  error = RawReadError(*raw, input, read.code);
+  if (imagekit::SaysTruncatedOrDamaged(error)) return nullptr;
   if (read.code != LIBRAW_SUCCESS || !preview) {
     error = std::string("RAW: no preview: ") + libraw_strerror(read.code);
     return nullptr;

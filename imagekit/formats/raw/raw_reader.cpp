@@ -4,6 +4,7 @@
 
 #include "imagekit/formats/raw/abort_guard.h"
 #include "imagekit/formats/raw/raw.h"
+#include "imagekit/formats/raw/raw_input.h"
 #include "imagekit/image_limits.h"
 
 namespace imagekit {
@@ -37,7 +38,7 @@ bool CopyBitmap(const libraw_processed_image_t& bitmap, CxImage& image, std::str
 // LibRaw's work for one picture: open, check the size, unpack and develop.
 struct Development {
   LibRaw* raw = nullptr;
-  ByteSpan data;
+  RawInput* input = nullptr;
   int code = LIBRAW_SUCCESS;
   std::string sizeError;
   libraw_processed_image_t* bitmap = nullptr;
@@ -45,10 +46,13 @@ struct Development {
 
 void Develop(void* argument) {
   Development& d = *static_cast<Development*>(argument);
-  d.code = d.raw->open_buffer(const_cast<std::uint8_t*>(d.data.data()), d.data.size());
+  d.code = d.raw->open_datastream(d.input);
   if (d.code != LIBRAW_SUCCESS) return;
   if (!CheckImageSize(d.raw->imgdata.sizes.iwidth, d.raw->imgdata.sizes.iheight, d.sizeError)) return;
+  d.input->StartCounting();
   d.code = d.raw->unpack();
+  // Sensor data that end early or are damaged are not developed into a picture.
+  if (d.code == LIBRAW_SUCCESS && !RawReadError(*d.raw, *d.input, d.code).empty()) return;
   if (d.code == LIBRAW_SUCCESS) d.code = d.raw->dcraw_process();
   if (d.code == LIBRAW_SUCCESS) d.bitmap = d.raw->dcraw_make_mem_image(&d.code);
 }
@@ -62,13 +66,14 @@ std::unique_ptr<LibRaw> NewQuietDecoder() {
 }
 
 bool DecodeRaw(ByteSpan data, const DecodeRequest&, CxImage& image, std::string& error) {
+  RawInput input(data);
   std::unique_ptr<LibRaw> raw = NewQuietDecoder();
   raw->imgdata.params.use_camera_wb = 1;
   raw->imgdata.params.output_bps = 8;
   raw->imgdata.params.max_raw_memory_mb = kMaxRawMemoryMb;
   Development development;
   development.raw = raw.get();
-  development.data = data;
+  development.input = &input;
   // Damaged files make LibRaw abort in a checked copy or fault. The copies abort before
   // writing: the decoder's own state is whole and it frees what it holds as usual. A fault
   // may follow writes that left the decoder's pointers holding the file's bytes: the decoder
@@ -84,7 +89,9 @@ bool DecodeRaw(ByteSpan data, const DecodeRequest&, CxImage& image, std::string&
     error = "RAW: " + development.sizeError;
     return false;
   }
-  if (development.code != LIBRAW_SUCCESS || !bitmap) {
+  error = RawReadError(*raw, input, development.code);
+  if (!error.empty()) return false;
+  if (!bitmap) {
     error = std::string("RAW: ") + libraw_strerror(development.code);
     return false;
   }
