@@ -1,6 +1,8 @@
 // Reading a folder's contents table row by row.
 #include "mail/ndb/folder_contents.h"
 
+#include <algorithm>
+
 #include "mail/ndb/property_types.h"
 #include "mail/ndb/table_context.h"
 
@@ -38,7 +40,10 @@ FolderContents::FolderContents(const NdbFile& file, uint32_t folderNid) : file_(
     return;
   }
   rowByNid_.reserve(table_->RowCount());
-  for (size_t row = 0; row < table_->RowCount(); ++row) rowByNid_.emplace(table_->RowIds()[row], row);
+  for (size_t row = 0; row < table_->RowCount(); ++row) {
+    rowByNid_.emplace_back(table_->RowIds()[row], static_cast<uint32_t>(row));
+  }
+  std::sort(rowByNid_.begin(), rowByNid_.end());
 }
 
 FolderContents::~FolderContents() = default;
@@ -54,8 +59,8 @@ ContentsRow FolderContents::RowAt(size_t row) const {
 }
 
 std::optional<ContentsRow> FolderContents::Find(uint32_t nid) const {
-  const auto found = rowByNid_.find(nid);
-  if (found == rowByNid_.end()) return std::nullopt;
+  const auto found = std::lower_bound(rowByNid_.begin(), rowByNid_.end(), std::make_pair(nid, uint32_t{0}));
+  if (found == rowByNid_.end() || found->first != nid) return std::nullopt;
   return RowAt(found->second);
 }
 

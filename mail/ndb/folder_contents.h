@@ -6,7 +6,7 @@
 #include <memory>
 #include <optional>
 #include <string>
-#include <unordered_map>
+#include <utility>
 #include <vector>
 
 #include "mail/ndb/ndb_file.h"
@@ -41,7 +41,7 @@ class FolderContents {
 
   const NdbFile& file_;
   std::unique_ptr<TableContext> table_;
-  std::unordered_map<uint32_t, size_t> rowByNid_;
+  std::vector<std::pair<uint32_t, uint32_t>> rowByNid_;  // node id, row; ordered by node id
 };
 
 // The messages of a folder lost with unreadable pages of the node B-tree (FolderContents::Lost);
