@@ -15,7 +15,6 @@
 #include "mail/log/pst_log.h"
 #include "mail/ndb/folder_contents.h"
 #include "mail/ndb/folder_messages.h"
-#include "mail/ndb/message_object.h"
 #include "mail/ndb/ndb_file.h"
 #include "mail/pff/item_properties.h"
 #include "mail/pff/pff_item.h"
