@@ -7,6 +7,9 @@
 //   head   the 4 KiB at 32 KiB (inside the file's first 64 KiB), zeroed
 //   flips  one bit flipped in each of three message blocks spread through the folder: in a
 //          block's data, in its trailer's block id and in its trailer's size
+//   nodeleaf  the leaf page of the node B-tree that lists the folder's middle message, zeroed
+//   nodespan  the 4 KiB around that page, zeroed
+//   blockroot the root page of the block B-tree, zeroed
 // The copy is written beside OUT and renamed when complete.
 #include <algorithm>
 #include <cstdio>
@@ -20,6 +23,7 @@
 #include "mail/ndb/folder_messages.h"
 #include "mail/ndb/format_layout.h"
 #include "mail/ndb/ndb_file.h"
+#include "mail/ndb/tree_page.h"
 
 namespace {
 
@@ -73,7 +77,14 @@ ndb::BlockEntry MiddleLeaf(const ndb::NdbFile& file, uint64_t bid) {
   }
 }
 
-void Damage(const std::string& kind, const ndb::NdbFile& file, std::fstream& copy) {
+// The leaf page of the node B-tree that lists the middle one of `messages`.
+uint64_t MiddleMessageLeafPage(const ndb::NdbFile& file, const ndb::ByteSource& bytes,
+                               std::span<const ndb::NodeEntry* const> messages) {
+  return ndb::LeafPageFor(bytes, ndb::LayoutOf(file.Header().format), file.Header().nodeTreeRoot,
+                          ndb::kPageTypeNodeTree, messages[messages.size() / 2]->nid);
+}
+
+void Damage(const std::string& kind, const ndb::NdbFile& file, const ndb::ByteSource& bytes, std::fstream& copy) {
   uint32_t folderNid = 0;
   const auto messages = LargestFolder(file, folderNid);
   if (messages.empty()) throw ndb::FormatError("no folder holds messages");
@@ -97,6 +108,12 @@ void Damage(const std::string& kind, const ndb::NdbFile& file, std::fstream& cop
     };
     FlipBit(copy, trailerOf(inBid) + layout.blockTrailerSize - layout.width, 5);
     FlipBit(copy, trailerOf(inSize), 2);
+  } else if (kind == "nodeleaf") {
+    Zero(copy, MiddleMessageLeafPage(file, bytes, messages), layout.pageSize);
+  } else if (kind == "nodespan") {
+    ZeroSpanAround(copy, MiddleMessageLeafPage(file, bytes, messages));
+  } else if (kind == "blockroot") {
+    Zero(copy, file.Header().blockTreeRoot.offset, layout.pageSize);
   } else {
     throw std::invalid_argument("unknown damage: " + kind);
   }
@@ -106,11 +123,18 @@ void Damage(const std::string& kind, const ndb::NdbFile& file, std::fstream& cop
 
 int main(int argc, char** argv) {
   if (argc != 4) {
-    std::fprintf(stderr, "usage: %s data|table|head|flips[,...] IN OUT\n", argv[0]);
+    std::fprintf(stderr, "usage: %s data|table|head|flips|nodeleaf|nodespan|blockroot[,...] IN OUT\n", argv[0]);
     return 2;
   }
-  return WriteChangedCopy(argv[2], argv[3], [kinds = std::string(argv[1])](const ndb::NdbFile& source, std::fstream& copy) {
+  std::string error;
+  const std::unique_ptr<ndb::ByteSource> bytes = ndb::OpenFileSource(argv[2], error);
+  if (!bytes) {
+    std::fprintf(stderr, "cannot read %s: %s\n", argv[2], error.c_str());
+    return 1;
+  }
+  const std::string kinds = argv[1];
+  return WriteChangedCopy(argv[2], argv[3], [&bytes, &kinds](const ndb::NdbFile& source, std::fstream& copy) {
     std::stringstream list(kinds);
-    for (std::string kind; std::getline(list, kind, ',');) Damage(kind, source, copy);
+    for (std::string kind; std::getline(list, kind, ',');) Damage(kind, source, *bytes, copy);
   });
 }

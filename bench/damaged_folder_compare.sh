@@ -4,7 +4,8 @@
 # window's road to the folder's end (folder_rows_tool end). The damaged copies, written by
 # bench/damaged_copy_tool from a folder tools/pst_writer generates, hold a zeroed 4 KiB of
 # message data, of the folder's contents table, of the file's first 64 KiB, the three together,
-# and bit flips in a block's data and in two block trailers. Prints per case and mode the
+# bit flips in a block's data and in two block trailers, a zeroed leaf page of the node index,
+# the 4 KiB around it (eight pages) and the block index's zeroed root. Prints per case and mode the
 # median wall time of each side, the median of the paired ratios, the largest peak memory
 # (/usr/bin/time -v) and the rows each read, with the machine's load before and after.
 # Usage: bench/damaged_folder_compare.sh [runs]   (needs build/bench/folder_rows_tool,
@@ -29,7 +30,7 @@ if [ ! -f folder100k.pst ]; then
   "$writer" --manifest manifest/manifest.json --seed seed.pst --out folder100k.pst
   rm -rf manifest seed.pst
 fi
-cases="data table head data,table,head flips"
+cases="data table head data,table,head flips nodeleaf nodespan blockroot"
 for kinds in $cases; do
   [ -f "damaged-$kinds.pst" ] || "$damage_tool" "$kinds" folder100k.pst "damaged-$kinds.pst"
 done

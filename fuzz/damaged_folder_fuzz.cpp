@@ -1,11 +1,11 @@
 // libFuzzer target for reading a large folder around damage: the input places up to four
 // damages (a span zeroed or a bit flipped) in a generated mailbox whose one folder holds 2,200
 // messages, each in one of four regions: the blocks of the folder's messages, the blocks of
-// its contents table, the pages of the block index and the file's first 64 KiB. The folder's
-// rows are then read over the node database, whole or as the window reads them to the end;
-// the library is given a table that cannot open a file, so every read stays on the node
+// its contents table, the pages of the block and node indexes and the file's first 64 KiB. The
+// folder's rows are then read over the node database, whole or as the window reads them to the
+// end; the library is given a table that cannot open a file, so every read stays on the node
 // database. A read may lose rows but never count more rows and unreadable messages than the
-// folder has positions.
+// folder has positions and messages its contents table lists that were lost with the node index.
 #include <sys/mman.h>
 #include <unistd.h>
 
@@ -21,6 +21,7 @@
 #include <vector>
 
 #include "mail/archive/pst_archive.h"
+#include "mail/ndb/folder_contents.h"
 #include "mail/ndb/folder_messages.h"
 #include "mail/ndb/format_layout.h"
 #include "mail/pff/libpff_loader.h"
@@ -31,10 +32,11 @@ namespace {
 constexpr uint64_t kMessages = 2200;
 constexpr uint32_t kNodeTypeContentsTable = 0x0E;
 constexpr uint64_t kHeadBytes = 64 * 1024;
-// Unicode block B-tree pages: 512 bytes with the page type twice at 496.
+// Unicode B-tree pages: 512 bytes with the page type twice at 496.
 constexpr uint64_t kPageSize = 512;
 constexpr uint64_t kPageTypeAt = 496;
 constexpr uint8_t kBlockTreePage = 0x80;
+constexpr uint8_t kNodeTreePage = 0x81;
 constexpr size_t kRecordBytes = 5;
 constexpr size_t kMostDamages = 4;
 
@@ -89,7 +91,8 @@ Mailbox MakeMailbox() {
     }
   }
   for (uint64_t at = 0; at + kPageSize <= mailbox.bytes.size(); at += kPageSize) {
-    if (mailbox.bytes[at + kPageTypeAt] == kBlockTreePage && mailbox.bytes[at + kPageTypeAt + 1] == kBlockTreePage) {
+    const uint8_t type = mailbox.bytes[at + kPageTypeAt];
+    if ((type == kBlockTreePage || type == kNodeTreePage) && mailbox.bytes[at + kPageTypeAt + 1] == type) {
       mailbox.indexPages.emplace_back(at, kPageSize);
     }
   }
@@ -150,7 +153,11 @@ void ReadRows(const std::string& path, bool whole) {
     }
   }
   const int64_t rows = static_cast<int64_t>(archive.GetFolderMessageIndices(folder).size());
-  if (rows + archive.folders[folder].unreadableMessages > archive.folders[folder].messageCount) __builtin_trap();
+  const auto lost = static_cast<int64_t>(
+      ndb::LostMessagesOf(*archive.nodeDatabase, archive.folders[folder].identifier).size());
+  if (rows + archive.folders[folder].unreadableMessages > archive.folders[folder].messageCount + lost) {
+    __builtin_trap();
+  }
 }
 
 // Written once before the first input, so that its cost is not charged to that input's time.

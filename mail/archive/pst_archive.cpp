@@ -71,7 +71,13 @@ bool PstArchive::Open(const fs::path& filePath, std::string& errorText, bool laz
   fs::path libraryPath;
   if (!LoadLibpff(libraryPath, errorText)) return false;
 
-  if (TreeFromNodeDatabaseServes() && OpenFromNodeDatabase(filePath)) return true;
+  std::string nodeDatabaseError;
+  if (TreeFromNodeDatabaseServes() && OpenFromNodeDatabase(filePath, nodeDatabaseError)) return true;
+  if (!nodeDatabaseError.empty()) {
+    Close();
+    errorText = std::move(nodeDatabaseError);
+    return false;
+  }
   // The library refuses such a header too: both roads give the same reason.
   if (headerDamaged) {
     Close();

@@ -125,7 +125,10 @@ class PstArchive {
   // and data held whole are read into strings from `buffers` when given. A message whose data
   // are damaged there is not read through the library: the sink gets a marker record
   // (PwxAttachment::damaged) after what was read before the damage; a message whose row is
-  // damaged reaches the message callback with an empty row marked kDamageEmptyRow.
+  // damaged reaches the message callback with a row marked kDamageEmptyRow that holds what the
+  // folder's contents table has of it (subject, date), and so do, after the folder's positions
+  // and without one (messageIndex -1), the messages the table lists whose nodes were lost with
+  // a page of the node B-tree.
   static constexpr uint64_t kNoStreaming = UINT64_MAX;
   bool ForEachFolderMessage(int32_t folderIndex, const PstMessageCallback& onMessage,
                             const PstAttachmentSink& onAttachment, std::string& errorText,
@@ -252,10 +255,15 @@ class PstArchive {
   // The folder table and counts from the node database; false, with nothing kept, when its
   // reader refuses the file or the tree cannot be read.
   // A header that fails its checksum sets headerDamaged; the open is then refused when no
-  // folder name could be read.
-  bool OpenFromNodeDatabase(const std::filesystem::path& filePath);
+  // folder name could be read. A root of the file's B-trees that cannot be read leaves nothing
+  // to be found on either road: `finalError` then gives why the open fails.
+  bool OpenFromNodeDatabase(const std::filesystem::path& filePath, std::string& finalError);
   // False when the tree cannot be read; `anythingRead` says whether a folder's name was read.
+  // Each folder's unreadable count starts with the messages its contents table lists whose
+  // nodes were on unreadable pages of the node B-tree.
   bool BuildFoldersFromNodeDatabase(const ndb::NdbFile& database, bool& anythingRead);
+  // The messages of a folder lost with unreadable pages of the node B-tree, logged.
+  int32_t LostMessageCount(const ndb::NdbFile& database, const PstFolderInfo& folder) const;
   // With the mutex held: the library's file, opened now when the table came from the node
   // database. Tried once; a failure keeps its error text for every later road.
   bool RequireLibraryFile();

@@ -4,12 +4,14 @@
 #include <chrono>
 #include <climits>
 #include <exception>
+#include <string>
 #include <unordered_map>
 
 #include "mail/archive/pst_archive.h"
 #include "mail/archive/pst_open_timings.h"
 #include "mail/helpers/wide_text.h"
 #include "mail/log/pst_log.h"
+#include "mail/ndb/folder_contents.h"
 #include "mail/ndb/folder_tree.h"
 #include "mail/ndb/ndb_file.h"
 
@@ -33,11 +35,12 @@ bool PstArchive::TreeFromNodeDatabaseServes() const {
   return treeFromNodeDatabase && lazy && !recoverOnOpen && !mergeRecoveredItems;
 }
 
-bool PstArchive::OpenFromNodeDatabase(const fs::path& filePath) {
+bool PstArchive::OpenFromNodeDatabase(const fs::path& filePath, std::string& finalError) {
   const Clock::time_point start = Clock::now();
   std::string refusal;
+  bool rootDamaged = false;
   try {
-    nodeDatabase = ndb::NdbFile::Open(filePath, refusal);
+    nodeDatabase = ndb::NdbFile::Open(filePath, refusal, &rootDamaged);
     bool anythingRead = false;
     if (nodeDatabase && !BuildFoldersFromNodeDatabase(*nodeDatabase, anythingRead)) refusal = "folder tree unusable";
     if (nodeDatabase && nodeDatabase->Header().checksumMismatch) {
@@ -49,6 +52,8 @@ bool PstArchive::OpenFromNodeDatabase(const fs::path& filePath) {
   }
   if (!refusal.empty()) {
     PstLog("ndb", ("node database not used: " + refusal).c_str());
+    // The library's walk of such a file finds nothing either, after minutes on a large one.
+    if (rootDamaged) finalError = "Cannot open the file: " + refusal + ".";
     nodeDatabase.reset();
     folders.clear();
     folderByIdentifier.clear();
@@ -68,8 +73,24 @@ bool PstArchive::OpenFromNodeDatabase(const fs::path& filePath) {
   return true;
 }
 
+int32_t PstArchive::LostMessageCount(const ndb::NdbFile& database, const PstFolderInfo& folder) const {
+  if (database.LostNodeRanges().empty()) return 0;
+  const size_t lost = ndb::LostMessagesOf(database, folder.identifier).size();
+  if (lost == 0) return 0;
+  PstLog("ndb", ("folder_index=" + std::to_string(folder.index) + " " + std::to_string(lost) +
+                 " messages lost with unreadable pages of the node B-tree")
+                    .c_str());
+  return static_cast<int32_t>(std::min<size_t>(lost, INT32_MAX));
+}
+
 bool PstArchive::BuildFoldersFromNodeDatabase(const ndb::NdbFile& database, bool& anythingRead) {
   anythingRead = false;
+  if (!database.LostNodeRanges().empty()) {
+    PstLog("ndb", (std::to_string(database.LostNodeRanges().size()) +
+                   " ranges of node ids lost with unreadable pages of the node B-tree, " +
+                   std::to_string(ndb::MessagesOfLostFolders(database).size()) + " messages of folders lost there")
+                      .c_str());
+  }
   const std::vector<ndb::FolderSummary> tree = ndb::ListFolderTree(database);
   std::unordered_map<uint32_t, int32_t> indexByNid;
   std::vector<int32_t> subFolders(tree.size(), 0);
@@ -96,6 +117,7 @@ bool PstArchive::BuildFoldersFromNodeDatabase(const ndb::NdbFile& database, bool
                       : folders[static_cast<std::size_t>(record.parentIndex)].path + L"\\" +
                             record.name;
     record.messageCount = static_cast<int32_t>(std::min<uint32_t>(summary.messageCount, INT32_MAX));
+    record.unreadableMessages = LostMessageCount(database, record);
     if (!indexByNid.emplace(summary.nid, record.index).second) return false;
     folderByIdentifier.emplace(summary.nid, record.index);
     folders.push_back(std::move(record));

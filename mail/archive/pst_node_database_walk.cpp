@@ -1,8 +1,9 @@
 // The export's walk of one folder over the node database. Rows, attachments and attached
 // messages exported as ".eml" are read there, one attachment at a time. A message whose data
-// are damaged keeps what was read before the damage and is marked to the sink; a message it
-// cannot read for another cause is read through the library at the same position, so the walk
-// hands over what the library's walk would.
+// are damaged keeps what was read before the damage and is marked to the sink, as is one the
+// folder's contents table lists whose node was lost with a page of the node B-tree; a message
+// it cannot read for another cause is read through the library at the same position, so the
+// walk hands over what the library's walk would.
 #include <algorithm>
 #include <new>
 #include <optional>
@@ -12,6 +13,7 @@
 #include "mail/archive/ndb_message_road.h"
 #include "mail/archive/pst_archive.h"
 #include "mail/log/pst_log.h"
+#include "mail/ndb/folder_contents.h"
 #include "mail/ndb/folder_messages.h"
 #include "mail/ndb/ndb_file.h"
 #include "mail/pff/item_properties.h"
@@ -45,6 +47,20 @@ void MarkDamaged(const PstAttachmentSink& sink) {
   PwxAttachment marker;
   marker.damaged = true;
   if (sink) sink(marker);
+}
+
+// The row of a message that cannot be read: what the folder's contents table says of it.
+PstMessageInfo DamagedRow(int32_t folderIndex, int32_t position, const std::optional<ndb::ContentsRow>& listed) {
+  PstMessageInfo row;
+  row.folderIndex = folderIndex;
+  row.messageIndex = position;
+  row.sourceKind = brantic::kSourceSubMessage;
+  row.flags = brantic::kDamageEmptyRow;
+  if (listed) {
+    row.subject = StripSubjectMarker(listed->subject);
+    row.deliveryTime = listed->deliveryTime;
+  }
+  return row;
 }
 
 }  // namespace
@@ -82,6 +98,23 @@ bool PstArchive::WalkNodeDatabaseFolder(int32_t folderIndex, const PstMessageCal
   std::optional<bool> folderReads;
   const std::span<const ndb::NodeEntry* const> nodes =
       nodeDatabase->MessagesByFolder().MessagesOf(folders[folderIndex].identifier);
+  // Read when the first message that cannot be read is met.
+  std::optional<ndb::FolderContents> contents;
+  const auto listedRow = [&](uint32_t nid) -> std::optional<ndb::ContentsRow> {
+    try {
+      if (!contents) contents.emplace(*nodeDatabase, folders[folderIndex].identifier);
+      return contents->Find(nid);
+    } catch (const std::bad_alloc&) {
+    }
+    return std::nullopt;
+  };
+  // Hands over a message that cannot be read: its row, then the marker; false on Stop.
+  const auto handOverDamaged = [&](const PstMessageInfo& row) {
+    ++damagedMessages;
+    const PwxMsgAction action = onMessage ? onMessage(row) : PwxMsgAction::Process;
+    if (action == PwxMsgAction::Process) MarkDamaged(onAttachment);
+    return action != PwxMsgAction::Stop;
+  };
   for (const ndb::NodeEntry* node : nodes) {
     if (calls.damaged()) break;
     ++position;
@@ -99,19 +132,11 @@ bool PstArchive::WalkNodeDatabaseFolder(int32_t folderIndex, const PstMessageCal
     // Otherwise the library is asked for them as well, and says why it cannot read them.
     if (rowRead == Reading::kDamaged && !*folderReads) rowRead = Reading::kLibrary;
     if (rowRead == Reading::kDamaged) {
-      // Neither its class nor its subject can be read: the callback sees an empty row.
-      ++damagedMessages;
-      PstMessageInfo row;
-      row.folderIndex = folderIndex;
-      row.messageIndex = position;
-      row.sourceKind = brantic::kSourceSubMessage;
-      row.flags = brantic::kDamageEmptyRow;
-      const PwxMsgAction action = onMessage ? onMessage(row) : PwxMsgAction::Process;
-      if (action == PwxMsgAction::Stop) {
+      // Its own row cannot be read: the callback sees what the contents table has of it.
+      if (!handOverDamaged(DamagedRow(folderIndex, position, listedRow(node->nid)))) {
         walkedAll = false;
         break;
       }
-      if (action == PwxMsgAction::Process) MarkDamaged(onAttachment);
       continue;
     }
     if (rowRead == Reading::kLibrary) {
@@ -174,6 +199,17 @@ bool PstArchive::WalkNodeDatabaseFolder(int32_t folderIndex, const PstMessageCal
   }
   // The folder's count is the number of positions the walk met.
   if (walkedAll && !calls.damaged()) folders[folderIndex].messageCount = position + 1;
+  // Then the messages the contents table lists whose nodes were lost, without a position.
+  if (walkedAll && !calls.damaged() && !nodeDatabase->LostNodeRanges().empty()) {
+    std::vector<ndb::ContentsRow> lost;
+    try {
+      lost = ndb::LostMessagesOf(*nodeDatabase, folders[folderIndex].identifier);
+    } catch (const std::bad_alloc&) {
+    }
+    for (const ndb::ContentsRow& listed : lost) {
+      if (!handOverDamaged(DamagedRow(folderIndex, -1, listed))) break;
+    }
+  }
   PstLog("export_walk", ("folder_index=" + std::to_string(folderIndex) + " node database " +
                          std::to_string(ndbMessages) + " library " + std::to_string(libraryMessages) +
                          " damaged " + std::to_string(damagedMessages))

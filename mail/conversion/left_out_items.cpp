@@ -44,4 +44,10 @@ std::string LeftOutItems::DescribeParts() const {
   return text;
 }
 
+std::string LeftOutItems::DescribeDamaged() const {
+  char text[64];
+  std::snprintf(text, sizeof text, "messages=%d other items=%d", damagedMessages, damagedOtherItems);
+  return text;
+}
+
 }  // namespace brantic

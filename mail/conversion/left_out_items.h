@@ -20,8 +20,10 @@ struct LeftOutItems {
   // stay out.
   std::int32_t namedPropertyMessages = 0;
   std::int32_t attachmentsWithoutData = 0;
-  // Messages the node database reader finds damaged: not converted.
+  // Messages the node database reader finds damaged, or lost with a page of its node index,
+  // not converted: e-mail (and messages of a class not known), and other items.
   std::int32_t damagedMessages = 0;
+  std::int32_t damagedOtherItems = 0;
 
   // Counts one item of this message class (letter case ignored).
   void Count(std::string_view messageClass);
@@ -30,6 +32,8 @@ struct LeftOutItems {
   std::string Describe() const;
   // "named properties on 1 messages, 0 attachments without data".
   std::string DescribeParts() const;
+  // "messages=1 other items=0": the damaged ones.
+  std::string DescribeDamaged() const;
 };
 
 }  // namespace brantic

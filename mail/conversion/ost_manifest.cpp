@@ -11,6 +11,7 @@
 #include "mail/conversion/ndb_manifest_message.h"
 #include "mail/helpers/folder_depth.h"
 #include "mail/helpers/wide_text.h"
+#include "mail/ndb/folder_contents.h"
 #include "mail/ndb/folder_messages.h"
 #include "mail/ndb/folder_tree.h"
 #include "mail/ndb/named_properties.h"
@@ -92,6 +93,7 @@ class ManifestWalk {
   void Run(const std::vector<ndb::FolderSummary>& tree) {
     objects_.OpenRoot();
     if (!tree.empty()) WalkTreeFolder(tree, MailRootIn(tree), std::wstring());
+    CountMessagesOfLostFolders();
     objects_.Leave();
   }
 
@@ -211,10 +213,55 @@ class ManifestWalk {
     return ReadNdbManifestMessage(object, pass_.files, pass_.leftOut, categoriesProperty_);
   }
 
+  // Counts a message left out as damaged by its class; one not known counts as e-mail.
+  void CountDamaged(const std::string& messageClass) {
+    if (!messageClass.empty() && ndb::ClassifyMessageClass(messageClass) == ndb::MessageKind::kOther) {
+      ++pass_.leftOut.damagedOtherItems;
+    } else {
+      ++pass_.leftOut.damagedMessages;
+    }
+  }
+
+  // Whether messages without a position are counted: a conversion of chosen messages cannot
+  // tell whether they were chosen.
+  bool CountsLostMessages() const {
+    return !pass_.nodeDatabase->LostNodeRanges().empty() && !(pass_.skipFilter != nullptr && *pass_.skipFilter) &&
+           !LimitReached() && !pass_.calls.damaged();
+  }
+
+  // The messages the folder's contents table lists whose nodes were lost with a page of the
+  // node B-tree.
+  void CountLostMessages(std::uint32_t folderNid) {
+    if (!CountsLostMessages()) return;
+    try {
+      for (const ndb::ContentsRow& listed : ndb::LostMessagesOf(*pass_.nodeDatabase, folderNid)) {
+        CountDamaged(listed.messageClass);
+      }
+    } catch (const std::bad_alloc&) {
+    }
+  }
+
+  // The messages whose folder was lost with a page of the node B-tree, which no folder walks.
+  void CountMessagesOfLostFolders() {
+    if (!CountsLostMessages()) return;
+    for (const ndb::NodeEntry* node : ndb::MessagesOfLostFolders(*pass_.nodeDatabase)) {
+      std::string messageClass;
+      try {
+        const ndb::MessageObject object(*pass_.nodeDatabase, *node);
+        messageClass = object.Properties().String(kPropertyMessageClass).value_or(std::string());
+      } catch (const ndb::FormatError&) {
+      } catch (const ndb::UnsupportedValue&) {
+      }
+      CountDamaged(messageClass);
+    }
+  }
+
   void WalkNodeDatabaseMessages(std::uint32_t folderNid, const std::wstring& path) {
     const std::span<const ndb::NodeEntry* const> nodes = index_->MessagesOf(folderNid);
     // Whether a message of the folder reads here, so that damage met is its messages' own.
     std::optional<bool> folderReads;
+    // Read when the first damaged message is met, for its class.
+    std::optional<ndb::FolderContents> contents;
     std::int32_t position = -1;
     for (const ndb::NodeEntry* node : nodes) {
       ++position;
@@ -230,13 +277,22 @@ class ManifestWalk {
         }
         // Damaged data cost the message alone: the library's open of a large folder takes
         // minutes. When no message reads, the library is asked and says why it cannot.
-        if (*folderReads && !Skipped(path, position)) ++pass_.leftOut.damagedMessages;
+        if (*folderReads && !Skipped(path, position)) {
+          try {
+            if (!contents) contents.emplace(*pass_.nodeDatabase, folderNid);
+            const std::optional<ndb::ContentsRow> listed = contents->Find(node->nid);
+            CountDamaged(listed ? listed->messageClass : std::string());
+          } catch (const std::bad_alloc&) {
+            CountDamaged(std::string());
+          }
+        }
         readHere = *folderReads;
       } catch (const ndb::UnsupportedValue&) {
       } catch (const std::bad_alloc&) {
       }
       if (!readHere) WriteMessageById(node->nid, path, position);
     }
+    if (!LimitReached() && !pass_.calls.damaged()) CountLostMessages(folderNid);
   }
 
   void WriteMessageById(std::uint32_t nid, const std::wstring& path, std::int32_t position) {

@@ -132,7 +132,7 @@ bool RunConversion(Conversion& run, std::int32_t& converted, std::string& error)
   run.leftOut = pass.leftOut;
   PstLog("ost_left_out", ("not e-mail, not converted: " + pass.leftOut.Describe()).c_str());
   PstLog("ost_left_out", ("of the e-mail converted, not carried: " + pass.leftOut.DescribeParts()).c_str());
-  PstLog("ost_left_out", ("damaged, not converted: messages=" + std::to_string(pass.leftOut.damagedMessages)).c_str());
+  PstLog("ost_left_out", ("damaged, not converted: " + pass.leftOut.DescribeDamaged()).c_str());
   DumpManifestCopy(manifest);
   if (pass.written == 0) return true;
   std::string printed;
@@ -144,12 +144,20 @@ bool RunConversion(Conversion& run, std::int32_t& converted, std::string& error)
   return true;
 }
 
-// The node database of the source; null when the reader refuses the file.
-std::unique_ptr<ndb::NdbFile> OpenNodeDatabase(const fs::path& source) {
+// The node database of the source; null when the reader refuses the file, with `finalError`
+// set when a root of the file's B-trees cannot be read, which leaves the library nothing to
+// find either.
+std::unique_ptr<ndb::NdbFile> OpenNodeDatabase(const fs::path& source, std::string& finalError) {
   std::string refusal;
-  std::unique_ptr<ndb::NdbFile> file = ndb::NdbFile::Open(source, refusal);
-  if (!file) PstLog("ost_reader", ("the library reads every message: " + refusal).c_str());
-  return file;
+  bool rootDamaged = false;
+  std::unique_ptr<ndb::NdbFile> file = ndb::NdbFile::Open(source, refusal, &rootDamaged);
+  if (file) return file;
+  if (rootDamaged) {
+    finalError = "ConvertOstToPst: cannot read the source: " + refusal + ".";
+  } else {
+    PstLog("ost_reader", ("the library reads every message: " + refusal).c_str());
+  }
+  return nullptr;
 }
 
 // The node database's folder tree; nullopt when a name is left to the library (an unknown code
@@ -215,7 +223,9 @@ bool ConvertOstToPst(const fs::path& source, const fs::path& output, const fs::p
   }
   GuardedPffCalls calls("ost_to_pst");
   if (SignatureRejects(calls, source)) return Fail("ConvertOstToPst: not a valid OST/PST file (bad signature).");
-  const std::unique_ptr<ndb::NdbFile> nodeDatabase = OpenNodeDatabase(source);
+  std::string databaseError;
+  const std::unique_ptr<ndb::NdbFile> nodeDatabase = OpenNodeDatabase(source, databaseError);
+  if (!databaseError.empty()) return Fail(std::move(databaseError));
   const std::optional<std::vector<ndb::FolderSummary>> tree =
       nodeDatabase ? ListFolders(*nodeDatabase) : std::nullopt;
   MailboxFile mailbox(calls);

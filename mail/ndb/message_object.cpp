@@ -15,13 +15,9 @@ namespace {
 constexpr uint32_t kAttachmentTableNid = 0x671;
 constexpr uint32_t kRecipientTableNid = 0x692;
 
-constexpr uint16_t kPropertyMessageClass = 0x001A;
-constexpr uint16_t kPropertySubject = 0x0037;
-constexpr uint16_t kPropertyClientSubmitTime = 0x0039;
 constexpr uint16_t kPropertySenderName = 0x0C1A;
 constexpr uint16_t kPropertySenderAddress = 0x0C1F;
 constexpr uint16_t kPropertyDisplayTo = 0x0E04;
-constexpr uint16_t kPropertyDeliveryTime = 0x0E06;
 constexpr uint16_t kPropertyMessageFlags = 0x0E07;
 constexpr uint16_t kPropertyMessageSize = 0x0E08;
 constexpr uint16_t kPropertyBody = 0x1000;

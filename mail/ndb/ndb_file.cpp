@@ -3,6 +3,7 @@
 
 #include <algorithm>
 #include <array>
+#include <iterator>
 #include <new>
 
 #include "mail/ndb/file_header.h"
@@ -13,22 +14,38 @@
 #include "platform/large_pages.h"
 
 namespace ndb {
+namespace {
+
+// A root of either B-tree that cannot be read: no node or block of the file can be found.
+class UnreadableRoot : public FormatError {
+ public:
+  using FormatError::FormatError;
+};
+
+std::string NodeRootCause(const FormatError& error) {
+  return std::string("the root of the node B-tree cannot be read (") + error.what() + ")";
+}
+
+}  // namespace
 
 NdbFile::NdbFile(std::unique_ptr<ByteSource> source, const FileHeader& header)
     : source_(std::move(source)), header_(header) {}
 
 NdbFile::~NdbFile() = default;
 
-std::unique_ptr<NdbFile> NdbFile::Open(const std::filesystem::path& path, std::string& refusal) {
+std::unique_ptr<NdbFile> NdbFile::Open(const std::filesystem::path& path, std::string& refusal,
+                                       bool* rootDamaged) {
+  if (rootDamaged) *rootDamaged = false;
   std::unique_ptr<ByteSource> source = OpenFileSource(path, refusal);
   if (!source) return nullptr;
   auto cached = std::make_unique<RunCachedSource>(std::move(source));
   const RunCachedSource* runs = cached.get();
-  return Open(std::move(cached), runs, refusal);
+  return Open(std::move(cached), runs, refusal, rootDamaged);
 }
 
-std::unique_ptr<NdbFile> NdbFile::Open(std::unique_ptr<ByteSource> source, std::string& refusal) {
-  return Open(std::move(source), nullptr, refusal);
+std::unique_ptr<NdbFile> NdbFile::Open(std::unique_ptr<ByteSource> source, std::string& refusal,
+                                       bool* rootDamaged) {
+  return Open(std::move(source), nullptr, refusal, rootDamaged);
 }
 
 NdbFile::RunHold::RunHold(const NdbFile& file) : runs_(file.runs_) {
@@ -40,7 +57,8 @@ NdbFile::RunHold::~RunHold() {
 }
 
 std::unique_ptr<NdbFile> NdbFile::Open(std::unique_ptr<ByteSource> source, const RunCachedSource* runs,
-                                       std::string& refusal) {
+                                       std::string& refusal, bool* rootDamaged) {
+  if (rootDamaged) *rootDamaged = false;
   std::array<uint8_t, kHeaderBytes> bytes{};
   size_t available = static_cast<size_t>(std::min<uint64_t>(source->Size(), bytes.size()));
   if (!source->ReadAt(0, std::span(bytes.data(), available))) {
@@ -55,6 +73,10 @@ std::unique_ptr<NdbFile> NdbFile::Open(std::unique_ptr<ByteSource> source, const
     // The B-tree walk reads its pages through the runs.
     const RunHold hold(*file);
     file->LoadTrees();
+  } catch (const UnreadableRoot& error) {
+    refusal = error.what();
+    if (rootDamaged) *rootDamaged = true;
+    return nullptr;
   } catch (const FormatError& error) {
     refusal = error.what();
     return nullptr;
@@ -65,36 +87,66 @@ std::unique_ptr<NdbFile> NdbFile::Open(std::unique_ptr<ByteSource> source, const
 // Lists the leaf pages below `ref` in order, reading only the pages above them; levels must
 // fall by one per step, so no page is reached twice on one path and the walk ends. A leaf is
 // checked when it is read.
-void NdbFile::CollectLeafPages(const PageRef& ref, uint8_t pageType, int expectedLevel,
-                               unsigned depth, std::vector<PageRef>& leaves) {
+void NdbFile::CollectLeafPages(const PageRef& ref, int expectedLevel, unsigned depth, uint64_t low,
+                               uint64_t high, std::vector<NodeLeaf>& leaves) {
   if (depth > kMaxTreeDepth) throw FormatError("B-tree too deep");
   if (pagesLeft_ == 0) throw FormatError("B-tree pages repeat");
   --pagesLeft_;
   if (expectedLevel == 0) {
-    leaves.push_back(ref);
+    leaves.push_back({ref, low, high});
     return;
   }
   const FormatLayout& layout = LayoutOf(header_.format);
   TreePage page;
-  ReadTreePage(*source_, layout, ref, pageType, expectedLevel, page);
+  try {
+    ReadTreePage(*source_, layout, ref, kPageTypeNodeTree, expectedLevel, page);
+  } catch (const FormatError& error) {
+    if (depth == 0) throw UnreadableRoot(NodeRootCause(error));
+    LoseNodes(low, high, error);
+    return;
+  }
   if (page.level == 0) {
-    leaves.push_back(ref);
+    leaves.push_back({ref, low, high});
     return;
   }
   unsigned width = layout.width;
   for (unsigned i = 0; i < page.count; ++i) {
     const uint8_t* entry = page.Entry(i);
     PageRef child{LoadLe(entry + width, width), LoadLe(entry + 2 * width, width)};
-    CollectLeafPages(child, pageType, page.level - 1, depth + 1, leaves);
+    // A child holds the ids from its key up to the next child's key.
+    const uint64_t childLow = depth == 0 && i == 0 ? 0 : LoadLe(entry, width);
+    const uint64_t nextLow = i + 1 < page.count ? LoadLe(page.Entry(i + 1), width) : 0;
+    const uint64_t childHigh = i + 1 < page.count ? std::max<uint64_t>(nextLow, 1) - 1 : high;
+    CollectLeafPages(child, page.level - 1, depth + 1, childLow, std::max(childLow, childHigh), leaves);
   }
+}
+
+void NdbFile::LoseNodes(uint64_t low, uint64_t high, const FormatError& cause) {
+  if (lostNodes_.empty()) firstLoss_ = cause.what();
+  lostNodes_.push_back({static_cast<uint32_t>(std::min<uint64_t>(low, UINT32_MAX)),
+                        static_cast<uint32_t>(std::min<uint64_t>(high, UINT32_MAX))});
+}
+
+void NdbFile::MergeLostNodes() {
+  std::sort(lostNodes_.begin(), lostNodes_.end(),
+            [](const LostNodeRange& a, const LostNodeRange& b) { return a.first < b.first; });
+  std::vector<LostNodeRange> merged;
+  for (const LostNodeRange& range : lostNodes_) {
+    if (!merged.empty() && range.first <= uint64_t{merged.back().last} + 1) {
+      merged.back().last = std::max(merged.back().last, range.last);
+    } else {
+      merged.push_back(range);
+    }
+  }
+  lostNodes_ = std::move(merged);
 }
 
 void NdbFile::LoadTrees() {
   const FormatLayout& layout = LayoutOf(header_.format);
   unsigned width = layout.width;
   pagesLeft_ = source_->Size() / layout.pageSize;
-  std::vector<PageRef> leaves;
-  CollectLeafPages(header_.nodeTreeRoot, kPageTypeNodeTree, -1, 0, leaves);
+  std::vector<NodeLeaf> leaves;
+  CollectLeafPages(header_.nodeTreeRoot, -1, 0, 0, UINT64_MAX, leaves);
   // Room for full leaves at once: untouched room costs no memory.
   try {
     platform::ReserveOnLargePages(nodes_, leaves.size() * (layout.pageMetaAt / (4 * width)));
@@ -102,8 +154,17 @@ void NdbFile::LoadTrees() {
     // The entries are then added one by one.
   }
   TreePage page;
-  for (const PageRef& leaf : leaves) {
-    ReadTreePage(*source_, layout, leaf, kPageTypeNodeTree, 0, page);
+  for (const NodeLeaf& leaf : leaves) {
+    try {
+      ReadTreePage(*source_, layout, leaf.ref, kPageTypeNodeTree, 0, page);
+    } catch (const FormatError& error) {
+      // A root that is a leaf leaves nothing to read.
+      if (leaves.size() == 1 && leaf.ref.offset == header_.nodeTreeRoot.offset) {
+        throw UnreadableRoot(NodeRootCause(error));
+      }
+      LoseNodes(leaf.low, leaf.high, error);
+      continue;
+    }
     for (unsigned i = 0; i < page.count; ++i) {
       const uint8_t* entry = page.Entry(i);
       nodes_.push_back({static_cast<uint32_t>(LoadLe(entry, 4)), LoadLe(entry + width, width),
@@ -111,11 +172,24 @@ void NdbFile::LoadTrees() {
                         static_cast<uint32_t>(LoadLe(entry + 3 * width, 4))});
     }
   }
+  // A tree of which no page below the root reads is refused as a damaged one.
+  if (nodes_.empty() && !lostNodes_.empty()) throw FormatError(firstLoss_);
   StableSortUnlessSorted(nodes_, [](const NodeEntry& a, const NodeEntry& b) { return a.nid < b.nid; });
+  MergeLostNodes();
   // The block tree is read as blocks are asked for; its root is checked now.
   TreePage root;
-  ReadTreePage(*source_, layout, header_.blockTreeRoot, kPageTypeBlockTree, -1, root);
+  try {
+    ReadTreePage(*source_, layout, header_.blockTreeRoot, kPageTypeBlockTree, -1, root);
+  } catch (const FormatError& error) {
+    throw UnreadableRoot(std::string("the root of the block B-tree cannot be read (") + error.what() + ")");
+  }
   blocks_ = std::make_unique<BlockIndex>(*source_, header_.format, header_.blockTreeRoot);
+}
+
+bool NdbFile::NodeLost(uint32_t nid) const {
+  auto after = std::upper_bound(lostNodes_.begin(), lostNodes_.end(), nid,
+                                [](uint32_t key, const LostNodeRange& range) { return key < range.first; });
+  return after != lostNodes_.begin() && nid <= std::prev(after)->last;
 }
 
 const NodeEntry* NdbFile::FindNode(uint32_t nid) const {

@@ -1,6 +1,7 @@
 // A read-only node database over a mailbox file: its node B-tree held in memory, its block
 // B-tree read as blocks are asked for, decoded data blocks, data trees and subnode trees.
-// Every structure read is checked against the file; a contradiction raises FormatError.
+// Every structure read is checked against the file; a contradiction raises FormatError. A
+// page of the node B-tree below its root that cannot be read costs the nodes it held alone.
 #pragma once
 
 #include <filesystem>
@@ -25,9 +26,13 @@ class RunCachedSource;
 class NdbFile {
  public:
   // Null with `refusal` set when the file is not a mailbox this reader supports or its
-  // B-trees are damaged; callers then use another reader.
-  static std::unique_ptr<NdbFile> Open(const std::filesystem::path& path, std::string& refusal);
-  static std::unique_ptr<NdbFile> Open(std::unique_ptr<ByteSource> source, std::string& refusal);
+  // B-trees are damaged; callers then use another reader. `rootDamaged`, when given, tells
+  // whether the refusal is a root of the node or block B-tree that cannot be read, which
+  // leaves no node or block of the file to be found.
+  static std::unique_ptr<NdbFile> Open(const std::filesystem::path& path, std::string& refusal,
+                                       bool* rootDamaged = nullptr);
+  static std::unique_ptr<NdbFile> Open(std::unique_ptr<ByteSource> source, std::string& refusal,
+                                       bool* rootDamaged = nullptr);
   ~NdbFile();
 
   // While one lives, the small reads of a file opened by path are served from a few cached
@@ -50,6 +55,15 @@ class NdbFile {
   // call.
   const std::vector<BlockEntry>& Blocks() const;
   const NodeEntry* FindNode(uint32_t nid) const;
+  // The node ids, [first, last], of the node B-tree's pages that could not be read, ordered
+  // and apart; their nodes are missing from Nodes().
+  struct LostNodeRange {
+    uint32_t first = 0;
+    uint32_t last = 0;
+  };
+  const std::vector<LostNodeRange>& LostNodeRanges() const { return lostNodes_; }
+  // Whether a node of this id would have been listed on a page that could not be read.
+  bool NodeLost(uint32_t nid) const;
   // The message nodes of each folder, found on the first call (which may come from any
   // thread) and kept with the file.
   const FolderMessageIndex& MessagesByFolder() const;
@@ -84,10 +98,21 @@ class NdbFile {
   NdbFile(std::unique_ptr<ByteSource> source, const FileHeader& header);
   // `runs`, when given, is `source`.
   static std::unique_ptr<NdbFile> Open(std::unique_ptr<ByteSource> source, const RunCachedSource* runs,
-                                       std::string& refusal);
+                                       std::string& refusal, bool* rootDamaged);
+  // A leaf page of the node B-tree with the node ids below it, [low, high].
+  struct NodeLeaf {
+    PageRef ref;
+    uint64_t low = 0;
+    uint64_t high = 0;
+  };
   void LoadTrees();
-  void CollectLeafPages(const PageRef& ref, uint8_t pageType, int expectedLevel, unsigned depth,
-                        std::vector<PageRef>& leaves);
+  // Lists the leaf pages below `ref`; a page below the root that cannot be read is counted
+  // lost with the ids below it.
+  void CollectLeafPages(const PageRef& ref, int expectedLevel, unsigned depth, uint64_t low, uint64_t high,
+                        std::vector<NodeLeaf>& leaves);
+  void LoseNodes(uint64_t low, uint64_t high, const FormatError& cause);
+  // Orders the lost ranges and joins those that touch.
+  void MergeLostNodes();
   // The leaf blocks of a data tree in order. `expectedLevel` is -1 at the top of a value,
   // then the level the parent promised; a sound tree's blocks fit in the file once each, so
   // `bytesLeft` stops trees that repeat blocks.
@@ -115,6 +140,8 @@ class NdbFile {
   const RunCachedSource* runs_ = nullptr;  // source_ when it caches runs
   FileHeader header_;
   std::vector<NodeEntry> nodes_;
+  std::vector<LostNodeRange> lostNodes_;
+  std::string firstLoss_;  // why the first lost page could not be read
   std::unique_ptr<BlockIndex> blocks_;
   uint64_t pagesLeft_ = 0;  // a sound tree reads each page once
   mutable std::once_flag messagesByFolderOnce_;

@@ -32,6 +32,12 @@ constexpr uint16_t kTypeMultipleUnicode = 0x101F;
 // The display name of a folder, a recipient or an attachment.
 constexpr uint16_t kPropertyDisplayName = 0x3001;
 
+// A message's class, subject and times, in its properties and its folder's contents table.
+constexpr uint16_t kPropertyMessageClass = 0x001A;
+constexpr uint16_t kPropertySubject = 0x0037;
+constexpr uint16_t kPropertyClientSubmitTime = 0x0039;
+constexpr uint16_t kPropertyDeliveryTime = 0x0E06;
+
 // The code pages an object names for its 8-bit strings and its HTML body.
 constexpr uint16_t kPropertyInternetCodePage = 0x3FDE;
 constexpr uint16_t kPropertyMessageCodePage = 0x3FFD;

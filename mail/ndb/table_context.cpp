@@ -124,6 +124,14 @@ std::optional<uint32_t> TableContext::Integer32(size_t row, uint16_t propertyId)
   return static_cast<uint32_t>(LoadLe(cell->data(), 4));
 }
 
+std::optional<uint64_t> TableContext::Integer64(size_t row, uint16_t propertyId) const {
+  const TableColumn* column = FindColumn(propertyId);
+  if (!column || (column->type != kTypeInteger64 && column->type != kTypeTime)) return std::nullopt;
+  auto cell = Cell(row, *column);
+  if (!cell) return std::nullopt;
+  return LoadLe(cell->data(), 8);
+}
+
 std::optional<std::string> TableContext::String(size_t row, uint16_t propertyId) const {
   const TableColumn* column = FindColumn(propertyId);
   if (!column || (column->type != kTypeUnicode && column->type != kTypeString8)) return std::nullopt;

@@ -37,6 +37,8 @@ class TableContext {
   // Each cell reader gives nullopt when the column is absent, of another type or the cell
   // empty, and raises FormatError when the value cannot be read; `row` < RowCount().
   std::optional<uint32_t> Integer32(size_t row, uint16_t propertyId) const;
+  // An 8-byte integer or time.
+  std::optional<uint64_t> Integer64(size_t row, uint16_t propertyId) const;
   std::optional<std::string> String(size_t row, uint16_t propertyId) const;
 
  private:

@@ -27,4 +27,23 @@ void ReadTreePage(const ByteSource& source, const FormatLayout& layout, const Pa
   }
 }
 
+uint64_t LeafPageFor(const ByteSource& source, const FormatLayout& layout, const PageRef& root, uint8_t pageType,
+                     uint64_t key) {
+  TreePage page;
+  PageRef at = root;
+  int level = -1;
+  for (unsigned depth = 0; depth <= kMaxTreeDepth; ++depth) {
+    ReadTreePage(source, layout, at, pageType, level, page);
+    if (page.level == 0) return at.offset;
+    // The child whose key is the last at or below `key`, else the first.
+    unsigned child = 0;
+    while (child + 1 < page.count && LoadLe(page.Entry(child + 1), layout.width) <= key) ++child;
+    if (page.count == 0) throw FormatError("B-tree page without entries");
+    const uint8_t* entry = page.Entry(child);
+    at = {LoadLe(entry + layout.width, layout.width), LoadLe(entry + 2 * layout.width, layout.width)};
+    level = page.level - 1;
+  }
+  throw FormatError("B-tree too deep");
+}
+
 }  // namespace ndb

@@ -26,4 +26,9 @@ struct TreePage {
 void ReadTreePage(const ByteSource& source, const FormatLayout& layout, const PageRef& ref,
                   uint8_t pageType, int expectedLevel, TreePage& page);
 
+// The offset of the leaf page below `root` that lists, or would list, `key`, found by a
+// descent; raises FormatError as ReadTreePage does.
+uint64_t LeafPageFor(const ByteSource& source, const FormatLayout& layout, const PageRef& root, uint8_t pageType,
+                     uint64_t key);
+
 }  // namespace ndb

@@ -25,12 +25,16 @@
 #include "mail/message/pst_message.h"
 #include "mail/ndb/format_layout.h"
 #include "mail/pff/guarded_pff_calls.h"
+#include "tests/mail/ndb/damaged_mailbox_checks.h"
 #include "tests/mail/support/scratch_runtime_folder.h"
 #include "tools/pst_writer/mailbox_generator.h"
 
 namespace {
 
 using brantic::PstMessageInfo;
+using testsupport::LargestFolder;
+using testsupport::ManifestRun;
+using testsupport::WriteManifestWithoutTheLibrary;
 
 constexpr uint64_t kSpan = 4096;
 constexpr uint32_t kNodeTypeContentsTable = 0x0E;
@@ -87,14 +91,6 @@ uint64_t BlockTreeLeafListing(const ndb::Bytes& bytes, uint64_t bid) {
     }
   }
   return 0;
-}
-
-int32_t LargestFolder(PstArchive& archive) {
-  int32_t largest = 0;
-  for (int32_t i = 0; i < static_cast<int32_t>(archive.folders.size()); ++i) {
-    if (archive.folders[i].messageCount > archive.folders[largest].messageCount) largest = i;
-  }
-  return largest;
 }
 
 class DamagedFolder : public ::testing::Test {
@@ -253,35 +249,6 @@ TEST_F(DamagedFolder, ADamagedBlockLosesOnlyItsMessages) {
     ExpectOnlyTheSpoiledLost(path, damage, true, salvaged);
     ExpectOnlyTheSpoiledLost(path, damage, false, salvaged);
   }
-}
-
-// A conversion's manifest over the node database and `tree`, with a library stand-in that
-// counts what asks for it and refuses.
-struct ManifestRun {
-  int libraryAsked = 0;
-  int32_t written = 0;
-  int32_t libraryMessages = 0;
-  brantic::LeftOutItems leftOut;
-};
-
-ManifestRun WriteManifestWithoutTheLibrary(const ndb::NdbFile& file, const std::vector<ndb::FolderSummary>& tree,
-                                           const std::filesystem::path& dataFolder) {
-  ManifestRun run;
-  GuardedPffCalls calls("test");
-  const auto refuse = [&run]() -> LibpffFile* {
-    ++run.libraryAsked;
-    return nullptr;
-  };
-  std::filesystem::create_directories(dataFolder);
-  brantic::ManifestFiles files(dataFolder, true);
-  std::ostringstream out;
-  brantic::ManifestPass pass{calls, refuse, &file, 0, files, 0, nullptr, out};
-  brantic::WriteManifestFromNodeDatabase(pass, tree);
-  EXPECT_TRUE(files.FinishData());
-  run.written = pass.written;
-  run.libraryMessages = pass.libraryMessages;
-  run.leftOut = pass.leftOut;
-  return run;
 }
 
 // A conversion to PST over the node database leaves out only the messages that damaged data

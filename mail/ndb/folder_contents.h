@@ -1,0 +1,54 @@
+// A folder's contents table, which names its messages apart from the node B-tree: what the
+// table says of a message the node database cannot reach or read.
+#pragma once
+
+#include <cstdint>
+#include <memory>
+#include <optional>
+#include <string>
+#include <utility>
+#include <vector>
+
+#include "mail/ndb/ndb_file.h"
+
+namespace ndb {
+
+class TableContext;
+
+// What a folder's contents table holds of one message.
+struct ContentsRow {
+  uint32_t nid = 0;
+  std::string messageClass;  // empty when the table has none
+  std::string subject;       // as stored, with any subject-prefix marker
+  uint64_t deliveryTime = 0; // FILETIME of delivery, else of submission; 0 when the table has none
+};
+
+// The table's row ids read once; a row's cells read when asked for.
+class FolderContents {
+ public:
+  // Lists nothing when the folder has no contents table or it cannot be read.
+  FolderContents(const NdbFile& file, uint32_t folderNid);
+  ~FolderContents();
+  // The row of a message, its cells that cannot be read left empty; nullopt when the table
+  // does not list it.
+  std::optional<ContentsRow> Find(uint32_t nid) const;
+  // The messages the table lists whose nodes were on a page of the node B-tree that could
+  // not be read, in table order.
+  std::vector<ContentsRow> Lost() const;
+
+ private:
+  ContentsRow RowAt(size_t row) const;
+
+  const NdbFile& file_;
+  std::unique_ptr<TableContext> table_;
+  std::vector<std::pair<uint32_t, uint32_t>> rowByNid_;  // node id, row; ordered by node id
+};
+
+// The messages of a folder lost with unreadable pages of the node B-tree (FolderContents::Lost);
+// none, without reading the table, when the file lost no page.
+std::vector<ContentsRow> LostMessagesOf(const NdbFile& file, uint32_t folderNid);
+// The message nodes whose folder's node was on an unreadable page of the node B-tree, so that
+// no folder lists them, in node-id order.
+std::vector<const NodeEntry*> MessagesOfLostFolders(const NdbFile& file);
+
+}  // namespace ndb
