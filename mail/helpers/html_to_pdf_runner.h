@@ -54,3 +54,10 @@ bool RunWkhtmltopdfMulti(const std::filesystem::path& tool, const std::vector<st
 bool RunWkhtmltopdf(const std::filesystem::path& tool, const std::filesystem::path& input,
                     const std::filesystem::path& output, unsigned timeoutSeconds, ProcessRunResult& result,
                     std::string& error);
+
+// RunWkhtmltopdf that leaves the whole PDF under its work name beside the output, in `staged`,
+// for the caller to rename over the output or remove; the output is not touched. Empty on
+// failure.
+bool RunWkhtmltopdfStaged(const std::filesystem::path& tool, const std::filesystem::path& input,
+                          const std::filesystem::path& output, unsigned timeoutSeconds, ProcessRunResult& result,
+                          std::string& error, std::filesystem::path& staged);

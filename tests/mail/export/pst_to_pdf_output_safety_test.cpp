@@ -85,6 +85,7 @@ class PstOutputSafetyTest : public ::testing::Test {
     options.outputFormat = road.format;
     options.mergeIntoOne = road.merged;
     options.flatOutput = true;
+    options.converterThreads = converterThreads_;
     const bool exported = brantic::ExportPstToPdf(mailbox_, destination, options);
     error_ = GetLastEngineError();
     converted_ = brantic::GetLastConvertedCount();
@@ -124,6 +125,8 @@ class PstOutputSafetyTest : public ::testing::Test {
   testsupport::FakeConverter converter_{converterFolder_};
   std::string error_;
   std::int32_t converted_ = -1;
+  // One PDF made at a time: the disk fills and the gate counts files in message order.
+  unsigned converterThreads_ = 1;
 };
 
 TEST_F(PstOutputSafetyTest, AFullDiskStopsTheRunWithItsCountsAndKeepsOlderCopies) {
@@ -269,6 +272,8 @@ TEST_F(PstOutputSafetyTest, ATextLayerThatCannotBeRewrittenKeepsTheConverterPdf)
 }
 
 TEST_F(PstOutputSafetyTest, AKillAtTheRenameKeepsTheOlderCopyAndTheNextRunCleansUp) {
+  // PDFs reach their names in message order, however many are made at once.
+  converterThreads_ = 4;
   for (const Road* road : {&kPdfEach, &kPdfMerged, &kHtml, &kText}) {
     SCOPED_TRACE(road->name);
     const std::map<std::string, std::string> reference = Reference(*road);
