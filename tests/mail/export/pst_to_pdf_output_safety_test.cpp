@@ -163,6 +163,24 @@ TEST_F(PstOutputSafetyTest, AFullDiskStopsTheRunWithItsCountsAndKeepsOlderCopies
   }
 }
 
+// With several PDFs made at once, which of them the disk still takes is a matter of timing;
+// every output is whole or the older copy all the same, and the counts say which.
+TEST_F(PstOutputSafetyTest, AFullDiskUnderSeveralConverterRunsLeavesWholeFilesOrOlderCopies) {
+  converterThreads_ = 4;
+  const std::map<std::string, std::string> reference = Reference(kPdfEach);
+  testsupport::SmallTmpfs tmpfs(runtime_.path() / "mount", 160 * 1024);
+  if (!tmpfs.mounted()) GTEST_SKIP() << "no small file system for the test: " << tmpfs.reason();
+  const fs::path destination = tmpfs.path() / "out";
+  PlantOlderCopies(kPdfEach, destination);
+
+  EXPECT_FALSE(Export(kPdfEach, destination));
+  const int fresh = CountNewCheckingTheRest(destination, reference);
+  EXPECT_LT(fresh, kMessages);
+  EXPECT_EQ(converted_, fresh);
+  EXPECT_EQ(TemporariesIn(destination), 0u);
+  EXPECT_FALSE(error_.empty());
+}
+
 TEST_F(PstOutputSafetyTest, AWriteErrorAtAChosenFileStopsTheRunOrFailsThatFileAlone) {
   const struct {
     const Road& road;
