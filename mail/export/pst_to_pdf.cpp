@@ -2,21 +2,18 @@
 
 #include <algorithm>
 #include <atomic>
-#include <set>
 #include <system_error>
 #include <vector>
 
 #include "mail/archive/pst_archive.h"
 #include "mail/export/export_write_errors.h"
 #include "mail/export/merged_html.h"
-#include "mail/export/pdf_message_pipeline.h"
 #include "mail/export/pdf_export_names.h"
+#include "mail/export/pdf_message_pipeline.h"
 #include "mail/export/staged_pdf.h"
 #include "mail/helpers/file_helpers.h"
 #include "mail/helpers/folder_helpers.h"
 #include "mail/helpers/html_text.h"
-#include "mail/helpers/html_to_pdf_runner.h"
-#include "mail/helpers/temp_sibling.h"
 #include "mail/helpers/wkhtmltopdf_lookup.h"
 #include "mail/helpers/work_folder.h"
 #include "mail/log/engine_error.h"
