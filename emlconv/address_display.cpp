@@ -3,6 +3,8 @@
 #include <string>
 
 #include "emlconv/byte_text.h"
+#include "emlconv/encoded_words.h"
+#include "emlconv/header_texts.h"
 
 namespace quillfen {
 namespace {
@@ -112,16 +114,65 @@ void AddMailbox(std::vector<Mailbox>& mailboxes, Mailbox mailbox) {
   if (!mailbox.name.empty() || !mailbox.address.empty()) mailboxes.push_back(std::move(mailbox));
 }
 
-// Marks the group's last member; an empty group is its name alone.
+// Marks the group's last member; an empty group is an item without name or address that
+// starts and ends it.
 void EndGroup(std::vector<Mailbox>& mailboxes, std::size_t groupStart, const std::string& groupName) {
   if (mailboxes.size() > groupStart) {
     mailboxes.back().endsGroup = true;
   } else if (!groupName.empty()) {
-    mailboxes.push_back({groupName, "", "", false});
+    mailboxes.push_back({"", "", groupName, true});
+  }
+}
+
+// The end of the encoded word "=?charset?x?text?=" at `at`, or `at` when none starts there.
+std::size_t EncodedWordEnd(std::string_view value, std::size_t at) {
+  if (value.compare(at, 2, "=?") != 0) return at;
+  const std::size_t charsetEnd = value.find('?', at + 2);
+  if (charsetEnd == std::string_view::npos || charsetEnd + 2 >= value.size() || value[charsetEnd + 2] != '?') return at;
+  const std::size_t close = value.find("?=", charsetEnd + 3);
+  return close == std::string_view::npos ? at : close + 2;
+}
+
+// The end of the run of encoded words at `at`, blanks between them included; `at` when none
+// starts there.
+std::size_t EncodedRunEnd(std::string_view value, std::size_t at) {
+  std::size_t end = EncodedWordEnd(value, at);
+  if (end == at) return at;
+  for (;;) {
+    std::size_t next = end;
+    while (next < value.size() && IsSpaceByte(value[next])) ++next;
+    const std::size_t wordEnd = EncodedWordEnd(value, next);
+    if (wordEnd == next) return end;
+    end = wordEnd;
   }
 }
 
 }  // namespace
+
+std::string DecodeAddressHeaderWords(std::string_view value) {
+  std::string shown;
+  bool quotedAny = false;
+  std::size_t done = 0;
+  bool inQuote = false;
+  for (std::size_t at = 0; at < value.size(); ++at) {
+    if (value[at] == '\\' && inQuote) {
+      ++at;
+      continue;
+    }
+    if (value[at] == '"') inQuote = !inQuote;
+    const std::size_t runEnd = inQuote ? at : EncodedRunEnd(value, at);
+    if (runEnd == at) continue;
+    const std::string text = DecodeHeaderWords(value.substr(at, runEnd - at));
+    if (text.find_first_of(kNameSplitters) != std::string::npos) {
+      shown += DecodeHeaderWords(value.substr(done, at - done)) + ShownDisplayName(text);
+      done = runEnd;
+      quotedAny = true;
+    }
+    at = runEnd - 1;
+  }
+  // Without a quoted run the value is decoded whole, as any other header.
+  return quotedAny ? shown + DecodeHeaderWords(value.substr(done)) : DecodeHeaderWords(value);
+}
 
 std::vector<Mailbox> ParseDisplayMailboxes(std::string_view value) {
   std::vector<Mailbox> mailboxes;

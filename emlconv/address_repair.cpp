@@ -59,6 +59,14 @@ std::string RepairAddressList(std::string_view list, bool& anyValid, bool keepGr
   std::string result;
   bool inGroup = false;
   for (Mailbox& mailbox : ParseDisplayMailboxes(list)) {
+    // An empty group stays one where groups are kept, else its name stands for a mailbox.
+    if (mailbox.name.empty() && mailbox.address.empty()) {
+      if (keepGroups) {
+        result += (result.empty() ? "" : ", ") + EncodeDisplayName(mailbox.group) + ":;";
+        continue;
+      }
+      mailbox.name = mailbox.group;
+    }
     if (StartsWithNoCase(mailbox.address, "smtp:")) mailbox.address = TrimSpaces(std::string_view(mailbox.address).substr(5));
     if (IsValidAddress(mailbox.address)) {
       anyValid = true;

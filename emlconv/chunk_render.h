@@ -37,8 +37,10 @@ struct ChunkFailureHooks {
 
 class ChunkRenderer {
  public:
-  ChunkRenderer(std::filesystem::path tool, std::filesystem::path jobFolder, ChunkFailureHooks hooks)
-      : tool_(std::move(tool)), jobFolder_(std::move(jobFolder)), hooks_(hooks) {}
+  // The parts go to the job folder; notes name output, the PDF they are joined into.
+  ChunkRenderer(std::filesystem::path tool, std::filesystem::path jobFolder, std::filesystem::path output,
+                ChunkFailureHooks hooks)
+      : tool_(std::move(tool)), jobFolder_(std::move(jobFolder)), output_(std::move(output)), hooks_(hooks) {}
 
   // Renders chunk number (from 1) of total; the parts that render are appended in order.
   void RenderChunk(const ChunkBlock& chunk, std::uint32_t number, std::uint32_t total);
@@ -54,6 +56,7 @@ class ChunkRenderer {
 
   std::filesystem::path tool_;
   std::filesystem::path jobFolder_;
+  std::filesystem::path output_;
   ChunkFailureHooks hooks_;
   std::uint32_t partCounter_ = 0;
   std::vector<std::filesystem::path> parts_;

@@ -59,7 +59,7 @@ bool RenderPdf(const std::vector<ChunkPage>& chunks, const std::filesystem::path
     lastError = "wkhtmltopdf path not configured.";
     return false;
   }
-  ChunkRenderer renderer(tool, jobFolder, ChunkFailureHooks::FromEnvironment());
+  ChunkRenderer renderer(tool, jobFolder, output, ChunkFailureHooks::FromEnvironment());
   const auto total = static_cast<std::uint32_t>(chunks.size());
   for (std::uint32_t j = 1; j <= total; ++j) {
     const ChunkPage& chunk = chunks[j - 1];
@@ -127,7 +127,7 @@ bool ConvertEmlBatchCombined(const std::vector<std::filesystem::path>& emlPaths,
   }
   RemoveStaleSiblings(output);
   if (!written || !pages.Finish()) {
-    lastError = "Cannot write combined HTML chunk.";
+    lastError = "Cannot write combined HTML chunk. " + pages.failure();
     return false;
   }
   EmlLogPrintf("quillfen: merged %d message(s) -> %zu html chunk(s), %llu bytes", count, pages.chunks().size(),

@@ -1,10 +1,16 @@
 #include "emlconv/combined_pages.h"
 
+#include <fcntl.h>
+#include <unistd.h>
+
+#include <cerrno>
 #include <cstdio>
-#include <fstream>
 #include <system_error>
 
 #include "emlconv/page_shell.h"
+#include "mail/helpers/file_helpers.h"
+#include "platform/unique_fd.h"
+#include "services/raw_syscalls.h"
 
 namespace quillfen {
 
@@ -59,11 +65,15 @@ bool CombinedPages::Flush() {
   ChunkPage& chunk = chunks_.back();
   chunk.bytes += buffer_.size();
   totalBytes_ += buffer_.size();
-  std::ofstream file(chunk.path, std::ios::binary | std::ios::app);
-  file.write(buffer_.data(), static_cast<std::streamsize>(buffer_.size()));
-  const bool written = static_cast<bool>(file);
+  std::error_code error;
+  platform::UniqueFd file(::open(chunk.path.c_str(), O_WRONLY | O_APPEND | O_CREAT | O_CLOEXEC, 0666));
+  if (!file.IsOpen() || !services::raw::WriteAll(file.Get(), buffer_.data(), buffer_.size()) ||
+      ::close(file.Release()) != 0) {
+    error.assign(errno, std::generic_category());
+  }
   buffer_.clear();
-  return written;
+  if (error && failure_.empty()) failure_ = CannotWriteText(chunk.path, error);
+  return !error;
 }
 
 }  // namespace quillfen

@@ -37,6 +37,8 @@ class CombinedPages {
   // Ends the last page; false on a write failure.
   bool Finish();
 
+  // "Cannot write <page>: <reason>." of the first failed write; empty when none failed.
+  const std::string& failure() const { return failure_; }
   const std::vector<ChunkPage>& chunks() const { return chunks_; }
   std::uint64_t totalBytes() const { return totalBytes_; }
 
@@ -48,6 +50,7 @@ class CombinedPages {
   std::vector<ChunkPage> chunks_;
   std::string buffer_;
   std::uint64_t totalBytes_ = 0;
+  std::string failure_;
 };
 
 }  // namespace quillfen

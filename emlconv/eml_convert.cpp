@@ -13,6 +13,7 @@
 #include "mail/helpers/temp_sibling.h"
 #include "mail/helpers/wkhtmltopdf_lookup.h"
 #include "platform/aside_file.h"
+#include "platform/output_folder.h"
 #include "platform/text.h"
 
 namespace quillfen {
@@ -36,6 +37,14 @@ bool ValidOptions(const EmlConvertOptions* options) { return options != nullptr 
 bool Fail(const std::string& error) {
   emlLastError = error;
   return false;
+}
+
+// True, with the run's error set, when the output folder is a file.
+bool FailsAsNoFolder(const std::filesystem::path& folder) {
+  const std::string notAFolder = platform::NotAFolderText(folder);
+  if (notAFolder.empty()) return false;
+  emlLastError = notAFolder;
+  return true;
 }
 
 // The MIME library's page, or the tolerant reader's when the library cannot load the file.
@@ -92,6 +101,7 @@ bool ConvertEmlFile(const wchar_t* emlPath, const wchar_t* outputPath, const Eml
   emlLastError.clear();
   if (emlPath == nullptr || outputPath == nullptr || !ValidOptions(options)) return Fail("Invalid arguments.");
   const std::filesystem::path output = PathFromWide(outputPath);
+  if (FailsAsNoFolder(output.parent_path())) return false;
   RemoveStaleSiblings(output);
   std::string error;
   if (!ConvertOne(PathFromWide(emlPath), output, *options, ChooseTool(toolPath), error)) return Fail(error);
@@ -109,12 +119,14 @@ bool ConvertEmlBatch(const wchar_t* const* emlPaths, int count, const wchar_t* o
   emlLastError.clear();
   if (emlPaths == nullptr || count < 1 || output == nullptr) return Fail("Invalid batch arguments.");
   if (!ValidOptions(options)) return Fail("Invalid arguments.");
+  const std::filesystem::path target = PathFromWide(output);  // the combined file, or the folder
+  if (FailsAsNoFolder(options->combine == 1 ? target.parent_path() : target)) return false;
   if (options->combine == 1) {
     std::vector<std::filesystem::path> paths;
     for (int i = 0; i < count; ++i) paths.push_back(emlPaths[i] != nullptr ? PathFromWide(emlPaths[i]) : "");
-    return ConvertEmlBatchCombined(paths, PathFromWide(output), *options, ChooseTool(toolPath), emlLastError);
+    return ConvertEmlBatchCombined(paths, target, *options, ChooseTool(toolPath), emlLastError);
   }
-  const std::filesystem::path folder = PathFromWide(output);
+  const std::filesystem::path& folder = target;
   platform::RemoveStaleAsideFiles(folder);
   const std::filesystem::path tool = ChooseTool(toolPath);
   std::set<std::filesystem::path> written;  // inputs sharing a stem get "_2", "_3", ...
@@ -141,6 +153,7 @@ bool ConvertHtmlFile(const wchar_t* htmlPath, const wchar_t* outputPath, const E
   if (htmlPath == nullptr || outputPath == nullptr || !ValidOptions(options)) return Fail("Invalid arguments.");
   const std::filesystem::path page = PathFromWide(htmlPath);
   const std::filesystem::path output = PathFromWide(outputPath);
+  if (FailsAsNoFolder(output.parent_path())) return false;
   // The page's offline copy for the converter is made beside it.
   RemoveStaleSiblings(page);
   RemoveStaleSiblings(output);

@@ -10,6 +10,7 @@
 #include "mail/helpers/file_helpers.h"
 #include "mail/helpers/folder_helpers.h"
 #include "mail/helpers/html_text.h"
+#include "platform/aside_file.h"
 
 namespace quillfen {
 namespace {
@@ -37,8 +38,8 @@ bool SaveInlineAssets(const MimeMessage& message, const std::filesystem::path& a
   bool allWritten = true;
   for (const AssetPart& part : CollectAssetParts(message)) {
     const std::string name = prefix + "asset_" + std::to_string(++counter) + AssetExtensionForSubtype(part.subtype);
-    if (!WriteFileBytes(assetsFolder / name, part.data)) {
-      error = "Cannot write inline asset.";
+    if (const std::error_code written = platform::WriteFileAside(assetsFolder / name, part.data)) {
+      error = "Cannot write inline asset. " + CannotWriteText(assetsFolder / name, written);
       allWritten = false;
       continue;
     }
@@ -132,8 +133,9 @@ bool RenderEmlPage(const MimeMessage& message, const std::filesystem::path& jobF
   std::string fragment;
   if (!RenderLetterHtml(message, jobFolder, fragment, error, options)) return false;
   const std::filesystem::path indexPath = jobFolder / "index.html";
-  if (!WriteFileBytes(indexPath, SingleLetterPage(GetSubjectText(message), fragment))) {
-    error = "Cannot write index.html.";
+  if (const std::error_code written =
+          platform::WriteFileAside(indexPath, SingleLetterPage(GetSubjectText(message), fragment))) {
+    error = CannotWriteText(indexPath, written);
     return false;
   }
   result.indexPath = indexPath;

@@ -28,12 +28,12 @@ struct EmlHtmlResult {
 // The letter as a fragment: header table, body, attachment list, then each attached message
 // without a file name as a letter of its own (assets prefixed "a<n>_"). Makes the job folder and
 // its "assets" folder; adds the bytes of saved assets to assetBytes when given. Errors:
-// "Cannot create temp work directory.", "Cannot write inline asset.".
+// "Cannot create temp work directory.", "Cannot write inline asset. Cannot write <file>: <reason>.".
 bool RenderLetterHtml(const MimeMessage& message, const std::filesystem::path& jobFolder, std::string& fragment,
                       std::string& error, const EmlRenderOptions& options, std::uint64_t* assetBytes = nullptr);
 
 // RenderLetterHtml into the standalone page job folder + "index.html"; also "Cannot write
-// index.html.".
+// <index.html>: <reason>.".
 bool RenderEmlPage(const MimeMessage& message, const std::filesystem::path& jobFolder, EmlHtmlResult& result,
                    std::string& error, const EmlRenderOptions& options);
 

@@ -105,10 +105,8 @@ void CollectTextParts(GMimeObject* object, int depth, bool includeAttachments, s
   if (type == nullptr) return;
   const bool html = g_mime_content_type_is_type(type, "text", "html");
   if (!html && !g_mime_content_type_is_type(type, "text", "plain")) return;
-  std::string text = DecodedText(GMIME_PART(object));
-  if (text.empty()) return;
-  if (!html && firstPlain.empty()) firstPlain = text;
-  parts.push_back({html, std::move(text)});
+  if (!AddTextPart(parts, html, DecodedText(GMIME_PART(object)))) return;
+  if (!html && firstPlain.empty()) firstPlain = parts.back().text;
 }
 
 GMimeObject* TopPart(const MimeMessage& message) {
@@ -123,9 +121,10 @@ void CollectTextBodies(const MimeMessage& message, MimeTextBodies& bodies) {
     std::vector<TextPart> parts;
     CollectTextParts(TopPart(message), 1, includeAttachments, parts, bodies.plain);
     if (parts.empty()) continue;
-    const std::size_t body = BodyPartIndex(parts);
-    if (parts[body].html) bodies.html = std::move(parts[body].text);
-    // Attached text beside the body stays an attachment.
+    // Inline parts are shown in the message's order; of attached ones the body alone, HTML
+    // before plain text, and the others stay attachments.
+    const std::size_t body = includeAttachments ? FirstHtmlPartIndex(parts) : 0;
+    (parts[body].html ? bodies.html : bodies.plain) = std::move(parts[body].text);
     if (!includeAttachments) bodies.more = PartsBesideBody(std::move(parts));
     return;
   }

@@ -10,19 +10,20 @@
 
 namespace quillfen {
 
-// All UTF-8, converted from the charset each part declares.
+// All UTF-8, converted from the charset each part declares, NUL bytes dropped.
 struct MimeTextBodies {
-  std::string plain;
-  std::string html;
+  std::string plain;  // the body when it is plain text, else the first plain text part met
+  std::string html;   // the body when it is HTML
   // The inline text parts shown below the body (text_parts.h), in order.
   std::vector<TextPart> more;
 };
 
-// Depth first in part order: the first text/html and the first text/plain part that are not
-// attachments and decode to a non-empty text; when there is none, the first such parts among
-// the attachments (a lone text part with a file name is the body, and stays listed as an
-// attachment). The other inline text parts go to more, of a multipart/alternative only the
-// child shown (ChooseAlternative). Attached messages are not entered.
+// Depth first in part order, the text/html and text/plain parts that are not attachments and
+// decode to a non-empty text, of a multipart/alternative only the child shown
+// (ChooseAlternative): the first is the body, the others go to more. When there is none, the
+// first such HTML part among the attachments, else the first plain one, is the body (a lone
+// text part with a file name is the body, and stays listed as an attachment). Attached
+// messages are not entered.
 void CollectTextBodies(const MimeMessage& message, MimeTextBodies& bodies);
 
 // One name per attachment, in part order: a part with the attachment disposition or with a

@@ -57,7 +57,7 @@ class MimeMessage {
 
   bool IsLoaded() const { return message_ != nullptr; }
   // The mailboxes of every header of the field in order, read from the raw header text
-  // (address_display.h): group members listed, an empty group by its name.
+  // (address_display.h): group members listed, an empty group as an item of its own.
   std::vector<Mailbox> Mailboxes(AddressField field) const;
   // The first Subject header's raw text with its encoded words decoded (UTF-8), empty when
   // absent. GMime's own decoding is not used: it cuts adjacent padded base64 words.

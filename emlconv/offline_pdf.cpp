@@ -8,12 +8,13 @@
 #include "mail/helpers/file_helpers.h"
 #include "mail/helpers/temp_sibling.h"
 #include "mail/log/eml_log.h"
+#include "platform/aside_file.h"
 
 namespace quillfen {
 
 bool RunOfflineWkhtmltopdf(const std::filesystem::path& tool, const std::filesystem::path& page,
                            const std::filesystem::path& output, unsigned timeoutSeconds, ProcessRunResult& result,
-                           std::string& error) {
+                           std::string& error, const std::filesystem::path& namedOutput) {
   std::string html;
   if (!ReadFileBytes(page, html)) {
     result = ProcessRunResult{};
@@ -21,22 +22,30 @@ bool RunOfflineWkhtmltopdf(const std::filesystem::path& tool, const std::filesys
     return false;
   }
   const std::string offline = RemoveRemoteReferences(html);
-  std::filesystem::path copy = MakeTempSibling(page, ".html");
+  // The file that could not be written (the page's folder when no copy could be made there) and why.
+  std::error_code written;
+  std::filesystem::path copy = MakeTempSibling(page, ".html", &written);
+  std::filesystem::path failed = copy.empty() ? page.parent_path() : copy;
   std::optional<JobFolderGuard> ownFolder;
-  if (copy.empty() || !WriteFileBytes(copy, offline)) {
+  if (copy.empty() || (written = platform::WriteFileAside(copy, offline))) {
     std::error_code ignored;
     if (!copy.empty()) std::filesystem::remove(copy, ignored);
     const std::filesystem::path jobFolder = MakeJobFolder();
     if (!jobFolder.empty()) ownFolder.emplace(jobFolder);
     copy = jobFolder.empty() ? std::filesystem::path() : jobFolder / "page.html";
-    if (copy.empty() || !WriteFileBytes(copy, offline)) {
+    if (!copy.empty() && (written = platform::WriteFileAside(copy, offline))) failed = copy;
+    if (copy.empty() || written) {
       result = ProcessRunResult{};
-      error = "Cannot write the page for wkhtmltopdf.";
+      error = "Cannot write the page for wkhtmltopdf. " + CannotWriteText(failed, written);
       return false;
     }
   }
   const bool converted = RunWkhtmltopdf(tool, copy, output, timeoutSeconds, result, error);
-  if (!result.textLayerNote.empty()) EmlLogPrintf("quillfen: %s", result.textLayerNote.c_str());
+  if (!result.textLayerNote.empty()) {
+    const std::string note =
+        namedOutput.empty() ? result.textLayerNote : TextLayerNoteFor(result.textLayerNote, output, namedOutput);
+    EmlLogPrintf("quillfen: %s", note.c_str());
+  }
   std::error_code ignored;
   std::filesystem::remove(copy, ignored);
   return converted;

@@ -17,13 +17,20 @@ std::vector<TextPart> ChooseAlternative(std::vector<std::vector<TextPart>>& chil
   return chosen != children.end() ? std::move(*chosen) : std::vector<TextPart>();
 }
 
-std::size_t BodyPartIndex(const std::vector<TextPart>& parts) {
+bool AddTextPart(std::vector<TextPart>& parts, bool html, std::string text) {
+  std::erase(text, '\0');
+  if (text.empty()) return false;
+  parts.push_back({html, std::move(text)});
+  return true;
+}
+
+std::size_t FirstHtmlPartIndex(const std::vector<TextPart>& parts) {
   const auto html = std::find_if(parts.begin(), parts.end(), [](const TextPart& part) { return part.html; });
   return html != parts.end() ? static_cast<std::size_t>(html - parts.begin()) : 0;
 }
 
 std::vector<TextPart> PartsBesideBody(std::vector<TextPart> parts) {
-  if (!parts.empty()) parts.erase(parts.begin() + static_cast<std::ptrdiff_t>(BodyPartIndex(parts)));
+  if (!parts.empty()) parts.erase(parts.begin());
   return parts;
 }
 

@@ -1,5 +1,6 @@
-// The inline text parts of a letter: which one is its body, which alternative is shown, and
-// the others below the body, so that no inline text goes missing from a page.
+// The inline text parts of a letter: which alternative is shown, and the parts in the
+// message's order, the first as the body and the others below it, so that no inline text
+// goes missing from a page.
 #pragma once
 
 #include <cstddef>
@@ -19,10 +20,14 @@ struct TextPart {
 // HTML, else the first child's that hold any text; empty when none does.
 std::vector<TextPart> ChooseAlternative(std::vector<std::vector<TextPart>>& children);
 
-// The first HTML part's index, else the first part's; parts.size() when there are none.
-std::size_t BodyPartIndex(const std::vector<TextPart>& parts);
+// Adds an inline text part without its NUL bytes, which no letter shows; false, with nothing
+// added, when no text is left.
+bool AddTextPart(std::vector<TextPart>& parts, bool html, std::string text);
 
-// The parts but the body's (BodyPartIndex), in order.
+// The first HTML part's index, else 0.
+std::size_t FirstHtmlPartIndex(const std::vector<TextPart>& parts);
+
+// The parts but the first (the body), in order.
 std::vector<TextPart> PartsBesideBody(std::vector<TextPart> parts);
 
 // Each part in order after a rule: HTML through showHtml, plain text as PlainTextElement.

@@ -4,6 +4,7 @@
 #include "emlconv/page_shell.h"
 #include "mail/helpers/file_helpers.h"
 #include "mail/helpers/html_text.h"
+#include "platform/aside_file.h"
 
 namespace quillfen {
 namespace {
@@ -64,8 +65,9 @@ bool TolerantRenderPage(const std::filesystem::path& emlPath, const std::filesys
     return false;
   }
   const std::filesystem::path indexPath = jobFolder / "index.html";
-  if (!WriteFileBytes(indexPath, SingleLetterPage(message.subject, TolerantLetterHtml(message)))) {
-    error = "Cannot write index.html.";
+  if (const std::error_code written =
+          platform::WriteFileAside(indexPath, SingleLetterPage(message.subject, TolerantLetterHtml(message)))) {
+    error = CannotWriteText(indexPath, written);
     return false;
   }
   result.indexPath = indexPath;

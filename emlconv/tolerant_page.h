@@ -19,7 +19,7 @@ std::string TolerantHeaderRow(std::string_view label, std::string_view value);
 std::string TolerantLetterHtml(const TolerantMessage& message);
 
 // Writes the standalone page job folder + "index.html". Errors: "Cannot read EML file."
-// (unreadable or empty), "Cannot write index.html.".
+// (unreadable or empty), "Cannot write <index.html>: <reason>.".
 bool TolerantRenderPage(const std::filesystem::path& emlPath, const std::filesystem::path& jobFolder,
                         EmlHtmlResult& result, std::string& error);
 

@@ -1,5 +1,6 @@
 #include "emlconv/tolerant_reader.h"
 
+#include "emlconv/address_display.h"
 #include "emlconv/byte_text.h"
 #include "emlconv/charsets.h"
 #include "emlconv/eml_lines.h"
@@ -77,9 +78,7 @@ void WalkPart(std::string_view text, int depth, WalkState& state, bool inDigest 
   if (!StartsWithNoCase(disposition, "attachment") && name.empty()) {
     const bool html = mediaType == "text/html";
     if (!html && mediaType != "text/plain" && !mediaType.empty()) return;
-    std::string text = DecodeTransferBody(body, encoding, GetHeaderParam(contentType, "charset"));
-    if (text.empty()) return;
-    state.texts.push_back({html, std::move(text)});
+    AddTextPart(state.texts, html, DecodeTransferBody(body, encoding, GetHeaderParam(contentType, "charset")));
     return;
   }
   state.message.attachmentNames.push_back(name.empty() ? std::string("(attachment)") : name);
@@ -91,9 +90,9 @@ void ReadLetter(std::string_view text, int depth, std::size_t& partsLeft, Tolera
   std::vector<TolerantHeader> headers;
   std::string_view topBody;
   TolerantSplitHeaders(text, headers, topBody);
-  message.from = DecodeHeaderWords(FindHeaderValue(headers, "From"));
-  message.to = DecodeHeaderWords(FindHeaderValue(headers, "To"));
-  message.cc = DecodeHeaderWords(FindHeaderValue(headers, "Cc"));
+  message.from = DecodeAddressHeaderWords(FindHeaderValue(headers, "From"));
+  message.to = DecodeAddressHeaderWords(FindHeaderValue(headers, "To"));
+  message.cc = DecodeAddressHeaderWords(FindHeaderValue(headers, "Cc"));
   message.subject = DecodeHeaderWords(FindHeaderValue(headers, "Subject"));
   message.date = Utf8OrCp1252(FindHeaderValue(headers, "Date"));
 
@@ -101,7 +100,7 @@ void ReadLetter(std::string_view text, int depth, std::size_t& partsLeft, Tolera
   WalkState state{message, texts, partsLeft};
   WalkPart(text, depth, state);
   if (!texts.empty()) {
-    const TextPart& body = texts[BodyPartIndex(texts)];
+    const TextPart& body = texts.front();
     message.bodyHtml = body.html ? body.text : PlainTextElement(body.text);
     message.bodyHtml += FurtherPartsHtml(PartsBesideBody(std::move(texts)), [](const std::string& html) { return html; });
   } else if (message.attachedMessages.empty()) {

@@ -86,7 +86,7 @@ bool PictureWorkFolder::CopyIn(const std::filesystem::path& source, const std::s
     return false;
   }
   if (!CopyBytes(from.Get(), to.Get()) || ::close(to.Release()) != 0) {
-    error = SystemError("cannot copy " + source.string());
+    error = SystemError("cannot copy " + source.string() + " to " + target.string());
     return false;
   }
   return true;

@@ -1,6 +1,7 @@
 #include "picture/webp_codec.h"
 
 #include <cstring>
+#include <string_view>
 
 #include "imagekit/file_bytes.h"
 #include "picture/picture_file.h"
@@ -43,21 +44,39 @@ bool MayHaveAlpha(const std::vector<std::uint8_t>& header) {
   return std::memcmp(header.data() + 12, "VP8 ", 4) != 0;
 }
 
-// Runs a tool in the work folder; false with the reason unless it wrote `output`.
+// The tool's words with the work files' names put back to the user's file they stand for.
+std::string WithUserFileName(std::string_view text, const std::filesystem::path& userFile) {
+  if (userFile.empty()) return std::string(text);
+  std::string named;
+  for (std::size_t at = 0; at < text.size();) {
+    std::size_t matched = 0;
+    for (const std::string_view workName : {kInput, kFrame, kEncoderInput, kEncoderOutput}) {
+      if (text.substr(at, workName.size()) == workName) matched = workName.size();
+    }
+    named += matched != 0 ? userFile.string() : std::string(1, text[at]);
+    at += matched != 0 ? matched : 1;
+  }
+  return named;
+}
+
+// Runs a tool in the work folder; false with the reason, which names userFile (when given)
+// for the work files, unless it wrote `output`.
 bool RunTool(const picture::PictureTool& tool, const std::vector<std::string>& args, const PictureWorkFolder& work,
-             const char* output, std::string& error, const std::atomic<bool>* cancel) {
+             const char* output, const std::filesystem::path& userFile, std::string& error,
+             const std::atomic<bool>* cancel) {
   const std::filesystem::path exe = picture::FindPictureTool(tool, error);
   if (exe.empty()) return false;
   const platform::ProcessResult result = picture::RunCommand(exe, args, work.Path(), cancel);
   if (result.Succeeded() && work.HasOutput(output)) return true;
-  error = picture::DescribeToolFailure(tool, result);
+  error = WithUserFileName(picture::DescribeToolFailure(tool, result), userFile);
   return false;
 }
 
-// cwebp on the work folder's PNG; the WebP's bytes.
-bool RunEncoder(const PictureWorkFolder& work, std::vector<std::uint8_t>& webp, std::string& error,
-                const std::atomic<bool>* cancel) {
-  return RunTool(picture::kWebpEncoder, {kEncoderInput, "-o", kEncoderOutput}, work, kEncoderOutput, error, cancel) &&
+// cwebp on the work folder's PNG of the picture for userFile; the WebP's bytes.
+bool RunEncoder(const PictureWorkFolder& work, const std::filesystem::path& userFile, std::vector<std::uint8_t>& webp,
+                std::string& error, const std::atomic<bool>* cancel) {
+  return RunTool(picture::kWebpEncoder, {kEncoderInput, "-o", kEncoderOutput}, work, kEncoderOutput, userFile, error,
+                 cancel) &&
          imagekit::ReadFileBytes(work.File(kEncoderOutput), webp, error);
 }
 
@@ -74,7 +93,8 @@ std::filesystem::path DecodeWebp(const std::filesystem::path& source, const Pict
   std::vector<std::uint8_t> header = WebpHeader(work.File(kInput));
   // dwebp reads still pictures only; an animation's first frame is taken out first.
   if (IsAnimatedWebp(header)) {
-    if (!RunTool(picture::kWebpMuxer, {"-get", "frame", "1", kInput, "-o", kFrame}, work, kFrame, error, cancel)) {
+    if (!RunTool(picture::kWebpMuxer, {"-get", "frame", "1", kInput, "-o", kFrame}, work, kFrame, source, error,
+                 cancel)) {
       return {};
     }
     input = kFrame;
@@ -87,7 +107,7 @@ std::filesystem::path DecodeWebp(const std::filesystem::path& source, const Pict
   if (scaled.width != 0) {
     args.insert(args.end(), {"-resize", std::to_string(scaled.width), std::to_string(scaled.height)});
   }
-  if (!RunTool(picture::kWebpDecoder, args, work, output, error, cancel)) return {};
+  if (!RunTool(picture::kWebpDecoder, args, work, output, source, error, cancel)) return {};
   return work.File(output);
 }
 
@@ -99,7 +119,7 @@ bool EncodeWebp(const std::filesystem::path& png, const std::filesystem::path& d
     error = work.Error();
     return false;
   }
-  return work.CopyIn(png, kEncoderInput, error) && RunEncoder(work, webp, error, cancel) &&
+  return work.CopyIn(png, kEncoderInput, error) && RunEncoder(work, destination, webp, error, cancel) &&
          picture::WriteWholeFile(destination, webp, error);
 }
 
@@ -114,5 +134,5 @@ bool EncodeWebpBytes(CxImage& image, std::vector<std::uint8_t>& webp, std::strin
     error = work.Error();
     return false;
   }
-  return work.WriteIn(kEncoderInput, png, error) && RunEncoder(work, webp, error, nullptr);
+  return work.WriteIn(kEncoderInput, png, error) && RunEncoder(work, {}, webp, error, nullptr);
 }

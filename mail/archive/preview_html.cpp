@@ -61,6 +61,12 @@ std::string NewPageStart(const brantic::PstMessageInfo& row) {
 }  // namespace
 
 std::string BuildPreviewHtml(const brantic::PstMessageInfo& row, std::string_view body, PreviewBodyKind kind) {
+  std::string withoutNul;
+  if (body.find('\0') != std::string_view::npos) {
+    withoutNul.assign(body);
+    std::erase(withoutNul, '\0');
+    body = withoutNul;
+  }
   if (kind == PreviewBodyKind::kHtml && IsWholeDocument(body)) return InsertAfterBodyTag(body, BuildPreviewHeader(row));
   std::string page = NewPageStart(row);
   if (kind == PreviewBodyKind::kHtml) {

@@ -20,9 +20,10 @@ std::string BuildPreviewHeader(const brantic::PstMessageInfo& row);
 // The property a message body was read from.
 enum class PreviewBodyKind { kHtml, kPlainText };
 
-// The page of a UTF-8 body. An HTML body that is a whole document gets the header inserted
-// after its body tag, an HTML fragment is wrapped into a new page with the header; plain text
-// is always escaped into a new page that keeps its line breaks, whatever it holds.
+// The page of a UTF-8 body, its NUL bytes dropped. An HTML body that is a whole document gets
+// the header inserted after its body tag, an HTML fragment is wrapped into a new page with the
+// header; plain text is always escaped into a new page that keeps its line breaks, whatever
+// it holds.
 std::string BuildPreviewHtml(const brantic::PstMessageInfo& row, std::string_view body, PreviewBodyKind kind);
 
 // The page of a message without a body: its header block and the names of its attachments.

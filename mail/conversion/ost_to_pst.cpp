@@ -24,6 +24,7 @@
 #include "mail/pff/libpff_loader.h"
 #include "mail/pff/mailbox_file.h"
 #include "platform/aside_file.h"
+#include "platform/output_folder.h"
 
 namespace fs = std::filesystem;
 
@@ -204,6 +205,9 @@ bool ConvertOstToPst(const fs::path& source, const fs::path& output, const fs::p
   SetLastEngineError({});
   if (source.empty() || output.empty()) return Fail("ConvertOstToPst: null path argument");
   if (IsSameFile(source, output)) return Fail("ConvertOstToPst: the output file is the source file.");
+  if (const std::string notAFolder = platform::NotAFolderText(output.parent_path()); !notAFolder.empty()) {
+    return Fail("ConvertOstToPst: " + notAFolder);
+  }
   fs::path libraryPath;
   std::string loadError;
   if (!LoadLibpff(libraryPath, loadError)) {

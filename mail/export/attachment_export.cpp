@@ -18,6 +18,7 @@
 #include "mail/export/export_write_errors.h"
 #include "mail/export/file_write_queue.h"
 #include "mail/export/pieced_write.h"
+#include "platform/output_folder.h"
 #include "platform/text.h"
 
 namespace fs = std::filesystem;
@@ -444,6 +445,10 @@ bool ExtractPstAttachments(PstArchive& archive, const fs::path& outputFolder,
   }
   if (outputFolder.empty()) {
     SetLastEngineError("Output directory is empty.");
+    return false;
+  }
+  if (const std::string notAFolder = platform::NotAFolderText(outputFolder); !notAFolder.empty()) {
+    SetLastEngineError(notAFolder);
     return false;
   }
   if (selections.empty()) {

@@ -45,6 +45,7 @@ struct MessageJob {
   bool converted = false;
   std::string error;  // the preview's or the conversion's
   std::error_code writeError;
+  std::string writePlace;  // the file a failed write was refused for (StagedPdf::Convert)
   StagedPdf pdf;  // a PDF waits here until its message is finished
 };
 

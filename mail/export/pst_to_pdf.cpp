@@ -19,6 +19,7 @@
 #include "mail/log/engine_error.h"
 #include "mail/log/pst_log.h"
 #include "platform/aside_file.h"
+#include "platform/output_folder.h"
 #include "platform/system_queries.h"
 #include "platform/text.h"
 
@@ -40,12 +41,16 @@ fs::path NextWorkPath(const char* stem, const char* extension) {
 }
 
 // Runs the converter into `output`, through a work file when the output path is not ASCII.
+// A failed write names its file in writePlace: the output, or the work file on the work
+// folder's own disk.
 bool ConvertToPdf(const fs::path& converter, const fs::path& page, const fs::path& output, unsigned timeoutSeconds,
-                  const fs::path& workTarget, std::string& error, std::error_code& writeError) {
+                  const fs::path& workTarget, std::string& error, std::error_code& writeError,
+                  std::string& writePlace) {
   StagedPdf pdf;
-  const bool converted = pdf.Convert(converter, page, output, timeoutSeconds, workTarget, error, writeError);
+  const bool converted =
+      pdf.Convert(converter, page, output, timeoutSeconds, workTarget, error, writeError, writePlace);
   if (!pdf.textLayerNote().empty()) PstLog("pdf_text_layer", pdf.textLayerNote().c_str());
-  return converted && pdf.Place(error, writeError);
+  return converted && pdf.Place(error, writeError, writePlace);
 }
 
 bool IsPdfFormat(std::int32_t outputFormat) { return outputFormat != kHtmlOutput && outputFormat != kTextOutput; }
@@ -113,10 +118,11 @@ unsigned ConverterThreads(const PdfExportOptions& options, std::size_t messages)
 void ConvertMessage(MessageJob& job, const PdfExportOptions& options, const fs::path& converter) {
   if (IsPdfFormat(options.outputFormat)) {
     job.converted = job.pdf.Convert(converter, job.page, job.output, kMessageTimeoutSeconds,
-                                    NextWorkPath("pst_wkhtml_out", ".pdf"), job.error, job.writeError);
+                                    NextWorkPath("pst_wkhtml_out", ".pdf"), job.error, job.writeError,
+                                    job.writePlace);
   } else {
-    job.converted =
-        ConvertPreviewToOutput(job.page, job.output, options.outputFormat, converter, job.error, &job.writeError);
+    job.converted = ConvertPreviewToOutput(job.page, job.output, options.outputFormat, converter, job.error,
+                                           &job.writeError, &job.writePlace);
   }
   DeleteDirectoryTree(job.pageFolder);
   job.pageFolder.clear();
@@ -136,11 +142,13 @@ bool FinishMessage(MessageJob& job, const PdfExportOptions& options, std::int32_
   if (job.bodiless) NoteBodilessPage(job.row);
   PstLog("write", job.output.c_str());
   if (!job.pdf.textLayerNote().empty()) PstLog("pdf_text_layer", job.pdf.textLayerNote().c_str());
-  if (job.converted && IsPdfFormat(options.outputFormat)) job.converted = job.pdf.Place(job.error, job.writeError);
+  if (job.converted && IsPdfFormat(options.outputFormat)) {
+    job.converted = job.pdf.Place(job.error, job.writeError, job.writePlace);
+  }
   if (!job.converted) {
     run.lastError = job.error;
     PstLog("write_fail", job.error.c_str());
-    if (job.writeError) run.writeErrors.Note(job.output.string(), job.writeError);
+    if (job.writeError) run.writeErrors.Note(job.writePlace, job.writeError);
     return !run.writeErrors.stopped();
   }
   ++run.ok;
@@ -206,7 +214,7 @@ bool ExportMerged(PstArchive& archive, const fs::path& destination, const PdfExp
         document.AddPage(html);
         ++added;
       } else {
-        lastError = "Cannot read the page of a message.";
+        lastError = "Cannot read the page of a message: " + page.string() + ".";
       }
     }
     ++handled;
@@ -215,22 +223,24 @@ bool ExportMerged(PstArchive& archive, const fs::path& destination, const PdfExp
   for (const fs::path& folder : pageFolders) DeleteDirectoryTree(folder);
   if (document.empty()) {
     PstLog("convert_done", DoneCounts(0, tried, " merged=1").c_str());
+    if (tried > 0 && !lastError.empty()) return FailWith("No messages exported. Last error: " + lastError);
     return FailWith(tried > 0 ? "No messages exported." : "No messages to export.");
   }
   const fs::path workFolder = NextWorkPath("pst_merge", "");
   EnsureDirectory(workFolder);
   const fs::path combinedHtml = workFolder / "combined.html";
-  if (!WriteFileBytes(combinedHtml, document.Finish())) {
+  if (const std::error_code written = platform::WriteFileAside(combinedHtml, document.Finish())) {
     DeleteDirectoryTree(workFolder);
-    return FailWith("Cannot write combined HTML.");
+    return FailWith("Cannot write combined HTML. " + CannotWriteText(combinedHtml, written));
   }
   const fs::path output = destination / "combined.pdf";
   platform::RemoveStaleAsideFiles(destination);
   PstLog("write_merged", output.c_str());
   std::string error;
   std::error_code writeError;
+  std::string writePlace;
   const bool converted = ConvertToPdf(converter, combinedHtml, output, kMergedTimeoutSeconds,
-                                      workFolder / "combined.pdf", error, writeError);
+                                      workFolder / "combined.pdf", error, writeError, writePlace);
   DeleteDirectoryTree(workFolder);
   if (!converted) {
     PstLog("convert_done", DoneCounts(0, tried, " merged=1").c_str());
@@ -246,9 +256,11 @@ bool ExportMerged(PstArchive& archive, const fs::path& destination, const PdfExp
 }  // namespace
 
 bool ConvertPreviewToOutput(const fs::path& page, const fs::path& output, std::int32_t outputFormat,
-                            const fs::path& converter, std::string& error, std::error_code* writeError) {
+                            const fs::path& converter, std::string& error, std::error_code* writeError,
+                            std::string* writePlace) {
   error.clear();
   std::error_code written;
+  std::string place = output.string();
   bool converted = false;
   if (outputFormat == kHtmlOutput) {
     written = CopyFileAside(page, output);
@@ -261,9 +273,10 @@ bool ConvertPreviewToOutput(const fs::path& page, const fs::path& output, std::i
     error = "wkhtmltopdf path not configured.";
   } else {
     converted = ConvertToPdf(converter, page, output, kMessageTimeoutSeconds, NextWorkPath("pst_wkhtml_out", ".pdf"),
-                             error, written);
+                             error, written, place);
   }
   if (writeError != nullptr) *writeError = written;
+  if (writePlace != nullptr) *writePlace = place;
   return converted;
 }
 
@@ -278,6 +291,9 @@ bool ExportPstMessagesToPdf(PstArchive& archive, const fs::path& typedDestinatio
   std::error_code absoluteError;
   const fs::path destination = fs::absolute(typedDestination, absoluteError).lexically_normal();
   if (absoluteError) return FailWith("Output directory is empty.");
+  if (const std::string notAFolder = platform::NotAFolderText(destination); !notAFolder.empty()) {
+    return FailWith(notAFolder);
+  }
   if (!options.selectedMessages || options.selectedMessages->empty()) return FailWith("No messages to export.");
   const fs::path converter = options.wkhtmltopdfPath.empty() ? FindWkhtmltopdf() : options.wkhtmltopdfPath;
   const bool pdf = IsPdfFormat(options.outputFormat);
@@ -296,6 +312,9 @@ bool ExportPstToPdf(const fs::path& mailbox, const fs::path& destination, const 
   lastMessagesWithoutBody.clear();
   if (mailbox.empty()) return FailWith("PST path is empty.");
   if (destination.empty()) return FailWith("Output directory is empty.");
+  if (const std::string notAFolder = platform::NotAFolderText(destination); !notAFolder.empty()) {
+    return FailWith(notAFolder);
+  }
   PstArchive archive;
   std::string error;
   if (!archive.Open(mailbox, error, false)) return FailWith(error.empty() ? "Cannot open PST." : error);

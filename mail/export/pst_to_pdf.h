@@ -31,11 +31,12 @@ bool ExportPstMessagesToPdf(PstArchive& archive, const std::filesystem::path& de
 
 // Turns one preview page into the output file: a copy, its text, or a PDF through the
 // converter (which writes to a work file of this run first when the output path is not ASCII).
-// A failure leaves an earlier output file as it was; when writing to the output's folder failed,
-// its error goes to writeError ("Cannot write <output>: <reason>." in error).
+// A failure leaves an earlier output file as it was; when a write failed, its error goes to
+// writeError and the file to writePlace: the output ("Cannot write <output>: <reason>." in
+// error), or "the work file <path>" when the work folder's disk refused the converter's PDF.
 bool ConvertPreviewToOutput(const std::filesystem::path& page, const std::filesystem::path& output,
                             std::int32_t outputFormat, const std::filesystem::path& converter, std::string& error,
-                            std::error_code* writeError = nullptr);
+                            std::error_code* writeError = nullptr, std::string* writePlace = nullptr);
 
 // The messages the calling thread's last export converted; 0 before any export.
 std::int32_t GetLastConvertedCount();

@@ -15,7 +15,7 @@ StagedPdf::~StagedPdf() {
 
 bool StagedPdf::Convert(const fs::path& converter, const fs::path& page, const fs::path& output,
                         unsigned timeoutSeconds, const fs::path& workTarget, std::string& error,
-                        std::error_code& writeError) {
+                        std::error_code& writeError, std::string& writePlace) {
   output_ = output;
   throughWork_ = PathHasNonAscii(output);
   ProcessRunResult result;
@@ -27,16 +27,23 @@ bool StagedPdf::Convert(const fs::path& converter, const fs::path& page, const f
     converted = RunWkhtmltopdfStaged(converter, page, output, timeoutSeconds, result, error, staged_);
   }
   writeError = result.writeError;
-  textLayerNote_ = result.textLayerNote;
-  if (!converted && throughWork_) NoteKeptTarget(output, error);
-  return converted;
+  writePlace = output.string();
+  textLayerNote_ = TextLayerNoteFor(result.textLayerNote, throughWork_ ? workTarget : output, output);
+  if (converted || !throughWork_) return converted;
+  if (writeError) {
+    writePlace = "the work file " + workTarget.string();
+    error = "Cannot write " + writePlace + ": " + writeError.message() + ".";
+  }
+  NoteKeptTarget(output, error);
+  return false;
 }
 
-bool StagedPdf::Place(std::string& error, std::error_code& writeError) {
+bool StagedPdf::Place(std::string& error, std::error_code& writeError, std::string& writePlace) {
   writeError = throughWork_ ? CopyFileAside(staged_, output_) : RenameOverTarget(staged_, output_);
   if (throughWork_ || writeError) RemoveQuietly(staged_);
   staged_.clear();
   if (!writeError) return true;
+  writePlace = output_.string();
   error = CannotWriteText(output_, writeError);
   NoteKeptTarget(output_, error);
   return false;

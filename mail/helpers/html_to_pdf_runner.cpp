@@ -14,6 +14,7 @@
 #include "mail/helpers/pdf_radical_text.h"
 #include "mail/helpers/temp_sibling.h"
 #include "mail/helpers/word_breaks.h"
+#include "mail/helpers/wrapping_styles.h"
 #include "platform/process_runner.h"
 #include "platform/text.h"
 
@@ -97,6 +98,10 @@ std::string ExitCodeText(const ProcessRunResult& result) {
   return text;
 }
 
+std::string TextLayerNote(const std::filesystem::path& pdf, const std::string& cause) {
+  return "The text layer of " + pdf.string() + " keeps its radicals: " + cause;
+}
+
 // Whether the file system of the folder has no room left (for this user) for another file
 // or another block: the likeliest reason why a converter that ran well left a short file.
 bool FileSystemIsFull(const std::filesystem::path& folder) {
@@ -135,14 +140,18 @@ bool JudgeOutput(const std::filesystem::path& written, const std::filesystem::pa
 }
 
 // The page as the converter is to read it, when the input does not serve: a copy beside the
-// input under an HTML name, with break opportunities in its long words. Empty when the input
-// serves, or when no copy can be written (the converter then reads the input as it is).
+// input under an HTML name, with its text let wrap and break opportunities in its long words.
+// Empty when the input serves, or when no copy can be written (the converter then reads the
+// input as it is).
 std::filesystem::path PageForConverter(const std::filesystem::path& input) {
   std::string page;
   if (!ReadFileBytes(input, page)) return {};
+  std::string wrapped;
+  const bool rewrapped = AllowWrapping(page, wrapped);
+  if (rewrapped) page = std::move(wrapped);
   std::string broken;
   const bool breaks = BreakLongWords(page, broken);
-  if (!breaks && HasHtmlExtension(input)) return {};
+  if (!breaks && !rewrapped && HasHtmlExtension(input)) return {};
   const std::filesystem::path copy = MakeTempSibling(input, ".html");
   if (copy.empty()) return {};
   if (WriteFileBytes(copy, breaks ? broken : page)) return copy;
@@ -233,7 +242,7 @@ bool RunConverter(const std::filesystem::path& givenTool, const std::vector<std:
     }
     std::string textLayerError;
     if (!UnifyRadicalsForPage(input, part, textLayerError)) {
-      result.textLayerNote = "The text layer of " + output.string() + " keeps its radicals: " + textLayerError;
+      result.textLayerNote = TextLayerNote(output, textLayerError);
     }
   }
   if (result.timedOut) {
@@ -277,4 +286,11 @@ bool RunWkhtmltopdfStaged(const std::filesystem::path& tool, const std::filesyst
                           std::string& error, std::filesystem::path& staged) {
   staged.clear();
   return RunConverter(tool, {input}, output, timeoutSeconds, result, error, &staged);
+}
+
+std::string TextLayerNoteFor(const std::string& note, const std::filesystem::path& written,
+                             const std::filesystem::path& output) {
+  const std::string prefix = TextLayerNote(WholePath(written), "");
+  if (note.rfind(prefix, 0) != 0) return note;
+  return TextLayerNote(output, note.substr(prefix.size()));
 }

@@ -2,8 +2,9 @@
 //
 // Each run gets an argument vector, QT_QPA_PLATFORM=offscreen and a time-out. Mail is
 // untrusted, so JavaScript is off, local files are readable only inside the folder of the
-// input (--allow), and every network load goes to a proxy that refuses it. Long words get
-// break opportunities (word_breaks.h), so that the page never cuts them. The PDF is written
+// input (--allow), and every network load goes to a proxy that refuses it. Text that its
+// styles keep on one line may wrap (wrapping_styles.h) and long words get break
+// opportunities (word_breaks.h), so that the page never cuts them. The PDF is written
 // under a work name beside the target and renamed over it only when qpdf finds it whole
 // (pdf_check.h), so a short or stale file never counts as success and a failed run leaves an
 // earlier file at the target as it was. The converter takes one input document per
@@ -56,8 +57,13 @@ bool RunWkhtmltopdf(const std::filesystem::path& tool, const std::filesystem::pa
                     std::string& error);
 
 // RunWkhtmltopdf that leaves the whole PDF under its work name beside the output, in `staged`,
-// for the caller to rename over the output or remove; the output is not touched. Empty on
-// failure.
+// for the caller to rename over the output or remove; the output is not touched (its text
+// layer note names the output all the same). Empty on failure.
 bool RunWkhtmltopdfStaged(const std::filesystem::path& tool, const std::filesystem::path& input,
                           const std::filesystem::path& output, unsigned timeoutSeconds, ProcessRunResult& result,
                           std::string& error, std::filesystem::path& staged);
+
+// The text layer note of a run that wrote the PDF to `written`, a work file, with the PDF it
+// names put back to `output`, the file that the PDF becomes.
+std::string TextLayerNoteFor(const std::string& note, const std::filesystem::path& written,
+                             const std::filesystem::path& output);

@@ -1,69 +1,27 @@
 #include "mail/helpers/word_breaks.h"
 
-#include <array>
+#include "mail/helpers/html_markup.h"
 
 namespace {
 
 constexpr std::string_view kBreak = "<wbr>";
 constexpr std::size_t kLongestReference = 32;
-// Elements whose text is not parsed as markup: a break there would show as text.
-constexpr std::array<std::string_view, 5> kTextElements = {"script", "style", "title", "textarea", "xmp"};
 
 bool IsContinuationByte(char c) { return (static_cast<unsigned char>(c) & 0xC0) == 0x80; }
-bool IsBlank(char c) { return c == ' ' || c == '\t' || c == '\n' || c == '\r' || c == '\f'; }
-bool IsLetter(char c) { return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z'); }
-bool IsAlnum(char c) { return IsLetter(c) || (c >= '0' && c <= '9'); }
-char LowerAscii(char c) { return c >= 'A' && c <= 'Z' ? static_cast<char>(c - 'A' + 'a') : c; }
 
-bool StartsWithIgnoringCase(std::string_view text, std::size_t at, std::string_view prefix) {
-  if (text.size() - at < prefix.size()) return false;
-  for (std::size_t i = 0; i < prefix.size(); ++i) {
-    if (LowerAscii(text[at + i]) != prefix[i]) return false;
-  }
-  return true;
-}
-
-// The end of the markup that starts with '<' at `at`: past its '>', or past "-->" for a
-// comment; the page's end when it is cut short. `at` itself when the '<' is text.
-std::size_t MarkupEnd(std::string_view html, std::size_t at) {
-  if (at + 1 >= html.size()) return at;
-  const char next = html[at + 1];
-  if (html.compare(at, 4, "<!--") == 0) {
-    const std::size_t close = html.find("-->", at + 4);
-    return close == std::string_view::npos ? html.size() : close + 3;
-  }
-  if (!IsLetter(next) && next != '/' && next != '!' && next != '?') return at;
-  char quote = 0;
-  for (std::size_t i = at + 1; i < html.size(); ++i) {
-    if (quote != 0) {
-      if (html[i] == quote) quote = 0;
-    } else if (html[i] == '"' || html[i] == '\'') {
-      quote = html[i];
-    } else if (html[i] == '>') {
-      return i + 1;
-    }
-  }
-  return html.size();
-}
-
-// After the start tag [at, end): past the element's end tag when its text is not markup,
-// else `end`.
+// After the start tag [at, end): past the element's end tag when its text is not markup (a
+// break there would show as text), else `end`.
 std::size_t SkipTextElement(std::string_view html, std::size_t at, std::size_t end) {
-  for (const std::string_view name : kTextElements) {
-    const std::size_t after = at + 1 + name.size();
-    if (!StartsWithIgnoringCase(html, at + 1, name) || after >= html.size() || IsAlnum(html[after])) continue;
-    for (std::size_t close = html.find("</", end); close != std::string_view::npos; close = html.find("</", close + 2)) {
-      if (StartsWithIgnoringCase(html, close + 2, name)) return MarkupEnd(html, close);
-    }
-    return html.size();
-  }
-  return end;
+  const std::string_view name = html_markup::TextElementAt(html, at);
+  if (name.empty()) return end;
+  const std::size_t close = html_markup::EndTagStart(html, name, end);
+  return close == std::string_view::npos ? html.size() : html_markup::MarkupEnd(html, close);
 }
 
 // The length of the character reference at `at` ("&amp;", "&#x41;"), or 1 for a lone '&'.
 std::size_t ReferenceLength(std::string_view html, std::size_t at) {
   std::size_t i = at + 1;
-  while (i < html.size() && i - at < kLongestReference && (IsAlnum(html[i]) || html[i] == '#')) ++i;
+  while (i < html.size() && i - at < kLongestReference && (html_markup::IsAlnum(html[i]) || html[i] == '#')) ++i;
   return i < html.size() && html[i] == ';' && i > at + 1 ? i - at + 1 : 1;
 }
 
@@ -77,7 +35,7 @@ std::size_t CharacterLength(std::string_view html, std::size_t at) {
 // The end of the word starting at `at` (at a blank or a tag), and its length in characters.
 std::size_t WordEnd(std::string_view html, std::size_t at, std::size_t& characters) {
   characters = 0;
-  while (at < html.size() && !IsBlank(html[at]) && html[at] != '<') {
+  while (at < html.size() && !html_markup::IsBlank(html[at]) && html[at] != '<') {
     at += CharacterLength(html, at);
     ++characters;
   }
@@ -91,11 +49,11 @@ bool Break(std::string_view html, std::string* out) {
   for (std::size_t at = 0; at < html.size();) {
     const char c = html[at];
     if (c == '<') {
-      const std::size_t end = MarkupEnd(html, at);
+      const std::size_t end = html_markup::MarkupEnd(html, at);
       at = end == at ? at + 1 : html[at + 1] == '/' || html[at + 1] == '!' ? end : SkipTextElement(html, at, end);
       continue;
     }
-    if (IsBlank(c)) {
+    if (html_markup::IsBlank(c)) {
       ++at;
       continue;
     }

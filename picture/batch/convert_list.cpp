@@ -7,6 +7,7 @@
 #include <thread>
 
 #include "picture/raw_log.h"
+#include "platform/output_folder.h"
 #include "services/crash_capture.h"
 
 namespace picture {
@@ -16,6 +17,10 @@ namespace fs = std::filesystem;
 JobResult ConvertListFileJob(const fs::path& source, const PictureBatch& batch, FileExistsAnswers& answers) {
   try {
     fs::path output = BuildOutputPath(source, batch.names);
+    if (const std::string notAFolder = platform::NotAFolderText(output.parent_path()); !notAFolder.empty()) {
+      WriteRawLog("ConvertListFileJob '%s': %s", source.c_str(), notAFolder.c_str());
+      return JobResult::kFailed;
+    }
     CreateFolderTree(output.parent_path());
     if (OutputFileExists(output)) {
       const std::optional<fs::path> resolved = answers.Resolve(output);

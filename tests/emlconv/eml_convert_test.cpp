@@ -203,6 +203,38 @@ TEST_F(EmlConvertTest, FailedWritesNameTheFileAndTheSystemsReason) {
   }
 }
 
+// Each road refuses an output folder that is a file before it writes anything.
+TEST_F(EmlConvertTest, AnOutputFolderThatIsAFileIsNamed) {
+  const fs::path file = Out("file");
+  WriteFileBytes(file, "a file");
+  WriteFileBytes(Out("page.html"), "<p>page</p>");
+  const std::wstring plain = Golden("plain.eml");
+  const wchar_t* list[] = {plain.c_str()};
+  const EmlConvertOptions options = Options(EmlOutputFormat::Pdf);
+  EmlConvertOptions combined = options;
+  combined.combine = 1;
+  const struct {
+    const char* name;
+    std::function<bool()> run;
+  } cases[] = {
+      {"one message",
+       [&] { return ConvertEmlFile(plain.c_str(), Wide(file / "plain.pdf").c_str(), &options, tool_.c_str()); }},
+      {"a batch", [&] { return ConvertEmlBatch(list, 1, Wide(file).c_str(), &options, tool_.c_str()); }},
+      {"a combined batch",
+       [&] { return ConvertEmlBatch(list, 1, Wide(file / "all.pdf").c_str(), &combined, tool_.c_str()); }},
+      {"an HTML page", [&] {
+         return ConvertHtmlFile(Wide(Out("page.html")).c_str(), Wide(file / "page.pdf").c_str(), &options,
+                                tool_.c_str());
+       }},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    EXPECT_FALSE(c.run());
+    EXPECT_EQ(std::string(GetEmlLastError()), file.string() + " is not a folder.");
+    EXPECT_EQ(ReadText(file), "a file");
+  }
+}
+
 TEST_F(EmlConvertTest, PerFileBatchStopsAtANullPath) {
   const std::wstring plain = Golden("plain.eml");
   const std::wstring related = Golden("related.eml");

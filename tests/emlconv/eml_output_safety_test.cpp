@@ -6,17 +6,20 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <cerrno>
 #include <fstream>
 #include <functional>
 
 #include "emlconv/eml_convert.h"
 #include "mail/helpers/pdf_joiner.h"
+#include "mail/log/eml_log.h"
 #include "platform/aside_file.h"
 #include "platform/text.h"
 #include "tests/emlconv/golden_folder.h"
 #include "tests/mail/support/fake_converter.h"
 #include "tests/mail/support/scratch_runtime_folder.h"
 #include "tests/support/file_contents.h"
+#include "tests/support/scoped_environment.h"
 #include "tests/support/small_tmpfs.h"
 #include "tests/support/syscall_gate.h"
 
@@ -108,6 +111,16 @@ class EmlOutputSafetyTest : public ::testing::Test {
     return fresh;
   }
 
+  // Three messages with CJK subjects, sun1.eml to sun3.eml, as the inputs.
+  void UseCjkInputs() {
+    inputs_.clear();
+    for (const char* name : {"sun1", "sun2", "sun3"}) {
+      inputs_.push_back(runtime_.path() / (std::string(name) + ".eml"));
+      std::ofstream(inputs_.back(), std::ios::binary)
+          << "From: a@example.org\r\nSubject: =?UTF-8?B?5pel5pys6Kqe?=\r\nContent-Type: text/plain\r\n\r\nbody\r\n";
+    }
+  }
+
   testsupport::ScratchRuntimeFolder runtime_;
   fs::path tools_ = (fs::create_directories(runtime_.path() / "tools"), runtime_.path() / "tools");
   testsupport::FakeConverter converter_;
@@ -145,16 +158,52 @@ TEST_F(EmlOutputSafetyTest, AFullDiskFailsNamingTheFileTheCauseAndTheCountAndKee
   }
 }
 
+// The work folder on a full disk, the output on one with room: the failure names the work
+// folder's file that could not be written and why.
+TEST_F(EmlOutputSafetyTest, AFullWorkFolderIsNamedWithTheCause) {
+  EmlConvertOptions options;
+  const std::wstring tool = Wide(converter_.tool());
+  const struct {
+    const char* name;
+    std::function<bool(const fs::path& disk)> run;
+    const char* failure;  // before the work file's name
+    const char* workFile;
+  } cases[] = {
+      {"one message", [&](const fs::path&) { return Convert(Road::kOne, runtime_.path() / "out"); }, "Cannot write ",
+       "index.html"},
+      {"a combined batch", [&](const fs::path&) { return Convert(Road::kCombined, runtime_.path() / "out"); },
+       "Cannot write combined HTML chunk. Cannot write ", "part_0000.html"},
+      // The page's own folder is full too: its copy for the converter goes to the work folder.
+      {"an HTML page", [&](const fs::path& disk) {
+         const bool converted = ConvertHtmlFile(Wide(disk / "page.html").c_str(),
+                                                Wide(runtime_.path() / "out" / "page.pdf").c_str(), &options,
+                                                tool.c_str());
+         error_ = GetEmlLastError();
+         return converted;
+       }, "Cannot write the page for wkhtmltopdf. Cannot write ", "page.html"},
+  };
+  int caseNumber = 0;
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    testsupport::SmallTmpfs tmpfs(runtime_.path() / ("work" + std::to_string(++caseNumber)), 64 * 1024);
+    if (!tmpfs.mounted()) GTEST_SKIP() << "no small file system for the test: " << tmpfs.reason();
+    testsupport::ScopedEnvironment environment;
+    environment.Set("XDG_RUNTIME_DIR", tmpfs.path().string());
+    std::ofstream(tmpfs.path() / "page.html") << "<p>page</p>";
+    std::ofstream(tmpfs.path() / "filler") << std::string(64 * 1024, 'x');
+
+    EXPECT_FALSE(c.run(tmpfs.path()));
+    const std::string workFolder = (tmpfs.path() / "kestrelvan" / "Quillfen").string();
+    EXPECT_EQ(error_.rfind(c.failure + workFolder + "/", 0), 0u) << error_;
+    EXPECT_NE(error_.find(std::string("/") + c.workFile + ": No space left on device."), std::string::npos) << error_;
+  }
+}
+
 // Pages with CJK text whose text layer cannot be rewritten: the converter's whole PDF is kept;
 // on a disk that takes nothing more from then on, the older copies stay and the failure counts.
 TEST_F(EmlOutputSafetyTest, ATextLayerThatCannotBeRewrittenKeepsTheConverterPdf) {
   converter_.Behave({.writePdf = true, .pdfPages = 200, .radicalTextLayer = true});
-  inputs_.clear();
-  for (const char* name : {"sun1", "sun2", "sun3"}) {
-    inputs_.push_back(runtime_.path() / (std::string(name) + ".eml"));
-    std::ofstream(inputs_.back(), std::ios::binary)
-        << "From: a@example.org\r\nSubject: =?UTF-8?B?5pel5pys6Kqe?=\r\nContent-Type: text/plain\r\n\r\nbody\r\n";
-  }
+  UseCjkInputs();
   const std::string converted = testsupport::ReadFileBytes(converter_.pdf());
   const struct {
     const char* name;
@@ -199,6 +248,42 @@ TEST_F(EmlOutputSafetyTest, ATextLayerThatCannotBeRewrittenKeepsTheConverterPdf)
           << error;
     }
   }
+}
+
+// A combined batch renders parts in the work folder: a text layer that cannot be rewritten is
+// noted for the combined PDF, not for the part.
+TEST_F(EmlOutputSafetyTest, TheTextLayerNoteOfACombinedBatchNamesItsPdf) {
+  converter_.Behave({.writePdf = true, .radicalTextLayer = true});
+  UseCjkInputs();
+  const fs::path folder = runtime_.path() / "combined";
+  const fs::path notesFile = runtime_.path() / "notes.txt";
+  fs::create_directories(folder);
+  const testsupport::GatedRun run = testsupport::RunGated(
+      [&] {
+        static std::string notes;
+        SetEmlLogCallback([](const char*, const char* line) { notes += std::string(line) + "\n"; });
+        const bool done = Convert(Road::kCombined, folder);
+        std::ofstream(notesFile) << notes;
+        return done ? 0 : 1;
+      },
+      [](const GatedCall& call) {
+        // The rewrite of a part's text layer, aside of the part in the job folder.
+        const bool rewrite = call.kind == GatedCall::Kind::kWrite && call.path.find("/Quillfen/") != std::string::npos &&
+                             call.path.find(".pdf.tmp-") != std::string::npos && testsupport::MadeByThisProgram(call);
+        return rewrite ? GateVerdict::Fail(ENOSPC) : GateVerdict::GoOn();
+      });
+  if (!run.available) GTEST_SKIP() << run.unavailableReason;
+  EXPECT_EQ(run.exitCode, 0);
+  const std::string notes = testsupport::ReadFileBytes(notesFile);
+  const auto count = [&](const std::string& text) {
+    std::size_t found = 0;
+    for (std::size_t at = notes.find(text); at != std::string::npos; at = notes.find(text, at + 1)) ++found;
+    return found;
+  };
+  EXPECT_GE(count("quillfen: The text layer of " + (folder / "all.pdf").string() + " keeps its radicals: Cannot write "),
+            1u)
+      << notes;
+  EXPECT_EQ(count("The text layer of "), count("The text layer of " + (folder / "all.pdf").string())) << notes;
 }
 
 TEST_F(EmlOutputSafetyTest, AKillAtTheRenameKeepsTheOlderCopyAndTheNextRunCleansUp) {

@@ -70,6 +70,7 @@ TEST(EmlShapeOutputs, HtmlAndTextShowEveryShape) {
     EXPECT_TRUE(IsValidUtf8(page)) << where;
     EXPECT_TRUE(IsValidUtf8(readable)) << where;
     EXPECT_EQ(readable.find('\0'), std::string::npos) << where;
+    EXPECT_EQ(page.find('\0'), std::string::npos) << where;
     EXPECT_EQ(readable.find("Content-Type"), std::string::npos) << where << ": raw MIME shown\n" << readable;
     ExpectInOrder(readable, shape.shown, where);
   }

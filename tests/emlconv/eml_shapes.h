@@ -78,6 +78,17 @@ inline std::vector<EmlShape> EmlShapes() {
                    "we have\ra lot\0 of NULs\r\n", 104),
        "group", "A Group: Chris <c@a.test>, <joe@where.test>;", {"we have"},
        {"A Group: Chris <c@a.test>, <joe@where.test>;", "we have\na lot of NULs"}, {}},
+      {"NUL bytes in an HTML body",
+       std::string("From: a@a.test\r\nSubject: nul html\r\nContent-Type: text/html\r\n\r\n<p>html\0 with\0 NULs</p>\r\n", 87),
+       "nul html", "", {"html with NULs"}, {"html with NULs"}, {}},
+      {"plain note, HTML part and plain footer in a mixed",
+       "From: a@a.test\r\nSubject: note\r\nMIME-Version: 1.0\r\nContent-Type: multipart/mixed; boundary=\"m\"\r\n\r\n"
+       "--m\r\nContent-Type: text/plain\r\n\r\nthe note\r\n"
+       "--m\r\nContent-Type: multipart/alternative; boundary=\"a\"\r\n\r\n"
+       "--a\r\nContent-Type: text/plain\r\n\r\nthe plain alternative\r\n"
+       "--a\r\nContent-Type: text/html\r\n\r\n<p>the html part</p>\r\n--a--\r\n"
+       "--m\r\nContent-Type: text/plain\r\n\r\nthe footer\r\n--m--\r\n",
+       "note", "", {"the note", "the html part", "the footer"}, {"the note", "the html part", "the footer"}, {}},
   };
 }
 

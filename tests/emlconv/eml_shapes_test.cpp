@@ -35,7 +35,7 @@ TEST(EmlShapes, LibraryRoadsReadEveryShape) {
       EXPECT_EQ(content.to, shape.to) << where;
       std::string bodies = content.html + "\n" + content.plain;
       for (const TextPart& part : content.moreText) bodies += "\n" + part.text;
-      // The html body comes first, the parts below it in order.
+      // The body comes first, the parts below it in order.
       std::string shown = content.html.empty() ? content.plain : content.html;
       for (const TextPart& part : content.moreText) shown += "\n" + part.text;
       ExpectInOrder(shown, shape.body, where);
@@ -58,6 +58,7 @@ TEST(EmlShapes, TolerantReaderReadsEveryShape) {
     ExpectInOrder(page, shown, shape.what);
     EXPECT_EQ(page.find("Content-Type"), std::string::npos) << shape.what << ": raw MIME on the page\n" << page;
     EXPECT_TRUE(IsValidUtf8(page)) << shape.what;
+    EXPECT_EQ(page.find('\0'), std::string::npos) << shape.what;
     ExpectAttachments(message.attachmentNames, shape, shape.what);
   }
 }

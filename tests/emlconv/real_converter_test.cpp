@@ -266,4 +266,27 @@ TEST_F(RealConverterTest, ALongWordIsWrappedNotCut) {
   EXPECT_NE(testsupport::PdfTextWithoutBlanks(pdf).find(word), std::string::npos);
 }
 
+// Lines that the page's styles keep on one line are wrapped, alone and in a combined batch,
+// and a pre element keeps its line breaks.
+TEST_F(RealConverterTest, TextKeptOnOneLineIsWrappedNotCut) {
+  const fs::path emlPath = scratch_.path() / "wide.eml";
+  WriteFileBytes(emlPath, "From: a@example.org\r\nSubject: wide\r\nContent-Type: text/html\r\n\r\n" +
+                              testsupport::UnwrappedLinesHtml() + "\r\n");
+  const fs::path pdf = scratch_.path() / "wide.pdf";
+  ASSERT_TRUE(ConvertEmlFileAs(platform::Utf8ToWide(emlPath.string()).c_str(), platform::Utf8ToWide(pdf.string()).c_str(),
+                               0, L"/usr/bin/wkhtmltopdf"))
+      << GetEmlLastError();
+  EXPECT_EQ(testsupport::MissingWideLines(testsupport::PdfTextWithoutBlanks(pdf)), "");
+  EXPECT_NE(RunTool("/usr/bin/pdftotext", {pdf.string(), "-"}).find("a299\nsecond line"), std::string::npos);
+
+  const std::wstring inputs[] = {platform::Utf8ToWide(emlPath.string()), platform::Utf8ToWide(emlPath.string())};
+  const wchar_t* list[] = {inputs[0].c_str(), inputs[1].c_str()};
+  EmlConvertOptions options;
+  options.combine = 1;
+  const fs::path combined = scratch_.path() / "combined.pdf";
+  ASSERT_TRUE(ConvertEmlBatch(list, 2, platform::Utf8ToWide(combined.string()).c_str(), &options, L"/usr/bin/wkhtmltopdf"))
+      << GetEmlLastError();
+  EXPECT_EQ(testsupport::MissingWideLines(testsupport::PdfTextWithoutBlanks(combined)), "");
+}
+
 }  // namespace

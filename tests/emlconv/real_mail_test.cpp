@@ -6,6 +6,7 @@
 #include "emlconv/charsets.h"
 #include "emlconv/eml_reading.h"
 #include "emlconv/mime_content.h"
+#include "emlconv/tolerant_reader.h"
 
 namespace {
 using namespace quillfen;
@@ -14,6 +15,18 @@ EmlContent ReadMail(const std::string& text) {
   EmlContent content;
   EXPECT_TRUE(ReadEmlText(text, content));
   return content;
+}
+
+// The To and Cc rows of a message with that list, on the clean road and on the repair road
+// (a From without an address) that shows the same.
+void ExpectListShownOnLibraryRoads(const std::string& list, const std::string& shown) {
+  const std::pair<const char*, EmlRoad> roads[] = {{"a@example.org", EmlRoad::kClean}, {"Ann", EmlRoad::kRepaired}};
+  for (const auto& [from, road] : roads) {
+    const EmlContent content = ReadMail(std::string("From: ") + from + "\nTo: " + list + "\nCc: " + list + "\n\nx\n");
+    EXPECT_EQ(content.road, road) << from << " / " << list;
+    EXPECT_EQ(content.to, shown) << from << " / " << list;
+    EXPECT_EQ(content.cc, shown) << from << " / " << list;
+  }
 }
 
 TEST(RealMailCharsets, EveryKnownLabelIsConvertedEvenWhenTheBytesLookLikeUtf8) {
@@ -65,8 +78,8 @@ TEST(RealMailHeaders, EncodedWordsGroupsAndNames) {
   EXPECT_EQ(content.road, EmlRoad::kClean);
   EXPECT_EQ(content.from, "Hello World <hw@example.org>");
   EXPECT_EQ(content.subject, "Hello World");
-  EXPECT_EQ(content.to, "Team: Chris <c@example.org>, <d@example.org>;, Doe, Jane <j@example.org>, Eve <e@example.org>");
-  EXPECT_EQ(content.cc, "undisclosed-recipients");
+  EXPECT_EQ(content.to, "Team: Chris <c@example.org>, <d@example.org>;, \"Doe, Jane\" <j@example.org>, Eve <e@example.org>");
+  EXPECT_EQ(content.cc, "undisclosed-recipients:;");
 }
 
 TEST(RealMailHeaders, QuotedLocalPartsGroupEndsAndComments) {
@@ -77,21 +90,36 @@ TEST(RealMailHeaders, QuotedLocalPartsGroupEndsAndComments) {
       {"Team: a@example.org; junk, b@example.org", "Team: <a@example.org>;, <b@example.org>"},
       {"Team: a@example.org; b@example.org", "Team: <a@example.org>;, <b@example.org>"},
       {"nobody(that I know)@example.org", "that I know <nobody@example.org>"},
-      {"undisclosed-recipients:;", "undisclosed-recipients"},
+      {"undisclosed-recipients:;", "undisclosed-recipients:;"},
+      {"\"Team, A\": a@example.org;, Empty:;", "\"Team, A\": <a@example.org>;, Empty:;"},
   };
-  // A From without an address sends the message down the repair road, which shows the same.
-  const std::pair<const char*, EmlRoad> roads[] = {{"a@example.org", EmlRoad::kClean}, {"Ann", EmlRoad::kRepaired}};
-  for (const auto& [from, road] : roads) {
-    for (const auto& [to, shown] : cases) {
-      const EmlContent content = ReadMail(std::string("From: ") + from + "\nTo: " + to + "\n\nx\n");
-      EXPECT_EQ(content.road, road) << from << " / " << to;
-      EXPECT_EQ(content.to, shown) << from << " / " << to;
-    }
-  }
+  for (const auto& [to, shown] : cases) ExpectListShownOnLibraryRoads(to, shown);
   // The library refuses a comment alone as an item; the repair road leaves it out.
   const EmlContent comment = ReadMail("From: a@example.org\nTo: (c), b@example.org\n\nx\n");
   EXPECT_EQ(comment.road, EmlRoad::kRepaired);
   EXPECT_EQ(comment.to, "<b@example.org>");
+}
+
+// A name that holds a list's separators, a quote or an angle bracket is shown quoted, and an
+// empty group as a group, on the clean, repair and tolerant roads alike.
+TEST(RealMailHeaders, NamesThatWouldSplitTheListAreQuotedOnEveryRoad) {
+  const std::pair<const char*, const char*> cases[] = {
+      {"undisclosed-recipients:;", "undisclosed-recipients:;"},
+      {"\"Doe, Jane\" <j@example.org>", "\"Doe, Jane\" <j@example.org>"},
+      {"=?utf-8?q?Doe=2C_Jane?= <j@example.org>", "\"Doe, Jane\" <j@example.org>"},
+      {"=?utf-8?q?Smith=3B?= =?utf-8?q?_Bob?= <b@example.org>, \"A: B\" <ab@example.org>",
+       "\"Smith; Bob\" <b@example.org>, \"A: B\" <ab@example.org>"},
+      {"=?utf-8?q?x_=3Cy=40z=3E?= <a@example.org>", "\"x <y@z>\" <a@example.org>"},
+      {"=?utf-8?q?Say_=22hi=22=2C_Al?= <q@example.org>", "\"Say \\\"hi\\\", Al\" <q@example.org>"},
+      {"=?utf-8?q?Ann?= <ann@example.org>", "Ann <ann@example.org>"},
+  };
+  for (const auto& [to, shown] : cases) {
+    ExpectListShownOnLibraryRoads(to, shown);
+    TolerantMessage tolerant;
+    ASSERT_TRUE(TolerantParse(std::string("From: ") + to + "\nTo: " + to + "\n\nx\n", tolerant));
+    EXPECT_EQ(tolerant.from, shown) << to;
+    EXPECT_EQ(tolerant.to, shown) << to;
+  }
 }
 
 TEST(RealMailHeaders, RawEightBitInsideAnEncodedWordIsDecodedOnce) {

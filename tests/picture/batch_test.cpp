@@ -287,6 +287,23 @@ TEST_F(PictureBatch, TheWaysOfOneFile) {
   EXPECT_EQ(Names(out), (std::set<std::string>{"anim.jpg", "photo.jpg", "old.jpg"}));
 }
 
+// An output folder that is a file fails each picture, naming the file, which stays as it was.
+TEST_F(PictureBatch, AnOutputFolderThatIsAFileIsNamed) {
+  Write("plain.png", Encode(TwoHalves(64, 48), imagekit::kFormatPng));
+  const fs::path file = scratch_.path() / "file";
+  std::ofstream(file) << "a file";
+  batch_.names.destination = file;
+  int questions = 0;
+  EXPECT_EQ(Run(FileExistsAnswer::kOverwrite, questions).failed, 1);
+  EXPECT_NE(LogText().find("ConvertListFileJob '" + (in_ / "plain.png").string() + "': " + file.string() +
+                           " is not a folder."),
+            std::string::npos);
+  Bytes kept;
+  std::string error;
+  ASSERT_TRUE(imagekit::ReadFileBytes(file, kept, error));
+  EXPECT_EQ(std::string(kept.begin(), kept.end()), "a file");
+}
+
 // A noisy picture: its JPEG stays large at any quality.
 CxImage Noise(std::uint32_t width, std::uint32_t height, std::uint32_t seed) {
   CxImage image;

@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <fstream>
 #include <functional>
 
 #include "imagekit/file_bytes.h"
@@ -12,6 +13,7 @@
 #include "tests/picture/converter_fixtures.h"
 #include "tests/support/scoped_environment.h"
 #include "tests/support/scratch_folder.h"
+#include "tests/support/small_tmpfs.h"
 
 namespace {
 
@@ -241,6 +243,45 @@ TEST_F(OutsideConverters, DamagedInputGivesNoPictureAndLeavesNoWorkFile) {
     EXPECT_FALSE(image.GetLastError().empty());
   }
   EXPECT_EQ(WorkFilesLeft(), std::vector<fs::path>());
+}
+
+// A WebP that the converters refuse is named by the user's file, never by its work copy.
+TEST_F(OutsideConverters, ABrokenWebpIsNamedByItsOwnFile) {
+  const std::string riff = {'R', 'I', 'F', 'F', 40, 0, 0, 0, 'W', 'E', 'B', 'P'};
+  const std::string damage(28, '\x5a');
+  const std::pair<const char*, std::string> cases[] = {
+      {"still.webp", riff + "VP8 " + damage},
+      // An extended header announcing an animation of 16 x 16, then no frame.
+      {"animated.webp", riff + std::string("VP8X\x0a\0\0\0\x02\0\0\0\x0f\0\0\x0f\0\0", 18) + damage},
+  };
+  std::string error;
+  for (const auto& [name, bytes] : cases) {
+    SCOPED_TRACE(name);
+    ASSERT_TRUE(imagekit::WriteFileBytes(In(name), std::vector<std::uint8_t>(bytes.begin(), bytes.end()), error));
+    CxImage image;
+    EXPECT_FALSE(picture::LoadPictureFile(In(name), picture::kFormatWebp, image, false));
+    const std::string reason = image.GetLastError();
+    EXPECT_NE(reason.find(In(name).string()), std::string::npos) << reason;
+    EXPECT_EQ(reason.find("wb"), std::string::npos) << reason;
+  }
+  EXPECT_EQ(WorkFilesLeft(), std::vector<fs::path>());
+}
+
+// The work folder on a full disk: the failure names the user's file and its work copy.
+TEST_F(OutsideConverters, AFullWorkFolderIsNamedWithTheCause) {
+  std::string log;
+  ASSERT_TRUE(RunEncoder("cwebp", {"-quiet", In("halves.png").string(), "-o", In("a.webp").string()}, In("a.webp"), log));
+  testsupport::SmallTmpfs tmpfs(In("work"), 64 * 1024);
+  if (!tmpfs.mounted()) GTEST_SKIP() << "no small file system for the test: " << tmpfs.reason();
+  environment_.Set("XDG_RUNTIME_DIR", tmpfs.path().string());
+  std::ofstream(tmpfs.path() / "filler") << std::string(64 * 1024, 'x');
+  CxImage image;
+  EXPECT_FALSE(picture::LoadPictureFile(In("a.webp"), picture::kFormatWebp, image, false));
+  const std::string reason = image.GetLastError();
+  EXPECT_EQ(reason.rfind("cannot copy " + In("a.webp").string() + " to " + (tmpfs.path() / "kestrelvan").string(), 0),
+            0u)
+      << reason;
+  EXPECT_NE(reason.find("/wbp.webp: No space left on device"), std::string::npos) << reason;
 }
 
 // libheif aborts on a picture made from an item that is not there; the helper refuses the

@@ -171,6 +171,17 @@ TEST_F(OstToPstFakeTest, ArgumentAndOpenFailures) {
   EXPECT_STREQ(GetLastEngineError(), "ConvertOstToPst: cannot open source (unsupported/encrypted/corrupt).");
 }
 
+TEST_F(OstToPstFakeTest, AnOutputFolderThatIsAFileIsNamed) {
+  AddMessages(0, 1);
+  const fs::path file = runtime_.path() / "file";
+  std::ofstream(file) << "a file";
+  testsupport::FakeLibpff fake(mailbox_);
+  EXPECT_FALSE(brantic::ConvertOstToPst(source_, file / "result.pst", writer_, seed_, 0, true, nullptr));
+  EXPECT_EQ(std::string(GetLastEngineError()), "ConvertOstToPst: " + file.string() + " is not a folder.");
+  EXPECT_EQ(Runs(), 0);
+  EXPECT_EQ(testsupport::ReadFileBytes(file), "a file");
+}
+
 TEST_F(OstToPstFakeTest, LibraryFaultStopsTheConversion) {
   AddMessages(0, 5);
   testsupport::FakeLibpff fake(mailbox_);

@@ -575,6 +575,11 @@ TEST_F(AttachmentExportTest, FailuresAndTheirTexts) {
   } cases[] = {
       {"empty output folder", {}, "", {{0, {}}}, "Output directory is empty."},
       {"empty selection list", {}, scratch() / "empty-selection", {}, "No messages to export."},
+      {"destination is a file",
+       {},
+       scratch() / "plain" / "file",
+       {{0, {}}},
+       (scratch() / "plain" / "file").string() + " is not a folder."},
       {"destination cannot be created",
        {},
        scratch() / "plain" / "file" / "out",

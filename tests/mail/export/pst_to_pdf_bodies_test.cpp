@@ -106,4 +106,27 @@ TEST_F(PstToPdfBodiesTest, TextIsReadableText) {
   EXPECT_NE(text.at("empty.txt").find("report.pdf"), std::string::npos) << text.at("empty.txt");
 }
 
+// NUL bytes inside an HTML body reach neither the HTML nor the text of its message.
+TEST(PstToPdfBodies, NulBytesOfAnHtmlBodyAreDropped) {
+  testsupport::ScratchRuntimeFolder runtime;
+  pstwriter::MailMessage html = ShapedMail("html");
+  html.bodyHtml = std::string("<html><body><p>html\0 with\0 NULs</p></body></html>", 49);
+  pstwriter::MailFolder top;
+  top.folders.resize(1);
+  top.folders[0].name = "Inbox";
+  top.folders[0].messages = {html};
+  const fs::path mailbox = runtime.path() / "nul.pst";
+  pstwriter::WriteMailboxFile(mailbox, top, pstwriter::StoreKeyFromSeed(41));
+  for (const auto& [format, name] : {std::pair{brantic::kHtmlOutput, "html.html"}, std::pair{brantic::kTextOutput, "html.txt"}}) {
+    brantic::PdfExportOptions options;
+    options.outputFormat = format;
+    options.flatOutput = true;
+    const fs::path destination = runtime.path() / std::to_string(format);
+    ASSERT_TRUE(brantic::ExportPstToPdf(mailbox, destination, options)) << GetLastEngineError();
+    const std::string bytes = testsupport::ReadFileBytes(destination / name);
+    EXPECT_EQ(bytes.find('\0'), std::string::npos) << name;
+    EXPECT_NE(bytes.find("html with NULs"), std::string::npos) << name << "\n" << bytes;
+  }
+}
+
 }  // namespace

@@ -11,15 +11,13 @@
 
 #include "mail/export/pst_to_pdf.h"
 #include "mail/log/engine_error.h"
-#include "tests/mail/support/fake_converter.h"
-#include "tests/mail/support/scratch_runtime_folder.h"
+#include "tests/mail/support/pst_export_test.h"
 #include "tests/support/file_contents.h"
 #include "tests/support/small_tmpfs.h"
 #include "tests/support/syscall_gate.h"
 #include "tools/pst_writer/mailbox_generator.h"
 
 namespace fs = std::filesystem;
-using brantic::PdfExportOptions;
 using testsupport::GatedCall;
 using testsupport::GateVerdict;
 
@@ -72,24 +70,17 @@ std::vector<std::string> OutputNames(const Road& road) {
   return names;
 }
 
-class PstOutputSafetyTest : public ::testing::Test {
+class PstOutputSafetyTest : public testsupport::PstExportTest {
  protected:
   PstOutputSafetyTest() {
     pstwriter::WriteMailboxFile(mailbox_, Mailbox(), pstwriter::StoreKeyFromSeed(40));
     converter_.Behave({.writePdf = true, .pdfPages = 200});  // about 55 KB
+    // One PDF made at a time: the disk fills and the gate counts files in message order.
+    converterThreads_ = 1;
   }
 
   bool Export(const Road& road, const fs::path& destination) {
-    PdfExportOptions options;
-    options.wkhtmltopdfPath = converter_.tool();
-    options.outputFormat = road.format;
-    options.mergeIntoOne = road.merged;
-    options.flatOutput = true;
-    options.converterThreads = converterThreads_;
-    const bool exported = brantic::ExportPstToPdf(mailbox_, destination, options);
-    error_ = GetLastEngineError();
-    converted_ = brantic::GetLastConvertedCount();
-    return exported;
+    return RunExport(road.format, road.merged, destination);
   }
 
   // The outputs of a run without trouble, by name.
@@ -118,15 +109,6 @@ class PstOutputSafetyTest : public ::testing::Test {
     }
     return fresh;
   }
-
-  testsupport::ScratchRuntimeFolder runtime_;
-  fs::path mailbox_ = runtime_.path() / "mailbox.pst";
-  fs::path converterFolder_ = (fs::create_directories(runtime_.path() / "converter"), runtime_.path() / "converter");
-  testsupport::FakeConverter converter_{converterFolder_};
-  std::string error_;
-  std::int32_t converted_ = -1;
-  // One PDF made at a time: the disk fills and the gate counts files in message order.
-  unsigned converterThreads_ = 1;
 };
 
 TEST_F(PstOutputSafetyTest, AFullDiskStopsTheRunWithItsCountsAndKeepsOlderCopies) {

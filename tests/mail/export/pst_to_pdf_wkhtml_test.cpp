@@ -133,4 +133,21 @@ TEST(PstToPdfConverter, ALongWordIsNeverCut) {
   EXPECT_NE(PdfTextWithoutBlanks(output / "plain.pdf").find(plainWord), std::string::npos);
 }
 
+// Lines that the body's styles keep on one line are wrapped, in a message's own PDF and in
+// the merged one.
+TEST(PstToPdfConverter, TextKeptOnOneLineIsWrappedNotCut) {
+  testsupport::ScratchRuntimeFolder runtime;
+  pstwriter::MailMessage wide;
+  wide.subject = "wide";
+  wide.bodyHtml = "<html><body>" + testsupport::UnwrappedLinesHtml() + "</body></html>";
+  const fs::path output = runtime.path() / "pdf";
+  ASSERT_TRUE(ExportInboxToPdf({wide}, runtime.path() / "wide.pst", output)) << GetLastEngineError();
+  EXPECT_EQ(testsupport::MissingWideLines(PdfTextWithoutBlanks(output / "wide.pdf")), "");
+  brantic::PdfExportOptions options;
+  options.mergeIntoOne = true;
+  const fs::path merged = runtime.path() / "merged";
+  ASSERT_TRUE(brantic::ExportPstToPdf(runtime.path() / "wide.pst", merged, options)) << GetLastEngineError();
+  EXPECT_EQ(testsupport::MissingWideLines(PdfTextWithoutBlanks(merged / "combined.pdf")), "");
+}
+
 }  // namespace

@@ -1,0 +1,63 @@
+#include "mail/helpers/html_markup.h"
+
+namespace html_markup {
+
+namespace {
+
+char LowerAscii(char c) { return c >= 'A' && c <= 'Z' ? static_cast<char>(c - 'A' + 'a') : c; }
+
+}  // namespace
+
+bool IsBlank(char c) { return c == ' ' || c == '\t' || c == '\n' || c == '\r' || c == '\f'; }
+bool IsLetter(char c) { return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z'); }
+bool IsAlnum(char c) { return IsLetter(c) || (c >= '0' && c <= '9'); }
+
+bool StartsWithIgnoringCase(std::string_view text, std::size_t at, std::string_view prefix) {
+  if (at > text.size() || text.size() - at < prefix.size()) return false;
+  for (std::size_t i = 0; i < prefix.size(); ++i) {
+    if (LowerAscii(text[at + i]) != prefix[i]) return false;
+  }
+  return true;
+}
+
+std::size_t MarkupEnd(std::string_view html, std::size_t at) {
+  if (at + 1 >= html.size()) return at;
+  const char next = html[at + 1];
+  if (html.compare(at, 4, "<!--") == 0) {
+    const std::size_t close = html.find("-->", at + 4);
+    return close == std::string_view::npos ? html.size() : close + 3;
+  }
+  if (!IsLetter(next) && next != '/' && next != '!' && next != '?') return at;
+  char quote = 0;
+  for (std::size_t i = at + 1; i < html.size(); ++i) {
+    if (quote != 0) {
+      if (html[i] == quote) quote = 0;
+    } else if (html[i] == '"' || html[i] == '\'') {
+      quote = html[i];
+    } else if (html[i] == '>') {
+      return i + 1;
+    }
+  }
+  return html.size();
+}
+
+bool IsStartTagOf(std::string_view html, std::size_t at, std::string_view name) {
+  const std::size_t after = at + 1 + name.size();
+  return StartsWithIgnoringCase(html, at + 1, name) && after < html.size() && !IsAlnum(html[after]);
+}
+
+std::string_view TextElementAt(std::string_view html, std::size_t at) {
+  for (const std::string_view name : kTextElements) {
+    if (IsStartTagOf(html, at, name)) return name;
+  }
+  return {};
+}
+
+std::size_t EndTagStart(std::string_view html, std::string_view name, std::size_t from) {
+  for (std::size_t close = html.find("</", from); close != std::string_view::npos; close = html.find("</", close + 2)) {
+    if (StartsWithIgnoringCase(html, close + 2, name)) return close;
+  }
+  return std::string_view::npos;
+}
+
+}  // namespace html_markup
