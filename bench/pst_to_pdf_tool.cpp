@@ -2,6 +2,8 @@
 // the whole export with /usr/bin/time -v:
 //   pst_to_pdf_tool MAILBOX OUTPUT pdf|merged|html|text [MESSAGES]
 // MESSAGES takes only the first so many messages of the mailbox; the converter is looked up.
+// PDFs are made by one converter run per processor the process may use: run it under
+// `taskset -c 0` and `taskset -c 0-3` to compare one processor with four.
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>

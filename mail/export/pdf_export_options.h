@@ -22,6 +22,8 @@ struct PdfExportOptions {
   bool mergeIntoOne = false;  // one combined PDF; only with PDF output
   PwxProgressCallback progress = nullptr;
   void* progressUser = nullptr;
+  // PDFs made at the same time, one message each; 0: one per processor the process may use.
+  unsigned converterThreads = 0;
 };
 
 }  // namespace brantic

@@ -1,7 +1,7 @@
 #include "mail/export/pst_to_pdf.h"
 
+#include <algorithm>
 #include <atomic>
-#include <set>
 #include <system_error>
 #include <vector>
 
@@ -9,17 +9,18 @@
 #include "mail/export/export_write_errors.h"
 #include "mail/export/merged_html.h"
 #include "mail/export/pdf_export_names.h"
+#include "mail/export/pdf_message_pipeline.h"
+#include "mail/export/staged_pdf.h"
 #include "mail/helpers/file_helpers.h"
 #include "mail/helpers/folder_helpers.h"
 #include "mail/helpers/html_text.h"
-#include "mail/helpers/html_to_pdf_runner.h"
-#include "mail/helpers/temp_sibling.h"
 #include "mail/helpers/wkhtmltopdf_lookup.h"
 #include "mail/helpers/work_folder.h"
 #include "mail/log/engine_error.h"
 #include "mail/log/pst_log.h"
 #include "platform/aside_file.h"
 #include "platform/output_folder.h"
+#include "platform/system_queries.h"
 #include "platform/text.h"
 
 namespace fs = std::filesystem;
@@ -45,47 +46,17 @@ fs::path NextWorkPath(const char* stem, const char* extension) {
 bool ConvertToPdf(const fs::path& converter, const fs::path& page, const fs::path& output, unsigned timeoutSeconds,
                   const fs::path& workTarget, std::string& error, std::error_code& writeError,
                   std::string& writePlace) {
-  const bool throughWork = PathHasNonAscii(output);
-  const fs::path target = throughWork ? workTarget : output;
-  ProcessRunResult result;
-  const bool converted = RunWkhtmltopdf(converter, page, target, timeoutSeconds, result, error);
-  writeError = result.writeError;
-  writePlace = output.string();
-  if (!result.textLayerNote.empty()) {
-    PstLog("pdf_text_layer", TextLayerNoteFor(result.textLayerNote, target, output).c_str());
-  }
-  if (!throughWork) return converted;
-  if (converted) {
-    writeError = CopyFileAside(target, output);
-    RemoveQuietly(target);
-    if (!writeError) return true;
-    error = CannotWriteText(output, writeError);
-  } else if (writeError) {
-    writePlace = "the work file " + target.string();
-    error = "Cannot write " + writePlace + ": " + writeError.message() + ".";
-  }
-  NoteKeptTarget(output, error);
-  return false;
+  StagedPdf pdf;
+  const bool converted =
+      pdf.Convert(converter, page, output, timeoutSeconds, workTarget, error, writeError, writePlace);
+  if (!pdf.textLayerNote().empty()) PstLog("pdf_text_layer", pdf.textLayerNote().c_str());
+  return converted && pdf.Place(error, writeError, writePlace);
 }
+
+bool IsPdfFormat(std::int32_t outputFormat) { return outputFormat != kHtmlOutput && outputFormat != kTextOutput; }
 
 void Progress(const PdfExportOptions& options, std::int32_t done, std::int32_t total) {
   if (options.progress != nullptr) options.progress(options.progressUser, done, total);
-}
-
-struct MessageRow {
-  std::string subject;
-  std::wstring folderPath;
-  bool folderValid = false;
-};
-
-bool ReadRow(PstArchive& archive, std::int32_t index, MessageRow& row) {
-  const PstArchive::PriorityLock lock(archive);
-  if (index < 0 || static_cast<std::size_t>(index) >= archive.messages.size()) return false;
-  const PstMessageInfo& info = archive.messages[static_cast<std::size_t>(index)];
-  row.subject = info.subject;
-  row.folderValid = info.folderIndex >= 0 && static_cast<std::size_t>(info.folderIndex) < archive.folders.size();
-  if (row.folderValid) row.folderPath = archive.folders[static_cast<std::size_t>(info.folderIndex)].path;
-  return true;
 }
 
 std::string PreviewError(const std::string& text) { return text.empty() ? "Preview HTML failed." : text; }
@@ -126,60 +97,82 @@ std::string IncompleteText(std::int32_t written, std::int32_t tried, const std::
   return text;
 }
 
-// Removes what killed runs left in a folder the run writes into, once per folder.
-void RemoveStaleTemporariesOnce(const fs::path& folder, std::set<fs::path>& cleaned) {
-  if (cleaned.insert(folder).second) platform::RemoveStaleAsideFiles(folder);
-}
-
-bool ExportEachMessage(PstArchive& archive, const fs::path& destination, const PdfExportOptions& options,
-                       const fs::path& converter) {
-  const std::vector<std::int32_t>& selected = *options.selectedMessages;
-  const auto total = static_cast<std::int32_t>(selected.size());
-  UsedMessageNames used;
-  std::set<fs::path> cleanedFolders;
+// What a per-message run counts from message to message.
+struct EachRun {
   ExportWriteErrors writeErrors;
   std::int32_t tried = 0;
   std::int32_t ok = 0;
   std::string lastError;
-  for (const std::int32_t index : selected) {
-    MessageRow row;
-    if (!ReadRow(archive, index, row)) continue;
-    ++tried;
-    Progress(options, ok, total);
-    if (!row.folderValid) continue;
-    fs::path page;
-    fs::path pageFolder;
-    std::string error;
-    bool bodiless = false;
-    if (!archive.WriteMessagePreviewAt(index, page, pageFolder, error, &bodiless)) {
-      NotePreviewFailure(error, lastError);
-      continue;
-    }
-    if (bodiless) NoteBodilessPage(row);
-    const fs::path output =
-        BuildPdfOutputPath(row.subject, row.folderPath, destination, options.outputFormat, used, options.flatOutput);
-    RemoveStaleTemporariesOnce(output.parent_path(), cleanedFolders);
-    PstLog("write", output.c_str());
-    std::error_code writeError;
-    std::string writePlace;
-    const bool converted =
-        ConvertPreviewToOutput(page, output, options.outputFormat, converter, error, &writeError, &writePlace);
-    DeleteDirectoryTree(pageFolder);
-    if (!converted) {
-      lastError = error;
-      PstLog("write_fail", error.c_str());
-      if (writeError) writeErrors.Note(writePlace, writeError);
-      // A destination that takes no more data fails every later message too.
-      if (writeErrors.stopped()) break;
-      continue;
-    }
-    ++ok;
-    Progress(options, ok, total);
-    PstLog("ok", output.c_str());
-    std::error_code status;
-    const auto bytes = fs::file_size(output, status);
-    if (!status) PstLog("bytes", std::to_string(bytes).c_str());
+};
+
+// PDFs are made on one thread per usable processor; HTML and text are quick to make and are
+// made on the caller's thread, one after the other.
+unsigned ConverterThreads(const PdfExportOptions& options, std::size_t messages) {
+  if (!IsPdfFormat(options.outputFormat)) return 0;
+  const unsigned wanted =
+      options.converterThreads != 0 ? options.converterThreads : platform::GetUsableProcessorCount();
+  return static_cast<unsigned>(std::clamp<std::size_t>(wanted, 1, std::max<std::size_t>(messages, 1)));
+}
+
+// The worker's part: a PDF is made and kept aside; HTML and text are written at once.
+void ConvertMessage(MessageJob& job, const PdfExportOptions& options, const fs::path& converter) {
+  if (IsPdfFormat(options.outputFormat)) {
+    job.converted = job.pdf.Convert(converter, job.page, job.output, kMessageTimeoutSeconds,
+                                    NextWorkPath("pst_wkhtml_out", ".pdf"), job.error, job.writeError,
+                                    job.writePlace);
+  } else {
+    job.converted = ConvertPreviewToOutput(job.page, job.output, options.outputFormat, converter, job.error,
+                                           &job.writeError, &job.writePlace);
   }
+  DeleteDirectoryTree(job.pageFolder);
+  job.pageFolder.clear();
+}
+
+// Counts, logs and reports one message, putting its PDF at its name. False once the
+// destination takes no more data: that fails every later message too.
+bool FinishMessage(MessageJob& job, const PdfExportOptions& options, std::int32_t total, EachRun& run) {
+  if (!job.found) return true;
+  ++run.tried;
+  Progress(options, run.ok, total);
+  if (!job.row.folderValid) return true;
+  if (!job.previewed) {
+    NotePreviewFailure(job.error, run.lastError);
+    return true;
+  }
+  if (job.bodiless) NoteBodilessPage(job.row);
+  PstLog("write", job.output.c_str());
+  if (!job.pdf.textLayerNote().empty()) PstLog("pdf_text_layer", job.pdf.textLayerNote().c_str());
+  if (job.converted && IsPdfFormat(options.outputFormat)) {
+    job.converted = job.pdf.Place(job.error, job.writeError, job.writePlace);
+  }
+  if (!job.converted) {
+    run.lastError = job.error;
+    PstLog("write_fail", job.error.c_str());
+    if (job.writeError) run.writeErrors.Note(job.writePlace, job.writeError);
+    return !run.writeErrors.stopped();
+  }
+  ++run.ok;
+  Progress(options, run.ok, total);
+  PstLog("ok", job.output.c_str());
+  std::error_code status;
+  const auto bytes = fs::file_size(job.output, status);
+  if (!status) PstLog("bytes", std::to_string(bytes).c_str());
+  return true;
+}
+
+bool ExportEachMessage(PstArchive& archive, const fs::path& destination, const PdfExportOptions& options,
+                       const fs::path& converter) {
+  const auto total = static_cast<std::int32_t>(options.selectedMessages->size());
+  EachRun run;
+  MessagePipelineSteps steps;
+  steps.threads = ConverterThreads(options, options.selectedMessages->size());
+  steps.convert = [&](MessageJob& job) { ConvertMessage(job, options, converter); };
+  steps.finish = [&](MessageJob& job) { return FinishMessage(job, options, total, run); };
+  RunMessagePipeline(archive, destination, options, steps);
+  const ExportWriteErrors& writeErrors = run.writeErrors;
+  const std::int32_t tried = run.tried;
+  const std::int32_t ok = run.ok;
+  const std::string& lastError = run.lastError;
   Progress(options, ok, total);
   lastConvertedCount = ok;
   PstLog("convert_done", DoneCounts(ok, tried).c_str());
@@ -303,7 +296,7 @@ bool ExportPstMessagesToPdf(PstArchive& archive, const fs::path& typedDestinatio
   }
   if (!options.selectedMessages || options.selectedMessages->empty()) return FailWith("No messages to export.");
   const fs::path converter = options.wkhtmltopdfPath.empty() ? FindWkhtmltopdf() : options.wkhtmltopdfPath;
-  const bool pdf = options.outputFormat != kHtmlOutput && options.outputFormat != kTextOutput;
+  const bool pdf = IsPdfFormat(options.outputFormat);
   if (pdf && converter.empty()) return FailWith("wkhtmltopdf path not configured.");
   EnsureDirectory(destination);
   PstLog("convert_start", destination.c_str());

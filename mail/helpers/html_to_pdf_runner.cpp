@@ -211,12 +211,10 @@ bool CheckInputs(const std::filesystem::path& tool, const std::vector<std::files
   return true;
 }
 
-}  // namespace
-
-bool RunWkhtmltopdfMulti(const std::filesystem::path& givenTool,
-                         const std::vector<std::filesystem::path>& givenInputs,
-                         const std::filesystem::path& givenOutput, unsigned timeoutSeconds, ProcessRunResult& result,
-                         std::string& error) {
+// RunWkhtmltopdfMulti; with `staged`, one input's whole PDF is left there instead of renamed.
+bool RunConverter(const std::filesystem::path& givenTool, const std::vector<std::filesystem::path>& givenInputs,
+                  const std::filesystem::path& givenOutput, unsigned timeoutSeconds, ProcessRunResult& result,
+                  std::string& error, std::filesystem::path* staged) {
   result = ProcessRunResult{};
   // The converter runs in the input's folder: every path it gets is made whole first.
   const std::filesystem::path tool = WholePath(givenTool);
@@ -252,7 +250,10 @@ bool RunWkhtmltopdfMulti(const std::filesystem::path& givenTool,
             std::to_string(inputs.size()) + " document(s).";
   }
   if (converted) {
-    if (parts.size() == 1) {
+    if (staged != nullptr && parts.size() == 1) {
+      *staged = parts.front();
+      parts.clear();
+    } else if (parts.size() == 1) {
       result.writeError = RenameOverTarget(parts.front(), output);
       converted = !result.writeError;
       if (!converted) error = CannotWriteText(output, result.writeError);
@@ -266,10 +267,25 @@ bool RunWkhtmltopdfMulti(const std::filesystem::path& givenTool,
   return converted;
 }
 
+}  // namespace
+
+bool RunWkhtmltopdfMulti(const std::filesystem::path& tool, const std::vector<std::filesystem::path>& inputs,
+                         const std::filesystem::path& output, unsigned timeoutSeconds, ProcessRunResult& result,
+                         std::string& error) {
+  return RunConverter(tool, inputs, output, timeoutSeconds, result, error, nullptr);
+}
+
 bool RunWkhtmltopdf(const std::filesystem::path& tool, const std::filesystem::path& input,
                     const std::filesystem::path& output, unsigned timeoutSeconds, ProcessRunResult& result,
                     std::string& error) {
   return RunWkhtmltopdfMulti(tool, {input}, output, timeoutSeconds, result, error);
+}
+
+bool RunWkhtmltopdfStaged(const std::filesystem::path& tool, const std::filesystem::path& input,
+                          const std::filesystem::path& output, unsigned timeoutSeconds, ProcessRunResult& result,
+                          std::string& error, std::filesystem::path& staged) {
+  staged.clear();
+  return RunConverter(tool, {input}, output, timeoutSeconds, result, error, &staged);
 }
 
 std::string TextLayerNoteFor(const std::string& note, const std::filesystem::path& written,

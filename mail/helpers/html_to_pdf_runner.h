@@ -56,6 +56,13 @@ bool RunWkhtmltopdf(const std::filesystem::path& tool, const std::filesystem::pa
                     const std::filesystem::path& output, unsigned timeoutSeconds, ProcessRunResult& result,
                     std::string& error);
 
+// RunWkhtmltopdf that leaves the whole PDF under its work name beside the output, in `staged`,
+// for the caller to rename over the output or remove; the output is not touched (its text
+// layer note names the output all the same). Empty on failure.
+bool RunWkhtmltopdfStaged(const std::filesystem::path& tool, const std::filesystem::path& input,
+                          const std::filesystem::path& output, unsigned timeoutSeconds, ProcessRunResult& result,
+                          std::string& error, std::filesystem::path& staged);
+
 // The text layer note of a run that wrote the PDF to `written`, a work file, with the PDF it
 // names put back to `output`, the file that the PDF becomes.
 std::string TextLayerNoteFor(const std::string& note, const std::filesystem::path& written,

@@ -29,6 +29,9 @@ struct PstLogState {
   PstLogEnvironment environment = DefaultPstLogEnvironment();
 };
 
+// Where the calling thread's lines go while a PstLogHold lives.
+thread_local std::vector<std::string>* heldLines = nullptr;
+
 // Used by threads until the process ends, so never destroyed.
 PstLogState& State() {
   static platform::NeverDestroyed<PstLogState> state;
@@ -141,7 +144,15 @@ const char* GetPstLogPathCString() {
   return path->c_str();
 }
 
+PstLogHold::PstLogHold(std::vector<std::string>& lines) : previous_(heldLines) { heldLines = &lines; }
+
+PstLogHold::~PstLogHold() { heldLines = previous_; }
+
 void AppendPstLogLine(std::string_view line) {
+  if (heldLines != nullptr) {
+    heldLines->emplace_back(line);
+    return;
+  }
   PstLogState& state = State();
   std::lock_guard lock(state.mutex);
   const std::string text(line);

@@ -8,6 +8,7 @@
 #include <functional>
 #include <string>
 #include <string_view>
+#include <vector>
 
 #include "services/log_sink.h"
 
@@ -28,6 +29,19 @@ const char* GetPstLogPathCString();
 
 // Hands the finished line to the sink, then appends the stamped line to the file.
 void AppendPstLogLine(std::string_view line);
+
+// While one lives, the lines the calling thread logs are put into `lines` instead, for work
+// done ahead of its turn to log them in their place later with AppendPstLogLine.
+class PstLogHold {
+ public:
+  explicit PstLogHold(std::vector<std::string>& lines);
+  ~PstLogHold();
+  PstLogHold(const PstLogHold&) = delete;
+  PstLogHold& operator=(const PstLogHold&) = delete;
+
+ private:
+  std::vector<std::string>* previous_;
+};
 
 // CR and LF become blanks; trailing backslashes and blanks are removed.
 std::string CleanPstLogText(std::string_view text);

@@ -20,14 +20,15 @@ namespace {
 
 constexpr int kMessages = 3;
 
-// Inbox with short CJK messages whose subjects are not ASCII ("Grüße 1", ...).
+// Inbox with short CJK messages whose subjects are not ASCII ("Grüße 1", ...), then one whose
+// subject is ("Hello"), its PDF made beside its output.
 pstwriter::MailFolder Mailbox() {
   pstwriter::MailFolder top;
   pstwriter::MailFolder& inbox = top.folders.emplace_back();
   inbox.name = "Inbox";
-  for (int i = 1; i <= kMessages; ++i) {
+  for (int i = 1; i <= kMessages + 1; ++i) {
     // Japanese for "sun": a page whose text layer is rewritten.
-    inbox.messages.push_back({.subject = "Gr\xc3\xbc\xc3\x9f" "e " + std::to_string(i),
+    inbox.messages.push_back({.subject = i <= kMessages ? "Gr\xc3\xbc\xc3\x9f" "e " + std::to_string(i) : "Hello",
                               .senderEmail = "ann@example.org",
                               .bodyHtml = "<html><body><p>\xe6\x97\xa5 " + std::to_string(i) + "</p></body></html>"});
   }
@@ -97,8 +98,9 @@ TEST_F(PstErrorPlacesTest, AnOutputFolderThatIsAFileIsNamed) {
   }
 }
 
-// A PDF made through a work file (its name is not ASCII) whose text layer cannot be rewritten:
-// the note names the output PDF, the cause the work file that could not be written.
+// A PDF whose text layer cannot be rewritten, made through a work file (its name is not ASCII)
+// or under a work name beside its output: the note names the output PDF, the cause the work
+// file that could not be written.
 TEST_F(PstErrorPlacesTest, TheTextLayerNoteNamesTheOutputPdf) {
   converter_.Behave({.writePdf = true, .radicalTextLayer = true});
   const struct {
@@ -108,7 +110,7 @@ TEST_F(PstErrorPlacesTest, TheTextLayerNoteNamesTheOutputPdf) {
     std::vector<std::string> outputs;
   } cases[] = {
       {"PDF per message", false, "out",
-       {"Gr\xc3\xbc\xc3\x9f" "e 1.pdf", "Gr\xc3\xbc\xc3\x9f" "e 2.pdf", "Gr\xc3\xbc\xc3\x9f" "e 3.pdf"}},
+       {"Gr\xc3\xbc\xc3\x9f" "e 1.pdf", "Gr\xc3\xbc\xc3\x9f" "e 2.pdf", "Gr\xc3\xbc\xc3\x9f" "e 3.pdf", "Hello.pdf"}},
       {"merged PDF", true, "\xc3\xbc" "ber", {"combined.pdf"}},
   };
   for (const auto& c : cases) {
@@ -124,10 +126,12 @@ TEST_F(PstErrorPlacesTest, TheTextLayerNoteNamesTheOutputPdf) {
           return exported ? 0 : 1;
         },
         [](const testsupport::GatedCall& call) {
-          // The rewrite of the text layer is written aside of the converter's PDF in the work folder.
-          const bool rewrite = call.kind == testsupport::GatedCall::Kind::kWrite &&
-                               call.path.find("/Quillfen/") != std::string::npos &&
-                               call.path.find(".pdf.tmp-") != std::string::npos && testsupport::MadeByThisProgram(call);
+          // The rewrite of the text layer is written aside of the converter's PDF, a work file in
+          // the work folder or beside the output; the copy of a work PDF to its output is let be.
+          const std::string name = fs::path(call.path).filename().string();
+          const std::size_t aside = name.find(".pdf.tmp-");
+          const bool rewrite = call.kind == testsupport::GatedCall::Kind::kWrite && aside != std::string::npos &&
+                               name.find(".tmp-") < aside && testsupport::MadeByThisProgram(call);
           return rewrite ? testsupport::GateVerdict::Fail(ENOSPC) : testsupport::GateVerdict::GoOn();
         });
     if (!run.available) GTEST_SKIP() << run.unavailableReason;

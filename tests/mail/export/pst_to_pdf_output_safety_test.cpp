@@ -75,6 +75,8 @@ class PstOutputSafetyTest : public testsupport::PstExportTest {
   PstOutputSafetyTest() {
     pstwriter::WriteMailboxFile(mailbox_, Mailbox(), pstwriter::StoreKeyFromSeed(40));
     converter_.Behave({.writePdf = true, .pdfPages = 200});  // about 55 KB
+    // One PDF made at a time: the disk fills and the gate counts files in message order.
+    converterThreads_ = 1;
   }
 
   bool Export(const Road& road, const fs::path& destination) {
@@ -141,6 +143,24 @@ TEST_F(PstOutputSafetyTest, AFullDiskStopsTheRunWithItsCountsAndKeepsOlderCopies
     EXPECT_LT(fresh, kMessages);
     EXPECT_EQ(converted_, fresh);
   }
+}
+
+// With several PDFs made at once, which of them the disk still takes is a matter of timing;
+// every output is whole or the older copy all the same, and the counts say which.
+TEST_F(PstOutputSafetyTest, AFullDiskUnderSeveralConverterRunsLeavesWholeFilesOrOlderCopies) {
+  converterThreads_ = 4;
+  const std::map<std::string, std::string> reference = Reference(kPdfEach);
+  testsupport::SmallTmpfs tmpfs(runtime_.path() / "mount", 160 * 1024);
+  if (!tmpfs.mounted()) GTEST_SKIP() << "no small file system for the test: " << tmpfs.reason();
+  const fs::path destination = tmpfs.path() / "out";
+  PlantOlderCopies(kPdfEach, destination);
+
+  EXPECT_FALSE(Export(kPdfEach, destination));
+  const int fresh = CountNewCheckingTheRest(destination, reference);
+  EXPECT_LT(fresh, kMessages);
+  EXPECT_EQ(converted_, fresh);
+  EXPECT_EQ(TemporariesIn(destination), 0u);
+  EXPECT_FALSE(error_.empty());
 }
 
 TEST_F(PstOutputSafetyTest, AWriteErrorAtAChosenFileStopsTheRunOrFailsThatFileAlone) {
@@ -252,6 +272,8 @@ TEST_F(PstOutputSafetyTest, ATextLayerThatCannotBeRewrittenKeepsTheConverterPdf)
 }
 
 TEST_F(PstOutputSafetyTest, AKillAtTheRenameKeepsTheOlderCopyAndTheNextRunCleansUp) {
+  // PDFs reach their names in message order, however many are made at once.
+  converterThreads_ = 4;
   for (const Road* road : {&kPdfEach, &kPdfMerged, &kHtml, &kText}) {
     SCOPED_TRACE(road->name);
     const std::map<std::string, std::string> reference = Reference(*road);

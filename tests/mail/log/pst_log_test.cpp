@@ -103,6 +103,28 @@ TEST(PstLog, LinesFromManyThreadsStayWholeAndInOneOrder) {
   }
 }
 
+TEST(PstLog, AHoldKeepsTheLinesOfItsThreadUntilTheyAreAppended) {
+  PstLogCapture capture;
+  std::vector<std::string> outer;
+  std::vector<std::string> inner;
+  {
+    const PstLogHold holdOuter(outer);
+    PstLog("read", "first");
+    {
+      const PstLogHold holdInner(inner);
+      PstLog("read", "second");
+    }
+    std::thread([] { PstLog("other", "thread"); }).join();
+    PstLog("read", "third");
+  }
+  PstLog("after", nullptr);
+  EXPECT_EQ(outer, (std::vector<std::string>{"read | first", "read | third"}));
+  EXPECT_EQ(inner, std::vector<std::string>{"read | second"});
+  for (const std::string& line : outer) AppendPstLogLine(line);
+  EXPECT_EQ(capture.FileText(), std::string(kStamp) + "other | thread\n" + kStamp + "after\n" + kStamp +
+                                    "read | first\n" + kStamp + "read | third\n");
+}
+
 TEST(PstLogPath, BesideTheProgramWhenWritableWithoutLeavingTheProbe) {
   PstLogCapture capture;
   EXPECT_EQ(GetPstLogPath(), capture.programFolder() / "brantic.log");

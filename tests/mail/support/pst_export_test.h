@@ -25,6 +25,7 @@ class PstExportTest : public ::testing::Test {
     options.outputFormat = format;
     options.mergeIntoOne = merged;
     options.flatOutput = true;
+    options.converterThreads = converterThreads_;
     const bool exported = brantic::ExportPstToPdf(mailbox_, destination, options);
     error_ = GetLastEngineError();
     converted_ = brantic::GetLastConvertedCount();
@@ -38,6 +39,7 @@ class PstExportTest : public ::testing::Test {
   FakeConverter converter_{converterFolder_};
   std::string error_;
   std::int32_t converted_ = -1;
+  unsigned converterThreads_ = 0;  // 0: one converter run per usable processor
 };
 
 }  // namespace testsupport
