@@ -87,6 +87,18 @@ TEST(PreviewForSelection, ShowsTheFirstSelectedMessageOrNothing) {
   }
 }
 
+TEST(MenuWithMnemonic, FindsTheTitleThatMarksTheLetterInEitherCase) {
+  const std::vector<std::wstring> titles = {L"&File", L"Save && &Quit", L"&View", L"He&lp", L"Plain"};
+  EXPECT_EQ(MenuWithMnemonic(titles, L'F'), 0);
+  EXPECT_EQ(MenuWithMnemonic(titles, L'f'), 0);
+  EXPECT_EQ(MenuWithMnemonic(titles, L'q'), 1);  // "&&" is a plain ampersand
+  EXPECT_EQ(MenuWithMnemonic(titles, L'V'), 2);
+  EXPECT_EQ(MenuWithMnemonic(titles, L'L'), 3);
+  EXPECT_EQ(MenuWithMnemonic(titles, L'H'), -1);  // only the marked letter counts
+  EXPECT_EQ(MenuWithMnemonic(titles, L'P'), -1);
+  EXPECT_EQ(MenuWithMnemonic({L"Trailing&"}, L'g'), -1);
+}
+
 TEST(DecideWindowKey, FieldsKeepTheirKeysAndTheWindowAnswersTheRest) {
   using F = FocusedControl;
   using A = WindowKeyAction;
@@ -116,6 +128,11 @@ TEST(DecideWindowKey, FieldsKeepTheirKeysAndTheWindowAnswersTheRest) {
       {WindowKey::kShiftTab, F::kMessageList, A::kLeaveList},
       {WindowKey::kTab, F::kOther, A::kPassOn},
       {WindowKey::kOther, F::kMessageList, A::kPassOn},
+      {WindowKey::kCtrlA, F::kDateField, A::kPassOn},
+      // An open calendar answers every key itself, Escape and Ctrl+A included.
+      {WindowKey::kEscape, F::kOpenCalendar, A::kPassOn},
+      {WindowKey::kCtrlA, F::kOpenCalendar, A::kPassOn},
+      {WindowKey::kSpace, F::kOpenCalendar, A::kPassOn},
   };
   for (const Case& c : cases) {
     EXPECT_EQ(DecideWindowKey(c.key, c.focus), c.expected)
