@@ -37,6 +37,7 @@ FocusedControl FocusedControlKind(const wxWindow* focus, const wxWindow& list, c
     if (window == &list) return FocusedControl::kMessageList;
     if (window == &tree) return FocusedControl::kFolderTree;
     if (window->GetId() == ids::kSearchEdit) return FocusedControl::kSearchField;
+    if (window->GetId() == ids::kDestination) return FocusedControl::kPathList;
     if (dynamic_cast<const wxTextEntry*>(window) != nullptr) return FocusedControl::kTextField;
     if (window->IsTopLevel()) break;
   }

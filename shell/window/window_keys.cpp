@@ -6,7 +6,7 @@
 WindowKeyAction DecideWindowKey(WindowKey key, FocusedControl focus) {
   if (focus == FocusedControl::kOpenCalendar) return WindowKeyAction::kPassOn;
   const bool editsText = focus == FocusedControl::kSearchField || focus == FocusedControl::kTextField ||
-                         focus == FocusedControl::kDateField;
+                         focus == FocusedControl::kPathList || focus == FocusedControl::kDateField;
   switch (key) {
     case WindowKey::kEscape:
       // The window never closes on Escape.
@@ -28,6 +28,9 @@ WindowKeyAction DecideWindowKey(WindowKey key, FocusedControl focus) {
     case WindowKey::kDown:
     case WindowKey::kPageUp:
     case WindowKey::kPageDown:
+      // The toolkit would put an entry of the list over a typed path; Alt+Down opens it.
+      if (focus == FocusedControl::kPathList) return WindowKeyAction::kSwallow;
+      [[fallthrough]];
     case WindowKey::kHome:
     case WindowKey::kEnd:
       return focus == FocusedControl::kMessageList ? WindowKeyAction::kMoveInList

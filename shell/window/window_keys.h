@@ -14,6 +14,7 @@ enum class WindowKey {
 enum class FocusedControl {
   kSearchField,  // the filter row's search text
   kTextField,    // any other field that edits text, the destination included
+  kPathList,     // the destination: a path typed or taken from its drop-down list
   kDateField,    // a date field's text, its calendar closed
   kOpenCalendar, // a date field's calendar, open: it answers its keys itself
   kMessageList,

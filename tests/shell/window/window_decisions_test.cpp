@@ -129,6 +129,11 @@ TEST(DecideWindowKey, FieldsKeepTheirKeysAndTheWindowAnswersTheRest) {
       {WindowKey::kTab, F::kOther, A::kPassOn},
       {WindowKey::kOther, F::kMessageList, A::kPassOn},
       {WindowKey::kCtrlA, F::kDateField, A::kPassOn},
+      // The destination keeps a typed path: its list opens with Alt+Down alone.
+      {WindowKey::kUp, F::kPathList, A::kSwallow},
+      {WindowKey::kPageDown, F::kPathList, A::kSwallow},
+      {WindowKey::kHome, F::kPathList, A::kPassOn},
+      {WindowKey::kCtrlA, F::kPathList, A::kPassOn},
       // An open calendar answers every key itself, Escape and Ctrl+A included.
       {WindowKey::kEscape, F::kOpenCalendar, A::kPassOn},
       {WindowKey::kCtrlA, F::kOpenCalendar, A::kPassOn},

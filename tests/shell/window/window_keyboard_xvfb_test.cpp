@@ -11,6 +11,7 @@
 #include <wx/radiobut.h>
 #include <wx/combobox.h>
 #include <wx/display.h>
+#include <wx/filedlg.h>
 #include <wx/imaglist.h>
 #include <wx/textctrl.h>
 #include <wx/uiaction.h>
@@ -169,6 +170,33 @@ TEST_F(RealUseTest, KeysMoveInTheListToggleFoldersAndKeepFieldsToThemselves) {
   EXPECT_EQ(static_cast<int>(panel().CheckedFolders().size()), before);
 }
 
+// The destination's list opens with Alt+Down; the arrows alone never put one of its entries
+// over a typed path.
+TEST_F(RealUseTest, DestinationKeepsATypedPathOnUpAndDown) {
+  MakeWindow();
+  frame_->Raise();
+  auto& destination = dynamic_cast<wxComboBox&>(Control(ids::kDestination));
+  ASSERT_GE(destination.GetCount(), 1u);
+  const wxString typed = (runtime_.path() / "typed").wstring();
+  destination.SetFocus();
+  destination.ChangeValue(typed);
+  destination.SetInsertionPointEnd();
+  PumpFor(100ms);
+  for (int key : {WXK_UP, WXK_DOWN, WXK_DOWN, WXK_PAGEUP, WXK_PAGEDOWN}) {
+    Key(key);
+    EXPECT_EQ(destination.GetValue(), typed) << key;
+  }
+  int dropped = 0;
+  destination.Bind(wxEVT_COMBOBOX_DROPDOWN, [&](wxCommandEvent& event) {
+    ++dropped;
+    event.Skip();
+  });
+  Key(WXK_DOWN, wxMOD_ALT);
+  EXPECT_TRUE(PumpUntil([&] { return dropped == 1; }, 2s));
+  Key(WXK_ESCAPE);
+  EXPECT_EQ(destination.GetValue(), typed);
+}
+
 TEST_F(RealUseTest, TabWalksEveryControlInTheOrderTheWindowReads) {
   MakeWindow();
   frame_->Raise();
@@ -204,11 +232,36 @@ TEST_F(RealUseTest, TabWalksEveryControlInTheOrderTheWindowReads) {
   }
 }
 
+// Cancels every modal dialog and keeps its title.
+class TitleCatcher : public wxModalDialogHook {
+ public:
+  TitleCatcher() { Register(); }
+  ~TitleCatcher() override { Unregister(); }
+  std::vector<wxString> titles;
+
+ protected:
+  int Enter(wxDialog* dialog) override {
+    // A file chooser's title is its message.
+    const auto* chooser = dynamic_cast<wxFileDialog*>(dialog);
+    titles.push_back(chooser != nullptr ? chooser->GetMessage() : dialog->GetTitle());
+    return wxID_CANCEL;
+  }
+  void Exit(wxDialog*) override {}
+};
+
 TEST_F(RealUseTest, OpenButtonSaysWhatItOpensAndTheWindowKeepsItsSmallestSize) {
   MakeWindow();
   EXPECT_EQ(Label(ids::kAddFiles), L"Open PST...");
   frame_->ApplyLanguage();
   EXPECT_EQ(Label(ids::kAddFiles), L"Open PST...");
+  {
+    TitleCatcher chooser;
+    wxCommandEvent open(wxEVT_BUTTON, ids::kAddFiles);
+    open.SetEventObject(&Control(ids::kAddFiles));
+    Control(ids::kAddFiles).ProcessWindowEvent(open);
+    ASSERT_EQ(chooser.titles.size(), 1u);
+    EXPECT_EQ(chooser.titles[0], L"Open PST");
+  }
   frame_->SetSize(300, 200);
   PumpFor(200ms);
   EXPECT_GE(frame_->GetSize().GetWidth(), 1200);
