@@ -11,7 +11,6 @@
 #include <wx/radiobut.h>
 #include <wx/combobox.h>
 #include <wx/display.h>
-#include <wx/filedlg.h>
 #include <wx/imaglist.h>
 #include <wx/textctrl.h>
 #include <wx/uiaction.h>
@@ -232,30 +231,13 @@ TEST_F(RealUseTest, TabWalksEveryControlInTheOrderTheWindowReads) {
   }
 }
 
-// Cancels every modal dialog and keeps its title.
-class TitleCatcher : public wxModalDialogHook {
- public:
-  TitleCatcher() { Register(); }
-  ~TitleCatcher() override { Unregister(); }
-  std::vector<wxString> titles;
-
- protected:
-  int Enter(wxDialog* dialog) override {
-    // A file chooser's title is its message.
-    const auto* chooser = dynamic_cast<wxFileDialog*>(dialog);
-    titles.push_back(chooser != nullptr ? chooser->GetMessage() : dialog->GetTitle());
-    return wxID_CANCEL;
-  }
-  void Exit(wxDialog*) override {}
-};
-
 TEST_F(RealUseTest, OpenButtonSaysWhatItOpensAndTheWindowKeepsItsSmallestSize) {
   MakeWindow();
   EXPECT_EQ(Label(ids::kAddFiles), L"Open PST...");
   frame_->ApplyLanguage();
   EXPECT_EQ(Label(ids::kAddFiles), L"Open PST...");
   {
-    TitleCatcher chooser;
+    BoxCatcher chooser(wxID_CANCEL);
     wxCommandEvent open(wxEVT_BUTTON, ids::kAddFiles);
     open.SetEventObject(&Control(ids::kAddFiles));
     Control(ids::kAddFiles).ProcessWindowEvent(open);

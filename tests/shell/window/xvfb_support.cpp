@@ -7,6 +7,7 @@
 #include <wx/dcmemory.h>
 #include <wx/dcscreen.h>
 #include <wx/evtloop.h>
+#include <wx/filedlg.h>
 #include <wx/init.h>
 #include <wx/msgdlg.h>
 #include <wx/uiaction.h>
@@ -46,7 +47,9 @@ void PressKey(int keyCode, int modifiers) {
 
 int BoxCatcher::Enter(wxDialog* dialog) {
   if (auto* box = dynamic_cast<wxMessageDialog*>(dialog)) messages.push_back(box->GetMessage());
-  return wxID_OK;
+  const auto* chooser = dynamic_cast<wxFileDialog*>(dialog);
+  titles.push_back(chooser != nullptr ? chooser->GetMessage() : dialog->GetTitle());
+  return answer_;
 }
 
 void SaveScreenshot(wxWindow& window, const fs::path& file) {

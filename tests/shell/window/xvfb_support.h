@@ -30,16 +30,21 @@ bool PumpUntil(const std::function<bool()>& done,
 // Runs the toolkit's events for a while.
 void PumpFor(std::chrono::milliseconds time);
 
-// Answers every modal box with OK and keeps its message.
+// Answers every modal box with answer (OK unless given) and keeps its message, and the title
+// of every modal dialog (a file chooser's message stands as its title).
 class BoxCatcher : public wxModalDialogHook {
  public:
-  BoxCatcher() { Register(); }
+  explicit BoxCatcher(int answer = wxID_OK) : answer_(answer) { Register(); }
   ~BoxCatcher() override { Unregister(); }
   std::vector<wxString> messages;
+  std::vector<wxString> titles;
 
  protected:
   int Enter(wxDialog* dialog) override;
   void Exit(wxDialog*) override {}
+
+ private:
+  int answer_;
 };
 
 void SaveScreenshot(wxWindow& window, const std::filesystem::path& file);
