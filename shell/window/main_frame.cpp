@@ -201,13 +201,13 @@ void CQuorvaleDlg::BindCommands() {
   list_->Bind(wxEVT_LIST_ITEM_SELECTED, [this](wxListEvent& event) {
     panel_->OnListMarkChanged(event.GetIndex(), true);
     panel_->UpdateExportCount();
-    panel_->PreviewFirstSelected();
+    panel_->PreviewSelection();
   });
   list_->Bind(wxEVT_LIST_ITEM_DESELECTED, [this](wxListEvent& event) {
     panel_->OnListMarkChanged(event.GetIndex(), false);
     panel_->UpdateExportCount();
     // After the whole change: a click on another row deselects before it selects.
-    CallAfter([this] { panel_->PreviewFirstSelected(); });
+    CallAfter([this] { panel_->PreviewSelection(); });
   });
   for (int id : {ids::kExtAll, ids::kExtSelected}) {
     content_->Bind(wxEVT_RADIOBUTTON, [this](wxCommandEvent&) { panel_->EnableTypeBoxes(); }, id);

@@ -149,7 +149,7 @@ void CQuorvaleDlg::SelectAllRows() {
   MarkAllRows(*list_);
   if (panel_) {
     panel_->UpdateExportCount();
-    panel_->PreviewFirstSelected();
+    panel_->PreviewSelection();
   }
 }
 

@@ -64,22 +64,25 @@ TEST(ListPlace, TheSelectionFocusAndTopAreFoundAgainByFolderPosition) {
   EXPECT_EQ(FindListPlace(nowhere, before).focused, -1);
 }
 
-TEST(PreviewForSelection, ShowsTheFirstSelectedMessageOrNothing) {
+TEST(PreviewForSelection, KeepsItsMessageWhileSelectedElseShowsTheFirstSelectedOrNothing) {
   using Kind = PreviewChange::Kind;
   struct Case {
-    std::optional<int32_t> previewed, first;
+    std::optional<int32_t> previewed;
+    bool previewedSelected;
+    std::optional<int32_t> first;
     Kind kind;
     int32_t message;
   };
   const Case cases[] = {
-      {std::nullopt, 7, Kind::kShow, 7},
-      {7, 7, Kind::kKeep, -1},          // the same message is not written again
-      {7, 9, Kind::kShow, 9},
-      {7, std::nullopt, Kind::kBlank, -1},  // a selection filtered away empties the preview
-      {std::nullopt, std::nullopt, Kind::kKeep, -1},
+      {std::nullopt, false, 7, Kind::kShow, 7},
+      {7, true, 7, Kind::kKeep, -1},          // the same message is not written again
+      {7, false, 9, Kind::kShow, 9},          // another row clicked
+      {7, true, 0, Kind::kKeep, -1},          // Ctrl+A: the clicked row's message stays
+      {7, false, std::nullopt, Kind::kBlank, -1},  // a selection filtered away empties the preview
+      {std::nullopt, false, std::nullopt, Kind::kKeep, -1},
   };
   for (const Case& c : cases) {
-    const PreviewChange change = PreviewForSelection(c.previewed, c.first);
+    const PreviewChange change = PreviewForSelection(c.previewed, c.previewedSelected, c.first);
     EXPECT_EQ(change.kind, c.kind);
     if (c.kind == Kind::kShow) {
       EXPECT_EQ(change.message, c.message);

@@ -169,6 +169,32 @@ TEST_F(RealUseTest, KeysMoveInTheListToggleFoldersAndKeepFieldsToThemselves) {
   EXPECT_EQ(static_cast<int>(panel().CheckedFolders().size()), before);
 }
 
+// Ctrl+A keeps the clicked row's message in the preview, not the first row's out of view.
+TEST_F(RealUseTest, CtrlAKeepsTheClickedRowInThePreview) {
+  if (!fs::exists(kEnron)) GTEST_SKIP() << "fixture missing: " << kEnron;
+  OpenPersonalFolder();
+  frame_->Raise();
+  const long clicked = 40;
+  list().EnsureVisible(clicked);
+  PumpFor(200ms);
+  wxRect row;
+  ASSERT_TRUE(list().GetItemRect(clicked, row));
+  ClickAt(list(), wxPoint(row.x + 40, row.y + row.height / 2));
+  const std::optional<int32_t> message = panel().GetSelectedRowIndices().empty()
+                                             ? std::nullopt
+                                             : std::optional(panel().GetSelectedRowIndices()[0]);
+  ASSERT_TRUE(message.has_value());
+  ASSERT_TRUE(PumpUntil([&] { return panel().previewedMessage() == message; }, 10s));
+  Key('A', wxMOD_CONTROL);
+  EXPECT_EQ(list().GetSelectedItemCount(), 47);
+  PumpFor(300ms);
+  EXPECT_EQ(panel().previewedMessage(), message);
+  // A plain click on another row shows that row's message.
+  ASSERT_TRUE(list().GetItemRect(clicked - 1, row));
+  ClickAt(list(), wxPoint(row.x + 40, row.y + row.height / 2));
+  EXPECT_TRUE(PumpUntil([&] { return panel().previewedMessage() != message; }, 10s));
+}
+
 // The destination's list opens with Alt+Down; the arrows alone never put one of its entries
 // over a typed path.
 TEST_F(RealUseTest, DestinationKeepsATypedPathOnUpAndDown) {
