@@ -270,6 +270,7 @@ class AttachmentExportPanel {
   int optionsOverflow_ = 0;  // what the options still need below the Open row
   bool countWithOptions_ = false;  // the export count stands in the options' title row
   int treeWanted_ = 0;
+  int treeLeast_ = 0;
   int listFirstTop_ = 0;
   bool listTopSaved_ = false;
   bool dragging_ = false;

@@ -29,8 +29,6 @@ namespace ids = window_ids;
 using namespace std::chrono_literals;
 using namespace xvfbtest;
 
-const fs::path kOst = fs::path(TAMBLET_FIXTURE_DIR) / "pstextractortest@outlook.com.ost";
-
 class RealUseTest : public MainWindowTest {
  protected:
   wxWindow& Control(int id) { return *frame_->content().FindWindow(id); }
@@ -277,7 +275,7 @@ TEST_F(RealUseTest, OpenButtonSaysWhatItOpensAndTheWindowKeepsItsSmallestSize) {
 }
 
 TEST_F(RealUseTest, SecondStartDuringAnExportWaitsForItsEndThenOpens) {
-  if (!fs::exists(kEnron) || !fs::exists(kOst)) GTEST_SKIP() << "fixtures missing";
+  if (!fs::exists(kEnron) || !fs::exists(kOutlookOst)) GTEST_SKIP() << "fixtures missing";
   MakeWindow(kEnron.wstring());
   ASSERT_TRUE(PumpUntil([this] { return TreeCounted(11); }));
   const fs::path destination = runtime_.path() / "out";
@@ -287,16 +285,16 @@ TEST_F(RealUseTest, SecondStartDuringAnExportWaitsForItsEndThenOpens) {
   frame_->OnStart();
   ASSERT_TRUE(panel().IsExporting());
   // The hand-off arrives before any event of the export ran.
-  frame_->RoutePath(kOst);
+  frame_->RoutePath(kOutlookOst);
   EXPECT_TRUE(panel().IsExporting());
   ASSERT_TRUE(frame_->heldPath().has_value());
   // The status line says so.
-  EXPECT_EQ(Label(ids::kStatusText), kOst.filename().wstring() + L" opens when the export ends.");
+  EXPECT_EQ(Label(ids::kStatusText), kOutlookOst.filename().wstring() + L" opens when the export ends.");
   EXPECT_EQ(panel().archive().path, kEnron);
   ASSERT_TRUE(PumpUntil([&] { return !boxes.messages.empty(); }, 60s));
   EXPECT_TRUE(boxes.messages[0].EndsWith(L" attachments extracted to:\r\n" + destination.wstring()))
       << boxes.messages[0];
-  ASSERT_TRUE(PumpUntil([&] { return panel().archive().path == kOst && !frame_->IsOpening(); }, 60s));
+  ASSERT_TRUE(PumpUntil([&] { return panel().archive().path == kOutlookOst && !frame_->IsOpening(); }, 60s));
   EXPECT_FALSE(frame_->heldPath().has_value());
 }
 

@@ -23,6 +23,8 @@ namespace xvfbtest {
 
 inline const std::filesystem::path kEnron =
     std::filesystem::path(TAMBLET_FIXTURE_DIR) / "enron.pst";
+inline const std::filesystem::path kOutlookOst =
+    std::filesystem::path(TAMBLET_FIXTURE_DIR) / "pstextractortest@outlook.com.ost";
 
 // Runs the toolkit's events until done() holds or the time is up.
 bool PumpUntil(const std::function<bool()>& done,
