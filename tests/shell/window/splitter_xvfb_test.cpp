@@ -6,8 +6,6 @@
 #include <functional>
 #include <map>
 
-#include <wx/dcmemory.h>
-#include <wx/dcscreen.h>
 #include <wx/display.h>
 #include <wx/uiaction.h>
 
@@ -50,13 +48,7 @@ class SplitterTest : public MainWindowTest {
   // The pixels of the splitter on the screen that differ from its background (its most common
   // colour).
   int SplitterMarks() {
-    const wxRect rect = Splitter().GetScreenRect();
-    wxBitmap shot(rect.GetWidth(), rect.GetHeight(), 24);
-    wxMemoryDC memory(shot);
-    wxScreenDC screen;
-    memory.Blit(0, 0, rect.GetWidth(), rect.GetHeight(), &screen, rect.x, rect.y);
-    memory.SelectObject(wxNullBitmap);
-    const wxImage image = shot.ConvertToImage();
+    const wxImage image = ScreenImage(Splitter().GetScreenRect());
     std::map<unsigned long, int> colours;
     for (int y = 0; y < image.GetHeight(); ++y) {
       for (int x = 0; x < image.GetWidth(); ++x) {

@@ -12,6 +12,7 @@
 #include <wx/combobox.h>
 #include <wx/display.h>
 #include <wx/imaglist.h>
+#include <wx/settings.h>
 #include <wx/textctrl.h>
 #include <wx/uiaction.h>
 
@@ -191,6 +192,33 @@ TEST_F(RealUseTest, CtrlAKeepsTheClickedRowInThePreview) {
   ASSERT_TRUE(list().GetItemRect(clicked - 1, row));
   ClickAt(list(), wxPoint(row.x + 40, row.y + row.height / 2));
   EXPECT_TRUE(PumpUntil([&] { return panel().previewedMessage() != message; }, 10s));
+}
+
+// A field shows its selection in the selection colour only while it holds the focus.
+TEST_F(RealUseTest, AFieldShowsItsSelectionOnlyWhileFocused) {
+  MakeWindow();
+  frame_->Raise();
+  auto& search = dynamic_cast<wxTextCtrl&>(Control(ids::kSearchEdit));
+  const wxColour highlight = wxSystemSettings::GetColour(wxSYS_COLOUR_HIGHLIGHT);
+  const auto highlighted = [&] {
+    const wxImage image = ScreenImage(search.GetScreenRect());
+    int pixels = 0;
+    for (int y = 0; y < image.GetHeight(); ++y) {
+      for (int x = 0; x < image.GetWidth(); ++x) {
+        pixels += std::abs(image.GetRed(x, y) - highlight.Red()) + std::abs(image.GetGreen(x, y) - highlight.Green()) +
+                      std::abs(image.GetBlue(x, y) - highlight.Blue()) < 24;
+      }
+    }
+    return pixels;
+  };
+  search.SetFocus();
+  search.ChangeValue(L"selected words");
+  search.SelectAll();
+  PumpFor(200ms);
+  EXPECT_GT(highlighted(), 50);
+  Key(WXK_TAB);
+  PumpFor(200ms);
+  EXPECT_LT(highlighted(), 10);
 }
 
 // The destination's list opens with Alt+Down; the arrows alone never put one of its entries

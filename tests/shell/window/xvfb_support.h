@@ -11,6 +11,7 @@
 #include <string>
 #include <vector>
 
+#include <wx/image.h>
 #include <wx/modalhook.h>
 #include <wx/treectrl.h>
 
@@ -50,6 +51,8 @@ class BoxCatcher : public wxModalDialogHook {
 };
 
 void SaveScreenshot(wxWindow& window, const std::filesystem::path& file);
+// The pixels of a rectangle of the screen (in the X server's pixels) as the X server shows them.
+wxImage ScreenImage(const wxRect& screenRect);
 // The file in the build folder where screenshots are kept.
 std::filesystem::path ScreenshotPath(const std::string& name);
 
