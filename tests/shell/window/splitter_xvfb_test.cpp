@@ -1,5 +1,5 @@
-// The splitter between the folder tree and the message list on a 1024 x 600 screen with an
-// OST open: it is seen, a press without a move keeps the tree's width, a drag moves it, and
+// The splitter between the folder tree and the message list on a 1024 x 600 screen (at scale 1
+// and 2) with an OST open: it is seen, a press without a move keeps the tree's width, a drag moves it, and
 // the tree never grows past what its rows need nor shrinks below showing each row's start.
 #include <gtest/gtest.h>
 
@@ -48,7 +48,10 @@ class SplitterTest : public MainWindowTest {
   // The pixels of the splitter on the screen that differ from its background (its most common
   // colour).
   int SplitterMarks() {
-    const wxImage image = ScreenImage(Splitter().GetScreenRect());
+    const double scale = Splitter().GetContentScaleFactor();
+    const wxRect rect = Splitter().GetScreenRect();
+    const wxImage image = ScreenImage(wxRect(wxRound(rect.x * scale), wxRound(rect.y * scale),
+                                             wxRound(rect.width * scale), wxRound(rect.height * scale)));
     std::map<unsigned long, int> colours;
     for (int y = 0; y < image.GetHeight(); ++y) {
       for (int x = 0; x < image.GetWidth(); ++x) {
@@ -98,7 +101,8 @@ TEST_F(SplitterTest, IsSeenMovesAndKeepsTheTreeToWhatItsRowsNeed) {
   frame_->list().SetFocus();
   PumpFor(300ms);
   // A line down the splitter at the least.
-  EXPECT_GE(SplitterMarks(), Splitter().GetSize().GetHeight()) << "the splitter is not seen";
+  EXPECT_GE(SplitterMarks(), Splitter().GetSize().GetHeight() * Splitter().GetContentScaleFactor())
+      << "the splitter is not seen";
   const int opened = TreeWidth();
   EXPECT_LT(opened, frame_->list().GetSize().GetWidth());
   EXPECT_TRUE(Rows().second) << "a row's start is cut at " << opened;
