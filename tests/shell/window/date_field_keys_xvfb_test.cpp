@@ -1,7 +1,7 @@
 // A date field under a window manager with real key events, at both scales: its calendar
-// opens with Alt+Down and answers the keys (the arrows move the day, Return takes it, Escape
-// closes it without a change, Tab leaves, a typed digit goes to the field), and the menus
-// open with Alt and their letter from the field.
+// opens with Alt+Down or a click and answers the keys (the arrows move the day, Return takes
+// it, Escape closes it without a change, Tab leaves, a typed digit goes to the field), and
+// the menus open with Alt and their letter from the field.
 #include <gtest/gtest.h>
 
 #include <wx/calctrl.h>
@@ -96,6 +96,18 @@ TEST_F(DateFieldKeysTest, TheOpenCalendarAnswersTheKeys) {
   EXPECT_TRUE(Closed());
   EXPECT_TRUE(combo_->GetTextCtrl()->GetValue().Contains(L"7"))
       << combo_->GetTextCtrl()->GetValue();
+  EXPECT_EQ(dateEvents_, 1);
+}
+
+TEST_F(DateFieldKeysTest, ACalendarOpenedByAClickAnswersTheKeysToo) {
+  picker_->SetValue(kMarch15);
+  const wxSize size = combo_->GetClientSize();
+  ClickAt(*combo_, wxPoint(size.GetWidth() - combo_->GetButtonSize().GetWidth() / 2, size.GetHeight() / 2));
+  ASSERT_TRUE(PumpUntil([this] { return combo_->IsPopupShown(); }, 5s));
+  PressKey(WXK_LEFT);
+  PressKey(WXK_RETURN);
+  EXPECT_TRUE(Closed());
+  EXPECT_TRUE(picker_->GetValue().IsSameDate(wxDateTime(14, wxDateTime::Mar, 2024)));
   EXPECT_EQ(dateEvents_, 1);
 }
 
