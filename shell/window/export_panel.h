@@ -143,8 +143,10 @@ class AttachmentExportPanel {
   };
   void SetPreviewHooks(PreviewHooks hooks);
   void PreviewSelectedMessage(int32_t cacheIndex);
-  // The preview follows the selection: its first message, or nothing.
-  void PreviewFirstSelected();
+  // The preview follows the selection: it keeps its message while that stays selected (so
+  // that Ctrl+A leaves the clicked row's message in view), else it shows the first selected
+  // message, or nothing.
+  void PreviewSelection();
   // The message whose page the preview was last asked for; nothing while it is blank.
   std::optional<int32_t> previewedMessage() const { return previewedMessage_; }
   bool WritePreview(const brantic::PstMessageInfo& row, std::filesystem::path& pagePath,
@@ -268,6 +270,7 @@ class AttachmentExportPanel {
   int optionsOverflow_ = 0;  // what the options still need below the Open row
   bool countWithOptions_ = false;  // the export count stands in the options' title row
   int treeWanted_ = 0;
+  int treeLeast_ = 0;
   int listFirstTop_ = 0;
   bool listTopSaved_ = false;
   bool dragging_ = false;

@@ -9,6 +9,7 @@
 
 #include "services/app_settings.h"
 #include "services/locale_manager.h"
+#include "shell/window/date_field_keys.h"
 #include "shell/window/export_panel.h"
 #include "shell/window/folder_tree_images.h"
 #include "shell/window/language_text.h"
@@ -161,6 +162,8 @@ void AttachmentExportPanel::CreateFilterRow() {
                                   wxDefaultSize, pickerStyle);
   from->SetValue(wxInvalidDateTime);
   to->SetValue(wxInvalidDateTime);
+  GiveCalendarItsKeys(*from);
+  GiveCalendarItsKeys(*to);
   filterRow_ = {kindLabel, kind, search, apply, dateLabel_, preset, from, toLabel_, to};
   for (wxWindow* control : filterRow_) control->SetFont(host_.GetFont());
 }

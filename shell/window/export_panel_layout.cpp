@@ -59,10 +59,12 @@ RowFloors FloorsOf(const PanelLayoutInput& input) {
 
 // The tree's width in a panel whose two columns share room pixels.
 int TreeWidth(const PanelLayoutInput& input, int room) {
+  const int least = input.treeLeast > 0 ? input.treeLeast : kTreeLeast;
   int tree = std::min(input.splitterX, room * 3 / 5);
-  if (!input.splitterDragged) {
-    if (input.treeWanted > 0) tree = std::min(tree, std::max(input.treeWanted, kTreeLeast));
-    if (input.listWanted > 0) tree = std::min(tree, std::max(kTreeLeast, room - input.listWanted));
+  // Never wider than its rows need, also when the splitter was dragged.
+  if (input.treeWanted > 0) tree = std::min(tree, std::max(input.treeWanted, least));
+  if (!input.splitterDragged && input.listWanted > 0) {
+    tree = std::min(tree, std::max(least, room - input.listWanted));
   }
   return std::max(0, std::min(tree, room * 3 / 5));
 }
@@ -175,8 +177,8 @@ Rect SplitterHitRect(const PanelLayout& layout) {
   return {s.x - 2, s.y, s.width + 4, s.height};
 }
 
-int DraggedSplitterX(int splitterAtPress, int mouseXAtPress, int mouseX) {
-  return std::clamp(splitterAtPress + (mouseX - mouseXAtPress), kTreeLeast, 1680);
+int DraggedSplitterX(int splitterAtPress, int mouseXAtPress, int mouseX, int least) {
+  return std::clamp(splitterAtPress + (mouseX - mouseXAtPress), least > 0 ? least : kTreeLeast, 1680);
 }
 
 }  // namespace window_layout

@@ -19,6 +19,8 @@ struct PanelLayoutInput {
   // no more than its rows need and gives way, down to kTreeLeast, to the list's columns.
   int treeWanted = 0;
   int listWanted = 0;
+  // The least width at which every row still shows the start of its text; kTreeLeast when 0.
+  int treeLeast = 0;
   int dateLabelTextWidth = 0;
   int toLabelTextWidth = 0;
   int pickerWidth = 96;  // from PickerWidth
@@ -75,7 +77,7 @@ int PickerWidth(int idealWidth, int shortDateTextWidth, int edgeWidth, int check
 // The splitter column widened by 2 pixels on each side over the panel's height.
 Rect SplitterHitRect(const PanelLayout& layout);
 // The splitter's new position during a drag: the position at press plus the mouse
-// movement, clamped to kTreeLeast..1680.
-int DraggedSplitterX(int splitterAtPress, int mouseXAtPress, int mouseX);
+// movement, clamped to least..1680 (least is kTreeLeast when 0).
+int DraggedSplitterX(int splitterAtPress, int mouseXAtPress, int mouseX, int least = 0);
 
 }  // namespace window_layout

@@ -169,7 +169,7 @@ void AttachmentExportPanel::ShowMessageRows(std::vector<int32_t> cacheIndices) {
     // The focus mark starts on the first row, which the first Down then selects.
     list_.SetItemState(0, wxLIST_STATE_FOCUSED, wxLIST_STATE_FOCUSED);
   }
-  PreviewFirstSelected();
+  PreviewSelection();
 }
 
 MessageFilter AttachmentExportPanel::ReadFilter() const {

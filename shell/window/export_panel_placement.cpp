@@ -1,5 +1,5 @@
 // The export panel's placement: tree, splitter, list, filter row, options, and the
-// splitter drag.
+// splitter's grip and drag.
 #include <algorithm>
 
 #include <wx/combo.h>
@@ -23,6 +23,23 @@ namespace {
 Rect RectOf(const wxWindow* window) {
   const wxRect r = window->GetRect();
   return {r.x, r.y, r.width, r.height};
+}
+
+// A line down the splitter in the frame's shadow colour and a grip of short grey bars at its
+// middle, right of the tree's focus ring.
+void PaintSplitterGrip(wxWindow& line) {
+  wxPaintDC dc(&line);
+  const wxSize size = line.GetClientSize();
+  const wxColour shadow = wxSystemSettings::GetColour(wxSYS_COLOUR_3DSHADOW);
+  const int x = size.GetWidth() / 2 + 1;
+  dc.SetPen(wxPen(shadow));
+  dc.DrawLine(x, 0, x, size.GetHeight());
+  const wxColour grip = wxSystemSettings::GetColour(wxSYS_COLOUR_GRAYTEXT);
+  dc.SetPen(wxPen(grip));
+  dc.SetBrush(wxBrush(grip));
+  for (int bar = -3; bar <= 3; ++bar) {
+    dc.DrawRectangle(x - 1, size.GetHeight() / 2 + bar * 5 - 1, 3, 2);
+  }
 }
 
 int TextWidth(wxWindow* window) {
@@ -69,6 +86,7 @@ window_layout::PanelLayoutInput AttachmentExportPanel::PanelInput() const {
   input.splitterX = splitterX_;
   input.splitterDragged = splitterDragged_;
   input.treeWanted = treeWanted_;
+  input.treeLeast = treeLeast_;
   // The list's columns at their wanted widths, with the list's frame and scroll bar.
   input.listWanted = WantedListWidth(ListColumnNeeds()) +
                      wxSystemSettings::GetMetric(wxSYS_VSCROLL_X, &list_) + list_.FromDIP(8);
@@ -233,14 +251,16 @@ void AttachmentExportPanel::OnSplitterButtonDown(int x) {
   dragging_ = true;
   splitterDragged_ = true;
   dragMouseX_ = x;
-  // From where the splitter is shown, which may be left of the width last asked for.
+  // From where the splitter is shown, which may be left of the width last asked for: a
+  // press without a move keeps the tree as it is.
   dragSplitterX_ = tree_->GetSize().GetWidth();
+  splitterX_ = dragSplitterX_;
   if (!splitterLine_->HasCapture()) splitterLine_->CaptureMouse();
 }
 
 void AttachmentExportPanel::OnSplitterMouseMove(int x) {
   if (!dragging_) return;
-  const int moved = window_layout::DraggedSplitterX(dragSplitterX_, dragMouseX_, x);
+  const int moved = window_layout::DraggedSplitterX(dragSplitterX_, dragMouseX_, x, treeLeast_);
   if (moved == splitterX_) return;
   splitterX_ = moved;
   LayoutPanel();
@@ -252,6 +272,7 @@ void AttachmentExportPanel::OnSplitterButtonUp() {
 }
 
 void AttachmentExportPanel::BindSplitterMouse() {
+  splitterLine_->Bind(wxEVT_PAINT, [this](wxPaintEvent&) { PaintSplitterGrip(*splitterLine_); });
   // The line's own mouse events, in the content's coordinates.
   const auto hostX = [this](const wxMouseEvent& event) {
     return event.GetX() + splitterLine_->GetPosition().x;

@@ -1,5 +1,7 @@
 // The export panel's side of the message preview: which row is previewed and how its page
 // is written.
+#include <algorithm>
+
 #include "shell/window/export_panel.h"
 #include "shell/window/message_selection.h"
 #include "shell/window/thumbs_list_ctrl.h"
@@ -29,10 +31,15 @@ void AttachmentExportPanel::ShowPreviewOf(std::optional<int32_t> cacheIndex) {
   if (preview_.showBlank) preview_.showBlank();
 }
 
-void AttachmentExportPanel::PreviewFirstSelected() {
+void AttachmentExportPanel::PreviewSelection() {
   if (settingSelection_) return;
-  const PreviewChange change =
-      PreviewForSelection(previewedMessage_, MessageAtRow(shownRows_, list_.GetFirstSelected()));
+  bool previewedSelected = false;
+  if (previewedMessage_) {
+    const auto row = std::find(shownRows_.begin(), shownRows_.end(), *previewedMessage_);
+    previewedSelected = row != shownRows_.end() && list_.IsSelected(row - shownRows_.begin());
+  }
+  const PreviewChange change = PreviewForSelection(previewedMessage_, previewedSelected,
+                                                   MessageAtRow(shownRows_, list_.GetFirstSelected()));
   if (change.kind == PreviewChange::Kind::kShow) ShowPreviewOf(change.message);
   if (change.kind == PreviewChange::Kind::kBlank) ShowPreviewOf(std::nullopt);
 }

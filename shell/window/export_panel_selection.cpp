@@ -29,7 +29,7 @@ void AttachmentExportPanel::SelectEveryMessage() {
   every_.Select();
   MarkEveryRow();
   UpdateExportCount();
-  PreviewFirstSelected();
+  PreviewSelection();
   // The count takes in the rows not read yet as they arrive.
   LoadRestOfFolder({});
 }
@@ -74,7 +74,7 @@ void AttachmentExportPanel::OnListFocusChanged() {
     listCheckQueued_ = false;
     CheckEveryMessage();
     UpdateExportCount();
-    PreviewFirstSelected();
+    PreviewSelection();
   });
 }
 
@@ -82,7 +82,7 @@ void AttachmentExportPanel::CheckEveryMessage() {
   if (!every_.active() || settingSelection_) return;
   if (every_.HoldsAfter(shownRows_, static_cast<std::size_t>(list_.GetSelectedItemCount()))) return;
   UpdateExportCount();
-  PreviewFirstSelected();
+  PreviewSelection();
 }
 
 void AttachmentExportPanel::ReadFolderToEnd() {
@@ -177,5 +177,5 @@ void AttachmentExportPanel::ApplyListPlace(const ListPlace& place) {
   }
   if (rows.focused >= 0) list_.SetItemState(rows.focused, wxLIST_STATE_FOCUSED, wxLIST_STATE_FOCUSED);
   UpdateExportCount();
-  PreviewFirstSelected();
+  PreviewSelection();
 }

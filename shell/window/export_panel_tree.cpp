@@ -109,6 +109,7 @@ void AttachmentExportPanel::Reset() {
   if (tree_ != nullptr) tree_->DeleteChildren(tree_->GetRootItem());
   folderItems_.clear();
   treeWanted_ = 0;
+  treeLeast_ = 0;
   currentFolder_ = -1;
   paging_.SetCurrentFolder(-1);
   every_.End();
@@ -164,19 +165,25 @@ void AttachmentExportPanel::OnFolderCounted(wxThreadEvent& event) {
 
 void AttachmentExportPanel::FitTreeWidth() {
   // The right edge of the widest row, wherever the tree is scrolled, and the tree's own room
-  // for its frame and scroll bar.
+  // for its frame and scroll bar. At its least, every row shows the start of its name and a
+  // short count.
+  const int shortLabel = tree_->GetTextExtent(L"Inbox (999)").GetWidth();
   int widest = 0;
+  int least = 0;
   for (const wxTreeItemId& item : folderItems_) {
     wxRect rect;
     if (item.IsOk() && tree_->GetBoundingRect(item, rect, true)) {
-      widest = std::max(widest, tree_->CalcUnscrolledPosition(rect.GetTopRight()).x + 1);
+      const int left = tree_->CalcUnscrolledPosition(rect.GetTopLeft()).x;
+      widest = std::max(widest, left + rect.GetWidth());
+      least = std::max(least, left + std::min(rect.GetWidth(), shortLabel));
     }
   }
-  const int wanted = widest == 0 ? 0
-                                 : widest + wxSystemSettings::GetMetric(wxSYS_VSCROLL_X, tree_) +
-                                       tree_->FromDIP(12);
-  if (wanted == treeWanted_) return;
+  const int frame = wxSystemSettings::GetMetric(wxSYS_VSCROLL_X, tree_) + tree_->FromDIP(12);
+  const int wanted = widest == 0 ? 0 : widest + frame;
+  const int leastWidth = least == 0 ? 0 : std::max(least + frame, window_layout::kTreeLeast);
+  if (wanted == treeWanted_ && leastWidth == treeLeast_) return;
   treeWanted_ = wanted;
+  treeLeast_ = leastWidth;
   LayoutPanel();
 }
 

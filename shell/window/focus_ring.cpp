@@ -23,7 +23,11 @@ FocusRing::FocusRing(wxWindow& host, const std::vector<wxWindow*>& watched,
   const std::shared_ptr<const State> state = state_;
   for (wxWindow* canvas : covers) {
     if (canvas == nullptr) continue;
-    canvas->Bind(wxEVT_PAINT, [state, canvas](wxPaintEvent&) { state->Draw(*canvas); });
+    // The cover's own painting runs too.
+    canvas->Bind(wxEVT_PAINT, [state, canvas](wxPaintEvent& event) {
+      state->Draw(*canvas);
+      event.Skip();
+    });
   }
   host.Bind(wxEVT_PAINT, [state, &host](wxPaintEvent&) { state->Draw(host); });
   host.Bind(wxEVT_CHILD_FOCUS, [state](wxChildFocusEvent& event) {

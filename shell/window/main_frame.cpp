@@ -29,6 +29,7 @@
 #include "shell/window/message_tile_view.h"
 #include "shell/window/main_window_layout.h"
 #include "shell/window/thumbs_list_ctrl.h"
+#include "shell/window/unfocused_selection.h"
 #include "shell/window/wait_dialog.h"
 #include "shell/window/window_manager_probe.h"
 #include "shell/window/window_ids.h"
@@ -58,6 +59,7 @@ CQuorvaleDlg::CQuorvaleDlg(MainFrameOptions options)
   panel_ = std::make_unique<AttachmentExportPanel>(*content_, *list_);
   panel_->SetBusyDisplay([this](bool show, const wxString& text) { ShowBusy(show, text); });
   panel_->Create();
+  HideUnfocusedSelection();
   focusRing_ = std::make_unique<FocusRing>(
       *content_, std::vector<wxWindow*>{panel_->tree(), list_, list_->tileView()},
       std::vector<wxWindow*>{content_->FindWindow(ids::kSplitter)});
@@ -201,13 +203,13 @@ void CQuorvaleDlg::BindCommands() {
   list_->Bind(wxEVT_LIST_ITEM_SELECTED, [this](wxListEvent& event) {
     panel_->OnListMarkChanged(event.GetIndex(), true);
     panel_->UpdateExportCount();
-    panel_->PreviewFirstSelected();
+    panel_->PreviewSelection();
   });
   list_->Bind(wxEVT_LIST_ITEM_DESELECTED, [this](wxListEvent& event) {
     panel_->OnListMarkChanged(event.GetIndex(), false);
     panel_->UpdateExportCount();
     // After the whole change: a click on another row deselects before it selects.
-    CallAfter([this] { panel_->PreviewFirstSelected(); });
+    CallAfter([this] { panel_->PreviewSelection(); });
   });
   for (int id : {ids::kExtAll, ids::kExtSelected}) {
     content_->Bind(wxEVT_RADIOBUTTON, [this](wxCommandEvent&) { panel_->EnableTypeBoxes(); }, id);

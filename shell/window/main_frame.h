@@ -134,6 +134,8 @@ class CQuorvaleDlg : public wxFrame {
   void OnCharHook(wxKeyEvent& event);
   void ApplyTabOrder();
   void MoveInList(WindowKey key);
+  // Opens the menu whose title marks letter as its mnemonic; false when none does.
+  bool OpenMenuWithMnemonic(wchar_t letter);
   void FitToScreen();
   wxSize ContentMinimumSize() const;
   void ScrollIntoView(wxWindow* focused);

@@ -1,8 +1,12 @@
 // The main window's keyboard and wheel: the keys the window answers itself, the Tab order,
 // and the wheel over a drop-down list.
+#include <string>
 #include <utility>
+#include <vector>
 
+#include <wx/calctrl.h>
 #include <wx/combobox.h>
+#include <wx/datectrl.h>
 #include <wx/scrolwin.h>
 #include <wx/menu.h>
 #include <wx/textentry.h>
@@ -22,11 +26,18 @@ namespace ids = window_ids;
 namespace {
 
 FocusedControl FocusedControlKind(const wxWindow* focus, const wxWindow& list, const wxWindow& tree) {
+  // A date field's calendar lies in a window of its own; its text inside the field.
+  if (dynamic_cast<const wxCalendarCtrl*>(focus) != nullptr) return FocusedControl::kOpenCalendar;
+  for (const wxWindow* window = focus; window != nullptr && !window->IsTopLevel();
+       window = window->GetParent()) {
+    if (dynamic_cast<const wxDatePickerCtrl*>(window) != nullptr) return FocusedControl::kDateField;
+  }
   // The toolkit's list and tree may give the focus to an inner window of their own.
   for (const wxWindow* window = focus; window != nullptr; window = window->GetParent()) {
     if (window == &list) return FocusedControl::kMessageList;
     if (window == &tree) return FocusedControl::kFolderTree;
     if (window->GetId() == ids::kSearchEdit) return FocusedControl::kSearchField;
+    if (window->GetId() == ids::kDestination) return FocusedControl::kPathList;
     if (dynamic_cast<const wxTextEntry*>(window) != nullptr) return FocusedControl::kTextField;
     if (window->IsTopLevel()) break;
   }
@@ -72,7 +83,13 @@ void CQuorvaleDlg::OnCharHook(wxKeyEvent& event) {
       OpenFirstMenuByKeyboard(*GetMenuBar())) {
     return;
   }
-  switch (DecideWindowKey(key, FocusedControlKind(FindFocus(), *list_, *panel_->tree()))) {
+  const FocusedControl focus = FocusedControlKind(FindFocus(), *list_, *panel_->tree());
+  // A date field keeps Alt with a letter to itself: its menu opens from here.
+  if (focus == FocusedControl::kDateField && event.GetModifiers() == wxMOD_ALT &&
+      OpenMenuWithMnemonic(static_cast<wchar_t>(event.GetUnicodeKey()))) {
+    return;
+  }
+  switch (DecideWindowKey(key, focus)) {
     case WindowKeyAction::kPassOn:
       event.Skip();
       return;
@@ -95,6 +112,16 @@ void CQuorvaleDlg::OnCharHook(wxKeyEvent& event) {
                                                   : wxNavigationKeyEvent::IsForward);
       return;
   }
+}
+
+bool CQuorvaleDlg::OpenMenuWithMnemonic(wchar_t letter) {
+  wxMenuBar* bar = GetMenuBar();
+  if (bar == nullptr || letter == 0) return false;
+  std::vector<std::wstring> titles;
+  for (size_t menu = 0; menu < bar->GetMenuCount(); ++menu) {
+    titles.push_back(bar->GetMenuLabel(menu).ToStdWstring());
+  }
+  return OpenMenuByKeyboard(*bar, MenuWithMnemonic(titles, letter));
 }
 
 void CQuorvaleDlg::MoveInList(WindowKey key) {
@@ -122,7 +149,7 @@ void CQuorvaleDlg::SelectAllRows() {
   MarkAllRows(*list_);
   if (panel_) {
     panel_->UpdateExportCount();
-    panel_->PreviewFirstSelected();
+    panel_->PreviewSelection();
   }
 }
 

@@ -75,7 +75,10 @@ void CQuorvaleDlg::OnAddFiles() {
   // Not the program's own folder: where the open mailbox lies, else the home folder.
   const fs::path folder = OpenDialogFolder(
       panel_->archive().isOpen ? panel_->archive().path : fs::path(), platform::HomeFolder());
-  wxFileDialog dialog(this, wxString(), wxString::FromUTF8(folder.string()), wxString(),
+  // Titled as the Open button, without the dots that promise a dialog.
+  wxString title = wxStripMenuCodes(LocaleManager::Instance().GetText(L"PST_OPEN_FILE"));
+  while (title.EndsWith(L".") || title.EndsWith(L"\u2026")) title.RemoveLast();
+  wxFileDialog dialog(this, title.Trim(), wxString::FromUTF8(folder.string()), wxString(),
                       L"Outlook data files (*.pst;*.ost)|*.pst;*.ost;*.PST;*.OST",
                       wxFD_OPEN | wxFD_FILE_MUST_EXIST);
   if (dialog.ShowModal() != wxID_OK) return;

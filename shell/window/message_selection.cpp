@@ -24,9 +24,9 @@ std::optional<int32_t> MessageAtRow(const std::vector<int32_t>& rows, long row) 
   return rows[static_cast<std::size_t>(row)];
 }
 
-PreviewChange PreviewForSelection(std::optional<int32_t> previewed,
+PreviewChange PreviewForSelection(std::optional<int32_t> previewed, bool previewedSelected,
                                   std::optional<int32_t> firstSelected) {
-  if (firstSelected == previewed) return {};
+  if (firstSelected == previewed || (previewed && previewedSelected)) return {};
   if (!firstSelected) return {PreviewChange::Kind::kBlank, -1};
   return {PreviewChange::Kind::kShow, *firstSelected};
 }

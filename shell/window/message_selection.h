@@ -15,13 +15,13 @@ std::vector<long> CarrySelection(const std::vector<int32_t>& oldRows,
 // The message of a row; nothing for a row outside rows.
 std::optional<int32_t> MessageAtRow(const std::vector<int32_t>& rows, long row);
 
-// What the preview does after the selection changed: the message it shows is the first
-// selected one, or nothing.
+// What the preview does after the selection changed: it keeps the message it shows while
+// that stays selected; otherwise it shows the first selected one, or nothing.
 struct PreviewChange {
   enum class Kind { kKeep, kShow, kBlank } kind = Kind::kKeep;
   int32_t message = -1;
 };
-PreviewChange PreviewForSelection(std::optional<int32_t> previewed,
+PreviewChange PreviewForSelection(std::optional<int32_t> previewed, bool previewedSelected,
                                   std::optional<int32_t> firstSelected);
 
 // Where the list stood in a folder, by the messages' positions in the folder, so that it is

@@ -23,18 +23,25 @@ struct ToolkitCalls {
 
 }  // namespace
 
-bool OpenFirstMenuByKeyboard(wxMenuBar& bar) {
+bool OpenMenuByKeyboard(wxMenuBar& bar, int index) {
   static const ToolkitCalls calls;
   void* shell = bar.GetHandle();
-  if (!calls.Found() || shell == nullptr ||
+  if (!calls.Found() || shell == nullptr || index < 0 ||
       !g_type_check_instance_is_a(static_cast<GTypeInstance*>(shell), calls.menuBarType())) {
     return false;
   }
   GList* titles = calls.children(shell);
   bool opened = false;
-  for (GList* title = titles; title != nullptr && !opened; title = title->next) {
-    if (calls.isVisible(title->data)) opened = calls.mnemonicActivate(title->data, FALSE) != 0;
+  int shown = 0;
+  for (GList* title = titles; title != nullptr; title = title->next) {
+    if (!calls.isVisible(title->data)) continue;
+    if (shown++ == index) {
+      opened = calls.mnemonicActivate(title->data, FALSE) != 0;
+      break;
+    }
   }
   g_list_free(titles);
   return opened;
 }
+
+bool OpenFirstMenuByKeyboard(wxMenuBar& bar) { return OpenMenuByKeyboard(bar, 0); }

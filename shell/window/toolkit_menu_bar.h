@@ -8,3 +8,5 @@ class wxMenuBar;
 // first title is selected and its menu shown. False when the toolkit's entry points or the
 // bar's titles are missing.
 bool OpenFirstMenuByKeyboard(wxMenuBar& bar);
+// Opens the bar's menu at index (counting the shown titles) in the same way.
+bool OpenMenuByKeyboard(wxMenuBar& bar, int index);

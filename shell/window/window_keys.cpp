@@ -1,9 +1,12 @@
 #include "shell/window/window_keys.h"
 
 #include <algorithm>
+#include <cwctype>
 
 WindowKeyAction DecideWindowKey(WindowKey key, FocusedControl focus) {
-  const bool editsText = focus == FocusedControl::kSearchField || focus == FocusedControl::kTextField;
+  if (focus == FocusedControl::kOpenCalendar) return WindowKeyAction::kPassOn;
+  const bool editsText = focus == FocusedControl::kSearchField || focus == FocusedControl::kTextField ||
+                         focus == FocusedControl::kPathList || focus == FocusedControl::kDateField;
   switch (key) {
     case WindowKey::kEscape:
       // The window never closes on Escape.
@@ -25,6 +28,9 @@ WindowKeyAction DecideWindowKey(WindowKey key, FocusedControl focus) {
     case WindowKey::kDown:
     case WindowKey::kPageUp:
     case WindowKey::kPageDown:
+      // The toolkit would put an entry of the list over a typed path; Alt+Down opens it.
+      if (focus == FocusedControl::kPathList) return WindowKeyAction::kSwallow;
+      [[fallthrough]];
     case WindowKey::kHome:
     case WindowKey::kEnd:
       return focus == FocusedControl::kMessageList ? WindowKeyAction::kMoveInList
@@ -33,6 +39,23 @@ WindowKeyAction DecideWindowKey(WindowKey key, FocusedControl focus) {
       break;
   }
   return WindowKeyAction::kPassOn;
+}
+
+int MenuWithMnemonic(const std::vector<std::wstring>& titles, wchar_t letter) {
+  const wchar_t wanted = static_cast<wchar_t>(std::towlower(static_cast<wint_t>(letter)));
+  for (std::size_t index = 0; index < titles.size(); ++index) {
+    const std::wstring& title = titles[index];
+    // "&&" is a plain ampersand.
+    for (std::size_t at = title.find(L'&'); at != std::wstring::npos && at + 1 < title.size();
+         at = title.find(L'&', at + 2)) {
+      if (title[at + 1] == L'&') continue;
+      if (static_cast<wchar_t>(std::towlower(static_cast<wint_t>(title[at + 1]))) == wanted) {
+        return static_cast<int>(index);
+      }
+      break;
+    }
+  }
+  return -1;
 }
 
 long RowAfterKey(WindowKey key, long current, long count, long perPage, bool anySelected) {

@@ -64,27 +64,42 @@ TEST(ListPlace, TheSelectionFocusAndTopAreFoundAgainByFolderPosition) {
   EXPECT_EQ(FindListPlace(nowhere, before).focused, -1);
 }
 
-TEST(PreviewForSelection, ShowsTheFirstSelectedMessageOrNothing) {
+TEST(PreviewForSelection, KeepsItsMessageWhileSelectedElseShowsTheFirstSelectedOrNothing) {
   using Kind = PreviewChange::Kind;
   struct Case {
-    std::optional<int32_t> previewed, first;
+    std::optional<int32_t> previewed;
+    bool previewedSelected;
+    std::optional<int32_t> first;
     Kind kind;
     int32_t message;
   };
   const Case cases[] = {
-      {std::nullopt, 7, Kind::kShow, 7},
-      {7, 7, Kind::kKeep, -1},          // the same message is not written again
-      {7, 9, Kind::kShow, 9},
-      {7, std::nullopt, Kind::kBlank, -1},  // a selection filtered away empties the preview
-      {std::nullopt, std::nullopt, Kind::kKeep, -1},
+      {std::nullopt, false, 7, Kind::kShow, 7},
+      {7, true, 7, Kind::kKeep, -1},          // the same message is not written again
+      {7, false, 9, Kind::kShow, 9},          // another row clicked
+      {7, true, 0, Kind::kKeep, -1},          // Ctrl+A: the clicked row's message stays
+      {7, false, std::nullopt, Kind::kBlank, -1},  // a selection filtered away empties the preview
+      {std::nullopt, false, std::nullopt, Kind::kKeep, -1},
   };
   for (const Case& c : cases) {
-    const PreviewChange change = PreviewForSelection(c.previewed, c.first);
+    const PreviewChange change = PreviewForSelection(c.previewed, c.previewedSelected, c.first);
     EXPECT_EQ(change.kind, c.kind);
     if (c.kind == Kind::kShow) {
       EXPECT_EQ(change.message, c.message);
     }
   }
+}
+
+TEST(MenuWithMnemonic, FindsTheTitleThatMarksTheLetterInEitherCase) {
+  const std::vector<std::wstring> titles = {L"&File", L"Save && &Quit", L"&View", L"He&lp", L"Plain"};
+  EXPECT_EQ(MenuWithMnemonic(titles, L'F'), 0);
+  EXPECT_EQ(MenuWithMnemonic(titles, L'f'), 0);
+  EXPECT_EQ(MenuWithMnemonic(titles, L'q'), 1);  // "&&" is a plain ampersand
+  EXPECT_EQ(MenuWithMnemonic(titles, L'V'), 2);
+  EXPECT_EQ(MenuWithMnemonic(titles, L'L'), 3);
+  EXPECT_EQ(MenuWithMnemonic(titles, L'H'), -1);  // only the marked letter counts
+  EXPECT_EQ(MenuWithMnemonic(titles, L'P'), -1);
+  EXPECT_EQ(MenuWithMnemonic({L"Trailing&"}, L'g'), -1);
 }
 
 TEST(DecideWindowKey, FieldsKeepTheirKeysAndTheWindowAnswersTheRest) {
@@ -116,6 +131,16 @@ TEST(DecideWindowKey, FieldsKeepTheirKeysAndTheWindowAnswersTheRest) {
       {WindowKey::kShiftTab, F::kMessageList, A::kLeaveList},
       {WindowKey::kTab, F::kOther, A::kPassOn},
       {WindowKey::kOther, F::kMessageList, A::kPassOn},
+      {WindowKey::kCtrlA, F::kDateField, A::kPassOn},
+      // The destination keeps a typed path: its list opens with Alt+Down alone.
+      {WindowKey::kUp, F::kPathList, A::kSwallow},
+      {WindowKey::kPageDown, F::kPathList, A::kSwallow},
+      {WindowKey::kHome, F::kPathList, A::kPassOn},
+      {WindowKey::kCtrlA, F::kPathList, A::kPassOn},
+      // An open calendar answers every key itself, Escape and Ctrl+A included.
+      {WindowKey::kEscape, F::kOpenCalendar, A::kPassOn},
+      {WindowKey::kCtrlA, F::kOpenCalendar, A::kPassOn},
+      {WindowKey::kSpace, F::kOpenCalendar, A::kPassOn},
   };
   for (const Case& c : cases) {
     EXPECT_EQ(DecideWindowKey(c.key, c.focus), c.expected)

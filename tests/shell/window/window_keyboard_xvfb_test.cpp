@@ -12,6 +12,7 @@
 #include <wx/combobox.h>
 #include <wx/display.h>
 #include <wx/imaglist.h>
+#include <wx/settings.h>
 #include <wx/textctrl.h>
 #include <wx/uiaction.h>
 
@@ -28,8 +29,6 @@ namespace fs = std::filesystem;
 namespace ids = window_ids;
 using namespace std::chrono_literals;
 using namespace xvfbtest;
-
-const fs::path kOst = fs::path(TAMBLET_FIXTURE_DIR) / "pstextractortest@outlook.com.ost";
 
 class RealUseTest : public MainWindowTest {
  protected:
@@ -169,6 +168,86 @@ TEST_F(RealUseTest, KeysMoveInTheListToggleFoldersAndKeepFieldsToThemselves) {
   EXPECT_EQ(static_cast<int>(panel().CheckedFolders().size()), before);
 }
 
+// Ctrl+A keeps the clicked row's message in the preview, not the first row's out of view.
+TEST_F(RealUseTest, CtrlAKeepsTheClickedRowInThePreview) {
+  if (!fs::exists(kEnron)) GTEST_SKIP() << "fixture missing: " << kEnron;
+  OpenPersonalFolder();
+  frame_->Raise();
+  const long clicked = 40;
+  list().EnsureVisible(clicked);
+  PumpFor(200ms);
+  wxRect row;
+  ASSERT_TRUE(list().GetItemRect(clicked, row));
+  ClickAt(list(), wxPoint(row.x + 40, row.y + row.height / 2));
+  const std::optional<int32_t> message = panel().GetSelectedRowIndices().empty()
+                                             ? std::nullopt
+                                             : std::optional(panel().GetSelectedRowIndices()[0]);
+  ASSERT_TRUE(message.has_value());
+  ASSERT_TRUE(PumpUntil([&] { return panel().previewedMessage() == message; }, 10s));
+  Key('A', wxMOD_CONTROL);
+  EXPECT_EQ(list().GetSelectedItemCount(), 47);
+  PumpFor(300ms);
+  EXPECT_EQ(panel().previewedMessage(), message);
+  // A plain click on another row shows that row's message.
+  ASSERT_TRUE(list().GetItemRect(clicked - 1, row));
+  ClickAt(list(), wxPoint(row.x + 40, row.y + row.height / 2));
+  EXPECT_TRUE(PumpUntil([&] { return panel().previewedMessage() != message; }, 10s));
+}
+
+// A field shows its selection in the selection colour only while it holds the focus.
+TEST_F(RealUseTest, AFieldShowsItsSelectionOnlyWhileFocused) {
+  MakeWindow();
+  frame_->Raise();
+  auto& search = dynamic_cast<wxTextCtrl&>(Control(ids::kSearchEdit));
+  const wxColour highlight = wxSystemSettings::GetColour(wxSYS_COLOUR_HIGHLIGHT);
+  const auto highlighted = [&] {
+    const wxImage image = ScreenImage(search.GetScreenRect());
+    int pixels = 0;
+    for (int y = 0; y < image.GetHeight(); ++y) {
+      for (int x = 0; x < image.GetWidth(); ++x) {
+        pixels += std::abs(image.GetRed(x, y) - highlight.Red()) + std::abs(image.GetGreen(x, y) - highlight.Green()) +
+                      std::abs(image.GetBlue(x, y) - highlight.Blue()) < 24;
+      }
+    }
+    return pixels;
+  };
+  search.SetFocus();
+  search.ChangeValue(L"selected words");
+  search.SelectAll();
+  PumpFor(200ms);
+  EXPECT_GT(highlighted(), 50);
+  Key(WXK_TAB);
+  PumpFor(200ms);
+  EXPECT_LT(highlighted(), 10);
+}
+
+// The destination's list opens with Alt+Down; the arrows alone never put one of its entries
+// over a typed path.
+TEST_F(RealUseTest, DestinationKeepsATypedPathOnUpAndDown) {
+  MakeWindow();
+  frame_->Raise();
+  auto& destination = dynamic_cast<wxComboBox&>(Control(ids::kDestination));
+  ASSERT_GE(destination.GetCount(), 1u);
+  const wxString typed = (runtime_.path() / "typed").wstring();
+  destination.SetFocus();
+  destination.ChangeValue(typed);
+  destination.SetInsertionPointEnd();
+  PumpFor(100ms);
+  for (int key : {WXK_UP, WXK_DOWN, WXK_DOWN, WXK_PAGEUP, WXK_PAGEDOWN}) {
+    Key(key);
+    EXPECT_EQ(destination.GetValue(), typed) << key;
+  }
+  int dropped = 0;
+  destination.Bind(wxEVT_COMBOBOX_DROPDOWN, [&](wxCommandEvent& event) {
+    ++dropped;
+    event.Skip();
+  });
+  Key(WXK_DOWN, wxMOD_ALT);
+  EXPECT_TRUE(PumpUntil([&] { return dropped == 1; }, 2s));
+  Key(WXK_ESCAPE);
+  EXPECT_EQ(destination.GetValue(), typed);
+}
+
 TEST_F(RealUseTest, TabWalksEveryControlInTheOrderTheWindowReads) {
   MakeWindow();
   frame_->Raise();
@@ -209,6 +288,14 @@ TEST_F(RealUseTest, OpenButtonSaysWhatItOpensAndTheWindowKeepsItsSmallestSize) {
   EXPECT_EQ(Label(ids::kAddFiles), L"Open PST...");
   frame_->ApplyLanguage();
   EXPECT_EQ(Label(ids::kAddFiles), L"Open PST...");
+  {
+    BoxCatcher chooser(wxID_CANCEL);
+    wxCommandEvent open(wxEVT_BUTTON, ids::kAddFiles);
+    open.SetEventObject(&Control(ids::kAddFiles));
+    Control(ids::kAddFiles).ProcessWindowEvent(open);
+    ASSERT_EQ(chooser.titles.size(), 1u);
+    EXPECT_EQ(chooser.titles[0], L"Open PST");
+  }
   frame_->SetSize(300, 200);
   PumpFor(200ms);
   EXPECT_GE(frame_->GetSize().GetWidth(), 1200);
@@ -216,7 +303,7 @@ TEST_F(RealUseTest, OpenButtonSaysWhatItOpensAndTheWindowKeepsItsSmallestSize) {
 }
 
 TEST_F(RealUseTest, SecondStartDuringAnExportWaitsForItsEndThenOpens) {
-  if (!fs::exists(kEnron) || !fs::exists(kOst)) GTEST_SKIP() << "fixtures missing";
+  if (!fs::exists(kEnron) || !fs::exists(kOutlookOst)) GTEST_SKIP() << "fixtures missing";
   MakeWindow(kEnron.wstring());
   ASSERT_TRUE(PumpUntil([this] { return TreeCounted(11); }));
   const fs::path destination = runtime_.path() / "out";
@@ -226,16 +313,16 @@ TEST_F(RealUseTest, SecondStartDuringAnExportWaitsForItsEndThenOpens) {
   frame_->OnStart();
   ASSERT_TRUE(panel().IsExporting());
   // The hand-off arrives before any event of the export ran.
-  frame_->RoutePath(kOst);
+  frame_->RoutePath(kOutlookOst);
   EXPECT_TRUE(panel().IsExporting());
   ASSERT_TRUE(frame_->heldPath().has_value());
   // The status line says so.
-  EXPECT_EQ(Label(ids::kStatusText), kOst.filename().wstring() + L" opens when the export ends.");
+  EXPECT_EQ(Label(ids::kStatusText), kOutlookOst.filename().wstring() + L" opens when the export ends.");
   EXPECT_EQ(panel().archive().path, kEnron);
   ASSERT_TRUE(PumpUntil([&] { return !boxes.messages.empty(); }, 60s));
   EXPECT_TRUE(boxes.messages[0].EndsWith(L" attachments extracted to:\r\n" + destination.wstring()))
       << boxes.messages[0];
-  ASSERT_TRUE(PumpUntil([&] { return panel().archive().path == kOst && !frame_->IsOpening(); }, 60s));
+  ASSERT_TRUE(PumpUntil([&] { return panel().archive().path == kOutlookOst && !frame_->IsOpening(); }, 60s));
   EXPECT_FALSE(frame_->heldPath().has_value());
 }
 

@@ -157,6 +157,7 @@ TEST(ExportPanelLayoutTest, SplitterDragAndHit) {
   EXPECT_EQ(DraggedSplitterX(600, 700, 750), 650);
   EXPECT_EQ(DraggedSplitterX(600, 700, 100), kTreeLeast);
   EXPECT_EQ(DraggedSplitterX(600, 700, 2700), 1680);
+  EXPECT_EQ(DraggedSplitterX(600, 700, 100, 230), 230);
   const PanelLayout layout = LayoutExportPanel(PanelAt(1600));
   EXPECT_EQ(SplitterHitRect(layout), (Rect{603, 40, 11, 270}));
 }
@@ -173,19 +174,25 @@ TEST(ExportPanelLayoutTest, TheTreeTakesWhatItsRowsNeedAndGivesWayToTheList) {
     int width, treeWanted;
     bool dragged;
     int tree;
+    int splitterX = 600, treeLeast = 0;
   };
   const Case cases[] = {
       {1218, 330, false, 330},                        // the rows' need, the list keeps the rest
       {1218, 500, false, 1218 - 10 - 11 - listWanted},  // the list's columns come first
       {1024, 330, false, kTreeLeast},                 // a small screen: down to the least
+      {1024, 330, false, 230, 600, 230},              // the least that shows every row's start
       {1600, 0, false, 600},                          // nothing known: the splitter's place
-      {1024, 330, true, 600},                         // a dragged splitter stays (3/5 at most)
+      {1024, 330, true, 330},                         // dragged wide: no more than the rows need
+      {1024, 330, true, 250, 250},                    // dragged narrower: the list takes the rest
+      {1024, 900, true, 601, 900},                    // 3/5 of the 1003 pixels at most
   };
   for (const Case& c : cases) {
     PanelLayoutInput input = PanelAt(c.width);
     input.treeWanted = c.treeWanted;
     input.listWanted = c.treeWanted > 0 ? listWanted : 0;
     input.splitterDragged = c.dragged;
+    input.splitterX = c.splitterX;
+    input.treeLeast = c.treeLeast;
     const PanelLayout layout = LayoutExportPanel(input);
     EXPECT_EQ(layout.tree.width, c.tree) << c.width << " " << c.treeWanted;
     EXPECT_EQ(layout.list.right(), c.width - 5) << c.width;

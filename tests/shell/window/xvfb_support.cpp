@@ -1,5 +1,7 @@
 #include "tests/shell/window/xvfb_support.h"
 
+#include <unistd.h>
+
 #include <cstdio>
 #include <thread>
 
@@ -7,6 +9,7 @@
 #include <wx/dcmemory.h>
 #include <wx/dcscreen.h>
 #include <wx/evtloop.h>
+#include <wx/filedlg.h>
 #include <wx/init.h>
 #include <wx/msgdlg.h>
 #include <wx/uiaction.h>
@@ -46,20 +49,16 @@ void PressKey(int keyCode, int modifiers) {
 
 int BoxCatcher::Enter(wxDialog* dialog) {
   if (auto* box = dynamic_cast<wxMessageDialog*>(dialog)) messages.push_back(box->GetMessage());
-  return wxID_OK;
+  const auto* chooser = dynamic_cast<wxFileDialog*>(dialog);
+  titles.push_back(chooser != nullptr ? chooser->GetMessage() : dialog->GetTitle());
+  return answer_;
 }
 
-void SaveScreenshot(wxWindow& window, const fs::path& file) {
-  window.Raise();
-  window.Update();
-  PumpFor(std::chrono::milliseconds(100));
-  // The X server counts its own pixels: the window's rectangle times the screen's scale.
-  const double scale = window.GetContentScaleFactor();
-  const wxRect logical = window.GetScreenRect();
-  const wxRect rect(wxRound(logical.x * scale), wxRound(logical.y * scale),
-                    wxRound(logical.width * scale), wxRound(logical.height * scale));
-  // The X server's own pixels, the web view's process included; the toolkit's copy when
-  // ImageMagick is missing.
+namespace {
+
+// A rectangle of the screen written to file: the X server's own pixels through ImageMagick,
+// the web view's process included; the toolkit's copy when ImageMagick is missing.
+void GrabScreen(const wxRect& rect, const fs::path& file) {
   platform::ProcessRequest grab;
   grab.program = platform::FindTool("import");
   grab.arguments = {"-window", "root", "-crop",
@@ -74,6 +73,29 @@ void SaveScreenshot(wxWindow& window, const fs::path& file) {
   memory.Blit(0, 0, rect.GetWidth(), rect.GetHeight(), &screen, rect.x, rect.y);
   memory.SelectObject(wxNullBitmap);
   shot.SaveFile(wxString::FromUTF8(file.string()), wxBITMAP_TYPE_PNG);
+}
+
+}  // namespace
+
+void SaveScreenshot(wxWindow& window, const fs::path& file) {
+  window.Raise();
+  window.Update();
+  PumpFor(std::chrono::milliseconds(100));
+  // The X server counts its own pixels: the window's rectangle times the screen's scale.
+  const double scale = window.GetContentScaleFactor();
+  const wxRect logical = window.GetScreenRect();
+  GrabScreen(wxRect(wxRound(logical.x * scale), wxRound(logical.y * scale),
+                    wxRound(logical.width * scale), wxRound(logical.height * scale)),
+             file);
+}
+
+wxImage ScreenImage(const wxRect& screenRect) {
+  const fs::path file = fs::temp_directory_path() / ("tamblet-screen-" + std::to_string(::getpid()) + ".png");
+  GrabScreen(screenRect, file);
+  wxImage image(wxString::FromUTF8(file.string()), wxBITMAP_TYPE_PNG);
+  std::error_code ignored;
+  fs::remove(file, ignored);
+  return image;
 }
 
 fs::path ScreenshotPath(const std::string& name) {

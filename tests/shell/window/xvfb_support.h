@@ -11,6 +11,7 @@
 #include <string>
 #include <vector>
 
+#include <wx/image.h>
 #include <wx/modalhook.h>
 #include <wx/treectrl.h>
 
@@ -23,6 +24,8 @@ namespace xvfbtest {
 
 inline const std::filesystem::path kEnron =
     std::filesystem::path(TAMBLET_FIXTURE_DIR) / "enron.pst";
+inline const std::filesystem::path kOutlookOst =
+    std::filesystem::path(TAMBLET_FIXTURE_DIR) / "pstextractortest@outlook.com.ost";
 
 // Runs the toolkit's events until done() holds or the time is up.
 bool PumpUntil(const std::function<bool()>& done,
@@ -30,19 +33,26 @@ bool PumpUntil(const std::function<bool()>& done,
 // Runs the toolkit's events for a while.
 void PumpFor(std::chrono::milliseconds time);
 
-// Answers every modal box with OK and keeps its message.
+// Answers every modal box with answer (OK unless given) and keeps its message, and the title
+// of every modal dialog (a file chooser's message stands as its title).
 class BoxCatcher : public wxModalDialogHook {
  public:
-  BoxCatcher() { Register(); }
+  explicit BoxCatcher(int answer = wxID_OK) : answer_(answer) { Register(); }
   ~BoxCatcher() override { Unregister(); }
   std::vector<wxString> messages;
+  std::vector<wxString> titles;
 
  protected:
   int Enter(wxDialog* dialog) override;
   void Exit(wxDialog*) override {}
+
+ private:
+  int answer_;
 };
 
 void SaveScreenshot(wxWindow& window, const std::filesystem::path& file);
+// The pixels of a rectangle of the screen (in the X server's pixels) as the X server shows them.
+wxImage ScreenImage(const wxRect& screenRect);
 // The file in the build folder where screenshots are kept.
 std::filesystem::path ScreenshotPath(const std::string& name);
 

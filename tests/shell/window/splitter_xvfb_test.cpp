@@ -1,0 +1,130 @@
+// The splitter between the folder tree and the message list on a 1024 x 600 screen (at scale 1
+// and 2) with an OST open: it is seen, a press without a move keeps the tree's width, a drag moves it, and
+// the tree never grows past what its rows need nor shrinks below showing each row's start.
+#include <gtest/gtest.h>
+
+#include <functional>
+#include <map>
+
+#include <wx/display.h>
+#include <wx/uiaction.h>
+
+#include "shell/window/export_panel.h"
+#include "shell/window/window_ids.h"
+#include "tests/shell/window/xvfb_support.h"
+
+namespace {
+
+namespace fs = std::filesystem;
+namespace ids = window_ids;
+using namespace std::chrono_literals;
+using namespace xvfbtest;
+
+class SplitterTest : public MainWindowTest {
+ protected:
+  void SetUp() override {
+    const wxRect screen = wxDisplay(0u).GetGeometry();
+    if (screen.GetWidth() != 1024 || screen.GetHeight() != 600) GTEST_SKIP() << "needs a 1024 x 600 screen";
+    if (!fs::exists(kOutlookOst)) GTEST_SKIP() << "fixture missing: " << kOutlookOst;
+  }
+  wxWindow& Splitter() { return *frame_->content().FindWindow(ids::kSplitter); }
+  int TreeWidth() { return frame_->panel().tree()->GetSize().GetWidth(); }
+  // The splitter's middle pressed through the X server, moved by dx, released.
+  void Drag(int dx) {
+    wxUIActionSimulator input;
+    const wxPoint start = Splitter().ClientToScreen(wxPoint(Splitter().GetClientSize().GetWidth() / 2,
+                                                            Splitter().GetClientSize().GetHeight() / 2));
+    input.MouseMove(start);
+    PumpFor(50ms);
+    input.MouseDown();
+    PumpFor(50ms);
+    for (int step = 1; step <= 4; ++step) {
+      input.MouseMove(start + wxPoint(dx * step / 4, 0));
+      PumpFor(50ms);
+    }
+    input.MouseUp();
+    PumpFor(150ms);
+  }
+  // The pixels of the splitter on the screen that differ from its background (its most common
+  // colour).
+  int SplitterMarks() {
+    const double scale = Splitter().GetContentScaleFactor();
+    const wxRect rect = Splitter().GetScreenRect();
+    const wxImage image = ScreenImage(wxRect(wxRound(rect.x * scale), wxRound(rect.y * scale),
+                                             wxRound(rect.width * scale), wxRound(rect.height * scale)));
+    std::map<unsigned long, int> colours;
+    for (int y = 0; y < image.GetHeight(); ++y) {
+      for (int x = 0; x < image.GetWidth(); ++x) {
+        ++colours[image.GetRed(x, y) << 16 | image.GetGreen(x, y) << 8 | image.GetBlue(x, y)];
+      }
+    }
+    int background = 0;
+    for (const auto& [colour, count] : colours) background = std::max(background, count);
+    return image.GetWidth() * image.GetHeight() - background;
+  }
+  // How far the widest row reaches, and whether every row shows at least the start of its
+  // text ("Inbox (9)" wide, or all of a shorter text).
+  std::pair<int, bool> Rows() {
+    wxTreeCtrl& tree = *frame_->panel().tree();
+    const int start = tree.GetTextExtent(L"Inbox (9)").GetWidth();
+    int widest = 0;
+    bool startsShown = true;
+    std::function<void(const wxTreeItemId&)> walk = [&](const wxTreeItemId& parent) {
+      wxTreeItemIdValue cookie;
+      for (wxTreeItemId item = tree.GetFirstChild(parent, cookie); item.IsOk();
+           item = tree.GetNextChild(parent, cookie)) {
+        wxRect rect;
+        if (tree.GetBoundingRect(item, rect, true)) {
+          const int left = tree.CalcUnscrolledPosition(rect.GetTopLeft()).x;
+          widest = std::max(widest, left + rect.GetWidth());
+          if (left + std::min(rect.GetWidth(), start) > tree.GetClientSize().GetWidth()) {
+            startsShown = false;
+          }
+        }
+        walk(item);
+      }
+    };
+    walk(tree.GetRootItem());
+    return {widest, startsShown};
+  }
+};
+
+TEST_F(SplitterTest, IsSeenMovesAndKeepsTheTreeToWhatItsRowsNeed) {
+  MakeWindow(kOutlookOst.wstring());
+  ASSERT_TRUE(PumpUntil([this] {
+    const auto texts = TreeTexts(*frame_->panel().tree());
+    return !frame_->IsOpening() && !texts.empty() &&
+           std::all_of(texts.begin(), texts.end(), [](const wxString& text) { return text.EndsWith(L")"); });
+  }, 60s));
+  frame_->Raise();
+  // The focus ring of the list lies clear of the splitter.
+  frame_->list().SetFocus();
+  PumpFor(300ms);
+  // A line down the splitter at the least.
+  EXPECT_GE(SplitterMarks(), Splitter().GetSize().GetHeight() * Splitter().GetContentScaleFactor())
+      << "the splitter is not seen";
+  const int opened = TreeWidth();
+  EXPECT_LT(opened, frame_->list().GetSize().GetWidth());
+  EXPECT_TRUE(Rows().second) << "a row's start is cut at " << opened;
+
+  // A press without a move leaves the tree as it is, also once the window is laid out anew.
+  Drag(0);
+  frame_->SendSizeEvent();
+  PumpFor(200ms);
+  EXPECT_EQ(TreeWidth(), opened);
+  // A drag moves the splitter with the mouse.
+  Drag(40);
+  EXPECT_EQ(TreeWidth(), opened + 40);
+  Drag(-40);
+  EXPECT_EQ(TreeWidth(), opened);
+  // Far to the right the tree stops at what its rows need; far to the left at its least.
+  Drag(600);
+  const int widest = Rows().first;
+  EXPECT_LE(TreeWidth(), widest + 60) << widest;
+  EXPECT_LT(TreeWidth(), 600);
+  Drag(-600);
+  EXPECT_TRUE(Rows().second) << "a row's start is cut at " << TreeWidth();
+  EXPECT_EQ(TreeWidth(), opened);
+}
+
+}  // namespace
