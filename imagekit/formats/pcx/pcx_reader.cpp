@@ -1,5 +1,6 @@
 #include <algorithm>
 
+#include "imagekit/cut_file.h"
 #include "imagekit/formats/pcx/pcx.h"
 #include "imagekit/image_limits.h"
 
@@ -120,7 +121,7 @@ bool DecodePcx(ByteSpan data, const DecodeRequest&, CxImage& image, std::string&
   }
   // A run of two bytes stands for at most 63 bytes of scan lines.
   if ((data.size() - kHeaderSize) * 32 < std::uint64_t{h.bytesPerLine} * h.planes * h.height) {
-    error = "PCX: file is truncated";
+    error = TruncatedOrDamaged("PCX");
     return false;
   }
   unsigned bpp = h.bitsPerPixel;
@@ -139,7 +140,7 @@ bool DecodePcx(ByteSpan data, const DecodeRequest&, CxImage& image, std::string&
   PcxRuns runs(data.subspan(kHeaderSize), h.encoding == 1);
   for (std::uint32_t y = 0; y < h.height; ++y) {
     if (!runs.Line(line)) {
-      error = "PCX: file is truncated";
+      error = TruncatedOrDamaged("PCX");
       return false;
     }
     StoreLine(line, h, y, image);
