@@ -43,6 +43,8 @@ class PcxRuns {
     }
     return true;
   }
+  // The bytes after the scan lines read so far.
+  ByteSpan Rest() const { return reader_.Rest(); }
 
  private:
   ByteReader reader_;
@@ -144,6 +146,12 @@ bool DecodePcx(ByteSpan data, const DecodeRequest&, CxImage& image, std::string&
       return false;
     }
     StoreLine(line, h, y, image);
+  }
+  // A 256-colour palette begun after the scan lines but cut short: the file ends early.
+  const ByteSpan rest = runs.Rest();
+  if (image.GetBpp() == 8 && h.version == 5 && !rest.empty() && rest[0] == 12 && rest.size() < 769) {
+    error = TruncatedOrDamaged("PCX");
+    return false;
   }
   if (h.xDpi > 0 && h.yDpi > 0) {
     image.SetXDPI(h.xDpi);
