@@ -27,7 +27,7 @@ bool CopyPicture(picture::PsdReader& reader, CxImage& image, const std::string& 
   if (!reader.PixelsWhole()) {
     // The reader fills what the file lacks with zeros; such a picture is not handed out.
     WriteRawLog("LoadPsdImage '%s': the pixel data end early or are damaged; refused", name.c_str());
-    return image.FailWith("PSD: " + std::string(imagekit::kTruncatedOrDamaged));
+    return image.FailWith(imagekit::TruncatedOrDamaged("PSD"));
   }
   image.Destroy();
   if (!image.CreateFromRgb(reader.GetWidth(), reader.GetHeight(), reader.TakeData())) {

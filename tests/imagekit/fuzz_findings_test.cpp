@@ -53,7 +53,7 @@ TEST(FuzzFindings, PngChunkLongerThanTheFileIsTruncation) {
   const long peakBefore = PeakResidentKiB();
   CxImage image;
   EXPECT_FALSE(image.Decode(kPngWithAHugeTextChunk, kFormatPng));
-  EXPECT_EQ(image.GetLastError(), "PNG: file is truncated");
+  EXPECT_EQ(image.GetLastError(), "PNG: the file is truncated or damaged");
 
   testsupport::ScratchFolder scratch;
   const std::filesystem::path file = scratch.path() / "huge-text.png";

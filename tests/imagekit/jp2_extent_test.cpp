@@ -102,7 +102,7 @@ TEST(Jp2Extent, MoreTilesThanTheFileCanHoldAreRefused) {
   file.resize(186, 0);
   CxImage image;
   EXPECT_FALSE(image.Decode(file, imagekit::kFormatJp2));
-  EXPECT_EQ(image.GetLastError(), "JPEG 2000: the file is too short for the tiles it declares");
+  EXPECT_EQ(image.GetLastError(), "JPEG 2000: the file is truncated or damaged (too short for the tiles it declares)");
 
   ByteList wide = Codestream({.right = 524288, .bottom = 12, .tileWidth = 16, .tileHeight = 12});
   wide.resize(186, 0);

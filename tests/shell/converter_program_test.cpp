@@ -396,8 +396,9 @@ TEST_F(ConverterProgram, IconsAndCursorsGiveTheirEntryNearest512) {
   }
 }
 
-// A camera file, PSD or icon converts whole; cut, it is refused with one line naming the
-// cause, and no file is written (a camera file is not read as its small preview).
+// A camera file, PSD, icon or a picture of the kit's formats converts whole; cut, it is refused
+// with one line naming the cause, and no file is written (a camera file is not read as its
+// small preview).
 TEST_F(ConverterProgram, CutFilesAreRefusedAsTruncatedOrDamaged) {
   const imagekit_test::DngTestFile dng = imagekit_test::CameraFileWithPreview(160, 120);
   picture_test::PsdTestFile psd;
@@ -406,6 +407,9 @@ TEST_F(ConverterProgram, CutFilesAreRefusedAsTruncatedOrDamaged) {
   psd.compression = 1;
   for (std::uint32_t i = 0; i < 3 * 40 * 30; ++i) psd.planes.push_back(static_cast<std::uint8_t>(i / 7));
   const Bytes icon = IconFile(1, {SolidEntry(32, {255, 0, 0, 255}), SolidEntry(16, {0, 0, 255, 255})});
+  CxImage picture = imagekit_test::MakeRgbPicture(60, 40);
+  const Bytes jpeg = imagekit_test::Encoded(picture, kFormatJpeg);
+  const Bytes tiff = imagekit_test::Encoded(picture, kFormatTiff);
   const struct {
     std::string name;
     Bytes bytes;
@@ -414,6 +418,8 @@ TEST_F(ConverterProgram, CutFilesAreRefusedAsTruncatedOrDamaged) {
       {"camera.dng", dng.bytes, {dng.bytes.size() / 2, dng.bytes.size() - 1}},
       {"layers.psd", psd.Bytes(), {psd.Bytes().size() * 9 / 10}},
       {"two sizes.ico", icon, {icon.size() * 9 / 10}},
+      {"photo.jpg", jpeg, {jpeg.size() / 2}},
+      {"scan.tif", tiff, {tiff.size() * 9 / 10}},
   };
   std::string error;
   for (const auto& sample : samples) {
@@ -434,7 +440,7 @@ TEST_F(ConverterProgram, CutFilesAreRefusedAsTruncatedOrDamaged) {
       ASSERT_EQ(result.state, platform::ProcessState::kExited);
       EXPECT_EQ(result.exitCode, 1);
       EXPECT_EQ(result.error.text.rfind("Cannot convert " + cut.string() + ": ", 0), 0u) << result.error.text;
-      EXPECT_NE(result.error.text.find(": the file is truncated or damaged\n"), std::string::npos) << result.error.text;
+      EXPECT_NE(result.error.text.find(": the file is truncated or damaged"), std::string::npos) << result.error.text;
       EXPECT_EQ(std::count(result.error.text.begin(), result.error.text.end(), '\n'), 1);
       EXPECT_TRUE(OutputFiles().empty());
     }

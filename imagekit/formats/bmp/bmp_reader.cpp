@@ -1,5 +1,7 @@
 #include "imagekit/formats/bmp/bmp.h"
 
+#include "imagekit/cut_file.h"
+
 namespace imagekit {
 
 bool DecodeBmp(ByteSpan data, const DecodeRequest&, CxImage& image, std::string& error) {
@@ -11,7 +13,7 @@ bool DecodeBmp(ByteSpan data, const DecodeRequest&, CxImage& image, std::string&
   reader.Skip(8);
   const std::uint32_t pixelOffset = reader.U32Le();
   if (!reader.Ok() || pixelOffset >= data.size()) {
-    error = "BMP: file is truncated";
+    error = TruncatedOrDamaged("BMP");
     return false;
   }
   DibLayout layout;

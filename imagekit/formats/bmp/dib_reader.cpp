@@ -2,6 +2,7 @@
 #include <algorithm>
 #include <bit>
 
+#include "imagekit/cut_file.h"
 #include "imagekit/formats/bmp/bmp.h"
 #include "imagekit/image_limits.h"
 
@@ -51,7 +52,7 @@ bool ReadHeader(ByteReader& reader, DibHeader& header, std::string& error) {
     return false;
   }
   if (!reader.Ok()) {
-    error = "file is truncated";
+    error = kTruncatedOrDamaged;
     return false;
   }
   if (header.height < 0) {
@@ -205,7 +206,7 @@ bool DecodeDib(ByteSpan data, const DibLayout& layout, CxImage& image, std::stri
   ByteReader reader(data);
   DibHeader header;
   if (!reader.Seek(layout.headerOffset) || !ReadHeader(reader, header, error)) {
-    if (error.empty()) error = "file is truncated";
+    if (error.empty()) error = kTruncatedOrDamaged;
     return false;
   }
   if (layout.iconMask) {
@@ -225,7 +226,7 @@ bool DecodeDib(ByteSpan data, const DibLayout& layout, CxImage& image, std::stri
     return false;
   }
   if (!EnoughPixelData(data, layout, header)) {
-    error = "pixel data is truncated";
+    error = kTruncatedOrDamaged;
     return false;
   }
   if (!image.Create(static_cast<std::uint32_t>(header.width), static_cast<std::uint32_t>(header.height),
@@ -245,7 +246,7 @@ bool DecodeDib(ByteSpan data, const DibLayout& layout, CxImage& image, std::stri
       if (entrySize == 4) reader.U8();
     }
     if (!reader.Ok()) {
-      error = "palette is truncated";
+      error = kTruncatedOrDamaged;
       return false;
     }
     image.SetPalette(palette);
@@ -253,13 +254,13 @@ bool DecodeDib(ByteSpan data, const DibLayout& layout, CxImage& image, std::stri
   }
   const std::size_t pixelAt = layout.pixelOffset != 0 ? layout.pixelOffset : paletteEnd;
   if (pixelAt >= data.size()) {
-    error = "file is truncated";
+    error = kTruncatedOrDamaged;
     return false;
   }
   const ByteSpan pixels = data.subspan(pixelAt);
   const bool rle = header.compression == kRle8 || header.compression == kRle4;
   if (!(rle ? ReadRleRows(pixels, header, image) : ReadPlainRows(pixels, header, image))) {
-    error = "pixel data is truncated or damaged";
+    error = kTruncatedOrDamaged;
     return false;
   }
   if (layout.iconMask && !rle) {

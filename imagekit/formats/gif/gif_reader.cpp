@@ -4,6 +4,7 @@
 #include <cstring>
 #include <memory>
 
+#include "imagekit/cut_file.h"
 #include "imagekit/formats/gif/gif.h"
 #include "imagekit/formats/gif/gif_canvas.h"
 
@@ -33,7 +34,19 @@ using GifHandle = std::unique_ptr<GifFileType, GifCloser>;
 
 std::string GifError(int code) {
   const char* text = GifErrorString(code);
-  return std::string("GIF: ") + (text != nullptr ? text : "cannot read the file");
+  switch (code) {
+    case D_GIF_ERR_READ_FAILED:  // the bytes ran out: giflib's words would blame the disk
+    case D_GIF_ERR_EOF_TOO_SOON:
+      return TruncatedOrDamaged("GIF");
+    case D_GIF_ERR_NO_SCRN_DSCR:
+    case D_GIF_ERR_NO_IMAG_DSCR:
+    case D_GIF_ERR_WRONG_RECORD:
+    case D_GIF_ERR_DATA_TOO_BIG:
+    case D_GIF_ERR_IMAGE_DEFECT:
+      return TruncatedOrDamaged("GIF", text != nullptr ? text : "");
+    default:
+      return std::string("GIF: ") + (text != nullptr ? text : "cannot read the file");
+  }
 }
 
 std::vector<RgbQuad> PaletteOf(const ColorMapObject* map) {
@@ -89,7 +102,7 @@ bool ReadFrame(GifFileType* gif, const FrameControl& control, std::size_t bytesL
   }
   // One LZW code of at most 12 bits stands for at most 4096 pixels.
   if (bytesLeft < std::uint64_t(desc.Width) * desc.Height / 4096 * 12 / 8) {
-    error = "GIF: file is truncated";
+    error = TruncatedOrDamaged("GIF");
     return false;
   }
   frame.left = static_cast<std::uint32_t>(desc.Left), frame.top = static_cast<std::uint32_t>(desc.Top);

@@ -60,7 +60,7 @@ bool DecodeIco(ByteSpan data, const DecodeRequest& request, CxImage& image, std:
     return false;
   }
   if (!EveryEntryWhole(data, count)) {
-    error = "ICO: " + std::string(kTruncatedOrDamaged);
+    error = TruncatedOrDamaged("ICO");
     return false;
   }
   reader.Skip(static_cast<std::size_t>(request.frame) * 16 + 8);

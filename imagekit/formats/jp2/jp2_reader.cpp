@@ -2,6 +2,7 @@
 #include <cstring>
 #include <optional>
 
+#include "imagekit/cut_file.h"
 #include "imagekit/formats/jp2/jp2.h"
 #include "imagekit/formats/jp2/jp2_extent.h"
 #include "imagekit/formats/jp2/jp2_stream.h"
@@ -60,6 +61,14 @@ bool ToImage(const opj_image_t& decoded, CxImage& image, std::string& error) {
   return true;
 }
 
+// What stopped OpenJPEG: reading past the end, or its words for a cut or damaged codestream.
+std::string Jp2ReadError(const Jp2Memory& memory) {
+  if (memory.ranOut || MentionsAny(memory.error, {"too short", "stream length", "truncated", "corrupt"})) {
+    return TruncatedOrDamaged("JPEG 2000", memory.error);
+  }
+  return "JPEG 2000: " + (memory.error.empty() ? std::string("cannot decode the file") : memory.error);
+}
+
 bool DecodeJpeg2000(ByteSpan data, CxImage& image, std::string& error) {
   const bool jp2 = data.size() >= 12 && std::memcmp(data.data(), kJp2Signature, 12) == 0;
   const bool codestream = data.size() >= 4 && std::memcmp(data.data(), kCodestreamSignature, 4) == 0;
@@ -73,7 +82,7 @@ bool DecodeJpeg2000(ByteSpan data, CxImage& image, std::string& error) {
       return false;
     }
     if (extent->tiles > data.size() / kMinJp2TileBytes) {
-      error = "JPEG 2000: the file is too short for the tiles it declares";
+      error = TruncatedOrDamaged("JPEG 2000", "too short for the tiles it declares");
       return false;
     }
   }
@@ -101,7 +110,7 @@ bool DecodeJpeg2000(ByteSpan data, CxImage& image, std::string& error) {
     error = "JPEG 2000: " + error;
     return false;
   }
-  if (!ok) error = "JPEG 2000: " + (memory.error.empty() ? std::string("cannot decode the file") : memory.error);
+  if (!ok) error = Jp2ReadError(memory);
   return ok;
 }
 

@@ -12,7 +12,10 @@ Jp2Memory& MemoryOf(void* data) { return *static_cast<Jp2Memory*>(data); }
 
 OPJ_SIZE_T Read(void* buffer, OPJ_SIZE_T size, void* data) {
   Jp2Memory& memory = MemoryOf(data);
-  if (memory.position >= memory.input.size()) return static_cast<OPJ_SIZE_T>(-1);
+  if (memory.position >= memory.input.size()) {
+    memory.ranOut = true;
+    return static_cast<OPJ_SIZE_T>(-1);
+  }
   const std::uint64_t count = std::min<std::uint64_t>(size, memory.input.size() - memory.position);
   std::memcpy(buffer, memory.input.data() + memory.position, count);
   memory.position += count;
@@ -40,7 +43,10 @@ OPJ_OFF_T Skip(OPJ_OFF_T count, void* data) {
   Jp2Memory& memory = MemoryOf(data);
   const std::int64_t target = static_cast<std::int64_t>(memory.position) + count;
   if (target < 0 || static_cast<std::uint64_t>(target) > kMaxOffset) return -1;
-  if (memory.output == nullptr && static_cast<std::uint64_t>(target) > memory.input.size()) return -1;
+  if (memory.output == nullptr && static_cast<std::uint64_t>(target) > memory.input.size()) {
+    memory.ranOut = true;
+    return -1;
+  }
   memory.position = static_cast<std::uint64_t>(target);
   return count;
 }

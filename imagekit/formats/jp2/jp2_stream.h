@@ -17,6 +17,7 @@ struct Jp2Memory {
   std::vector<std::uint8_t>* output = nullptr;
   std::uint64_t position = 0;
   std::string error;
+  bool ranOut = false;  // OpenJPEG asked for bytes past the end of the input
 };
 
 // opj_codec_t and opj_stream_t are both void, so each handle has its own deleter.

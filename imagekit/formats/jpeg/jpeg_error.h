@@ -3,6 +3,7 @@
 
 #include <cstddef>
 #include <cstdio>
+#include <string>
 
 #include <jpeglib.h>
 
@@ -15,9 +16,14 @@ struct JpegErrorManager {
   std::jmp_buf jump;
   char message[JMSG_LENGTH_MAX];
   bool failOnTruncation;  // a decoder treats "premature end of data" as an error
+  bool damaged;           // libjpeg stopped on data that end early or are damaged
 };
 
 // Installs the manager on a codec object before it is created.
 jpeg_error_mgr* UseJpegErrorManager(JpegErrorManager& manager, bool failOnTruncation);
+
+// A decoder's error after libjpeg stopped it: a file cut or damaged is refused as truncated
+// or damaged, with libjpeg's words after it.
+std::string JpegReadError(const JpegErrorManager& manager);
 
 }  // namespace imagekit

@@ -3,6 +3,7 @@
 #include <csetjmp>
 #include <cstdio>
 
+#include "imagekit/cut_file.h"
 #include "imagekit/formats/jpeg/exif_orientation.h"
 #include "imagekit/image.h"
 #include "imagekit/image_limits.h"
@@ -32,7 +33,7 @@ bool CheckJpegHeader(const jpeg_decompress_struct& decoder, std::uint64_t bytes,
   if (!CheckImageSize(decoder.image_width, decoder.image_height, message)) return false;
   const std::uint64_t blocks = (std::uint64_t{decoder.image_width} + 7) / 8 * ((decoder.image_height + 7) / 8);
   if (bytes * 8 < blocks) {
-    message = "file is truncated";
+    message = kTruncatedOrDamaged;
     return false;
   }
   return true;

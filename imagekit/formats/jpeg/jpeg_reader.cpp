@@ -91,7 +91,7 @@ bool DecodeJpeg(ByteSpan data, const DecodeRequest& request, CxImage& image, std
   const bool ok = ReadGuarded(decoder, errors, data, scale, context);
   jpeg_destroy_decompress(&decoder);
   if (!ok) {
-    error = "JPEG: " + (context.message.empty() ? std::string(errors.message) : context.message);
+    error = context.message.empty() ? JpegReadError(errors) : "JPEG: " + context.message;
     image.Destroy();
   }
   return ok;

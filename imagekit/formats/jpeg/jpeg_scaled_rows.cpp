@@ -1,5 +1,7 @@
 #include "imagekit/formats/jpeg/jpeg_scaled_rows.h"
 
+#include <cerrno>
+#include <cstring>
 #include <string>
 
 #include "imagekit/file_bytes.h"
@@ -38,7 +40,9 @@ class JpegScaledRows final : public RowSource {
   bool ReadRow(std::uint8_t* colour, std::uint8_t*) override {
     if (!error_.empty()) return false;
     if (ReadGuarded(colour)) return true;
-    error_ = std::string("JPEG: ") + (errors_.message[0] != '\0' ? errors_.message : "cannot read the file");
+    // libjpeg's file source takes a refused read for the end of the data.
+    error_ = std::ferror(file_.get()) ? std::string("JPEG: cannot read the file: ") + std::strerror(errno)
+                                      : JpegReadError(errors_);
     return false;
   }
 

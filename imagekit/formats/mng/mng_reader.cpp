@@ -7,6 +7,7 @@
 #include <cstring>
 #include <memory>
 
+#include "imagekit/cut_file.h"
 #include "imagekit/formats/mng/mng.h"
 #include "imagekit/image_limits.h"
 
@@ -23,6 +24,7 @@ struct MngSource {
   std::vector<std::uint8_t> canvas;  // RGBA rows of the first frame
   std::uint32_t width = 0, height = 0;
   std::string error;
+  bool damaged = false;  // libmng met the end of the data or a chunk the file breaks
 };
 
 MngSource& SourceOf(mng_handle handle) { return *static_cast<MngSource*>(mng_get_userdata(handle)); }
@@ -66,10 +68,19 @@ mng_bool Refresh(mng_handle, mng_uint32, mng_uint32, mng_uint32, mng_uint32) { r
 mng_uint32 TickCount(mng_handle) { return 0; }
 mng_bool SetTimer(mng_handle, mng_uint32) { return MNG_TRUE; }
 
-mng_bool KeepError(mng_handle handle, mng_int32, mng_int8, mng_chunkid, mng_uint32, mng_int32, mng_int32,
+// libmng's "chunk errors" (0x400 to 0x7FF) are induced by the file, as are an end met too
+// early and compressed data that do not inflate.
+bool IsMngDamage(mng_int32 code) {
+  return code == MNG_UNEXPECTEDEOF || code == MNG_ZLIBERROR || (code >= 0x400 && code < 0x800);
+}
+
+mng_bool KeepError(mng_handle handle, mng_int32 code, mng_int8, mng_chunkid, mng_uint32, mng_int32, mng_int32,
                    mng_pchar text) {
   MngSource& source = SourceOf(handle);
-  if (source.error.empty() && text != nullptr) source.error = text;
+  if (source.error.empty() && text != nullptr) {
+    source.error = text;
+    source.damaged = IsMngDamage(code);
+  }
   return MNG_FALSE;
 }
 
@@ -104,7 +115,8 @@ bool DecodeMng(ByteSpan data, const DecodeRequest&, CxImage& image, std::string&
   mng_setcb_errorproc(handle, KeepError);
   const mng_retcode code = mng_readdisplay(handle);
   if ((code != MNG_NOERROR && code != MNG_NEEDTIMERWAIT) || source.canvas.empty()) {
-    error = "MNG: " + (source.error.empty() ? std::string("cannot read the file") : source.error);
+    error = source.damaged ? TruncatedOrDamaged("MNG", source.error)
+                           : "MNG: " + (source.error.empty() ? std::string("cannot read the file") : source.error);
     return false;
   }
   if (!image.Create(source.width, source.height, 24)) {

@@ -1,5 +1,6 @@
 #include <algorithm>
 
+#include "imagekit/cut_file.h"
 #include "imagekit/formats/pcx/pcx.h"
 #include "imagekit/image_limits.h"
 
@@ -42,6 +43,8 @@ class PcxRuns {
     }
     return true;
   }
+  // The bytes after the scan lines read so far.
+  ByteSpan Rest() const { return reader_.Rest(); }
 
  private:
   ByteReader reader_;
@@ -120,7 +123,7 @@ bool DecodePcx(ByteSpan data, const DecodeRequest&, CxImage& image, std::string&
   }
   // A run of two bytes stands for at most 63 bytes of scan lines.
   if ((data.size() - kHeaderSize) * 32 < std::uint64_t{h.bytesPerLine} * h.planes * h.height) {
-    error = "PCX: file is truncated";
+    error = TruncatedOrDamaged("PCX");
     return false;
   }
   unsigned bpp = h.bitsPerPixel;
@@ -139,10 +142,16 @@ bool DecodePcx(ByteSpan data, const DecodeRequest&, CxImage& image, std::string&
   PcxRuns runs(data.subspan(kHeaderSize), h.encoding == 1);
   for (std::uint32_t y = 0; y < h.height; ++y) {
     if (!runs.Line(line)) {
-      error = "PCX: file is truncated";
+      error = TruncatedOrDamaged("PCX");
       return false;
     }
     StoreLine(line, h, y, image);
+  }
+  // A 256-colour palette begun after the scan lines but cut short: the file ends early.
+  const ByteSpan rest = runs.Rest();
+  if (image.GetBpp() == 8 && h.version == 5 && !rest.empty() && rest[0] == 12 && rest.size() < 769) {
+    error = TruncatedOrDamaged("PCX");
+    return false;
   }
   if (h.xDpi > 0 && h.yDpi > 0) {
     image.SetXDPI(h.xDpi);

@@ -1,5 +1,6 @@
 #include <cctype>
 
+#include "imagekit/cut_file.h"
 #include "imagekit/formats/pgx/pgx.h"
 #include "imagekit/image_limits.h"
 
@@ -59,7 +60,7 @@ bool DecodePgx(ByteSpan data, const DecodeRequest&, CxImage& image, std::string&
   }
   const unsigned sampleBytes = depth <= 8 ? 1 : 2;
   if (reader.Remaining() / height / width < sampleBytes) {
-    error = "PGX: file is truncated";
+    error = TruncatedOrDamaged("PGX");
     return false;
   }
   if (!image.Create(width, height, 8)) {

@@ -2,6 +2,8 @@
 
 #include <string>
 
+#include "imagekit/cut_file.h"
+
 namespace imagekit {
 
 void KeepPngError(png_structp png, png_const_charp text) {
@@ -15,6 +17,17 @@ void KeepPngError(png_structp png, png_const_charp text) {
 }
 
 void IgnorePngWarning(png_structp, png_const_charp) {}
+
+std::string PngReadError(const std::string& message) {
+  if (message.empty()) return "PNG: cannot read the file";
+  if (message == kPngDataEnded) return TruncatedOrDamaged("PNG");
+  // libpng's and zlib's words for damaged chunks and compressed data.
+  if (MentionsAny(message, {"CRC error", "image data", "invalid", "incorrect", "bad adaptive filter", "missing",
+                            "out of range"})) {
+    return TruncatedOrDamaged("PNG", message);
+  }
+  return "PNG: " + message;
+}
 
 void SetPngReadLimits(png_structp png) {
   png_set_user_limits(png, 0x7FFFFFFF, 0x7FFFFFFF);

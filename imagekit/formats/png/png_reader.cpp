@@ -23,7 +23,7 @@ struct PngReadContext {
 
 void ReadBytes(png_structp png, png_bytep out, png_size_t count) {
   auto* context = static_cast<PngReadContext*>(png_get_io_ptr(png));
-  if (count > context->data.size() - context->position) png_error(png, "file is truncated");
+  if (count > context->data.size() - context->position) png_error(png, kPngDataEnded);
   std::copy_n(context->data.data() + context->position, count, out);
   context->position += count;
 }
@@ -169,7 +169,7 @@ bool DecodePng(ByteSpan data, const DecodeRequest&, CxImage& image, std::string&
   bool ok = info != nullptr && ReadGuarded(png, info, context);
   png_destroy_read_struct(&png, &info, nullptr);
   if (!ok) {
-    error = "PNG: " + (context.message.empty() ? std::string("cannot read the file") : context.message);
+    error = PngReadError(context.message);
     image.Destroy();
   }
   return ok;

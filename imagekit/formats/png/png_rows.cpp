@@ -2,7 +2,9 @@
 
 #include <png.h>
 
+#include <cerrno>
 #include <csetjmp>
+#include <cstring>
 #include <string>
 #include <vector>
 
@@ -16,7 +18,10 @@ namespace {
 
 void ReadFromFile(png_structp png, png_bytep out, png_size_t count) {
   auto* file = static_cast<std::FILE*>(png_get_io_ptr(png));
-  if (std::fread(out, 1, count, file) != count) png_error(png, "file is truncated");
+  // A read the system refused keeps its reason; only the end of the file means it is cut.
+  if (std::fread(out, 1, count, file) != count) {
+    png_error(png, std::ferror(file) ? std::strerror(errno) : kPngDataEnded);
+  }
 }
 
 class PngRows final : public RowSource {
@@ -45,7 +50,7 @@ class PngRows final : public RowSource {
       return true;
     }
     failed_ = true;
-    error_ = "PNG: " + (error_.empty() ? std::string("cannot read the file") : error_);
+    error_ = PngReadError(error_);
     return false;
   }
 

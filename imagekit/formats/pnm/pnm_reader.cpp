@@ -2,6 +2,7 @@
 #include <array>
 #include <cctype>
 
+#include "imagekit/cut_file.h"
 #include "imagekit/formats/pnm/pnm.h"
 #include "imagekit/image_limits.h"
 
@@ -137,7 +138,7 @@ bool DecodePnm(ByteSpan data, const DecodeRequest&, CxImage& image, std::string&
   const std::uint64_t minimum = header.plain() ? std::uint64_t{header.width} * header.height * header.channels()
                                                : PackedRowBytes(header.width, 1) * header.height;
   if (scanner.Rest().size() < minimum) {
-    error = "PNM: file is truncated";
+    error = TruncatedOrDamaged("PNM");
     return false;
   }
   if (!image.Create(header.width, header.height, header.bitmap() ? 1 : header.channels() * 8)) {
@@ -148,7 +149,7 @@ bool DecodePnm(ByteSpan data, const DecodeRequest&, CxImage& image, std::string&
   const bool ok = header.plain() ? ReadPlainSamples(scanner, header, image)
                                  : ReadRawSamples(scanner.Rest(), header, image);
   if (!ok) {
-    error = "PNM: file is truncated or damaged";
+    error = TruncatedOrDamaged("PNM");
     return false;
   }
   return true;

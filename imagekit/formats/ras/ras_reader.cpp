@@ -1,6 +1,7 @@
 #include <algorithm>
 #include <array>
 
+#include "imagekit/cut_file.h"
 #include "imagekit/formats/ras/ras.h"
 #include "imagekit/image_limits.h"
 
@@ -80,11 +81,11 @@ bool DecodeRas(ByteSpan data, const DecodeRequest&, CxImage& image, std::string&
   const std::uint64_t stride = (PackedRowBytes(header.width, header.depth) + 1) & ~std::uint64_t{1};
   const std::uint64_t pixelBytes = stride * header.height;
   if (header.type != kTypeRle && reader.Remaining() < header.mapLength + pixelBytes) {
-    error = "RAS: file is truncated";
+    error = TruncatedOrDamaged("RAS");
     return false;
   }
   if (header.type == kTypeRle && (reader.Remaining() - std::min<std::size_t>(reader.Remaining(), header.mapLength)) * 128 < pixelBytes) {
-    error = "RAS: file is truncated";
+    error = TruncatedOrDamaged("RAS");
     return false;
   }
   if (!image.Create(header.width, header.height, header.depth <= 8 ? header.depth : 24)) {
@@ -100,7 +101,7 @@ bool DecodeRas(ByteSpan data, const DecodeRequest&, CxImage& image, std::string&
   if (header.type == kTypeRle) {
     pixels.resize(pixelBytes);
     if (!ExpandRuns(source, pixels)) {
-      error = "RAS: file is truncated";
+      error = TruncatedOrDamaged("RAS");
       return false;
     }
     source = pixels;

@@ -29,7 +29,7 @@ bool RawInput::RanPastEnd() const { return pastEnd_ > kLookAheadBytes; }
 
 std::string RawReadError(LibRaw& raw, const RawInput& input, int code) {
   if (code == LIBRAW_IO_ERROR || code == LIBRAW_DATA_ERROR || raw.error_count() > 0 || input.RanPastEnd()) {
-    return "RAW: " + std::string(kTruncatedOrDamaged);
+    return TruncatedOrDamaged("RAW");
   }
   if (code != LIBRAW_SUCCESS) return std::string("RAW: ") + libraw_strerror(code);
   return {};

@@ -1,5 +1,6 @@
 #include <algorithm>
 
+#include "imagekit/cut_file.h"
 #include "imagekit/formats/tga/tga.h"
 #include "imagekit/image_limits.h"
 
@@ -84,7 +85,7 @@ bool DecodeTga(ByteSpan data, const DecodeRequest&, CxImage& image, std::string&
   // A run-length packet of two bytes or more gives at most 128 pixels.
   const std::uint64_t minimumBytes = h.runLength() ? pixelCount / 64 : pixelCount * pixelBytes;
   if (!reader.Ok() || reader.Remaining() < minimumBytes) {
-    error = "TGA: file is truncated";
+    error = TruncatedOrDamaged("TGA");
     return false;
   }
   const bool mapped = h.kind() == 1;
@@ -104,7 +105,7 @@ bool DecodeTga(ByteSpan data, const DecodeRequest&, CxImage& image, std::string&
   if (withAlpha) image.AlphaCreate();
   std::vector<std::uint8_t> pixels(static_cast<std::size_t>(pixelCount) * pixelBytes);
   if (!ReadPixels(reader, h.runLength(), pixelBytes, pixels)) {
-    error = "TGA: file is truncated";
+    error = TruncatedOrDamaged("TGA");
     return false;
   }
   for (std::uint32_t row = 0; row < h.height; ++row) {

@@ -16,8 +16,11 @@ std::uint64_t SizeOf(const TiffMemory& memory) {
 tmsize_t Read(thandle_t handle, void* buffer, tmsize_t size) {
   TiffMemory& memory = MemoryOf(handle);
   const std::uint64_t total = SizeOf(memory);
-  if (size <= 0 || memory.position >= total) return 0;
-  const std::uint64_t count = std::min<std::uint64_t>(static_cast<std::uint64_t>(size), total - memory.position);
+  if (size <= 0) return 0;
+  const std::uint64_t count = std::min<std::uint64_t>(static_cast<std::uint64_t>(size),
+                                                      total - std::min(memory.position, total));
+  if (count < static_cast<std::uint64_t>(size)) memory.ranOut = true;
+  if (count == 0) return 0;
   const std::uint8_t* from = memory.output != nullptr ? memory.output->data() : memory.input.data();
   std::memcpy(buffer, from + memory.position, count);
   memory.position += count;

@@ -17,6 +17,7 @@ struct TiffMemory {
   std::vector<std::uint8_t>* output = nullptr;  // writing
   std::uint64_t position = 0;
   std::string error;
+  bool ranOut = false;  // libtiff asked for bytes past the end of the input
 };
 
 struct TiffCloser {

@@ -1,6 +1,7 @@
 #include <algorithm>
 #include <cstring>
 
+#include "imagekit/cut_file.h"
 #include "imagekit/formats/tiff/tiff.h"
 #include "imagekit/formats/tiff/tiff_memory.h"
 #include "imagekit/image_limits.h"
@@ -189,6 +190,16 @@ void ReadResolution(TIFF* tiff, CxImage& image) {
   if (unit != RESUNIT_NONE && TIFFGetField(tiff, TIFFTAG_YRESOLUTION, &y)) image.SetYDPI(toDpi(y));
 }
 
+// A file that ends before what its directories point to is cut: libtiff's words for that
+// ("IO error during reading") would blame the disk. Its decoders name damaged data.
+std::string TiffReadError(const TiffMemory& memory, const std::string& message) {
+  if (memory.ranOut) return TruncatedOrDamaged("TIFF");
+  if (MentionsAny(message, {"corrupt", "not enough data", "premature", "decoding error"})) {
+    return TruncatedOrDamaged("TIFF", message);
+  }
+  return "TIFF: " + message;
+}
+
 }  // namespace
 
 bool DecodeTiff(ByteSpan data, const DecodeRequest& request, CxImage& image, std::string& error) {
@@ -202,7 +213,7 @@ bool DecodeTiff(ByteSpan data, const DecodeRequest& request, CxImage& image, std
   memory.input = data;
   TiffHandle tiff = OpenTiffMemory(memory, "rm");
   if (!tiff) {
-    error = "TIFF: " + memory.error;
+    error = TiffReadError(memory, memory.error);
     return false;
   }
   const int pages = TIFFNumberOfDirectories(tiff.get());
@@ -220,7 +231,7 @@ bool DecodeTiff(ByteSpan data, const DecodeRequest& request, CxImage& image, std
   const bool ok = IsDirectLayout(page) ? ReadDirect(tiff.get(), page, image, line)
                                        : ReadConverted(tiff.get(), page, image, band, error);
   if (!ok) {
-    error = "TIFF: " + (!memory.error.empty() ? memory.error : !error.empty() ? error : image.GetLastError());
+    error = TiffReadError(memory, !memory.error.empty() ? memory.error : !error.empty() ? error : image.GetLastError());
     image.Destroy();
     return false;
   }

@@ -1,3 +1,4 @@
+#include "imagekit/cut_file.h"
 #include "imagekit/formats/wbmp/wbmp.h"
 #include "imagekit/image_limits.h"
 
@@ -35,7 +36,7 @@ bool DecodeWbmp(ByteSpan data, const DecodeRequest&, CxImage& image, std::string
   }
   const std::uint64_t rowBytes = PackedRowBytes(width, 1);
   if (reader.Remaining() / height < rowBytes) {
-    error = "WBMP: file is truncated";
+    error = TruncatedOrDamaged("WBMP");
     return false;
   }
   if (!image.Create(width, height, 1)) {
