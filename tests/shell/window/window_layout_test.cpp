@@ -214,6 +214,25 @@ TEST(ExportPanelLayoutTest, SearchControlsGiveWayBeforeTheDatesAndTheCountMakesR
   EXPECT_GE(moved.filter.kind.width, 110);
   EXPECT_EQ(moved.filter.fromPicker.width, 125);
   EXPECT_LE(moved.filter.end, moved.area.right);
+  // A longer date preset: the search field gives way to a few characters and the date group
+  // closes up before the dates are hidden.
+  struct Case {
+    int presetLeast;
+    bool dateShown;
+  };
+  for (const Case c : {Case{180, true}, Case{203, true}, Case{204, false}}) {
+    PanelLayoutInput longer = input;
+    longer.presetLeast = c.presetLeast;
+    const PanelLayout layout = LayoutExportPanel(longer);
+    EXPECT_EQ(layout.filter.dateShown, c.dateShown) << c.presetLeast;
+    EXPECT_GE(layout.filter.edit.width, 60) << c.presetLeast;
+    EXPECT_GE(layout.filter.kind.width, 110) << c.presetLeast;
+    if (c.dateShown) {
+      EXPECT_LT(layout.filter.edit.width, 90) << c.presetLeast;
+      EXPECT_EQ(layout.filter.preset.width, c.presetLeast);
+      EXPECT_LE(layout.filter.end, layout.area.right) << c.presetLeast;
+    }
+  }
   // No control below its least width, even where that is more than designed.
   input.kindLeast = 150;
   input.pickerWidth = 240;
