@@ -223,12 +223,17 @@ void CQuorvaleDlg::OnArchiveLoaded() {
     place = std::move(restoreOnLoad_->place);
   }
   restoreOnLoad_.reset();
+  // The list is drawn again only with its selection back, not on the folder's first rows.
+  if (folderToChoose) list_->Freeze();
   panel_->OnArchiveLoaded(folderToChoose);
   RepaintPreview();
   // Its selection, focus and view come back too; then the box of the open that failed.
   if (folderToChoose) {
     // From the event loop: the restore may also end by being given up, inside another change.
-    panel_->RestoreListPlace(std::move(place), [this] { CallAfter([this] { ShowWaitingOpenError(); }); });
+    panel_->RestoreListPlace(std::move(place), [this] {
+      list_->Thaw();
+      CallAfter([this] { ShowWaitingOpenError(); });
+    });
   } else {
     ShowWaitingOpenError();
   }

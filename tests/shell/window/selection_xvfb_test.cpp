@@ -84,6 +84,11 @@ class SelectionTest : public MainWindowTest {
     PumpFor(200ms);
   }
   wxString CountLabel(int64_t count) { return wxString::Format(L"Will be exported: %lld", static_cast<long long>(count)); }
+  // The count is wide enough to show its whole text.
+  void ExpectCountWhole() {
+    wxWindow& label = Control(ids::kExportCount);
+    EXPECT_GE(label.GetSize().GetWidth(), label.GetTextExtent(label.GetLabel()).GetWidth()) << label.GetLabel();
+  }
   void Search(const wxString& text) {
     dynamic_cast<wxTextCtrl&>(Control(ids::kSearchEdit)).ChangeValue(text);
     panel().ApplyFilters();
@@ -175,6 +180,8 @@ TEST_F(LargeSelectionTest, CtrlASelectsEveryMessageAndTheExportTakesThemAll) {
   dynamic_cast<wxRadioButton&>(Control(ids::kModeMessages)).SetValue(true);
   panel().OnModeCommand(ids::kModeMessages);
   ASSERT_FALSE(panel().IsFoldersMode());
+  // Laid out while the count is short: its longer texts still show whole.
+  frame_->SendSizeEvent();
   list().SetFocus();
   PumpFor(100ms);
 
@@ -197,6 +204,7 @@ TEST_F(LargeSelectionTest, CtrlASelectsEveryMessageAndTheExportTakesThemAll) {
   const long listed = list().GetItemCount();
   ASSERT_GT(listed, 100);
   EXPECT_EQ(Label(ids::kExportCount), CountLabel(listed - 1));
+  ExpectCountWhole();
   EXPECT_EQ(list().GetSelectedItemCount(), listed - 1);
   EXPECT_FALSE(list().IsSelected(0));  // "Message 2"
   // Every attachment written: none is too small, none a duplicate of another.
@@ -272,6 +280,14 @@ TEST_F(LargeSelectionTest, AFailedOpenOfACutMailboxKeepsTheSelectionAndThePlace)
     foldersUnderBox = TreeTexts(*panel().tree()).size();
     rowsUnderBox = list().GetItemCount();
   });
+  // The list is never drawn without its selection while the mailbox comes back.
+  int unmarkedPaints = 0;
+  for (wxWindow* inner : list().GetChildren()) {
+    inner->Bind(wxEVT_PAINT, [&](wxPaintEvent& event) {
+      event.Skip();
+      if (list().GetItemCount() > 0 && list().GetSelectedItemCount() == 0) ++unmarkedPaints;
+    });
+  }
   frame_->OpenArchive(cut);
   ASSERT_TRUE(PumpUntil([&] { return !boxes.messages.empty(); }, 60s));
   // The box says why, over the mailbox that was open.
@@ -299,6 +315,8 @@ TEST_F(LargeSelectionTest, AFailedOpenOfACutMailboxKeepsTheSelectionAndThePlace)
   EXPECT_TRUE(panel().SelectsEveryMessage());
   EXPECT_FALSE(list().IsSelected(3));
   EXPECT_EQ(panel().GetSelectedMessageIndices().size(), static_cast<std::size_t>(count - 1));
+  ExpectCountWhole();
+  EXPECT_EQ(unmarkedPaints, 0);
 }
 
 class PreviewTest : public SelectionTest {
