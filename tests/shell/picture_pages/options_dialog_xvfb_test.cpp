@@ -122,29 +122,9 @@ TEST_F(OptionsDialogTest, AResolutionOutOfRangeKeepsTheDialogOpenAndEscapeStores
   EXPECT_EQ(Label(window_ids::kOptions), L"Options");
 }
 
-}  // namespace
-
-namespace {
-
-// Counts the toolkit's warnings while it lives; they still reach stderr.
-class ToolkitWarnings {
- public:
-  ToolkitWarnings() { id_ = g_log_set_handler("Gtk", G_LOG_LEVEL_WARNING, &Count, &count_); }
-  ~ToolkitWarnings() { g_log_remove_handler("Gtk", id_); }
-  int count() const { return count_; }
-
- private:
-  static void Count(const gchar* domain, GLogLevelFlags level, const gchar* message, gpointer data) {
-    ++*static_cast<int*>(data);
-    g_log_default_handler(domain, level, message, nullptr);
-  }
-  int count_ = 0;
-  guint id_ = 0;
-};
-
 // The first opening in a run: its own process, under a window manager.
 TEST_F(OptionsDialogTest, TheFirstOpeningShowsEveryControlWhole) {
-  const ToolkitWarnings warnings;
+  const xvfbtest::ToolkitMessageCounter warnings(G_LOG_LEVEL_WARNING);
   std::vector<std::string> cut;
   wxSize tiff, tiffBest;
   ModalDriver driver([&](wxDialog& dialog) {

@@ -1,5 +1,7 @@
 #include "tests/shell/window/xvfb_support.h"
 
+#include <glib.h>
+
 #include <cstdio>
 #include <thread>
 
@@ -47,6 +49,20 @@ void PressKey(int keyCode, int modifiers) {
 int BoxCatcher::Enter(wxDialog* dialog) {
   if (auto* box = dynamic_cast<wxMessageDialog*>(dialog)) messages.push_back(box->GetMessage());
   return wxID_OK;
+}
+
+ToolkitMessageCounter::ToolkitMessageCounter(int level) {
+  const auto count = [](const gchar* domain, GLogLevelFlags flags, const gchar* message, gpointer data) {
+    ++*static_cast<int*>(data);
+    g_log_default_handler(domain, flags, message, nullptr);
+  };
+  for (const char* domain : {"Gtk", "Gdk", "GLib-GObject"}) {
+    handlers_.emplace_back(domain, g_log_set_handler(domain, static_cast<GLogLevelFlags>(level), count, &count_));
+  }
+}
+
+ToolkitMessageCounter::~ToolkitMessageCounter() {
+  for (const auto& [domain, id] : handlers_) g_log_remove_handler(domain, id);
 }
 
 void SaveScreenshot(wxWindow& window, const fs::path& file) {
