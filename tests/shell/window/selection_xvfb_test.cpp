@@ -236,6 +236,25 @@ TEST_F(LargeSelectionTest, CtrlASelectsEveryMessageAndTheExportTakesThemAll) {
                           [&](const fs::directory_entry& entry) { return entry.path().filename() == last; }));
 }
 
+TEST_F(LargeSelectionTest, ShiftEndFromARowTakenOutMarksAndCountsEveryRow) {
+  const int32_t count = LargeFolderMessages();
+  OpenFolder(mailbox_, L"Large (");
+  dynamic_cast<wxRadioButton&>(Control(ids::kModeMessages)).SetValue(true);
+  panel().OnModeCommand(ids::kModeMessages);
+  list().SetFocus();
+  Key('A', wxMOD_CONTROL);
+  ASSERT_TRUE(PumpUntil([&] { return Label(ids::kExportCount) == CountLabel(count); }, 60s))
+      << Label(ids::kExportCount);
+  // The list then marks one row more than the selection holds: its marks are the selection.
+  ClickRow(0, wxMOD_CONTROL);
+  ASSERT_EQ(Label(ids::kExportCount), CountLabel(count - 1));
+  Key(WXK_END, wxMOD_SHIFT);
+  PumpFor(200ms);
+  EXPECT_EQ(list().GetSelectedItemCount(), count);
+  EXPECT_EQ(Label(ids::kExportCount), CountLabel(count));
+  EXPECT_EQ(panel().GetSelectedMessageIndices().size(), static_cast<std::size_t>(count));
+}
+
 // Takes what the window shows when a box opens, then answers it as BoxCatcher does.
 class SnapshotBoxCatcher : public BoxCatcher {
  public:
