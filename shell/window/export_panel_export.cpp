@@ -127,9 +127,9 @@ void AttachmentExportPanel::CancelExport() { exportRunner_->RequestCancel(); }
 
 void AttachmentExportPanel::SetStartButton(bool exporting) {
   if (wxWindow* start = Control(ids::kStart)) {
+    // Left to the toolkit to draw once it has placed the new label: drawn at once, before
+    // that, the face stayed blank.
     start->SetLabel(Text(exporting ? L"IDC_STOP" : L"IDC_START"));
-    // Drawn at once: a short export's result box may come before the next paint.
-    start->Update();
   }
 }
 

@@ -11,6 +11,7 @@
 
 #include <wx/checkbox.h>
 #include <wx/combobox.h>
+#include <wx/image.h>
 #include <wx/radiobut.h>
 #include <wx/textctrl.h>
 #include <wx/uiaction.h>
@@ -88,6 +89,20 @@ class SelectionTest : public MainWindowTest {
   void ExpectCountWhole() {
     wxWindow& label = Control(ids::kExportCount);
     EXPECT_GE(label.GetSize().GetWidth(), label.GetTextExtent(label.GetLabel()).GetWidth()) << label.GetLabel();
+  }
+  // The pixels of a control on the screen darker than mid grey: its text.
+  int DarkPixels(wxWindow& control) {
+    const fs::path file = runtime_.path() / "control.png";
+    SaveScreenshot(control, file);
+    wxImage image;
+    if (!image.LoadFile(wxString::FromUTF8(file.string()), wxBITMAP_TYPE_PNG)) return -1;
+    int dark = 0;
+    for (int y = 0; y < image.GetHeight(); ++y) {
+      for (int x = 0; x < image.GetWidth(); ++x) {
+        if (image.GetRed(x, y) + image.GetGreen(x, y) + image.GetBlue(x, y) < 3 * 100) ++dark;
+      }
+    }
+    return dark;
   }
   void Search(const wxString& text) {
     dynamic_cast<wxTextCtrl&>(Control(ids::kSearchEdit)).ChangeValue(text);
@@ -209,8 +224,11 @@ TEST_F(LargeSelectionTest, CtrlASelectsEveryMessageAndTheExportTakesThemAll) {
   EXPECT_FALSE(list().IsSelected(0));  // "Message 2"
   // Every attachment written: none is too small, none a duplicate of another.
   for (int id : {ids::kSkipSmall, ids::kDedup}) ClearBox(id);
-  // The export takes what the filter lists, less the message taken out.
+  // The export takes what the filter lists, less the message taken out; Start shows its label
+  // again.
   EXPECT_EQ(Export("filtered"), static_cast<int>(listed - 1));
+  PumpFor(200ms);
+  EXPECT_GT(DarkPixels(Control(ids::kStart)), 10) << "Start drawn without its label";
   Search(L"");
   EXPECT_EQ(Label(ids::kExportCount), CountLabel(count - 1));
   EXPECT_FALSE(list().IsSelected(2));
