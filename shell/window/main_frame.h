@@ -130,6 +130,9 @@ class CQuorvaleDlg : public wxFrame {
   void BindCommands();
   void BindWorkerReports();
   void LayoutControls();
+  // The status line's text; the line is placed again when the text needs more room, or when
+  // it is cleared.
+  void ShowStatusLine(const wxString& text);
   void OnSize(wxSizeEvent& event);
   void OnCharHook(wxKeyEvent& event);
   void ApplyTabOrder();

@@ -109,9 +109,7 @@ void CQuorvaleDlg::OpenArchive(const fs::path& typedPath) {
       return;
     case OpenRequestAction::kHoldUntilExportEnds:
       heldPath_ = path;
-      if (wxWindow* status = content_->FindWindow(ids::kStatusText)) {
-        status->SetLabel(ExportStatusText());
-      }
+      ShowStatusLine(ExportStatusText());
       return;
     case OpenRequestAction::kOpenNow:
       break;
@@ -240,7 +238,7 @@ void CQuorvaleDlg::OnArchiveLoaded() {
   // A damaged header is said on the status line; what could be read is shown.
   if (!panel_->archive().headerDamaged) return;
   LogEvent("pst.open.damaged_header", "%s", kDamagedHeaderNotice);
-  if (wxWindow* status = content_->FindWindow(ids::kStatusText)) status->SetLabel(wxString::FromUTF8(kDamagedHeaderNotice));
+  ShowStatusLine(wxString::FromUTF8(kDamagedHeaderNotice));
 }
 
 void CQuorvaleDlg::OpenHeldPath() {

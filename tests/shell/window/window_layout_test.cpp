@@ -425,6 +425,30 @@ TEST(WidenProgressBar, TheBarGetsItsWidthFromTheFieldFirstAndTheRowKeepsItsOrder
   }
 }
 
+TEST(WidenStatusText, ALongerTextTakesTheFieldsRoomDownToItsLeast) {
+  using window_layout::Rect;
+  struct Case {
+    int textWidth, statusWidth, fieldWidth;
+  };
+  // At 1218 pixels the field is 598 wide and the status text 200.
+  const Case cases[] = {
+      {150, 200, 598},  // a short text keeps the row as it is
+      {330, 330, 468},  // the field gives what the text needs
+      {900, 678, 120},  // down to the field's least; the rest is cut
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.textWidth);
+    std::map<int, Rect> placed = window_layout::LayoutMainWindow({1218, 640});
+    const Rect before = placed[ids::kStatusText];
+    window_layout::WidenStatusText(placed, c.textWidth, 120);
+    EXPECT_EQ(placed[ids::kStatusText].width, c.statusWidth);
+    EXPECT_EQ(placed[ids::kStatusText].right(), before.right());
+    EXPECT_EQ(placed[ids::kDestination].width, c.fieldWidth);
+    EXPECT_LE(placed[ids::kDestination].right(), placed[ids::kBrowse].x);
+    EXPECT_LE(placed[ids::kBrowse].right(), placed[ids::kStatusText].x);
+  }
+}
+
 TEST(FitWindowToScreen, TheWindowAndItsSmallestSizeStayWithinTheWorkArea) {
   using window_layout::FitWindowToScreen;
   using window_layout::Size;
