@@ -229,8 +229,10 @@ void CQuorvaleDlg::LayoutControls() {
   }
   window_layout::WidenProgressBar(placed, FromDIP(window_layout::kProgressBarMinWidth));
   if (const wxWindow* status = content_->FindWindow(ids::kStatusText)) {
+    const int designed = placed[ids::kStatusText].width;
     const int textWidth = status->GetTextExtent(status->GetLabel()).GetWidth() + FromDIP(4);
     window_layout::WidenStatusText(placed, textWidth, FromDIP(kLeastDestinationWidth));
+    statusWidened_ = placed[ids::kStatusText].width > designed;
   }
   for (const auto& [id, rect] : placed) {
     PlaceControl(content_->FindWindow(id), rect);
@@ -241,8 +243,11 @@ void CQuorvaleDlg::ShowStatusLine(const wxString& text) {
   wxWindow* status = content_->FindWindow(ids::kStatusText);
   if (status == nullptr || status->GetLabel() == text) return;
   status->SetLabel(text);
-  if (text.empty() || status->GetSize().GetWidth() < status->GetTextExtent(text).GetWidth() + FromDIP(4)) {
+  if ((text.empty() && statusWidened_) ||
+      status->GetSize().GetWidth() < status->GetTextExtent(text).GetWidth() + FromDIP(4)) {
+    // The row's controls go back to the template's places: the panel places its own again.
     LayoutControls();
+    if (panel_) panel_->LayoutPanel();
   }
 }
 

@@ -238,5 +238,6 @@ class CQuorvaleDlg : public wxFrame {
   std::optional<ModalDialogCloser> modalDialogs_;  // while termination signals are watched
   platform::TerminationSignalWatcher signalWatcher_;
   bool shuttingDown_ = false;
+  bool statusWidened_ = false;  // the status line took room from the destination field
   ConvertListThread convertList_;
 };
