@@ -127,9 +127,15 @@ void AttachmentExportPanel::CancelExport() { exportRunner_->RequestCancel(); }
 
 void AttachmentExportPanel::SetStartButton(bool exporting) {
   if (wxWindow* start = Control(ids::kStart)) {
-    // Left to the toolkit to draw once it has placed the new label: drawn at once, before
-    // that, the face stayed blank.
     start->SetLabel(Text(exporting ? L"IDC_STOP" : L"IDC_START"));
+    // The toolkit may leave a button's new label unplaced, its face blank, until the button is
+    // placed again: placed and drawn once the events of the change have run.
+    host_.CallAfter([this] {
+      if (wxWindow* button = Control(ids::kStart)) {
+        button->SetSize(button->GetRect(), wxSIZE_FORCE);
+        button->Refresh();
+      }
+    });
   }
 }
 

@@ -90,15 +90,18 @@ class SelectionTest : public MainWindowTest {
     wxWindow& label = Control(ids::kExportCount);
     EXPECT_GE(label.GetSize().GetWidth(), label.GetTextExtent(label.GetLabel()).GetWidth()) << label.GetLabel();
   }
-  // The pixels of a control on the screen darker than mid grey: its text.
+  // The pixels of a control darker than mid grey, its text, on a screenshot of the window.
   int DarkPixels(wxWindow& control) {
-    const fs::path file = runtime_.path() / "control.png";
-    SaveScreenshot(control, file);
+    const fs::path file = runtime_.path() / "window.png";
+    SaveScreenshot(*frame_, file);
     wxImage image;
     if (!image.LoadFile(wxString::FromUTF8(file.string()), wxBITMAP_TYPE_PNG)) return -1;
+    const double scale = frame_->GetContentScaleFactor();
+    const wxRect rect((control.GetScreenPosition() - frame_->GetScreenPosition()) * scale,
+                      control.GetSize() * scale);
     int dark = 0;
-    for (int y = 0; y < image.GetHeight(); ++y) {
-      for (int x = 0; x < image.GetWidth(); ++x) {
+    for (int y = rect.GetTop(); y <= rect.GetBottom(); ++y) {
+      for (int x = rect.GetLeft(); x <= rect.GetRight(); ++x) {
         if (image.GetRed(x, y) + image.GetGreen(x, y) + image.GetBlue(x, y) < 3 * 100) ++dark;
       }
     }
@@ -227,8 +230,8 @@ TEST_F(LargeSelectionTest, CtrlASelectsEveryMessageAndTheExportTakesThemAll) {
   // The export takes what the filter lists, less the message taken out; Start shows its label
   // again.
   EXPECT_EQ(Export("filtered"), static_cast<int>(listed - 1));
-  PumpFor(200ms);
-  EXPECT_GT(DarkPixels(Control(ids::kStart)), 10) << "Start drawn without its label";
+  EXPECT_TRUE(PumpUntil([&] { return DarkPixels(Control(ids::kStart)) > 10; }, 10s))
+      << "Start drawn without its label";
   Search(L"");
   EXPECT_EQ(Label(ids::kExportCount), CountLabel(count - 1));
   EXPECT_FALSE(list().IsSelected(2));
