@@ -57,8 +57,20 @@ COptionsDlg::COptionsDlg(wxWindow* parent, std::function<void()> reapplyTexts)
   ShowValues();
   Bind(wxEVT_BUTTON, [this](wxCommandEvent&) { OnOK(); }, kOk);
   Bind(wxEVT_SLIDER, [this](wxCommandEvent&) { OnQualitySlider(); }, kQualitySlider);
+  Bind(wxEVT_SIZE, [this](wxSizeEvent&) { LayoutWhole(); });
   Fit();
   CentreOnParent();
+}
+
+void COptionsDlg::LayoutWhole() {
+  // Before the window manager has told the size of its frame, the toolkit may take the frame
+  // out of the fitted size: the controls keep their least sizes and the dialog grows back
+  // once the frame is known, never squeezing a control.
+  const wxSize least = GetSizer()->CalcMin();
+  const wxSize client = GetClientSize();
+  GetSizer()->SetDimension(wxPoint(), wxSize(std::max(client.x, least.x), std::max(client.y, least.y)));
+  if (client.x >= least.x && client.y >= least.y) return;
+  CallAfter([this] { SetClientSize(GetSizer()->CalcMin()); });
 }
 
 void COptionsDlg::CreateControls() {

@@ -34,6 +34,8 @@ class COptionsDlg : public wxDialog {
   wxSizer* CreateJpegGroup();
   wxSizer* CreateGifAndPngGroups();
   void ShowValues();
+  // Places the controls at no less than their least sizes.
+  void LayoutWhole();
   void OnQualitySlider();
   void OnOK();
   // The number in the edit when it lies in its range; else the range message, focus on it.

@@ -128,8 +128,14 @@ void AttachmentExportPanel::CancelExport() { exportRunner_->RequestCancel(); }
 void AttachmentExportPanel::SetStartButton(bool exporting) {
   if (wxWindow* start = Control(ids::kStart)) {
     start->SetLabel(Text(exporting ? L"IDC_STOP" : L"IDC_START"));
-    // Drawn at once: a short export's result box may come before the next paint.
-    start->Update();
+    // The toolkit may leave a button's new label unplaced, its face blank, until the button is
+    // placed again: placed and drawn once the events of the change have run.
+    host_.CallAfter([this] {
+      if (wxWindow* button = Control(ids::kStart)) {
+        button->SetSize(button->GetRect(), wxSIZE_FORCE);
+        button->Refresh();
+      }
+    });
   }
 }
 

@@ -14,19 +14,29 @@ constexpr int kDateGroupGap = 16;
 // Widths of the filter row's controls, in their order.
 struct RowWidths {
   int label = 110, kind = 120, edit = 180, apply = 84;
+  int dateGap = kDateGroupGap;
   int dateLabel = 0, preset = 132, fromPicker = 0, toLabel = 0, toPicker = 0;
 };
 
 int SearchGroupWidth(const RowWidths& w) { return w.label + w.kind + w.edit + w.apply + 3 * kGap; }
 
 int DateGroupWidth(const RowWidths& w) {
-  return kDateGroupGap + w.dateLabel + w.preset + w.fromPicker + w.toLabel + w.toPicker + 4 * kGap;
+  return w.dateGap + w.dateLabel + w.preset + w.fromPicker + w.toLabel + w.toPicker + 4 * kGap;
 }
 
 // The least width of each control that shrinks.
 struct RowFloors {
   int edit = 90, preset = 92, kind = 84, label = 62, apply = 84;
+  int dateGap = kDateGroupGap;
 };
+
+// The floors when nothing else keeps the dates shown: a search field of a few characters,
+// whose text scrolls, and the date group as close as the controls within it.
+RowFloors LastResort(RowFloors floors) {
+  floors.edit = std::min(floors.edit, 60);
+  floors.dateGap = kGap;
+  return floors;
+}
 
 // Takes up to (width - floor) of the excess from one control.
 void Shrink(int& width, int floor, int& excess) {
@@ -45,6 +55,7 @@ int FitRow(RowWidths& w, const RowFloors& floors, int available, bool withDates)
   Shrink(w.label, floors.label, excess);
   Shrink(w.apply, floors.apply, excess);
   if (withDates) Shrink(w.preset, floors.preset, excess);
+  if (withDates) Shrink(w.dateGap, floors.dateGap, excess);
   return excess;
 }
 
@@ -84,7 +95,7 @@ FilterRow PlaceRow(const RowWidths& w, int x, int y, bool withDates) {
   row.end = row.apply.right();
   row.dateShown = withDates;
   if (!withDates) return row;
-  x += kDateGroupGap;
+  x += w.dateGap;
   row.dateLabel = next(w.dateLabel, kGap);
   row.preset = next(w.preset, kGap);
   row.fromPicker = next(w.fromPicker, kGap);
@@ -150,7 +161,8 @@ PanelLayout LayoutExportPanel(const PanelLayoutInput& input) {
     layout.filter = PlaceRow(withDates, rowStart, rowY, true);
   } else if (const auto [wideStart, wide] = rowSpan(a.right);
              input.countMayMove && input.searchEditShown &&
-             FitRow(withDates = widths, floors, wide, true) <= 0) {
+             (FitRow(withDates = widths, floors, wide, true) <= 0 ||
+              FitRow(withDates = widths, LastResort(floors), wide, true) <= 0)) {
     // The dates fit where the count stood: the count goes to the options' title row.
     layout.filter = PlaceRow(withDates, wideStart, rowY, true);
     layout.countWithOptions = true;

@@ -256,5 +256,9 @@ void AttachmentExportPanel::UpdateExportCount() {
   wxWindow* count = Control(ids::kExportCount);
   if (count == nullptr) return;
   const std::wstring& format = LocaleManager::Instance().GetText(L"PST_EXPORT_COUNT");
-  count->SetLabel(services::SafeFormat(format, {CountSelectedMessages()}));
+  const wxString text = services::SafeFormat(format, {CountSelectedMessages()});
+  if (text == count->GetLabel()) return;
+  count->SetLabel(text);
+  // A longer number than the layout made room for: the row and the options make it again.
+  if (count->IsShown() && count->GetSize().GetWidth() < count->GetTextExtent(text).GetWidth()) LayoutPanel();
 }

@@ -39,6 +39,8 @@ namespace ids = window_ids;
 namespace {
 
 constexpr int kMarqueeStepMs = 30;
+// The destination field gives way to a longer status text down to this width.
+constexpr int kLeastDestinationWidth = 120;
 
 
 
@@ -228,8 +230,26 @@ void CQuorvaleDlg::LayoutControls() {
                               label->GetBestSize().GetWidth());
   }
   window_layout::WidenProgressBar(placed, FromDIP(window_layout::kProgressBarMinWidth));
+  if (const wxWindow* status = content_->FindWindow(ids::kStatusText)) {
+    const int designed = placed[ids::kStatusText].width;
+    const int textWidth = status->GetTextExtent(status->GetLabel()).GetWidth() + FromDIP(4);
+    window_layout::WidenStatusText(placed, textWidth, FromDIP(kLeastDestinationWidth));
+    statusWidened_ = placed[ids::kStatusText].width > designed;
+  }
   for (const auto& [id, rect] : placed) {
     PlaceControl(content_->FindWindow(id), rect);
+  }
+}
+
+void CQuorvaleDlg::ShowStatusLine(const wxString& text) {
+  wxWindow* status = content_->FindWindow(ids::kStatusText);
+  if (status == nullptr || status->GetLabel() == text) return;
+  status->SetLabel(text);
+  if ((text.empty() && statusWidened_) ||
+      status->GetSize().GetWidth() < status->GetTextExtent(text).GetWidth() + FromDIP(4)) {
+    // The row's controls go back to the template's places: the panel places its own again.
+    LayoutControls();
+    if (panel_) panel_->LayoutPanel();
   }
 }
 
@@ -370,9 +390,7 @@ void CQuorvaleDlg::OnHelpContents() {
 }
 
 void CQuorvaleDlg::ShowBusy(bool show, const wxString& text) {
-  if (wxWindow* status = content_->FindWindow(ids::kStatusText)) {
-    status->SetLabel(show ? text : wxString());
-  }
+  ShowStatusLine(show ? text : wxString());
   if (show) {
     progress_->Show();
     progress_->Pulse();

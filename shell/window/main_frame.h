@@ -130,6 +130,9 @@ class CQuorvaleDlg : public wxFrame {
   void BindCommands();
   void BindWorkerReports();
   void LayoutControls();
+  // The status line's text; the line is placed again when the text needs more room, or when
+  // it is cleared.
+  void ShowStatusLine(const wxString& text);
   void OnSize(wxSizeEvent& event);
   void OnCharHook(wxKeyEvent& event);
   void ApplyTabOrder();
@@ -237,5 +240,6 @@ class CQuorvaleDlg : public wxFrame {
   std::optional<ModalDialogCloser> modalDialogs_;  // while termination signals are watched
   platform::TerminationSignalWatcher signalWatcher_;
   bool shuttingDown_ = false;
+  bool statusWidened_ = false;  // the status line took room from the destination field
   ConvertListThread convertList_;
 };

@@ -61,7 +61,7 @@ void CQuorvaleDlg::OnStart() {
     return;
   }
   progress_->Hide();
-  if (wxWindow* status = content_->FindWindow(ids::kStatusText)) status->SetLabel(wxString());
+  ShowStatusLine(wxString());
 }
 
 void CQuorvaleDlg::OnChooseDestination() {
@@ -90,9 +90,7 @@ void CQuorvaleDlg::OnExportProgress(wxThreadEvent& event) {
   exportProgress_ = {done, total};
   if (!progress_->IsShown()) progress_->Show();
   progress_->SetValue(static_cast<int>(static_cast<int64_t>(done) * 100 / total));
-  if (wxWindow* status = content_->FindWindow(ids::kStatusText)) {
-    status->SetLabel(ExportStatusText());
-  }
+  ShowStatusLine(ExportStatusText());
 }
 
 wxString CQuorvaleDlg::ExportStatusText() const {

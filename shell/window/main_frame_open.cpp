@@ -112,9 +112,7 @@ void CQuorvaleDlg::OpenArchive(const fs::path& typedPath) {
       return;
     case OpenRequestAction::kHoldUntilExportEnds:
       heldPath_ = path;
-      if (wxWindow* status = content_->FindWindow(ids::kStatusText)) {
-        status->SetLabel(ExportStatusText());
-      }
+      ShowStatusLine(ExportStatusText());
       return;
     case OpenRequestAction::kOpenNow:
       break;
@@ -226,19 +224,24 @@ void CQuorvaleDlg::OnArchiveLoaded() {
     place = std::move(restoreOnLoad_->place);
   }
   restoreOnLoad_.reset();
+  // The list is drawn again only with its selection back, not on the folder's first rows.
+  if (folderToChoose) list_->Freeze();
   panel_->OnArchiveLoaded(folderToChoose);
   RepaintPreview();
   // Its selection, focus and view come back too; then the box of the open that failed.
   if (folderToChoose) {
     // From the event loop: the restore may also end by being given up, inside another change.
-    panel_->RestoreListPlace(std::move(place), [this] { CallAfter([this] { ShowWaitingOpenError(); }); });
+    panel_->RestoreListPlace(std::move(place), [this] {
+      list_->Thaw();
+      CallAfter([this] { ShowWaitingOpenError(); });
+    });
   } else {
     ShowWaitingOpenError();
   }
   // A damaged header is said on the status line; what could be read is shown.
   if (!panel_->archive().headerDamaged) return;
   LogEvent("pst.open.damaged_header", "%s", kDamagedHeaderNotice);
-  if (wxWindow* status = content_->FindWindow(ids::kStatusText)) status->SetLabel(wxString::FromUTF8(kDamagedHeaderNotice));
+  ShowStatusLine(wxString::FromUTF8(kDamagedHeaderNotice));
 }
 
 void CQuorvaleDlg::OpenHeldPath() {

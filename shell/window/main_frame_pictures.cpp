@@ -136,5 +136,5 @@ void CQuorvaleDlg::EndConvertList() {
   convertList_.Stop();
   progress_->Hide();
   if (wxWindow* start = content_->FindWindow(ids::kStart)) start->SetLabel(Text(L"IDC_START"));
-  if (wxWindow* status = content_->FindWindow(ids::kStatusText)) status->SetLabel(wxString());
+  ShowStatusLine(wxString());
 }

@@ -139,6 +139,19 @@ void WidenProgressBar(std::map<int, Rect>& placed, int minWidth) {
   bar->second.width += fromField + fromStatus;
 }
 
+void WidenStatusText(std::map<int, Rect>& placed, int textWidth, int leastField) {
+  const auto status = placed.find(ids::kStatusText);
+  const auto browse = placed.find(ids::kBrowse);
+  const auto field = placed.find(ids::kDestination);
+  if (status == placed.end() || browse == placed.end() || field == placed.end()) return;
+  const int wanted = textWidth - status->second.width;
+  const int taken = std::clamp(wanted, 0, std::max(0, field->second.width - leastField));
+  field->second.width -= taken;
+  browse->second.x -= taken;
+  status->second.x -= taken;
+  status->second.width += taken;
+}
+
 Size InitialClientSize() {
   const Size designed = TemplateClientSize();
   return {designed.width * 145 / 100, designed.height + 30};

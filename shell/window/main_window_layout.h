@@ -53,6 +53,10 @@ constexpr int kProgressBarMinWidth = 160;
 // designed; the rest of the room comes out of the status text.
 void WidenProgressBar(std::map<int, Rect>& placed, int minWidth);
 
+// The status text takes the width its text needs, growing to the left out of the destination
+// field down to leastField; the browse button moves left with it.
+void WidenStatusText(std::map<int, Rect>& placed, int textWidth, int leastField);
+
 // The window's first size: the template's width times 1.45 and its height plus 30.
 Size InitialClientSize();
 // The smallest outer size of the window.

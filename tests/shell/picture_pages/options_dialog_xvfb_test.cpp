@@ -1,11 +1,13 @@
 // The Options dialog from the main window's button: every control reaches the settings on
 // Enter, the language change re-labels the window and is saved, a resolution out of range
 // keeps the dialog open, and Escape stores nothing.
+#include <glib.h>
 #include <gtest/gtest.h>
 
 #include <wx/checkbox.h>
 #include <wx/choice.h>
 #include <wx/radiobut.h>
+#include <wx/sizer.h>
 #include <wx/slider.h>
 #include <wx/textctrl.h>
 
@@ -118,6 +120,27 @@ TEST_F(OptionsDialogTest, AResolutionOutOfRangeKeepsTheDialogOpenAndEscapeStores
   EXPECT_EQ(stored.gifCompression, 0);
   EXPECT_EQ(stored.locale, L"English");
   EXPECT_EQ(Label(window_ids::kOptions), L"Options");
+}
+
+// The first opening in a run: its own process, under a window manager.
+TEST_F(OptionsDialogTest, TheFirstOpeningShowsEveryControlWhole) {
+  const xvfbtest::ToolkitMessageCounter warnings(G_LOG_LEVEL_WARNING);
+  std::vector<std::string> cut;
+  wxSize tiff, tiffBest;
+  ModalDriver driver([&](wxDialog& dialog) {
+    xvfbtest::PumpFor(300ms);
+    cut = dialogtest::CutOffControls(dialog);
+    const auto& tiffList = FindControl<wxChoice>(dialog, Id::kTiff);
+    tiff = tiffList.GetSize();
+    tiffBest = tiffList.GetBestSize();
+    Key(WXK_ESCAPE);
+  });
+  ClickOptions();
+  ASSERT_EQ(driver.dialogsShown, 1);
+  EXPECT_TRUE(cut.empty()) << ::testing::PrintToString(cut);
+  EXPECT_GE(tiff.GetWidth(), tiffBest.GetWidth());
+  EXPECT_GE(tiff.GetHeight(), tiffBest.GetHeight());
+  EXPECT_EQ(warnings.count(), 0);
 }
 
 }  // namespace

@@ -62,6 +62,7 @@ TEST(EveryMessageSelection, EndsWhenTheListsMarksNoLongerMatchIt) {
       {"a plain click left one row", {}, 1, false},
       {"a Shift+click marked a range", {}, 4, false},
       {"Shift+click after a Ctrl+click", {5}, 10, false},
+      {"Shift+End from a row taken out marks every row", {0}, 2'000, false},
       {"everything cleared", {}, 0, false},
   };
   for (const Case& c : cases) {

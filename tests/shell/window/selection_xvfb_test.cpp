@@ -11,6 +11,7 @@
 
 #include <wx/checkbox.h>
 #include <wx/combobox.h>
+#include <wx/image.h>
 #include <wx/radiobut.h>
 #include <wx/textctrl.h>
 #include <wx/uiaction.h>
@@ -84,6 +85,28 @@ class SelectionTest : public MainWindowTest {
     PumpFor(200ms);
   }
   wxString CountLabel(int64_t count) { return wxString::Format(L"Will be exported: %lld", static_cast<long long>(count)); }
+  // The count is wide enough to show its whole text.
+  void ExpectCountWhole() {
+    wxWindow& label = Control(ids::kExportCount);
+    EXPECT_GE(label.GetSize().GetWidth(), label.GetTextExtent(label.GetLabel()).GetWidth()) << label.GetLabel();
+  }
+  // The pixels of a control darker than mid grey, its text, on a screenshot of the window.
+  int DarkPixels(wxWindow& control) {
+    const fs::path file = runtime_.path() / "window.png";
+    SaveScreenshot(*frame_, file);
+    wxImage image;
+    if (!image.LoadFile(wxString::FromUTF8(file.string()), wxBITMAP_TYPE_PNG)) return -1;
+    const double scale = frame_->GetContentScaleFactor();
+    const wxRect rect((control.GetScreenPosition() - frame_->GetScreenPosition()) * scale,
+                      control.GetSize() * scale);
+    int dark = 0;
+    for (int y = rect.GetTop(); y <= rect.GetBottom(); ++y) {
+      for (int x = rect.GetLeft(); x <= rect.GetRight(); ++x) {
+        if (image.GetRed(x, y) + image.GetGreen(x, y) + image.GetBlue(x, y) < 3 * 100) ++dark;
+      }
+    }
+    return dark;
+  }
   void Search(const wxString& text) {
     dynamic_cast<wxTextCtrl&>(Control(ids::kSearchEdit)).ChangeValue(text);
     panel().ApplyFilters();
@@ -175,6 +198,8 @@ TEST_F(LargeSelectionTest, CtrlASelectsEveryMessageAndTheExportTakesThemAll) {
   dynamic_cast<wxRadioButton&>(Control(ids::kModeMessages)).SetValue(true);
   panel().OnModeCommand(ids::kModeMessages);
   ASSERT_FALSE(panel().IsFoldersMode());
+  // Laid out while the count is short: its longer texts still show whole.
+  frame_->SendSizeEvent();
   list().SetFocus();
   PumpFor(100ms);
 
@@ -197,12 +222,16 @@ TEST_F(LargeSelectionTest, CtrlASelectsEveryMessageAndTheExportTakesThemAll) {
   const long listed = list().GetItemCount();
   ASSERT_GT(listed, 100);
   EXPECT_EQ(Label(ids::kExportCount), CountLabel(listed - 1));
+  ExpectCountWhole();
   EXPECT_EQ(list().GetSelectedItemCount(), listed - 1);
   EXPECT_FALSE(list().IsSelected(0));  // "Message 2"
   // Every attachment written: none is too small, none a duplicate of another.
   for (int id : {ids::kSkipSmall, ids::kDedup}) ClearBox(id);
-  // The export takes what the filter lists, less the message taken out.
+  // The export takes what the filter lists, less the message taken out; Start shows its label
+  // again.
   EXPECT_EQ(Export("filtered"), static_cast<int>(listed - 1));
+  EXPECT_TRUE(PumpUntil([&] { return DarkPixels(Control(ids::kStart)) > 10; }, 10s))
+      << "Start drawn without its label";
   Search(L"");
   EXPECT_EQ(Label(ids::kExportCount), CountLabel(count - 1));
   EXPECT_FALSE(list().IsSelected(2));
@@ -226,6 +255,25 @@ TEST_F(LargeSelectionTest, CtrlASelectsEveryMessageAndTheExportTakesThemAll) {
   const std::string last = "file-" + std::to_string(count - 1) + ".bin";
   EXPECT_TRUE(std::any_of(fs::recursive_directory_iterator(destination), fs::recursive_directory_iterator(),
                           [&](const fs::directory_entry& entry) { return entry.path().filename() == last; }));
+}
+
+TEST_F(LargeSelectionTest, ShiftEndFromARowTakenOutMarksAndCountsEveryRow) {
+  const int32_t count = LargeFolderMessages();
+  OpenFolder(mailbox_, L"Large (");
+  dynamic_cast<wxRadioButton&>(Control(ids::kModeMessages)).SetValue(true);
+  panel().OnModeCommand(ids::kModeMessages);
+  list().SetFocus();
+  Key('A', wxMOD_CONTROL);
+  ASSERT_TRUE(PumpUntil([&] { return Label(ids::kExportCount) == CountLabel(count); }, 60s))
+      << Label(ids::kExportCount);
+  // The list then marks one row more than the selection holds: its marks are the selection.
+  ClickRow(0, wxMOD_CONTROL);
+  ASSERT_EQ(Label(ids::kExportCount), CountLabel(count - 1));
+  Key(WXK_END, wxMOD_SHIFT);
+  PumpFor(200ms);
+  EXPECT_EQ(list().GetSelectedItemCount(), count);
+  EXPECT_EQ(Label(ids::kExportCount), CountLabel(count));
+  EXPECT_EQ(panel().GetSelectedMessageIndices().size(), static_cast<std::size_t>(count));
 }
 
 // Takes what the window shows when a box opens, then answers it as BoxCatcher does.
@@ -272,6 +320,14 @@ TEST_F(LargeSelectionTest, AFailedOpenOfACutMailboxKeepsTheSelectionAndThePlace)
     foldersUnderBox = TreeTexts(*panel().tree()).size();
     rowsUnderBox = list().GetItemCount();
   });
+  // The list is never drawn without its selection while the mailbox comes back.
+  int unmarkedPaints = 0;
+  for (wxWindow* inner : list().GetChildren()) {
+    inner->Bind(wxEVT_PAINT, [&](wxPaintEvent& event) {
+      event.Skip();
+      if (list().GetItemCount() > 0 && list().GetSelectedItemCount() == 0) ++unmarkedPaints;
+    });
+  }
   frame_->OpenArchive(cut);
   ASSERT_TRUE(PumpUntil([&] { return !boxes.messages.empty(); }, 60s));
   // The box says why, over the mailbox that was open.
@@ -299,6 +355,8 @@ TEST_F(LargeSelectionTest, AFailedOpenOfACutMailboxKeepsTheSelectionAndThePlace)
   EXPECT_TRUE(panel().SelectsEveryMessage());
   EXPECT_FALSE(list().IsSelected(3));
   EXPECT_EQ(panel().GetSelectedMessageIndices().size(), static_cast<std::size_t>(count - 1));
+  ExpectCountWhole();
+  EXPECT_EQ(unmarkedPaints, 0);
 }
 
 class PreviewTest : public SelectionTest {

@@ -37,28 +37,6 @@ namespace ids = window_ids;
 using namespace std::chrono_literals;
 using namespace xvfbtest;
 
-// Counts the toolkit's critical messages while it lives; they still reach stderr.
-class CriticalCounter {
- public:
-  CriticalCounter() {
-    for (const char* domain : {"Gtk", "Gdk", "GLib-GObject"}) {
-      handlers_.emplace_back(domain, g_log_set_handler(domain, G_LOG_LEVEL_CRITICAL, &Count, &count_));
-    }
-  }
-  ~CriticalCounter() {
-    for (const auto& [domain, id] : handlers_) g_log_remove_handler(domain, id);
-  }
-  int count() const { return count_; }
-
- private:
-  static void Count(const gchar* domain, GLogLevelFlags level, const gchar* message, gpointer data) {
-    ++*static_cast<int*>(data);
-    g_log_default_handler(domain, level, message, nullptr);
-  }
-  int count_ = 0;
-  std::vector<std::pair<const char*, guint>> handlers_;
-};
-
 // A picture of the window as the X server shows it, in its own pixels.
 struct WindowShot {
   wxImage image;
@@ -165,7 +143,7 @@ class SmallScreenTest : public MainWindowTest {
 };
 
 TEST_F(SmallScreenTest, EveryControlIsWholeAndTabShowsWhereTheKeyboardIs) {
-  CriticalCounter criticals;
+  const ToolkitMessageCounter criticals(G_LOG_LEVEL_CRITICAL);
   MakeWindow(kEnron.wstring());
   ASSERT_TRUE(PumpUntil([this] { return TreeCounted(11); }));
   frame_->Raise();

@@ -318,6 +318,8 @@ TEST_F(RealUseTest, SecondStartDuringAnExportWaitsForItsEndThenOpens) {
   ASSERT_TRUE(frame_->heldPath().has_value());
   // The status line says so.
   EXPECT_EQ(Label(ids::kStatusText), kOutlookOst.filename().wstring() + L" opens when the export ends.");
+  wxWindow& status = Control(ids::kStatusText);
+  EXPECT_GE(status.GetSize().GetWidth(), status.GetTextExtent(status.GetLabel()).GetWidth());
   EXPECT_EQ(panel().archive().path, kEnron);
   ASSERT_TRUE(PumpUntil([&] { return !boxes.messages.empty(); }, 60s));
   EXPECT_TRUE(boxes.messages[0].EndsWith(L" attachments extracted to:\r\n" + destination.wstring()))

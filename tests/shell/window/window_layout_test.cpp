@@ -221,6 +221,25 @@ TEST(ExportPanelLayoutTest, SearchControlsGiveWayBeforeTheDatesAndTheCountMakesR
   EXPECT_GE(moved.filter.kind.width, 110);
   EXPECT_EQ(moved.filter.fromPicker.width, 125);
   EXPECT_LE(moved.filter.end, moved.area.right);
+  // A longer date preset: the search field gives way to a few characters and the date group
+  // closes up before the dates are hidden.
+  struct Case {
+    int presetLeast;
+    bool dateShown;
+  };
+  for (const Case c : {Case{180, true}, Case{203, true}, Case{204, false}}) {
+    PanelLayoutInput longer = input;
+    longer.presetLeast = c.presetLeast;
+    const PanelLayout layout = LayoutExportPanel(longer);
+    EXPECT_EQ(layout.filter.dateShown, c.dateShown) << c.presetLeast;
+    EXPECT_GE(layout.filter.edit.width, 60) << c.presetLeast;
+    EXPECT_GE(layout.filter.kind.width, 110) << c.presetLeast;
+    if (c.dateShown) {
+      EXPECT_LT(layout.filter.edit.width, 90) << c.presetLeast;
+      EXPECT_EQ(layout.filter.preset.width, c.presetLeast);
+      EXPECT_LE(layout.filter.end, layout.area.right) << c.presetLeast;
+    }
+  }
   // No control below its least width, even where that is more than designed.
   input.kindLeast = 150;
   input.pickerWidth = 240;
@@ -410,6 +429,30 @@ TEST(WidenProgressBar, TheBarGetsItsWidthFromTheFieldFirstAndTheRowKeepsItsOrder
     for (std::size_t i = 0; i + 1 < std::size(row); ++i) {
       EXPECT_LE(placed[row[i]].right(), placed[row[i + 1]].x) << row[i];
     }
+  }
+}
+
+TEST(WidenStatusText, ALongerTextTakesTheFieldsRoomDownToItsLeast) {
+  using window_layout::Rect;
+  struct Case {
+    int textWidth, statusWidth, fieldWidth;
+  };
+  // At 1218 pixels the field is 598 wide and the status text 200.
+  const Case cases[] = {
+      {150, 200, 598},  // a short text keeps the row as it is
+      {330, 330, 468},  // the field gives what the text needs
+      {900, 678, 120},  // down to the field's least; the rest is cut
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.textWidth);
+    std::map<int, Rect> placed = window_layout::LayoutMainWindow({1218, 640});
+    const Rect before = placed[ids::kStatusText];
+    window_layout::WidenStatusText(placed, c.textWidth, 120);
+    EXPECT_EQ(placed[ids::kStatusText].width, c.statusWidth);
+    EXPECT_EQ(placed[ids::kStatusText].right(), before.right());
+    EXPECT_EQ(placed[ids::kDestination].width, c.fieldWidth);
+    EXPECT_LE(placed[ids::kDestination].right(), placed[ids::kBrowse].x);
+    EXPECT_LE(placed[ids::kBrowse].right(), placed[ids::kStatusText].x);
   }
 }
 

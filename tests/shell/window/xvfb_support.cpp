@@ -1,5 +1,6 @@
 #include "tests/shell/window/xvfb_support.h"
 
+#include <glib.h>
 #include <unistd.h>
 
 #include <cstdio>
@@ -52,6 +53,20 @@ int BoxCatcher::Enter(wxDialog* dialog) {
   const auto* chooser = dynamic_cast<wxFileDialog*>(dialog);
   titles.push_back(chooser != nullptr ? chooser->GetMessage() : dialog->GetTitle());
   return answer_;
+}
+
+ToolkitMessageCounter::ToolkitMessageCounter(int level) {
+  const auto count = [](const gchar* domain, GLogLevelFlags flags, const gchar* message, gpointer data) {
+    ++*static_cast<int*>(data);
+    g_log_default_handler(domain, flags, message, nullptr);
+  };
+  for (const char* domain : {"Gtk", "Gdk", "GLib-GObject"}) {
+    handlers_.emplace_back(domain, g_log_set_handler(domain, static_cast<GLogLevelFlags>(level), count, &count_));
+  }
+}
+
+ToolkitMessageCounter::~ToolkitMessageCounter() {
+  for (const auto& [domain, id] : handlers_) g_log_remove_handler(domain, id);
 }
 
 namespace {

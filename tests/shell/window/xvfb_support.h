@@ -9,6 +9,7 @@
 #include <filesystem>
 #include <functional>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include <wx/image.h>
@@ -48,6 +49,21 @@ class BoxCatcher : public wxModalDialogHook {
 
  private:
   int answer_;
+};
+
+// Counts the toolkit's messages of one log level (a GLogLevelFlags) while it lives; they
+// still reach stderr.
+class ToolkitMessageCounter {
+ public:
+  explicit ToolkitMessageCounter(int level);
+  ~ToolkitMessageCounter();
+  ToolkitMessageCounter(const ToolkitMessageCounter&) = delete;
+  ToolkitMessageCounter& operator=(const ToolkitMessageCounter&) = delete;
+  int count() const { return count_; }
+
+ private:
+  int count_ = 0;
+  std::vector<std::pair<const char*, unsigned>> handlers_;
 };
 
 void SaveScreenshot(wxWindow& window, const std::filesystem::path& file);

@@ -1,0 +1,109 @@
+// The filter row on a small screen with a language whose labels are longer than English:
+// the search controls give way and the count moves before the date filter is hidden, at the
+// start and after a language change.
+#include <gtest/gtest.h>
+
+#include <fstream>
+
+#include <wx/display.h>
+
+#include "platform/text.h"
+#include "platform/user_folders.h"
+#include "services/locale_manager.h"
+#include "shell/window/export_panel.h"
+#include "shell/window/window_ids.h"
+#include "tests/shell/window/xvfb_support.h"
+
+namespace {
+
+namespace fs = std::filesystem;
+namespace ids = window_ids;
+using namespace std::chrono_literals;
+using namespace xvfbtest;
+
+// A language file beside the program, in the form the language files have: a byte order mark,
+// then one key=text a line. Removed again at the end.
+class LanguageFileBesideProgram {
+ public:
+  LanguageFileBesideProgram(const std::wstring& code, const std::string& lines)
+      : file_(platform::ExecutableFolder() / (platform::WideToUtf8(code) + ".lan")) {
+    std::ofstream(file_, std::ios::binary) << "\xef\xbb\xbf" << lines;
+    LocaleManager::Instance().RescanLanguages();
+  }
+  ~LanguageFileBesideProgram() {
+    std::error_code ignored;
+    fs::remove(file_, ignored);
+    LocaleManager::Instance().RescanLanguages();
+  }
+
+ private:
+  fs::path file_;
+};
+
+// German as a translator writes it plainly: every label of the filter row longer than its
+// English text.
+constexpr const char* kLongGerman =
+    "APP_LANGUAGE=Deutsch (lang)\n"
+    "PST_OPEN_FILE=PST \xc3\xb6" "ffnen...\n"
+    "PST_FILTER_LABEL=Suchen in:\n"
+    "PST_FILTER_SUBJECT=Betreff\n"
+    "PST_FILTER_APPLY=Suchen\n"
+    "PST_DATE_LABEL=Datum:\n"
+    "PST_DATE_PRESET_ALL=Gesamter Zeitraum\n"
+    "PST_DATE_TO=bis\n"
+    "PST_EXPORT_COUNT=Wird exportiert: %d\n";
+
+class LongLabelsTest : public MainWindowTest {
+ protected:
+  void SetUp() override {
+    const wxRect screen = wxDisplay(0u).GetGeometry();
+    if (screen.GetWidth() != 1024 || screen.GetHeight() != 600) GTEST_SKIP() << "needs a 1024 x 600 screen";
+  }
+  void TearDown() override {
+    LocaleManager::Instance().SetLanguage(L"en");
+    MainWindowTest::TearDown();
+  }
+  wxWindow& Control(int id) { return *frame_->content().FindWindow(id); }
+  // The date filter is shown whole inside the content, right of the search button, and the
+  // count shows its whole text.
+  void CheckDatesShown(const std::string& when) {
+    SCOPED_TRACE(when);
+    const wxRect area(frame_->content().GetClientSize());
+    wxWindow* dateLabel = nullptr;
+    for (wxWindow* child : frame_->content().GetChildren()) {
+      if (child->GetLabel() == L"Datum:") dateLabel = child;
+    }
+    ASSERT_NE(dateLabel, nullptr);
+    for (wxWindow* control : {dateLabel, &Control(ids::kDatePreset), &Control(ids::kDateFrom), &Control(ids::kDateTo)}) {
+      const wxRect rect = control->GetRect();
+      EXPECT_TRUE(control->IsShown()) << control->GetLabel();
+      EXPECT_TRUE(area.Contains(rect)) << control->GetLabel() << " " << rect.x << "+" << rect.width;
+      EXPECT_GT(rect.x, Control(ids::kApplyFilter).GetRect().GetRight()) << control->GetLabel();
+    }
+    wxWindow& count = Control(ids::kExportCount);
+    EXPECT_TRUE(count.GetLabel().StartsWith(L"Wird exportiert: ")) << count.GetLabel();
+    EXPECT_GE(count.GetSize().GetWidth(), count.GetTextExtent(count.GetLabel()).GetWidth());
+    EXPECT_TRUE(area.Contains(count.GetRect()));
+  }
+};
+
+TEST_F(LongLabelsTest, TheDateFilterStaysAtTheStartAndAfterALanguageChange) {
+  const LanguageFileBesideProgram german(L"de-lang", kLongGerman);
+  LocaleManager& languages = LocaleManager::Instance();
+  languages.SetLanguage(L"de-lang");
+  MakeWindow();
+  frame_->Raise();
+  PumpFor(300ms);
+  CheckDatesShown("at the start");
+
+  languages.SetLanguage(L"en");
+  frame_->ApplyLanguage();
+  PumpFor(300ms);
+  EXPECT_TRUE(Control(ids::kDateFrom).IsShown()) << "in English";
+  languages.SetLanguage(L"de-lang");
+  frame_->ApplyLanguage();
+  PumpFor(300ms);
+  CheckDatesShown("after a language change");
+}
+
+}  // namespace
