@@ -7,6 +7,7 @@
 #include "services/diagnostic_log.h"
 #include "services/locale_manager.h"
 #include "services/safe_format.h"
+#include "shell/window/chooser_title.h"
 #include "shell/window/folder_pick.h"
 #include "shell/window/export_panel.h"
 #include "shell/window/language_text.h"
@@ -65,7 +66,8 @@ void CQuorvaleDlg::OnStart() {
 }
 
 void CQuorvaleDlg::OnChooseDestination() {
-  wxDirDialog dialog(this, wxString(), wxString(), wxDD_DEFAULT_STYLE | wxDD_DIR_MUST_EXIST);
+  wxDirDialog dialog(this, ChooserTitle(Text(L"IDC_STATIC_DEST")), wxString(),
+                     wxDD_DEFAULT_STYLE | wxDD_DIR_MUST_EXIST);
   const bool shown = dialog.GetHandle() != nullptr;
   const bool accepted = shown && dialog.ShowModal() == wxID_OK;
   const std::wstring path = accepted ? dialog.GetPath().ToStdWstring() : std::wstring();

@@ -10,6 +10,7 @@
 #include "platform/user_folders.h"
 #include "services/diagnostic_log.h"
 #include "services/locale_manager.h"
+#include "shell/window/chooser_title.h"
 #include "shell/window/export_panel.h"
 #include "shell/window/mailbox_path.h"
 #include "shell/window/main_frame.h"
@@ -75,10 +76,7 @@ void CQuorvaleDlg::OnAddFiles() {
   // Not the program's own folder: where the open mailbox lies, else the home folder.
   const fs::path folder = OpenDialogFolder(
       panel_->archive().isOpen ? panel_->archive().path : fs::path(), platform::HomeFolder());
-  // Titled as the Open button, without the dots that promise a dialog.
-  wxString title = wxStripMenuCodes(LocaleManager::Instance().GetText(L"PST_OPEN_FILE"));
-  while (title.EndsWith(L".") || title.EndsWith(L"\u2026")) title.RemoveLast();
-  wxFileDialog dialog(this, title.Trim(), wxString::FromUTF8(folder.string()), wxString(),
+  wxFileDialog dialog(this, ChooserTitle(LocaleManager::Instance().GetText(L"PST_OPEN_FILE")), wxString::FromUTF8(folder.string()), wxString(),
                       L"Outlook data files (*.pst;*.ost)|*.pst;*.ost;*.PST;*.OST",
                       wxFD_OPEN | wxFD_FILE_MUST_EXIST);
   if (dialog.ShowModal() != wxID_OK) return;

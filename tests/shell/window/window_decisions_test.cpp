@@ -5,7 +5,10 @@
 
 #include <filesystem>
 #include <fstream>
+#include <string>
+#include <utility>
 
+#include "shell/window/chooser_title.h"
 #include "shell/window/folder_pick.h"
 #include "shell/window/mailbox_path.h"
 #include "shell/window/message_selection.h"
@@ -220,3 +223,16 @@ TEST(FolderPick, EachOutcomeShowsItsBoxAndFailuresGiveTheirLogLine) {
 }
 
 }  // namespace
+
+TEST(ChooserTitle, IsTheLabelWithoutMarksShortcutsAndWhatPromisesMore) {
+  const std::pair<std::wstring, std::wstring> cases[] = {
+      {L"Open PST...", L"Open PST"},
+      {L"&Open PST\u2026", L"Open PST"},
+      {L"Destination:", L"Destination"},
+      {L"Save && Close\tCtrl+S", L"Save & Close"},
+      {L"Ziel :", L"Ziel"},
+      {L"...", L""},
+      {L"Trailing &", L"Trailing"},
+  };
+  for (const auto& [label, title] : cases) EXPECT_EQ(ChooserTitle(label), title) << label;
+}

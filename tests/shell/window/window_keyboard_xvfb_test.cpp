@@ -296,6 +296,14 @@ TEST_F(RealUseTest, OpenButtonSaysWhatItOpensAndTheWindowKeepsItsSmallestSize) {
     ASSERT_EQ(chooser.titles.size(), 1u);
     EXPECT_EQ(chooser.titles[0], L"Open PST");
   }
+  {
+    BoxCatcher chooser(wxID_CANCEL);
+    wxCommandEvent browse(wxEVT_BUTTON, ids::kBrowse);
+    browse.SetEventObject(&Control(ids::kBrowse));
+    Control(ids::kBrowse).ProcessWindowEvent(browse);
+    ASSERT_EQ(chooser.titles.size(), 1u);
+    EXPECT_EQ(chooser.titles[0], L"Destination");
+  }
   frame_->SetSize(300, 200);
   PumpFor(200ms);
   EXPECT_GE(frame_->GetSize().GetWidth(), 1200);

@@ -10,6 +10,7 @@
 #include <wx/dcmemory.h>
 #include <wx/dcscreen.h>
 #include <wx/evtloop.h>
+#include <wx/dirdlg.h>
 #include <wx/filedlg.h>
 #include <wx/init.h>
 #include <wx/msgdlg.h>
@@ -50,8 +51,14 @@ void PressKey(int keyCode, int modifiers) {
 
 int BoxCatcher::Enter(wxDialog* dialog) {
   if (auto* box = dynamic_cast<wxMessageDialog*>(dialog)) messages.push_back(box->GetMessage());
-  const auto* chooser = dynamic_cast<wxFileDialog*>(dialog);
-  titles.push_back(chooser != nullptr ? chooser->GetMessage() : dialog->GetTitle());
+  // A chooser's title is its message.
+  if (const auto* chooser = dynamic_cast<wxFileDialog*>(dialog)) {
+    titles.push_back(chooser->GetMessage());
+  } else if (const auto* chooser = dynamic_cast<wxDirDialog*>(dialog)) {
+    titles.push_back(chooser->GetMessage());
+  } else {
+    titles.push_back(dialog->GetTitle());
+  }
   return answer_;
 }
 
