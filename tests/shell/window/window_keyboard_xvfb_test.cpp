@@ -288,22 +288,16 @@ TEST_F(RealUseTest, OpenButtonSaysWhatItOpensAndTheWindowKeepsItsSmallestSize) {
   EXPECT_EQ(Label(ids::kAddFiles), L"Open PST...");
   frame_->ApplyLanguage();
   EXPECT_EQ(Label(ids::kAddFiles), L"Open PST...");
-  {
+  // Each chooser is titled as the control that opens it.
+  const auto chooserTitle = [&](int button) {
     BoxCatcher chooser(wxID_CANCEL);
-    wxCommandEvent open(wxEVT_BUTTON, ids::kAddFiles);
-    open.SetEventObject(&Control(ids::kAddFiles));
-    Control(ids::kAddFiles).ProcessWindowEvent(open);
-    ASSERT_EQ(chooser.titles.size(), 1u);
-    EXPECT_EQ(chooser.titles[0], L"Open PST");
-  }
-  {
-    BoxCatcher chooser(wxID_CANCEL);
-    wxCommandEvent browse(wxEVT_BUTTON, ids::kBrowse);
-    browse.SetEventObject(&Control(ids::kBrowse));
-    Control(ids::kBrowse).ProcessWindowEvent(browse);
-    ASSERT_EQ(chooser.titles.size(), 1u);
-    EXPECT_EQ(chooser.titles[0], L"Destination");
-  }
+    wxCommandEvent press(wxEVT_BUTTON, button);
+    press.SetEventObject(&Control(button));
+    Control(button).ProcessWindowEvent(press);
+    return chooser.titles.size() == 1 ? chooser.titles[0] : wxString::Format("%zu choosers", chooser.titles.size());
+  };
+  EXPECT_EQ(chooserTitle(ids::kAddFiles), L"Open PST");
+  EXPECT_EQ(chooserTitle(ids::kBrowse), L"Destination");
   frame_->SetSize(300, 200);
   PumpFor(200ms);
   EXPECT_GE(frame_->GetSize().GetWidth(), 1200);
