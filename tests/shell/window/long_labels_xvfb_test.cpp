@@ -4,6 +4,9 @@
 #include <gtest/gtest.h>
 
 #include <fstream>
+#include <string>
+
+#include <unistd.h>
 
 #include <wx/display.h>
 
@@ -22,7 +25,8 @@ using namespace std::chrono_literals;
 using namespace xvfbtest;
 
 // A language file beside the program, in the form the language files have: a byte order mark,
-// then one key=text a line. Removed again at the end.
+// then one key=text a line. Removed again at the end. Its code names this process, as programs
+// that run side by side share the program's folder.
 class LanguageFileBesideProgram {
  public:
   LanguageFileBesideProgram(const std::wstring& code, const std::string& lines)
@@ -88,9 +92,10 @@ class LongLabelsTest : public MainWindowTest {
 };
 
 TEST_F(LongLabelsTest, TheDateFilterStaysAtTheStartAndAfterALanguageChange) {
-  const LanguageFileBesideProgram german(L"de-lang", kLongGerman);
+  const std::wstring code = L"de-long-" + std::to_wstring(::getpid());
+  const LanguageFileBesideProgram german(code, kLongGerman);
   LocaleManager& languages = LocaleManager::Instance();
-  languages.SetLanguage(L"de-lang");
+  languages.SetLanguage(code);
   MakeWindow();
   frame_->Raise();
   PumpFor(300ms);
@@ -100,7 +105,7 @@ TEST_F(LongLabelsTest, TheDateFilterStaysAtTheStartAndAfterALanguageChange) {
   frame_->ApplyLanguage();
   PumpFor(300ms);
   EXPECT_TRUE(Control(ids::kDateFrom).IsShown()) << "in English";
-  languages.SetLanguage(L"de-lang");
+  languages.SetLanguage(code);
   frame_->ApplyLanguage();
   PumpFor(300ms);
   CheckDatesShown("after a language change");
