@@ -259,11 +259,13 @@ class PstArchive {
   // to be found on either road: `finalError` then gives why the open fails.
   bool OpenFromNodeDatabase(const std::filesystem::path& filePath, std::string& finalError);
   // False when the tree cannot be read; `anythingRead` says whether a folder's name was read.
-  // Each folder's unreadable count starts with the messages its contents table lists whose
-  // nodes were on unreadable pages of the node B-tree.
+  // Each folder's unreadable count starts with the messages lost with unreadable pages of the
+  // node B-tree (LostMessageCount).
   bool BuildFoldersFromNodeDatabase(const ndb::NdbFile& database, bool& anythingRead);
-  // The messages of a folder lost with unreadable pages of the node B-tree, logged.
-  int32_t LostMessageCount(const ndb::NdbFile& database, const PstFolderInfo& folder) const;
+  // The messages of a folder lost with unreadable pages of the node B-tree, logged: those its
+  // contents table lists, or when the table was lost there, its content count less the
+  // messages found.
+  int32_t LostMessageCount(const ndb::NdbFile& database, const PstFolderInfo& folder, uint32_t parentNid) const;
   // With the mutex held: the library's file, opened now when the table came from the node
   // database. Tried once; a failure keeps its error text for every later road.
   bool RequireLibraryFile();

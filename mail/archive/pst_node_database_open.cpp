@@ -73,14 +73,24 @@ bool PstArchive::OpenFromNodeDatabase(const fs::path& filePath, std::string& fin
   return true;
 }
 
-int32_t PstArchive::LostMessageCount(const ndb::NdbFile& database, const PstFolderInfo& folder) const {
+int32_t PstArchive::LostMessageCount(const ndb::NdbFile& database, const PstFolderInfo& folder,
+                                     uint32_t parentNid) const {
   if (database.LostNodeRanges().empty()) return 0;
-  const size_t lost = ndb::LostMessagesOf(database, folder.identifier).size();
-  if (lost == 0) return 0;
-  PstLog("ndb", ("folder_index=" + std::to_string(folder.index) + " " + std::to_string(lost) +
-                 " messages lost with unreadable pages of the node B-tree")
-                    .c_str());
-  return static_cast<int32_t>(std::min<size_t>(lost, INT32_MAX));
+  const size_t listed = ndb::LostMessagesOf(database, folder.identifier).size();
+  const uint32_t unlisted = ndb::UnlistedLostMessages(database, folder.identifier, parentNid,
+                                                      static_cast<size_t>(folder.messageCount));
+  if (listed > 0) {
+    PstLog("ndb", ("folder_index=" + std::to_string(folder.index) + " " + std::to_string(listed) +
+                   " messages lost with unreadable pages of the node B-tree")
+                      .c_str());
+  }
+  if (unlisted > 0) {
+    PstLog("ndb", ("folder_index=" + std::to_string(folder.index) + " " + std::to_string(unlisted) +
+                   " messages lost with its contents table on unreadable pages of the node B-tree,"
+                   " counted from its content count")
+                      .c_str());
+  }
+  return static_cast<int32_t>(std::min<size_t>(listed + unlisted, INT32_MAX));
 }
 
 bool PstArchive::BuildFoldersFromNodeDatabase(const ndb::NdbFile& database, bool& anythingRead) {
@@ -88,7 +98,9 @@ bool PstArchive::BuildFoldersFromNodeDatabase(const ndb::NdbFile& database, bool
   if (!database.LostNodeRanges().empty()) {
     PstLog("ndb", (std::to_string(database.LostNodeRanges().size()) +
                    " ranges of node ids lost with unreadable pages of the node B-tree, " +
-                   std::to_string(ndb::MessagesOfLostFolders(database).size()) + " messages of folders lost there")
+                   std::to_string(ndb::MessagesOfLostFolders(database).size()) +
+                   " messages of folders lost there found, " +
+                   std::to_string(ndb::UnlistedMessagesOfLostFolders(database)) + " more by their content counts")
                       .c_str());
   }
   const std::vector<ndb::FolderSummary> tree = ndb::ListFolderTree(database);
@@ -117,7 +129,7 @@ bool PstArchive::BuildFoldersFromNodeDatabase(const ndb::NdbFile& database, bool
                       : folders[static_cast<std::size_t>(record.parentIndex)].path + L"\\" +
                             record.name;
     record.messageCount = static_cast<int32_t>(std::min<uint32_t>(summary.messageCount, INT32_MAX));
-    record.unreadableMessages = LostMessageCount(database, record);
+    record.unreadableMessages = LostMessageCount(database, record, summary.parentNid);
     if (!indexByNid.emplace(summary.nid, record.index).second) return false;
     folderByIdentifier.emplace(summary.nid, record.index);
     folders.push_back(std::move(record));

@@ -1,5 +1,8 @@
 #include "mail/conversion/ost_manifest.h"
 
+#include <algorithm>
+#include <climits>
+#include <cstdint>
 #include <new>
 #include <optional>
 #include <span>
@@ -230,7 +233,8 @@ class ManifestWalk {
   }
 
   // The messages the folder's contents table lists whose nodes were lost with a page of the
-  // node B-tree.
+  // node B-tree; when the table was lost there, its content count less the messages found,
+  // counted as e-mail.
   void CountLostMessages(std::uint32_t folderNid) {
     if (!CountsLostMessages()) return;
     try {
@@ -239,6 +243,15 @@ class ManifestWalk {
       }
     } catch (const std::bad_alloc&) {
     }
+    const ndb::NodeEntry* folder = pass_.nodeDatabase->FindNode(folderNid);
+    CountUnlisted(ndb::UnlistedLostMessages(*pass_.nodeDatabase, folderNid, folder ? folder->parentNid : folderNid,
+                                            index_->MessagesOf(folderNid).size()));
+  }
+
+  // Counts damaged messages known by a folder's content count alone, as e-mail.
+  void CountUnlisted(std::uint32_t count) {
+    pass_.leftOut.damagedMessages = static_cast<std::int32_t>(
+        std::min<std::int64_t>(std::int64_t{pass_.leftOut.damagedMessages} + count, INT32_MAX));
   }
 
   // The messages whose folder was lost with a page of the node B-tree, which no folder walks.
@@ -254,6 +267,8 @@ class ManifestWalk {
       }
       CountDamaged(messageClass);
     }
+    // Those lost with them are known by their folders' content counts alone.
+    CountUnlisted(ndb::UnlistedMessagesOfLostFolders(*pass_.nodeDatabase));
   }
 
   void WalkNodeDatabaseMessages(std::uint32_t folderNid, const std::wstring& path) {

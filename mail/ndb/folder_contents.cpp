@@ -2,14 +2,54 @@
 #include "mail/ndb/folder_contents.h"
 
 #include <algorithm>
+#include <map>
+#include <set>
+#include <utility>
 
+#include "mail/ndb/property_context.h"
 #include "mail/ndb/property_types.h"
 #include "mail/ndb/table_context.h"
 
 namespace ndb {
 namespace {
 
+constexpr uint32_t kNodeTypeHierarchyTable = 0x0D;
 constexpr uint32_t kNodeTypeContentsTable = 0x0E;
+constexpr uint16_t kPropertyContentCount = 0x3602;
+
+uint32_t CompanionNid(uint32_t folderNid, uint32_t nodeType) { return (folderNid & ~uint32_t{0x1F}) | nodeType; }
+
+// The content counts a hierarchy table gives its folders, by node id.
+std::vector<std::pair<uint32_t, uint32_t>> ContentCounts(const NdbFile& file, const NodeEntry& hierarchy) {
+  std::vector<std::pair<uint32_t, uint32_t>> counts;
+  try {
+    const TableContext table(file, hierarchy.dataBid, hierarchy.subnodeBid);
+    for (size_t row = 0; row < table.RowCount(); ++row) {
+      const std::optional<uint32_t> count = table.Integer32(row, kPropertyContentCount);
+      if (count) counts.emplace_back(table.RowIds()[row], *count);
+    }
+  } catch (const FormatError&) {
+  } catch (const UnsupportedValue&) {
+  }
+  return counts;
+}
+
+// The folder's content count in its parent's hierarchy table, else in its own properties.
+std::optional<uint32_t> ContentCount(const NdbFile& file, uint32_t folderNid, uint32_t parentNid) {
+  if (const NodeEntry* hierarchy = file.FindNode(CompanionNid(parentNid, kNodeTypeHierarchyTable))) {
+    for (const auto& [nid, count] : ContentCounts(file, *hierarchy)) {
+      if (nid == folderNid) return count;
+    }
+  }
+  try {
+    if (const NodeEntry* node = file.FindNode(folderNid)) {
+      return PropertyContext(file, *node).Integer32(kPropertyContentCount);
+    }
+  } catch (const FormatError&) {
+  } catch (const UnsupportedValue&) {
+  }
+  return std::nullopt;
+}
 
 // A cell's string, empty when it cannot be read.
 std::string StringOrEmpty(const TableContext& table, size_t row, uint16_t propertyId) {
@@ -29,10 +69,22 @@ uint64_t TimeOrZero(const TableContext& table, size_t row, uint16_t propertyId) 
   return 0;
 }
 
+// How many message node ids the lost pages of the node B-tree could have listed.
+uint64_t MessageIdsLost(const NdbFile& file) {
+  uint64_t ids = 0;
+  for (const NdbFile::LostNodeRange& range : file.LostNodeRanges()) {
+    if (range.last < kNodeTypeNormalMessage) continue;
+    const uint64_t lowest = range.first <= kNodeTypeNormalMessage ? 0 : (range.first - kNodeTypeNormalMessage + 31) / 32;
+    const uint64_t highest = (range.last - kNodeTypeNormalMessage) / 32;
+    if (highest >= lowest) ids += highest - lowest + 1;
+  }
+  return ids;
+}
+
 }  // namespace
 
 FolderContents::FolderContents(const NdbFile& file, uint32_t folderNid) : file_(file) {
-  const NodeEntry* node = file.FindNode((folderNid & ~uint32_t{0x1F}) | kNodeTypeContentsTable);
+  const NodeEntry* node = file.FindNode(CompanionNid(folderNid, kNodeTypeContentsTable));
   if (!node) return;
   try {
     table_ = std::make_unique<TableContext>(file, node->dataBid, node->subnodeBid);
@@ -79,6 +131,15 @@ std::vector<ContentsRow> LostMessagesOf(const NdbFile& file, uint32_t folderNid)
   return FolderContents(file, folderNid).Lost();
 }
 
+uint32_t UnlistedLostMessages(const NdbFile& file, uint32_t folderNid, uint32_t parentNid, size_t found) {
+  const uint32_t contentsNid = CompanionNid(folderNid, kNodeTypeContentsTable);
+  if (!file.NodeLost(contentsNid) || file.FindNode(contentsNid)) return 0;
+  const std::optional<uint32_t> count = ContentCount(file, folderNid, parentNid);
+  if (!count || *count <= found) return 0;
+  // No more than the lost pages could have listed.
+  return static_cast<uint32_t>(std::min<uint64_t>(*count - found, MessageIdsLost(file)));
+}
+
 std::vector<const NodeEntry*> MessagesOfLostFolders(const NdbFile& file) {
   std::vector<const NodeEntry*> orphans;
   if (file.LostNodeRanges().empty()) return orphans;
@@ -87,6 +148,24 @@ std::vector<const NodeEntry*> MessagesOfLostFolders(const NdbFile& file) {
     if (message && file.NodeLost(node.parentNid) && !file.FindNode(node.parentNid)) orphans.push_back(&node);
   }
   return orphans;
+}
+
+uint32_t UnlistedMessagesOfLostFolders(const NdbFile& file) {
+  if (file.LostNodeRanges().empty()) return 0;
+  std::map<uint32_t, uint64_t> orphansByFolder;
+  for (const NodeEntry* orphan : MessagesOfLostFolders(file)) ++orphansByFolder[orphan->parentNid];
+  std::set<uint32_t> counted;
+  uint64_t unlisted = 0;
+  for (const NodeEntry& node : file.Nodes()) {
+    if (NodeType(node.nid) != kNodeTypeHierarchyTable) continue;
+    for (const auto& [nid, count] : ContentCounts(file, node)) {
+      if (!file.NodeLost(nid) || file.FindNode(nid) || !counted.insert(nid).second) continue;
+      const uint64_t found = orphansByFolder[nid];
+      if (count > found) unlisted += count - found;
+    }
+  }
+  // No more than the lost pages could have listed.
+  return static_cast<uint32_t>(std::min(unlisted, MessageIdsLost(file)));
 }
 
 }  // namespace ndb

@@ -1,5 +1,6 @@
 // A folder's contents table, which names its messages apart from the node B-tree: what the
-// table says of a message the node database cannot reach or read.
+// table says of a message the node database cannot reach or read, and, when the table itself
+// was lost, how many messages a folder's content count says were lost with it.
 #pragma once
 
 #include <cstdint>
@@ -47,8 +48,16 @@ class FolderContents {
 // The messages of a folder lost with unreadable pages of the node B-tree (FolderContents::Lost);
 // none, without reading the table, when the file lost no page.
 std::vector<ContentsRow> LostMessagesOf(const NdbFile& file, uint32_t folderNid);
+// The messages of a folder whose contents table was lost with an unreadable page of the node
+// B-tree and whose nodes are not found either: the folder's content count, from its parent's
+// hierarchy table or else its own properties, less the `found` message nodes it has; none
+// when its contents table was not lost or no count can be read.
+uint32_t UnlistedLostMessages(const NdbFile& file, uint32_t folderNid, uint32_t parentNid, size_t found);
 // The message nodes whose folder's node was on an unreadable page of the node B-tree, so that
 // no folder lists them, in node-id order.
 std::vector<const NodeEntry*> MessagesOfLostFolders(const NdbFile& file);
+// The messages of folders lost with unreadable pages of the node B-tree that are not found
+// either: each such folder's content count in a hierarchy table less its messages found.
+uint32_t UnlistedMessagesOfLostFolders(const NdbFile& file);
 
 }  // namespace ndb

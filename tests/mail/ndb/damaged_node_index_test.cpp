@@ -1,7 +1,8 @@
 // Damage in the node index of a large folder: a page that cannot be read costs the messages it
 // listed alone, and each is counted where damaged messages are (the folder's unreadable count,
 // a "damaged" row of the export's report with the subject and date of the folder's contents
-// table, the conversion's left-out count), the library's file never opened; a root of either
+// table, the conversion's left-out count), the library's file never opened, and those of a
+// folder whose contents table was lost by its content count; a root of either
 // index that cannot be read fails the open and the conversion with its cause.
 #include <gtest/gtest.h>
 
@@ -9,6 +10,7 @@
 #include <fstream>
 #include <iterator>
 #include <set>
+#include <span>
 #include <string>
 #include <vector>
 
@@ -217,6 +219,81 @@ TEST_F(DamagedNodeIndex, AnUnreadableRootFailsWithItsCause) {
                                           runtime_->path() / "no-seed.pst", 0, true, nullptr));
     EXPECT_NE(std::string(GetLastEngineError()).find(c.cause), std::string::npos) << GetLastEngineError();
     EXPECT_FALSE(std::filesystem::exists(output));
+  }
+}
+
+// A folder whose contents table was on the lost page cannot name its lost messages: the count
+// its parent's hierarchy table gives stands for those not found, counted as its unreadable
+// messages and left out of the conversion as e-mail; messages still found are not counted again.
+TEST_F(DamagedNodeIndex, AFolderWhoseContentsTableIsLostCountsItsMessagesFromItsContentCount) {
+  ndb::Bytes intactBytes;
+  {
+    const std::filesystem::path path = runtime_->path() / "folders.pst";
+    pstwriter::WriteGeneratedMailbox(path, {7, 12, 400, 0, 0, false, false});
+    std::ifstream in(path, std::ios::binary);
+    intactBytes.assign(std::istreambuf_iterator<char>(in), {});
+  }
+  std::string error;
+  const std::unique_ptr<ndb::NdbFile> intact = ndb::NdbFile::Open(ndb::MemorySource(intactBytes), error);
+  ASSERT_NE(intact, nullptr) << error;
+  const ndb::FormatLayout& layout = ndb::LayoutOf(intact->Header().format);
+  const auto source = ndb::MemorySource(intactBytes);
+  const auto leafOf = [&](uint32_t nid) {
+    return ndb::LeafPageFor(*source, layout, intact->Header().nodeTreeRoot, ndb::kPageTypeNodeTree, nid);
+  };
+  const auto companion = [](uint32_t folderNid, uint32_t type) { return (folderNid & ~uint32_t{0x1F}) | type; };
+  // A folder with messages whose contents table is on a leaf page apart from its own node, its
+  // parent's hierarchy table and the root folder.
+  const std::vector<ndb::FolderSummary> tree = ndb::ListFolderTree(*intact);
+  const auto chosen = std::find_if(tree.begin(), tree.end(), [&](const ndb::FolderSummary& folder) {
+    const uint64_t contentsLeaf = leafOf(companion(folder.nid, 0x0E));
+    return folder.depth > 0 && folder.messageCount > 0 && contentsLeaf != leafOf(folder.nid) &&
+           contentsLeaf != leafOf(companion(folder.parentNid, 0x0D)) && contentsLeaf != leafOf(ndb::kRootFolderNid);
+  });
+  ASSERT_NE(chosen, tree.end());
+  const std::span<const ndb::NodeEntry* const> messages = intact->MessagesByFolder().MessagesOf(chosen->nid);
+  int32_t totalMessages = 0;
+  for (const ndb::FolderSummary& folder : tree) totalMessages += static_cast<int32_t>(folder.messageCount);
+
+  struct Case {
+    const char* name;
+    bool messagesLost;  // the leaf pages of the folder's messages zeroed as well
+  };
+  for (const Case c : {Case{"its contents table", false}, Case{"its contents table and its messages", true}}) {
+    SCOPED_TRACE(c.name);
+    std::set<uint64_t> zeroed{leafOf(companion(chosen->nid, 0x0E))};
+    if (c.messagesLost) {
+      for (const ndb::NodeEntry* message : messages) zeroed.insert(leafOf(message->nid));
+    }
+    ndb::Bytes bytes = intactBytes;
+    for (const uint64_t page : zeroed) std::fill_n(bytes.begin() + static_cast<std::ptrdiff_t>(page), layout.pageSize, 0);
+    const std::filesystem::path path = Write(bytes, "lost-table.pst");
+    const int32_t unlisted = c.messagesLost ? static_cast<int32_t>(messages.size()) : 0;
+
+    PstArchive archive;
+    ASSERT_TRUE(archive.Open(path, error, true)) << error;
+    ASSERT_NE(archive.nodeDatabase, nullptr);
+    const auto folder = archive.folderByIdentifier.find(chosen->nid);
+    ASSERT_NE(folder, archive.folderByIdentifier.end());
+    const std::set<uint32_t> rows = ReadRows(archive, folder->second, true);
+    EXPECT_EQ(rows.size(), messages.size() - static_cast<size_t>(unlisted));
+    EXPECT_EQ(archive.folders[static_cast<size_t>(folder->second)].unreadableMessages, unlisted);
+    EXPECT_EQ(archive.file, nullptr);
+    // The export has no row to give those messages, and does not ask the library for them.
+    const std::filesystem::path destination = runtime_->path() / "export-lost-table";
+    std::filesystem::remove_all(destination);
+    ExtractPstAttachments(archive, destination, PwxExportOptions{}, {{folder->second, {}}});
+    EXPECT_TRUE(testsupport::ReadAttachmentReport(destination).wellFormed);
+    EXPECT_EQ(archive.file, nullptr);
+
+    const std::unique_ptr<ndb::NdbFile> file = ndb::NdbFile::Open(path, error);
+    ASSERT_NE(file, nullptr) << error;
+    const testsupport::ManifestRun run = testsupport::WriteManifestWithoutTheLibrary(
+        *file, ndb::ListFolderTree(*file), runtime_->path() / "manifest-data");
+    EXPECT_EQ(run.libraryAsked, 0);
+    EXPECT_EQ(run.written + run.leftOut.damagedMessages, totalMessages);
+    EXPECT_GE(run.leftOut.damagedMessages, unlisted);
+    EXPECT_EQ(run.leftOut.damagedOtherItems, 0);
   }
 }
 
