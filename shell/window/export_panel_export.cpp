@@ -11,6 +11,7 @@
 #include "shell/window/export_panel.h"
 #include "shell/window/export_selections.h"
 #include "shell/window/language_text.h"
+#include "shell/window/toolkit_placement.h"
 #include "shell/window/window_ids.h"
 #include "shell/window/worker_events.h"
 
@@ -128,14 +129,7 @@ void AttachmentExportPanel::CancelExport() { exportRunner_->RequestCancel(); }
 void AttachmentExportPanel::SetStartButton(bool exporting) {
   if (wxWindow* start = Control(ids::kStart)) {
     start->SetLabel(Text(exporting ? L"IDC_STOP" : L"IDC_START"));
-    // The toolkit may leave a button's new label unplaced, its face blank, until the button is
-    // placed again: placed and drawn once the events of the change have run.
-    host_.CallAfter([this] {
-      if (wxWindow* button = Control(ids::kStart)) {
-        button->SetSize(button->GetRect(), wxSIZE_FORCE);
-        button->Refresh();
-      }
-    });
+    PlaceAgainInToolkit(*start);
   }
 }
 

@@ -10,6 +10,7 @@
 #include "shell/window/folder_tree_images.h"
 #include "shell/window/folder_tree_model.h"
 #include "shell/window/thumbs_list_ctrl.h"
+#include "shell/window/toolkit_placement.h"
 #include "shell/window/window_ids.h"
 #include "shell/window/worker_events.h"
 
@@ -259,6 +260,7 @@ void AttachmentExportPanel::UpdateExportCount() {
   const wxString text = services::SafeFormat(format, {CountSelectedMessages()});
   if (text == count->GetLabel()) return;
   count->SetLabel(text);
+  PlaceAgainInToolkit(*count);
   // A longer number than the layout made room for: the row and the options make it again.
   if (count->IsShown() && count->GetSize().GetWidth() < count->GetTextExtent(text).GetWidth()) LayoutPanel();
 }

@@ -1,9 +1,28 @@
-#include "shell/window/language_text.h"
-#include "shell/window/main_frame.h"
 
+
+
+#include "services/diagnostic_log.h"
+#include "services/locale_manager.h"
+#include "shell/app/help_file.h"
+#include "shell/picture_pages/dib_static.h"
+#include "shell/picture_pages/options_dialog.h"
+#include "shell/window/about_dialog.h"
+#include "shell/window/control_placement.h"
+#include "shell/window/export_panel.h"
+#include "shell/window/focus_ring.h"
+#include "shell/window/language_text.h"
+#include "shell/window/list_row_marks.h"
+#include "shell/window/main_frame.h"
+#include "shell/window/main_window_layout.h"
+#include "shell/window/message_tile_view.h"
+#include "shell/window/thumbs_list_ctrl.h"
+#include "shell/window/toolkit_placement.h"
+#include "shell/window/unfocused_selection.h"
+#include "shell/window/wait_dialog.h"
+#include "shell/window/window_ids.h"
+#include "shell/window/window_manager_probe.h"
 #include <system_error>
 #include <thread>
-
 #include <wx/button.h>
 #include <wx/checkbox.h>
 #include <wx/choice.h>
@@ -15,24 +34,6 @@
 #include <wx/scrolwin.h>
 #include <wx/settings.h>
 #include <wx/stattext.h>
-
-#include "services/diagnostic_log.h"
-#include "services/locale_manager.h"
-#include "shell/app/help_file.h"
-#include "shell/picture_pages/dib_static.h"
-#include "shell/picture_pages/options_dialog.h"
-#include "shell/window/about_dialog.h"
-#include "shell/window/control_placement.h"
-#include "shell/window/export_panel.h"
-#include "shell/window/focus_ring.h"
-#include "shell/window/list_row_marks.h"
-#include "shell/window/message_tile_view.h"
-#include "shell/window/main_window_layout.h"
-#include "shell/window/thumbs_list_ctrl.h"
-#include "shell/window/unfocused_selection.h"
-#include "shell/window/wait_dialog.h"
-#include "shell/window/window_manager_probe.h"
-#include "shell/window/window_ids.h"
 
 namespace ids = window_ids;
 
@@ -245,6 +246,7 @@ void CQuorvaleDlg::ShowStatusLine(const wxString& text) {
   wxWindow* status = content_->FindWindow(ids::kStatusText);
   if (status == nullptr || status->GetLabel() == text) return;
   status->SetLabel(text);
+  PlaceAgainInToolkit(*status);
   if ((text.empty() && statusWidened_) ||
       status->GetSize().GetWidth() < status->GetTextExtent(text).GetWidth() + FromDIP(4)) {
     // The row's controls go back to the template's places: the panel places its own again.

@@ -90,8 +90,9 @@ class SelectionTest : public MainWindowTest {
     wxWindow& label = Control(ids::kExportCount);
     EXPECT_GE(label.GetSize().GetWidth(), label.GetTextExtent(label.GetLabel()).GetWidth()) << label.GetLabel();
   }
-  // The pixels of a control darker than mid grey, its text, on a screenshot of the window.
-  int DarkPixels(wxWindow& control) {
+  // The pixels of a control darker than mid grey, its text, on a screenshot of the window;
+  // from a fraction of its width on.
+  int DarkPixels(wxWindow& control, double from = 0) {
     const fs::path file = runtime_.path() / "window.png";
     SaveScreenshot(*frame_, file);
     wxImage image;
@@ -101,7 +102,7 @@ class SelectionTest : public MainWindowTest {
                       control.GetSize() * scale);
     int dark = 0;
     for (int y = rect.GetTop(); y <= rect.GetBottom(); ++y) {
-      for (int x = rect.GetLeft(); x <= rect.GetRight(); ++x) {
+      for (int x = rect.GetLeft() + static_cast<int>(rect.GetWidth() * from); x <= rect.GetRight(); ++x) {
         if (image.GetRed(x, y) + image.GetGreen(x, y) + image.GetBlue(x, y) < 3 * 100) ++dark;
       }
     }
@@ -232,6 +233,8 @@ TEST_F(LargeSelectionTest, CtrlASelectsEveryMessageAndTheExportTakesThemAll) {
   EXPECT_EQ(Export("filtered"), static_cast<int>(listed - 1));
   EXPECT_TRUE(PumpUntil([&] { return DarkPixels(Control(ids::kStart)) > 10; }, 10s))
       << "Start drawn without its label";
+  EXPECT_TRUE(PumpUntil([&] { return DarkPixels(Control(ids::kExportCount), 0.8) > 5; }, 10s))
+      << "the count drawn without its number";
   Search(L"");
   EXPECT_EQ(Label(ids::kExportCount), CountLabel(count - 1));
   EXPECT_FALSE(list().IsSelected(2));
