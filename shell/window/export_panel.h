@@ -35,6 +35,9 @@
 class CThumbsListCtrl;
 class wxThreadEvent;
 
+// The whole text of a folder's row in the tree, also while the row shows it cut.
+wxString WholeFolderRowText(const wxTreeCtrl& tree, const wxTreeItemId& item);
+
 class AttachmentExportPanel {
  public:
   // The panel's controls are children of host, the main window's content; list is the
@@ -212,6 +215,11 @@ class AttachmentExportPanel {
   void FitTreeWidth();
   void UpdateFolderText(int32_t folderIndex);
   void UpdateFolderTexts();
+  // A row shows its whole text where it has room, else the text cut to the room it has.
+  void FitFolderRow(std::size_t index);
+  void FitFolderRows();
+  // The whole text as a row's tip while the row shows it cut.
+  void OnTreeItemToolTip(wxTreeEvent& event);
   void AutoSelectFirstFolder(bool final);
   // Selects the folder's tree item and shows the folder.
   void ChooseFolder(int32_t folderIndex);

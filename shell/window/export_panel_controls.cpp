@@ -122,6 +122,11 @@ void AttachmentExportPanel::Create() {
   tree_->AssignStateImageList(CreateCheckBoxImageList(tree_));
   tree_->Bind(wxEVT_TREE_SEL_CHANGED, &AttachmentExportPanel::OnTreeSelChanged, this);
   tree_->Bind(wxEVT_TREE_STATE_IMAGE_CLICK, &AttachmentExportPanel::OnTreeStateClick, this);
+  tree_->Bind(wxEVT_TREE_ITEM_GETTOOLTIP, &AttachmentExportPanel::OnTreeItemToolTip, this);
+  tree_->Bind(wxEVT_SIZE, [this](wxSizeEvent& event) {
+    FitFolderRows();
+    event.Skip();
+  });
   CreateFilterRow();
   SetupListColumns();
   BindMessageList();
@@ -271,6 +276,7 @@ void AttachmentExportPanel::OnModeCommand(int commandId) {
   SetChecked(Control(ids::kModeFolders), mode == 0);
   SetChecked(Control(ids::kModeMessages), mode == 1);
   ApplyModeToTree();
+  FitTreeWidth();  // the check boxes move the rows' texts
   UpdateExportCount();
 }
 

@@ -1,5 +1,8 @@
 // The export panel's folder tree: filling, check boxes, counting, selection, and the
 // archive's reset and open results.
+#include <algorithm>
+#include <optional>
+
 #include <wx/msgdlg.h>
 #include <wx/settings.h>
 
@@ -18,22 +21,52 @@ namespace ids = window_ids;
 
 namespace {
 
-// Tree data that names a folder by its index.
+// The tree's row reaches this far right of its text.
+constexpr int kRowTextMargin = 2;
+
+// Tree data of a folder's row: the folder's index, its whole text with that text's width and
+// the width of the least the row shows of it, and the room the shown text was fitted to.
 class FolderItemData : public wxTreeItemData {
  public:
-  explicit FolderItemData(int32_t index) : index_(index) {}
-  int32_t index() const { return index_; }
-
- private:
-  int32_t index_;
+  explicit FolderItemData(int32_t folderIndex) : index(folderIndex) {}
+  int32_t index;
+  wxString wholeText;
+  int wholeWidth = 0;
+  int leastWidth = 0;
+  int fittedRoom = -1;
 };
+
+FolderItemData* FolderData(const wxTreeCtrl& tree, const wxTreeItemId& item) {
+  return item.IsOk() ? dynamic_cast<FolderItemData*>(tree.GetItemData(item)) : nullptr;
+}
+
+int TextWidthIn(const wxWindow& window, const std::wstring& text) {
+  return window.GetTextExtent(text).GetWidth();
+}
+
+// Where a row's text starts in the tree's unscrolled pixels.
+std::optional<int> TextLeft(const wxTreeCtrl& tree, const wxTreeItemId& item) {
+  wxRect rect;
+  if (!tree.GetBoundingRect(item, rect, true)) return std::nullopt;
+  return tree.CalcUnscrolledPosition(rect.GetTopLeft()).x;
+}
+
+// What the tree takes beside its rows: its frame and a vertical scroll bar.
+int TreeFrameWidth(const wxTreeCtrl& tree) {
+  return wxSystemSettings::GetMetric(wxSYS_VSCROLL_X, &tree) + tree.FromDIP(12);
+}
 
 }  // namespace
 
+wxString WholeFolderRowText(const wxTreeCtrl& tree, const wxTreeItemId& item) {
+  const FolderItemData* data = FolderData(tree, item);
+  return data != nullptr ? data->wholeText : tree.GetItemText(item);
+}
+
 int32_t AttachmentExportPanel::FolderOfItem(const wxTreeItemId& item) const {
-  if (!item.IsOk() || tree_ == nullptr) return -1;
-  const auto* data = dynamic_cast<const FolderItemData*>(tree_->GetItemData(item));
-  return data != nullptr ? data->index() : -1;
+  if (tree_ == nullptr) return -1;
+  const FolderItemData* data = FolderData(*tree_, item);
+  return data != nullptr ? data->index : -1;
 }
 
 void AttachmentExportPanel::FillFolderTree() {
@@ -54,6 +87,7 @@ void AttachmentExportPanel::FillFolderTree() {
     tree_->SetItemState(item, foldersMode ? (folder.checked ? kTreeChecked : kTreeUnchecked)
                                           : wxTREE_ITEMSTATE_NONE);
     folderItems_[i] = item;
+    UpdateFolderText(static_cast<int32_t>(i));
   }
 }
 
@@ -71,9 +105,44 @@ void AttachmentExportPanel::UpdateFolderText(int32_t folderIndex) {
     return;
   }
   const std::size_t index = static_cast<std::size_t>(folderIndex);
-  if (folderItems_[index].IsOk()) {
-    tree_->SetItemText(folderItems_[index], FolderItemText(archive_.folders[index]));
+  FolderItemData* data = FolderData(*tree_, folderItems_[index]);
+  if (data == nullptr) return;
+  const PstFolderInfo& folder = archive_.folders[index];
+  const std::wstring whole = FolderItemText(folder);
+  data->wholeText = whole;
+  data->wholeWidth = TextWidthIn(*tree_, whole);
+  data->leastWidth = TextWidthIn(*tree_, LeastFolderItemText(folder));
+  data->fittedRoom = -1;
+  FitFolderRow(index);
+}
+
+void AttachmentExportPanel::FitFolderRow(std::size_t index) {
+  const wxTreeItemId item = folderItems_[index];
+  FolderItemData* data = FolderData(*tree_, item);
+  if (data == nullptr) return;
+  // The tree's client area, a scroll bar that is shown left out, with a small gap at its edge.
+  const int room = tree_->GetClientSize().GetWidth() - tree_->FromDIP(4) -
+                   TextLeft(*tree_, item).value_or(0) - kRowTextMargin;
+  if (room == data->fittedRoom) return;
+  data->fittedRoom = room;
+  const auto measure = [this](const std::wstring& text) { return TextWidthIn(*tree_, text); };
+  const wxString shown = data->wholeWidth <= room
+                             ? data->wholeText
+                             : wxString(FittedFolderItemText(archive_.folders[index], room, measure));
+  if (shown != tree_->GetItemText(item)) tree_->SetItemText(item, shown);
+}
+
+void AttachmentExportPanel::FitFolderRows() {
+  for (std::size_t i = 0; i < folderItems_.size() && i < archive_.folders.size(); ++i) FitFolderRow(i);
+}
+
+void AttachmentExportPanel::OnTreeItemToolTip(wxTreeEvent& event) {
+  const wxString whole = WholeFolderRowText(*tree_, event.GetItem());
+  if (whole == tree_->GetItemText(event.GetItem())) {
+    event.Skip();  // the tree's own tip, for a row wider than the tree
+    return;
   }
+  event.SetToolTip(whole);
 }
 
 void AttachmentExportPanel::UpdateFolderTexts() {
@@ -165,27 +234,27 @@ void AttachmentExportPanel::OnFolderCounted(wxThreadEvent& event) {
 }
 
 void AttachmentExportPanel::FitTreeWidth() {
-  // The right edge of the widest row, wherever the tree is scrolled, and the tree's own room
-  // for its frame and scroll bar. At its least, every row shows the start of its name and a
-  // short count.
-  const int shortLabel = tree_->GetTextExtent(L"Inbox (999)").GetWidth();
+  // The right edge of the widest row with its whole text, wherever the tree is scrolled, and
+  // the tree's own room for its frame and scroll bar. At its least, every row shows the start
+  // of its name and its whole count.
   int widest = 0;
   int least = 0;
   for (const wxTreeItemId& item : folderItems_) {
-    wxRect rect;
-    if (item.IsOk() && tree_->GetBoundingRect(item, rect, true)) {
-      const int left = tree_->CalcUnscrolledPosition(rect.GetTopLeft()).x;
-      widest = std::max(widest, left + rect.GetWidth());
-      least = std::max(least, left + std::min(rect.GetWidth(), shortLabel));
-    }
+    const FolderItemData* data = FolderData(*tree_, item);
+    const std::optional<int> left = data != nullptr ? TextLeft(*tree_, item) : std::nullopt;
+    if (!left) continue;
+    widest = std::max(widest, *left + data->wholeWidth + kRowTextMargin);
+    least = std::max(least, *left + std::min(data->wholeWidth, data->leastWidth) + kRowTextMargin);
   }
-  const int frame = wxSystemSettings::GetMetric(wxSYS_VSCROLL_X, tree_) + tree_->FromDIP(12);
+  const int frame = TreeFrameWidth(*tree_);
   const int wanted = widest == 0 ? 0 : widest + frame;
   const int leastWidth = least == 0 ? 0 : std::max(least + frame, window_layout::kTreeLeast);
-  if (wanted == treeWanted_ && leastWidth == treeLeast_) return;
-  treeWanted_ = wanted;
-  treeLeast_ = leastWidth;
-  LayoutPanel();
+  if (wanted != treeWanted_ || leastWidth != treeLeast_) {
+    treeWanted_ = wanted;
+    treeLeast_ = leastWidth;
+    LayoutPanel();
+  }
+  FitFolderRows();
 }
 
 void AttachmentExportPanel::AutoSelectFirstFolder(bool final) {

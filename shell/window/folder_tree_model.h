@@ -3,6 +3,7 @@
 #pragma once
 
 #include <cstdint>
+#include <functional>
 #include <optional>
 #include <string>
 #include <vector>
@@ -11,6 +12,17 @@
 
 // The folder's name, followed by " (n)" once its count is known.
 std::wstring FolderItemText(const PstFolderInfo& folder);
+
+// A text's width in pixels, as the tree draws it.
+using TextMeasure = std::function<int(const std::wstring&)>;
+
+// The folder's item text in a row width pixels wide: the whole text when it fits, else the
+// start of the name, an ellipsis and the whole count, as "Very long folder na… (123)"; with no
+// room for any of the name, "… (123)". A cut never splits a UTF-16 surrogate pair.
+std::wstring FittedFolderItemText(const PstFolderInfo& folder, int width, const TextMeasure& measure);
+
+// The least a row shows of a longer name: its first few characters, an ellipsis and the count.
+std::wstring LeastFolderItemText(const PstFolderInfo& folder);
 
 // The folder to select when the user has not chosen one: the first folder with messages;
 // at the final report without one, the first folder below the root, else folder 0.

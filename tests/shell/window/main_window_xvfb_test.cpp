@@ -234,7 +234,7 @@ TEST_F(MainWindowTest, FailedOpenLeavesTheOpenMailboxInTheWindow) {
   EXPECT_EQ(panel.archive().path, kEnron);
   EXPECT_TRUE(panel.archive().isOpen);
   EXPECT_EQ(panel.currentFolder(), folder);
-  EXPECT_TRUE(tree.GetItemText(tree.GetSelection()).StartsWith(name));
+  EXPECT_TRUE(WholeFolderRowText(tree, tree.GetSelection()).StartsWith(name));
 }
 
 TEST_F(MainWindowTest, WhatIsNoMailboxIsIgnored) {

@@ -1,10 +1,13 @@
 // The splitter between the folder tree and the message list on a 1024 x 600 screen (at scale 1
 // and 2) with an OST open: it is seen, a press without a move keeps the tree's width, a drag moves it, and
-// the tree never grows past what its rows need nor shrinks below showing each row's start.
+// the tree never grows past what its rows need nor shrinks below showing each row's start and
+// count.
 #include <gtest/gtest.h>
 
 #include <functional>
 #include <map>
+#include <string>
+#include <vector>
 
 #include <wx/display.h>
 #include <wx/uiaction.h>
@@ -87,6 +90,42 @@ class SplitterTest : public MainWindowTest {
     walk(tree.GetRootItem());
     return {widest, startsShown};
   }
+  // Each row, with what it shows, that does not show its count whole in the tree's client area,
+  // or shows its text cut without the start of its name or without the whole text as its tip;
+  // and how many rows show their text cut.
+  std::pair<std::vector<std::string>, int> RowsCut() {
+    wxTreeCtrl& tree = *frame_->panel().tree();
+    std::vector<std::string> faults;
+    int cut = 0;
+    std::function<void(const wxTreeItemId&)> walk = [&](const wxTreeItemId& parent) {
+      wxTreeItemIdValue cookie;
+      for (wxTreeItemId item = tree.GetFirstChild(parent, cookie); item.IsOk();
+           item = tree.GetNextChild(parent, cookie)) {
+        const wxString shown = tree.GetItemText(item);
+        const wxString whole = WholeFolderRowText(tree, item);
+        const wxString count = whole.Mid(whole.rfind(L" ("));
+        const wxString nameShown = shown.Left(shown.length() - count.length());
+        wxRect rect;
+        const bool inside = tree.GetBoundingRect(item, rect, true) &&
+                            rect.GetRight() < tree.GetClientSize().GetWidth();
+        const bool nameStart = nameShown.EndsWith(L"\u2026") && nameShown.length() > 1 &&
+                               whole.StartsWith(nameShown.Left(nameShown.length() - 1));
+        bool wholeTip = true;
+        if (shown != whole) {
+          ++cut;
+          wxTreeEvent tip(wxEVT_TREE_ITEM_GETTOOLTIP, &tree, item);
+          tree.GetEventHandler()->ProcessEvent(tip);
+          wholeTip = tip.IsAllowed() && tip.GetLabel() == whole;
+        }
+        if (!inside || !shown.EndsWith(count) || (shown != whole && (!nameStart || !wholeTip))) {
+          faults.push_back((shown + L" of " + whole).utf8_string());
+        }
+        walk(item);
+      }
+    };
+    walk(tree.GetRootItem());
+    return {faults, cut};
+  }
 };
 
 TEST_F(SplitterTest, IsSeenMovesAndKeepsTheTreeToWhatItsRowsNeed) {
@@ -122,9 +161,14 @@ TEST_F(SplitterTest, IsSeenMovesAndKeepsTheTreeToWhatItsRowsNeed) {
   const int widest = Rows().first;
   EXPECT_LE(TreeWidth(), widest + 60) << widest;
   EXPECT_LT(TreeWidth(), 600);
+  EXPECT_EQ(RowsCut().second, 0) << "a row is cut at " << TreeWidth();
   Drag(-600);
   EXPECT_TRUE(Rows().second) << "a row's start is cut at " << TreeWidth();
   EXPECT_EQ(TreeWidth(), opened);
+  // At its narrowest the tree shows the start of every name and every count whole.
+  const auto [faults, cut] = RowsCut();
+  EXPECT_TRUE(faults.empty()) << TreeWidth() << ": " << ::testing::PrintToString(faults);
+  EXPECT_GT(cut, 0) << "no row is cut at " << TreeWidth();
 }
 
 }  // namespace

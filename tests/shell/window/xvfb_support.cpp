@@ -146,7 +146,7 @@ std::vector<wxString> TreeTexts(wxTreeCtrl& tree) {
     wxTreeItemIdValue cookie;
     for (wxTreeItemId child = tree.GetFirstChild(parent, cookie); child.IsOk();
          child = tree.GetNextChild(parent, cookie)) {
-      texts.push_back(tree.GetItemText(child));
+      texts.push_back(WholeFolderRowText(tree, child));
       walk(child);
     }
   };
@@ -163,7 +163,7 @@ wxTreeItemId FindFolderItem(wxTreeCtrl& tree, const wxString& prefix) {
     wxTreeItemIdValue cookie;
     for (wxTreeItemId child = tree.GetFirstChild(parent, cookie); child.IsOk();
          child = tree.GetNextChild(parent, cookie)) {
-      if (tree.GetItemText(child).StartsWith(prefix)) return child;
+      if (WholeFolderRowText(tree, child).StartsWith(prefix)) return child;
       if (const wxTreeItemId inner = find(child); inner.IsOk()) return inner;
     }
     return wxTreeItemId();

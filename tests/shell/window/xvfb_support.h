@@ -81,6 +81,7 @@ void PressKey(int keyCode, int modifiers = 0);
 // Regular files below folder, the export's report apart.
 int CountExportedFiles(const std::filesystem::path& folder);
 
+// The folder rows' whole texts in the tree's order, also of rows shown cut.
 std::vector<wxString> TreeTexts(wxTreeCtrl& tree);
 bool Contains(const std::vector<wxString>& texts, const wxString& text);
 wxTreeItemId FindFolderItem(wxTreeCtrl& tree, const wxString& prefix);
