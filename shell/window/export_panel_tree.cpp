@@ -329,7 +329,9 @@ void AttachmentExportPanel::UpdateExportCount() {
   const wxString text = services::SafeFormat(format, {CountSelectedMessages()});
   if (text == count->GetLabel()) return;
   count->SetLabel(text);
-  PlaceAgainInToolkit(*count);
   // A longer number than the layout made room for: the row and the options make it again.
-  if (count->IsShown() && count->GetSize().GetWidth() < count->GetTextExtent(text).GetWidth()) LayoutPanel();
+  if (count->IsShown() && count->GetSize().GetWidth() < count->GetTextExtent(text).GetWidth()) {
+    LayoutPanel();
+    PlaceAgainInToolkit(*count);
+  }
 }

@@ -246,12 +246,12 @@ void CQuorvaleDlg::ShowStatusLine(const wxString& text) {
   wxWindow* status = content_->FindWindow(ids::kStatusText);
   if (status == nullptr || status->GetLabel() == text) return;
   status->SetLabel(text);
-  PlaceAgainInToolkit(*status);
   if ((text.empty() && statusWidened_) ||
       status->GetSize().GetWidth() < status->GetTextExtent(text).GetWidth() + FromDIP(4)) {
     // The row's controls go back to the template's places: the panel places its own again.
     LayoutControls();
     if (panel_) panel_->LayoutPanel();
+    PlaceAgainInToolkit(*status);
   }
 }
 
