@@ -10,6 +10,8 @@
 
 #include <wx/checkbox.h>
 #include <wx/combobox.h>
+#include <wx/dcmemory.h>
+#include <wx/dcscreen.h>
 #include <wx/gauge.h>
 #include <wx/radiobut.h>
 #include <wx/uiaction.h>
@@ -52,6 +54,25 @@ int WrittenRows(const fs::path& report) {
     for (std::size_t at = text.find(status); at != std::string::npos; at = text.find(status, at + 1)) ++rows;
   }
   return rows;
+}
+
+// The pixels of a control darker than mid grey as the X server shows them, its text, read
+// at once so that the export goes on meanwhile as little as possible.
+int DarkPixels(wxWindow& control) {
+  const wxRect rect = control.GetScreenRect();
+  wxBitmap shot(rect.GetWidth(), rect.GetHeight(), 24);
+  wxMemoryDC memory(shot);
+  wxScreenDC screen;
+  memory.Blit(0, 0, rect.GetWidth(), rect.GetHeight(), &screen, rect.x, rect.y);
+  memory.SelectObject(wxNullBitmap);
+  const wxImage image = shot.ConvertToImage();
+  int dark = 0;
+  for (int y = 0; y < image.GetHeight(); ++y) {
+    for (int x = 0; x < image.GetWidth(); ++x) {
+      if (image.GetRed(x, y) + image.GetGreen(x, y) + image.GetBlue(x, y) < 3 * 100) ++dark;
+    }
+  }
+  return dark;
 }
 
 // Files left half-written: their temporary names.
@@ -145,12 +166,18 @@ TEST_F(ExportStopTest, StopDuringALargeExportEndsItWithWholeFilesAsCounted) {
   ClickAt(Control(ids::kStart), Middle(Control(ids::kStart)));
   // The window keeps up with the export: Stop on the button, the count of messages done and
   // the bar moving on.
-  ASSERT_TRUE(PumpUntil([&] { return !boxes.messages.empty() || (Label(ids::kStart) == L"Stop" && StatusDone() > 0); },
-                        60s))
+  const auto& bar = dynamic_cast<wxGauge&>(Control(ids::kProgress));
+  ASSERT_TRUE(PumpUntil(
+      [&] { return !boxes.messages.empty() || (Label(ids::kStart) == L"Stop" && StatusDone() > 0 && bar.GetValue() > 0); },
+      60s))
       << Label(ids::kStart) << " / " << Label(ids::kStatusText);
   ASSERT_TRUE(boxes.messages.empty()) << "ended before it could be stopped: " << boxes.messages.back();
   EXPECT_TRUE(Control(ids::kProgress).IsShown());
-  EXPECT_GT(dynamic_cast<wxGauge&>(Control(ids::kProgress)).GetValue() + StatusDone(), 0);
+  EXPECT_TRUE(PumpUntil([&] { return !boxes.messages.empty() || DarkPixels(Control(ids::kStart)) > 10; }, 10s) &&
+              boxes.messages.empty())
+      << "Stop drawn without its label";
+  // A click on Start now would begin another export.
+  ASSERT_TRUE(boxes.messages.empty()) << "ended before it could be stopped: " << boxes.messages.back();
 
   ClickAt(Control(ids::kStart), Middle(Control(ids::kStart)));
   ASSERT_TRUE(PumpUntil([&] { return !boxes.messages.empty(); }, 120s)) << Label(ids::kStatusText);
@@ -162,6 +189,7 @@ TEST_F(ExportStopTest, StopDuringALargeExportEndsItWithWholeFilesAsCounted) {
   EXPECT_EQ(TemporaryFiles(destination), 0);
   EXPECT_EQ(WrittenRows(destination / "attachments-report.csv"), written);
   EXPECT_EQ(Label(ids::kStart), L"Start");
+  EXPECT_TRUE(PumpUntil([&] { return DarkPixels(Control(ids::kStart)) > 10; }, 10s)) << "Start drawn without its label";
   EXPECT_FALSE(panel.IsExporting());
 }
 
