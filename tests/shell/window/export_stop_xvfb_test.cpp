@@ -176,7 +176,7 @@ TEST_F(ExportStopTest, StopDuringALargeExportEndsItWithWholeFilesAsCounted) {
   EXPECT_TRUE(PumpUntil([&] { return !boxes.messages.empty() || DarkPixels(Control(ids::kStart)) > 10; }, 10s) &&
               boxes.messages.empty())
       << "Stop drawn without its label";
-  // A click on Start now would begin another export.
+  // Once the export has ended, a click there would start another one.
   ASSERT_TRUE(boxes.messages.empty()) << "ended before it could be stopped: " << boxes.messages.back();
 
   ClickAt(Control(ids::kStart), Middle(Control(ids::kStart)));
