@@ -23,8 +23,6 @@ bool AttachmentExportRunner::Launch(AttachmentExportJob job) {
   cancel_.exchange(false);
   job.jobNumber = ++jobNumber_;
   job.options.cancelFlag = &cancel_;
-  job.options.progress = &AttachmentExportRunner::ReportProgress;
-  job.options.progressUser = this;
   const std::string selectionCount = std::to_string(job.selections.size());
   PstLogW(L"pwx_ui_start", platform::Utf8ToWide(job.outputFolder.string()).c_str());
   PstLog("pwx_ui_folders", selectionCount.c_str());
@@ -40,8 +38,8 @@ bool AttachmentExportRunner::Launch(AttachmentExportJob job) {
 }
 
 void AttachmentExportRunner::ReportProgress(void* user, int32_t done, int32_t total) {
-  auto* runner = static_cast<AttachmentExportRunner*>(user);
-  if (runner != nullptr && total > 0 && runner->progress_) runner->progress_(done, total);
+  auto* throttle = static_cast<ProgressThrottle*>(user);
+  if (throttle != nullptr && total > 0) throttle->Offer({done, total});
 }
 
 void AttachmentExportRunner::Run(AttachmentExportJob job) {
@@ -49,7 +47,14 @@ void AttachmentExportRunner::Run(AttachmentExportJob job) {
   AttachmentExportResult result;
   result.jobNumber = job.jobNumber;
   std::string errorText;
+  // The engine reports every message; the window gets a few reports a second, the last included.
+  ProgressThrottle throttle([this](std::pair<int32_t, int32_t> report) {
+    if (progress_) progress_(report.first, report.second);
+  });
+  job.options.progress = &AttachmentExportRunner::ReportProgress;
+  job.options.progressUser = &throttle;
   result.ok = extract_(job, &result.written, errorText);
+  throttle.Flush();
   result.cancelled = cancel_.load();
   result.outputFolder = job.outputFolder;
   if (!result.ok) result.errorText = platform::Utf8ToWide(errorText);

@@ -9,9 +9,11 @@
 #include <functional>
 #include <string>
 #include <thread>
+#include <utility>
 #include <vector>
 
 #include "mail/export/attachment_export.h"
+#include "shell/window/report_throttle.h"
 
 struct AttachmentExportJob {
   std::filesystem::path outputFolder;
@@ -35,7 +37,8 @@ class AttachmentExportRunner {
   // Runs the export of a job on the export thread; false with the engine's error text.
   using Extract = std::function<bool(const AttachmentExportJob& job, int32_t* written,
                                      std::string& errorText)>;
-  // Called on the export thread; done and total as the engine reports them, total above 0.
+  // Called on the export thread, a few times a second at most and once more with the last
+  // report at the end; done and total as the engine reports them, total above 0.
   using Progress = std::function<void(int32_t done, int32_t total)>;
   // Hands the result to the window; called on the export thread.
   using Post = std::function<void(AttachmentExportResult result)>;
@@ -59,6 +62,7 @@ class AttachmentExportRunner {
   int32_t jobNumber() const { return jobNumber_; }
 
  private:
+  using ProgressThrottle = ReportThrottle<std::pair<int32_t, int32_t>>;
   static void ReportProgress(void* user, int32_t done, int32_t total);
   void Run(AttachmentExportJob job);
   void Join();

@@ -1,6 +1,7 @@
 // The export panel's message list: columns, paging through the loader thread, the page
 // timer and the filters over the cached rows.
 #include <algorithm>
+#include <memory>
 
 #include <wx/checkbox.h>
 #include <wx/datectrl.h>
@@ -14,6 +15,7 @@
 #include "shell/window/message_columns.h"
 #include "shell/window/message_row_text.h"
 #include "shell/window/message_selection.h"
+#include "shell/window/report_throttle.h"
 #include "shell/window/thumbs_list_ctrl.h"
 #include "shell/window/window_ids.h"
 #include "shell/window/worker_events.h"
@@ -216,12 +218,16 @@ void AttachmentExportPanel::LoadMessagePage(int32_t folderIndex) {
   const int32_t start = archive_.GetLoadedMessageCount(folderIndex);
   ShowBusy(true);
   wxEvtHandler* window = &host_;
+  // A run to the folder's end reads pages faster than the window could take each one.
+  auto pages = std::make_shared<ReportThrottle<MessagePage>>(
+      [window](MessagePage page) { PostWorkerEvent(window, ids::WM_MESSAGE_PAGE, 0, std::move(page)); },
+      &AppendMessagePage);
   const bool started = loader_.Start(
-      generation, folderIndex, start,
-      [window](MessagePage page) {
-        PostWorkerEvent(window, ids::WM_MESSAGE_PAGE, 0, std::move(page));
+      generation, folderIndex, start, [pages](MessagePage page) { pages->Offer(std::move(page)); },
+      [window, pages](int32_t done) {
+        pages->Flush();
+        PostWorkerEvent(window, ids::WM_MESSAGE_PAGES_DONE, done);
       },
-      [window](int32_t done) { PostWorkerEvent(window, ids::WM_MESSAGE_PAGES_DONE, done); },
       restWanted_ ? MessagePageLoader::kToFolderEnd : MessagePageLoader::kPageItems);
   if (started) return;
   paging_.FinishLoad(generation);

@@ -1,6 +1,7 @@
 // The export panel's folder tree: filling, check boxes, counting, selection, and the
 // archive's reset and open results.
 #include <algorithm>
+#include <memory>
 #include <optional>
 
 #include <wx/msgdlg.h>
@@ -12,6 +13,7 @@
 #include "shell/window/folder_icons.h"
 #include "shell/window/folder_tree_images.h"
 #include "shell/window/folder_tree_model.h"
+#include "shell/window/report_throttle.h"
 #include "shell/window/thumbs_list_ctrl.h"
 #include "shell/window/toolkit_placement.h"
 #include "shell/window/window_ids.h"
@@ -194,9 +196,17 @@ void AttachmentExportPanel::Reset() {
 FolderCounter::Report AttachmentExportPanel::NewCountReport() {
   const int generation = ++countGeneration_;
   wxEvtHandler* window = &host_;
-  return [window, generation](int32_t folderIndex, bool final) {
-    PostWorkerEvent(window, ids::WM_FOLDER_COUNTED, final ? 1 : 0,
-                    FolderCountedRecord{generation, folderIndex});
+  // A mailbox of many small folders is counted faster than the window could show each one.
+  auto counted = std::make_shared<ReportThrottle<FolderCountedRecord>>(
+      [window](FolderCountedRecord record) { PostWorkerEvent(window, ids::WM_FOLDER_COUNTED, 0, record); },
+      [](FolderCountedRecord& held, FolderCountedRecord&& newer) { held.folderIndex = newer.folderIndex; });
+  return [window, generation, counted](int32_t folderIndex, bool final) {
+    if (!final) {
+      counted->Offer(FolderCountedRecord{generation, folderIndex, folderIndex});
+      return;
+    }
+    counted->Flush();
+    PostWorkerEvent(window, ids::WM_FOLDER_COUNTED, 1, FolderCountedRecord{generation});
   };
 }
 
@@ -226,7 +236,7 @@ void AttachmentExportPanel::OnFolderCounted(wxThreadEvent& event) {
   if (final) {
     UpdateFolderTexts();
   } else {
-    UpdateFolderText(record.folderIndex);
+    for (int folder = record.firstFolderIndex; folder <= record.folderIndex; ++folder) UpdateFolderText(folder);
   }
   UpdateExportCount();
   AutoSelectFirstFolder(final);

@@ -1,5 +1,6 @@
 #include "shell/window/message_page_loader.h"
 
+#include <iterator>
 #include <string>
 #include <system_error>
 
@@ -13,6 +14,12 @@ void ArchivePageSource::LoadPage(int32_t folderIndex, int32_t start, int32_t max
                                  int32_t& next, std::vector<brantic::PstMessageInfo>& rows) {
   std::string errorText;  // failures end the run through an empty page
   archive_.LoadMessagePage(folderIndex, start, maximum, next, rows, errorText, true);
+}
+
+void AppendMessagePage(MessagePage& page, MessagePage&& next) {
+  page.rows.insert(page.rows.end(), std::make_move_iterator(next.rows.begin()),
+                   std::make_move_iterator(next.rows.end()));
+  page.nextIndex = next.nextIndex;
 }
 
 bool MessagePageLoader::Start(int32_t generation, int32_t folderIndex, int32_t start,

@@ -21,6 +21,9 @@ struct MessagePage {
   std::vector<brantic::PstMessageInfo> rows;
 };
 
+// Joins the next page of the same run to the one before it, which then reaches as far.
+void AppendMessagePage(MessagePage& page, MessagePage&& next);
+
 // Where the loader reads from; called on the loader thread only.
 class MessagePageSource {
  public:

@@ -22,8 +22,10 @@ void PostWorkerEvent(wxEvtHandler* handler, int message, int wParam, Record reco
   wxQueueEvent(handler, event);
 }
 
-// The record of WM_FOLDER_COUNTED: which count run and which folder (-1 at the end).
+// The record of WM_FOLDER_COUNTED: which count run and the folders counted since its last
+// report, from firstFolderIndex to folderIndex (both -1 at the end).
 struct FolderCountedRecord {
   int generation = 0;
+  int firstFolderIndex = -1;
   int folderIndex = -1;
 };

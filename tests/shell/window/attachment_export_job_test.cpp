@@ -45,12 +45,16 @@ class ExportHarness {
 
   bool holdUntilCancelled = false;
   bool fail = false;
+  int32_t reportEveryMessageOf = 0;  // reports one by one after the first ones
   std::vector<std::pair<int32_t, int32_t>> progress;
 
  private:
   bool Extract(const AttachmentExportJob& job, int32_t* written, std::string& errorText) {
     job.options.progress(job.options.progressUser, 0, 0);  // not reported
     job.options.progress(job.options.progressUser, 3, 7);
+    for (int32_t done = 1; done <= reportEveryMessageOf; ++done) {
+      job.options.progress(job.options.progressUser, done, reportEveryMessageOf);
+    }
     *written = 2;
     {
       std::lock_guard<std::mutex> lock(mutex_);
@@ -89,6 +93,23 @@ TEST(AttachmentExportRunner, JobRunsAndReportsItsResult) {
   EXPECT_EQ(result.outputFolder, "/out");
   EXPECT_TRUE(result.errorText.empty());
   EXPECT_EQ(window.progress, (std::vector<std::pair<int32_t, int32_t>>{{3, 7}}));
+}
+
+TEST(AttachmentExportRunner, AMillionReportsReachTheWindowAsAFewEndingWithTheLast) {
+  constexpr int32_t kMessages = 1'000'000;
+  ExportHarness window;
+  window.reportEveryMessageOf = kMessages;
+  const auto start = std::chrono::steady_clock::now();
+  ASSERT_TRUE(window.runner.Launch(Job()));
+  const AttachmentExportResult result = window.NextResult();
+  const auto took = std::chrono::steady_clock::now() - start;
+  EXPECT_TRUE(window.runner.Finish(result));
+  // One at once, at most one an interval after it, and the last one.
+  const auto intervals = static_cast<std::size_t>(took / kReportInterval);
+  EXPECT_LE(window.progress.size(), intervals + 2) << "in " << took / 1ms << " ms";
+  ASSERT_FALSE(window.progress.empty());
+  EXPECT_EQ(window.progress.front(), std::make_pair(3, 7));
+  EXPECT_EQ(window.progress.back(), std::make_pair(kMessages, kMessages));
 }
 
 TEST(AttachmentExportRunner, FailureCarriesTheEngineText) {

@@ -58,12 +58,9 @@ class LargeFolderTest : public MainWindowTest {
     AttachmentExportPanel& panel = frame_->panel();
     ASSERT_TRUE(PumpUntil([&] { return !frame_->IsOpening() && panel.tree()->GetCount() > 0; }));
     wxTreeCtrl& tree = *panel.tree();
-    const wxString count = wxString::Format(L"(%d)", kMessages);
     wxTreeItemId large;
     ASSERT_TRUE(PumpUntil([&] {
-      for (const wxString& text : TreeTexts(tree)) {
-        if (text.EndsWith(count)) large = FindFolderItem(tree, text);
-      }
+      large = FindFolderWithCount(tree, kMessages);
       return large.IsOk();
     })) << ::testing::PrintToString(TreeTexts(tree));
     tree.SelectItem(large);

@@ -171,6 +171,14 @@ wxTreeItemId FindFolderItem(wxTreeCtrl& tree, const wxString& prefix) {
   return find(tree.GetRootItem());
 }
 
+wxTreeItemId FindFolderWithCount(wxTreeCtrl& tree, int32_t messages) {
+  const wxString count = wxString::Format(L"(%d)", messages);
+  for (const wxString& text : TreeTexts(tree)) {
+    if (text.EndsWith(count)) return FindFolderItem(tree, text);
+  }
+  return wxTreeItemId();
+}
+
 std::vector<wxString> ColumnTexts(CThumbsListCtrl& list, int column) {
   std::vector<wxString> texts;
   for (long row = 0; row < list.GetItemCount(); ++row) {

@@ -6,6 +6,7 @@
 #include <gtest/gtest.h>
 
 #include <chrono>
+#include <cstdint>
 #include <filesystem>
 #include <functional>
 #include <string>
@@ -85,6 +86,8 @@ int CountExportedFiles(const std::filesystem::path& folder);
 std::vector<wxString> TreeTexts(wxTreeCtrl& tree);
 bool Contains(const std::vector<wxString>& texts, const wxString& text);
 wxTreeItemId FindFolderItem(wxTreeCtrl& tree, const wxString& prefix);
+// The folder whose row shows that many messages.
+wxTreeItemId FindFolderWithCount(wxTreeCtrl& tree, int32_t messages);
 std::vector<wxString> ColumnTexts(CThumbsListCtrl& list, int column);
 
 class MainWindowTest : public ::testing::Test {

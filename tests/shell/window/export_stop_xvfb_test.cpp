@@ -1,0 +1,196 @@
+// A large export under real input: every message of a large folder selected with Ctrl+A and
+// exported, the button reading Stop while the bar and the "N / total" status move on, and a
+// click on Stop ending the export early with whole files only, as many as the stopped box
+// and the report say.
+#include <gtest/gtest.h>
+
+#include <fstream>
+#include <iterator>
+#include <string>
+
+#include <wx/checkbox.h>
+#include <wx/combobox.h>
+#include <wx/dcmemory.h>
+#include <wx/dcscreen.h>
+#include <wx/gauge.h>
+#include <wx/radiobut.h>
+#include <wx/uiaction.h>
+
+#include "shell/window/export_panel.h"
+#include "shell/window/thumbs_list_ctrl.h"
+#include "shell/window/window_ids.h"
+#include "tests/shell/window/xvfb_support.h"
+#include "tools/pst_writer/mailbox_generator.h"
+
+namespace {
+
+namespace fs = std::filesystem;
+namespace ids = window_ids;
+using namespace std::chrono_literals;
+using namespace xvfbtest;
+
+// One folder of messages with one small attachment each: an export of some seconds.
+constexpr int32_t kMessages = 30'000;
+
+wxPoint Middle(wxWindow& control) {
+  const wxSize size = control.GetClientSize();
+  return {size.GetWidth() / 2, size.GetHeight() / 2};
+}
+
+// The number that "Extraction stopped. N attachments ..." names, or -1.
+long StoppedCount(const wxString& box) {
+  long count = -1;
+  const wxString prefix = L"Extraction stopped. ";
+  if (!box.StartsWith(prefix) || !box.Mid(prefix.length()).BeforeFirst(L' ').ToLong(&count)) return -1;
+  return count;
+}
+
+// The report's rows of files written, under their own names or others.
+int WrittenRows(const fs::path& report) {
+  std::ifstream in(report, std::ios::binary);
+  const std::string text(std::istreambuf_iterator<char>(in), {});
+  int rows = 0;
+  for (const std::string status : {",\"extracted\",", ",\"renamed\",", ",\"overwritten\","}) {
+    for (std::size_t at = text.find(status); at != std::string::npos; at = text.find(status, at + 1)) ++rows;
+  }
+  return rows;
+}
+
+// The pixels of a control darker than mid grey as the X server shows them, its text, read
+// at once so that the export goes on meanwhile as little as possible.
+int DarkPixels(wxWindow& control) {
+  const wxRect rect = control.GetScreenRect();
+  wxBitmap shot(rect.GetWidth(), rect.GetHeight(), 24);
+  wxMemoryDC memory(shot);
+  wxScreenDC screen;
+  memory.Blit(0, 0, rect.GetWidth(), rect.GetHeight(), &screen, rect.x, rect.y);
+  memory.SelectObject(wxNullBitmap);
+  const wxImage image = shot.ConvertToImage();
+  int dark = 0;
+  for (int y = 0; y < image.GetHeight(); ++y) {
+    for (int x = 0; x < image.GetWidth(); ++x) {
+      if (image.GetRed(x, y) + image.GetGreen(x, y) + image.GetBlue(x, y) < 3 * 100) ++dark;
+    }
+  }
+  return dark;
+}
+
+// Files left half-written: their temporary names.
+int TemporaryFiles(const fs::path& folder) {
+  int files = 0;
+  for (const auto& entry : fs::recursive_directory_iterator(folder)) {
+    if (entry.path().filename().string().find(".tmp-") != std::string::npos) ++files;
+  }
+  return files;
+}
+
+class ExportStopTest : public MainWindowTest {
+ public:
+  static void SetUpTestSuite() {
+    folder_ = new testsupport::ScratchRuntimeFolder;
+    mailbox_ = folder_->path() / "export-stop.pst";
+    const pstwriter::GeneratorRecipe recipe{29, 1, kMessages, 1, 256, false, false};
+    pstwriter::WriteGeneratedMailbox(mailbox_, recipe);
+    // The files of the whole export: every attachment that is not an inline part.
+    wholeExport_ = 0;
+    pstwriter::GenerateMailbox(recipe, [](const std::vector<std::string>&) {},
+                               [](const std::vector<std::string>&, const pstwriter::MailMessage& message) {
+                                 for (const auto& attachment : message.attachments) {
+                                   if (attachment.contentId.empty()) ++wholeExport_;
+                                 }
+                               });
+  }
+  static void TearDownTestSuite() {
+    delete folder_;
+    folder_ = nullptr;
+  }
+  // The export's mode and options are the process's settings: the next tests get them back.
+  void TearDown() override {
+    if (frame_ != nullptr) {
+      frame_->panel().OnModeCommand(ids::kModeFolders);
+      for (const auto& [id, value] : changedBoxes_) dynamic_cast<wxCheckBox&>(Control(id)).SetValue(value);
+    }
+    MainWindowTest::TearDown();
+  }
+
+ protected:
+  wxWindow& Control(int id) { return *frame_->content().FindWindow(id); }
+  void ClearBox(int id) {
+    auto& box = dynamic_cast<wxCheckBox&>(Control(id));
+    changedBoxes_.emplace_back(id, box.GetValue());
+    box.SetValue(false);
+  }
+  // The status line's "N / total", N or -1.
+  long StatusDone() {
+    const wxString status = Label(ids::kStatusText);
+    long done = -1;
+    if (!status.EndsWith(wxString::Format(L" / %d", kMessages)) || !status.BeforeFirst(L' ').ToLong(&done)) return -1;
+    return done;
+  }
+
+  std::vector<std::pair<int, bool>> changedBoxes_;
+  static inline testsupport::ScratchRuntimeFolder* folder_ = nullptr;
+  static inline fs::path mailbox_;
+  static inline long wholeExport_ = 0;
+};
+
+TEST_F(ExportStopTest, StopDuringALargeExportEndsItWithWholeFilesAsCounted) {
+  MakeWindow();
+  ClearBox(ids::kOnlyWithAttach);
+  ClearBox(ids::kSkipSmall);
+  ClearBox(ids::kDedup);
+  AttachmentExportPanel& panel = frame_->panel();
+  frame_->OpenArchive(mailbox_);
+  wxTreeCtrl& tree = *panel.tree();
+  wxTreeItemId large;
+  ASSERT_TRUE(PumpUntil([&] {
+    large = FindFolderWithCount(tree, kMessages);
+    return !frame_->IsOpening() && large.IsOk();
+  })) << ::testing::PrintToString(TreeTexts(tree));
+  tree.SelectItem(large);
+  CThumbsListCtrl& list = frame_->list();
+  ASSERT_TRUE(PumpUntil([&] { return list.GetItemCount() > 0 && !panel.IsLoadingMessages(); }));
+  dynamic_cast<wxRadioButton&>(Control(ids::kModeMessages)).SetValue(true);
+  panel.OnModeCommand(ids::kModeMessages);
+  frame_->Raise();
+  list.SetFocus();
+  PumpFor(200ms);
+  PressKey('A', wxMOD_CONTROL);
+  const wxString everyMessage = wxString::Format(L"Will be exported: %d", kMessages);
+  ASSERT_TRUE(PumpUntil([&] { return Label(ids::kExportCount) == everyMessage; }, 60s)) << Label(ids::kExportCount);
+
+  const fs::path destination = runtime_.path() / "out";
+  fs::create_directories(destination);
+  dynamic_cast<wxComboBox&>(Control(ids::kDestination)).SetValue(destination.wstring());
+  BoxCatcher boxes;
+  ClickAt(Control(ids::kStart), Middle(Control(ids::kStart)));
+  // The window keeps up with the export: Stop on the button, the count of messages done and
+  // the bar moving on.
+  const auto& bar = dynamic_cast<wxGauge&>(Control(ids::kProgress));
+  ASSERT_TRUE(PumpUntil(
+      [&] { return !boxes.messages.empty() || (Label(ids::kStart) == L"Stop" && StatusDone() > 0 && bar.GetValue() > 0); },
+      60s))
+      << Label(ids::kStart) << " / " << Label(ids::kStatusText);
+  ASSERT_TRUE(boxes.messages.empty()) << "ended before it could be stopped: " << boxes.messages.back();
+  EXPECT_TRUE(Control(ids::kProgress).IsShown());
+  EXPECT_TRUE(PumpUntil([&] { return !boxes.messages.empty() || DarkPixels(Control(ids::kStart)) > 10; }, 10s) &&
+              boxes.messages.empty())
+      << "Stop drawn without its label";
+  // Once the export has ended, a click there would start another one.
+  ASSERT_TRUE(boxes.messages.empty()) << "ended before it could be stopped: " << boxes.messages.back();
+
+  ClickAt(Control(ids::kStart), Middle(Control(ids::kStart)));
+  ASSERT_TRUE(PumpUntil([&] { return !boxes.messages.empty(); }, 120s)) << Label(ids::kStatusText);
+  const wxString stopped = boxes.messages.back();
+  const long written = StoppedCount(stopped);
+  EXPECT_GE(written, 0) << stopped;
+  EXPECT_LT(written, wholeExport_) << stopped;
+  EXPECT_EQ(CountExportedFiles(destination), written);
+  EXPECT_EQ(TemporaryFiles(destination), 0);
+  EXPECT_EQ(WrittenRows(destination / "attachments-report.csv"), written);
+  EXPECT_EQ(Label(ids::kStart), L"Start");
+  EXPECT_TRUE(PumpUntil([&] { return DarkPixels(Control(ids::kStart)) > 10; }, 10s)) << "Start drawn without its label";
+  EXPECT_FALSE(panel.IsExporting());
+}
+
+}  // namespace
