@@ -21,6 +21,7 @@
 
 #include "mail/archive/pst_archive.h"
 #include "shell/window/attachment_export_job.h"
+#include "shell/window/date_range_filter.h"
 #include "shell/window/export_options_reader.h"
 #include "shell/window/every_message_selection.h"
 #include "shell/window/export_options_layout.h"
@@ -118,6 +119,8 @@ class AttachmentExportPanel {
   bool IsFolderReadWhole() const;
   void OnDatePresetChanged();
   void OnDateChanged();
+  // A date field's text changed: typed, cleared, or set by its calendar.
+  void OnDateTextChanged();
   bool GetMessageRow(int32_t cacheIndex, brantic::PstMessageInfo& row) const;
   std::vector<int32_t> GetSelectedRowIndices() const;
   std::vector<int32_t> GetSelectedMessageIndices() const;
@@ -206,6 +209,8 @@ class AttachmentExportPanel {
   // Shows the message's page, or the blank page for nothing.
   void ShowPreviewOf(std::optional<int32_t> cacheIndex);
   MessageFilter ReadFilter() const;
+  // The days the two date fields show.
+  DateRange ShownDates() const;
   void MergeWaitingPages();
   // Runs the hook of a read to the folder's end once every row is in the list.
   void FinishRestLoad();
@@ -254,6 +259,7 @@ class AttachmentExportPanel {
   BusyDisplay busyDisplay_;
   std::function<void()> exportEnded_;
   bool suppressDateEvents_ = false;
+  DateRangeFilter dateFilter_;
 
   wxTreeCtrl* tree_ = nullptr;
   wxImageList* folderImages_ = nullptr;  // owned by the tree

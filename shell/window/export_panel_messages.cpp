@@ -109,6 +109,7 @@ void AttachmentExportPanel::BindMessageList() {
   host_.Bind(wxEVT_CHOICE, [this](wxCommandEvent&) { OnDatePresetChanged(); }, ids::kDatePreset);
   for (int id : {ids::kDateFrom, ids::kDateTo}) {
     host_.Bind(wxEVT_DATE_CHANGED, [this](wxDateEvent&) { OnDateChanged(); }, id);
+    host_.Bind(wxEVT_TEXT, [this](wxCommandEvent&) { OnDateTextChanged(); }, id);
   }
   pageTimer_.Bind(wxEVT_TIMER, [this](wxTimerEvent&) { OnPageTimer(); });
   host_.Bind(wxEVT_THREAD, &AttachmentExportPanel::OnExportDone, this, ids::WM_EXPORT_DONE);
@@ -172,10 +173,15 @@ void AttachmentExportPanel::ShowMessageRows(std::vector<int32_t> cacheIndices) {
   PreviewSelection();
 }
 
+DateRange AttachmentExportPanel::ShownDates() const {
+  return {PickerDay(Control(ids::kDateFrom)), PickerDay(Control(ids::kDateTo))};
+}
+
 MessageFilter AttachmentExportPanel::ReadFilter() const {
   MessageFilter filter;
-  filter.from = PickerDay(Control(ids::kDateFrom));
-  filter.to = PickerDay(Control(ids::kDateTo));
+  const DateRange dates = dateFilter_.Filtering(ShownDates());
+  filter.from = dates.from;
+  filter.to = dates.to;
   if (const auto* box = dynamic_cast<const wxCheckBox*>(Control(ids::kOnlyWithAttach))) {
     filter.onlyWithAttachments = box->GetValue();
   }
@@ -189,11 +195,13 @@ MessageFilter AttachmentExportPanel::ReadFilter() const {
 }
 
 void AttachmentExportPanel::RefillList() {
+  const MessageFilter read = ReadFilter();
+  dateFilter_.Applied({read.from, read.to});
   if (currentFolder_ < 0) {
     ShowMessageRows({});
     return;
   }
-  const MessageRowFilter filter(ReadFilter());
+  const MessageRowFilter filter(read);
   std::vector<int32_t> passing;
   for (int32_t cacheIndex : archive_.GetFolderMessageIndices(currentFolder_)) {
     const auto index = static_cast<std::size_t>(cacheIndex);
@@ -346,13 +354,20 @@ void AttachmentExportPanel::OnDatePresetChanged() {
   ApplyFilters();
 }
 
+void AttachmentExportPanel::OnDateTextChanged() {
+  // A text that names no day sends no date change: a field emptied by hand is caught here.
+  if (!suppressDateEvents_ && dateFilter_.NeedsRefill(ShownDates())) OnDateChanged();
+}
+
 void AttachmentExportPanel::OnDateChanged() {
   if (suppressDateEvents_) return;
   if (auto* preset = dynamic_cast<wxChoice*>(Control(ids::kDatePreset));
       preset != nullptr && preset->GetSelection() != 4) {
     preset->SetSelection(4);
   }
-  ApplyFilters();
+  // A day chosen in the calendar reaches here twice: as the field's new text and as the
+  // picker's change.
+  if (dateFilter_.NeedsRefill(ShownDates())) ApplyFilters();
 }
 
 bool AttachmentExportPanel::GetMessageRow(int32_t cacheIndex, brantic::PstMessageInfo& row) const {
