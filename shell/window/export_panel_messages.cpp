@@ -142,7 +142,7 @@ void AttachmentExportPanel::ShowFolder(int32_t folderIndex) {
   ShowMessageRows({});
   if (folderIndex < 0) return;
   RefillList();
-  if (!archive_.IsFolderFullyLoaded(folderIndex)) LoadMessagePage(folderIndex);
+  if (!archive_->IsFolderFullyLoaded(folderIndex)) LoadMessagePage(folderIndex);
 }
 
 void AttachmentExportPanel::ShowMessageRows(std::vector<int32_t> cacheIndices) {
@@ -156,8 +156,8 @@ void AttachmentExportPanel::ShowMessageRows(std::vector<int32_t> cacheIndices) {
   list_.ShowRows(static_cast<long>(shownRows_.size()), [this](long row, long column) {
     if (row < 0 || static_cast<std::size_t>(row) >= shownRows_.size()) return wxString();
     const auto cacheIndex = static_cast<std::size_t>(shownRows_[static_cast<std::size_t>(row)]);
-    if (cacheIndex >= archive_.messages.size()) return wxString();
-    return wxString(MessageColumnText(archive_.messages[cacheIndex], static_cast<int>(column)));
+    if (cacheIndex >= archive_->messages.size()) return wxString();
+    return wxString(MessageColumnText(archive_->messages[cacheIndex], static_cast<int>(column)));
   });
   if (every_.active()) {
     MarkEveryRow();
@@ -203,9 +203,9 @@ void AttachmentExportPanel::RefillList() {
   }
   const MessageRowFilter filter(read);
   std::vector<int32_t> passing;
-  for (int32_t cacheIndex : archive_.GetFolderMessageIndices(currentFolder_)) {
+  for (int32_t cacheIndex : archive_->GetFolderMessageIndices(currentFolder_)) {
     const auto index = static_cast<std::size_t>(cacheIndex);
-    if (index < archive_.messages.size() && filter.Passes(archive_.messages[index])) {
+    if (index < archive_->messages.size() && filter.Passes(archive_->messages[index])) {
       passing.push_back(cacheIndex);
     }
   }
@@ -221,7 +221,7 @@ void AttachmentExportPanel::ApplyFilters() {
 void AttachmentExportPanel::LoadMessagePage(int32_t folderIndex) {
   loader_.Abandon();  // a run still held belongs to an older generation
   const int32_t generation = paging_.BeginLoad();
-  const int32_t start = archive_.GetLoadedMessageCount(folderIndex);
+  const int32_t start = archive_->GetLoadedMessageCount(folderIndex);
   ShowBusy(true);
   wxEvtHandler* window = &host_;
   const bool started = loader_.Start(
@@ -234,7 +234,7 @@ void AttachmentExportPanel::LoadMessagePage(int32_t folderIndex) {
   if (started) return;
   paging_.FinishLoad(generation);
   std::string errorText;
-  archive_.LoadAllFolderMessages(folderIndex, errorText);
+  archive_->LoadAllFolderMessages(folderIndex, errorText);
   RefillList();
   ShowBusy(false);
   FinishRestLoad();
@@ -250,7 +250,7 @@ void AttachmentExportPanel::MergeWaitingPages() {
   bool changed = false;
   paging_.MergeWaiting(
       [this](const MessagePage& page) {
-        return archive_.TryAppendMessagePage(page.folderIndex, page.rows, page.nextIndex);
+        return archive_->TryAppendMessagePage(page.folderIndex, page.rows, page.nextIndex);
       },
       [&](const MessagePage& page, int32_t base) {
         for (std::size_t i = 0; i < page.rows.size(); ++i) {
@@ -277,7 +277,7 @@ void AttachmentExportPanel::OnMessagePagesDone(wxThreadEvent& event) {
 }
 
 bool AttachmentExportPanel::IsFolderReadWhole() const {
-  return currentFolder_ < 0 || archive_.IsFolderFullyLoaded(currentFolder_);
+  return currentFolder_ < 0 || archive_->IsFolderFullyLoaded(currentFolder_);
 }
 
 void AttachmentExportPanel::LoadRestOfFolder(std::function<void()> whenLoaded) {
@@ -303,7 +303,7 @@ void AttachmentExportPanel::StopMessageLoading() {
   restLoaded_ = nullptr;
   loader_.Abandon();
   const bool wasLoading = paging_.StopLoad();
-  archive_.TryReleaseFolderCursor();
+  archive_->TryReleaseFolderCursor();
   // The busy display belongs to whoever showed it when no page load was running.
   if (wasLoading) ShowBusy(false);
 }
@@ -311,7 +311,7 @@ void AttachmentExportPanel::StopMessageLoading() {
 void AttachmentExportPanel::OnPageTimer() {
   MergeWaitingPages();
   if (currentFolder_ < 0 || paging_.loading() || paging_.HasWaitingPages() ||
-      archive_.IsFolderFullyLoaded(currentFolder_)) {
+      archive_->IsFolderFullyLoaded(currentFolder_)) {
     return;
   }
   if (restWanted_) {
@@ -371,9 +371,9 @@ void AttachmentExportPanel::OnDateChanged() {
 }
 
 bool AttachmentExportPanel::GetMessageRow(int32_t cacheIndex, brantic::PstMessageInfo& row) const {
-  if (cacheIndex < 0 || static_cast<std::size_t>(cacheIndex) >= archive_.messages.size()) {
+  if (cacheIndex < 0 || static_cast<std::size_t>(cacheIndex) >= archive_->messages.size()) {
     return false;
   }
-  row = archive_.messages[static_cast<std::size_t>(cacheIndex)];
+  row = archive_->messages[static_cast<std::size_t>(cacheIndex)];
   return true;
 }
