@@ -96,7 +96,8 @@ TEST_F(DateFieldKeysTest, TheOpenCalendarAnswersTheKeys) {
   EXPECT_TRUE(frame_->IsShown());
 
   // Tab closes it and goes on to the next field, Shift+Tab back to the one before.
-  for (const auto& [modifiers, nextId] : {std::pair{0, ids::kDateTo}, std::pair{int{wxMOD_SHIFT}, ids::kDatePreset}}) {
+  const std::pair<int, int> tabs[] = {{0, ids::kDateTo}, {wxMOD_SHIFT, ids::kDatePreset}};
+  for (const auto& [modifiers, nextId] : tabs) {
     SCOPED_TRACE(modifiers);
     ASSERT_NO_FATAL_FAILURE(OpenCalendar(kMarch15));
     PressKey(WXK_UP);

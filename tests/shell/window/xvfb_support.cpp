@@ -219,9 +219,10 @@ bool MainWindowTest::TreeCounted(size_t folders) {
 
 bool MainWindowTest::ChosenFolderReadWhole(size_t folders) {
   AttachmentExportPanel& panel = frame_->panel();
-  if (!PumpUntil([&] { return TreeCounted(folders) && panel.currentFolder() >= 0 && !panel.IsLoadingMessages(); })) {
-    return false;
-  }
+  const auto folderChosen = [&] {
+    return TreeCounted(folders) && panel.currentFolder() >= 0 && !panel.IsLoadingMessages();
+  };
+  if (!PumpUntil(folderChosen)) return false;
   panel.LoadRestOfFolder({});
   return PumpUntil([&] { return panel.IsFolderReadWhole() && !panel.IsLoadingMessages(); });
 }
