@@ -90,10 +90,19 @@ class CalendarKeys {
     picker_.GetEventHandler()->ProcessEvent(changed);
   }
 
-  // The calendar goes back to the field's day, so that the field keeps what it had.
+  // The calendar goes back to the field's day, so that the field keeps what it had. Closing
+  // writes the calendar's day into the field: one that was empty is emptied again, and the
+  // window around it never hears of the day that stood there meanwhile.
   void CloseUnchanged() {
-    if (opened_.IsValid()) calendar_.SetDate(opened_);
+    if (opened_.IsValid()) {
+      calendar_.SetDate(opened_);
+      combo_.HidePopup();
+      return;
+    }
+    wxEventBlocker quiet(picker_.GetParent(), wxEVT_TEXT);
+    quiet.Block(wxEVT_DATE_CHANGED);
     combo_.HidePopup();
+    picker_.SetValue(wxInvalidDateTime);
   }
 
   wxDatePickerCtrl& picker_;

@@ -21,6 +21,7 @@
 
 #include "mail/archive/pst_archive.h"
 #include "shell/window/attachment_export_job.h"
+#include "shell/window/date_range_filter.h"
 #include "shell/window/export_options_reader.h"
 #include "shell/window/every_message_selection.h"
 #include "shell/window/export_options_layout.h"
@@ -73,11 +74,15 @@ class AttachmentExportPanel {
   bool IsDraggingSplitter() const { return dragging_; }
 
   // Archive and folder tree.
-  PstArchive& archive() { return archive_; }
+  PstArchive& archive() { return *archive_; }
   wxTreeCtrl* tree() { return tree_; }
+  // An archive to open a mailbox into while the open one stays in use.
+  static std::unique_ptr<PstArchive> NewArchive();
   void Reset();
-  // Fills the tree and chooses the given folder, else the first one with mail.
-  void OnArchiveLoaded(std::optional<int32_t> folderToChoose = std::nullopt);
+  // The panel resets and takes the opened archive in place of its own.
+  void AdoptArchive(std::unique_ptr<PstArchive> opened);
+  // Fills the tree and chooses the first folder with mail.
+  void OnArchiveLoaded();
   void ShowArchiveError(const std::string& errorText);
   void StartFolderCounting();
   void StopFolderCounting();
@@ -118,6 +123,8 @@ class AttachmentExportPanel {
   bool IsFolderReadWhole() const;
   void OnDatePresetChanged();
   void OnDateChanged();
+  // A date field's text changed: typed, cleared, or set by its calendar.
+  void OnDateTextChanged();
   bool GetMessageRow(int32_t cacheIndex, brantic::PstMessageInfo& row) const;
   std::vector<int32_t> GetSelectedRowIndices() const;
   std::vector<int32_t> GetSelectedMessageIndices() const;
@@ -128,11 +135,6 @@ class AttachmentExportPanel {
   // The list changed a row's mark (row -1: every row's) or its focus by itself.
   void OnListMarkChanged(long row, bool selected);
   void OnListFocusChanged();
-  // Where the list stands in the current folder, and the same place found again once the
-  // folder is shown anew (its rows read on as far as the place needs); done runs then, or
-  // when that read is given up.
-  ListPlace SaveListPlace() const;
-  void RestoreListPlace(ListPlace place, std::function<void()> done);
   bool IsLoadingMessages() const { return paging_.loading(); }
 
   // Message preview: the main window shows the pages; the panel asks for them.
@@ -196,9 +198,6 @@ class AttachmentExportPanel {
   // Whether every message stays selected after the list changed its marks; the count and the
   // preview follow when it ends.
   void CheckEveryMessage();
-  // The folder position of every row.
-  std::vector<int32_t> RowPositions() const;
-  void ApplyListPlace(const ListPlace& place);
   // The rows of the current folder not read yet, read at once.
   void ReadFolderToEnd();
   std::vector<long> ListSelectedRows() const;
@@ -206,6 +205,8 @@ class AttachmentExportPanel {
   // Shows the message's page, or the blank page for nothing.
   void ShowPreviewOf(std::optional<int32_t> cacheIndex);
   MessageFilter ReadFilter() const;
+  // The days the two date fields show.
+  DateRange ShownDates() const;
   void MergeWaitingPages();
   // Runs the hook of a read to the folder's end once every row is in the list.
   void FinishRestLoad();
@@ -235,7 +236,7 @@ class AttachmentExportPanel {
 
   wxWindow& host_;
   CThumbsListCtrl& list_;
-  PstArchive archive_;
+  std::unique_ptr<PstArchive> archive_;
   std::unique_ptr<AttachmentExportRunner> exportRunner_;
   PreviewHooks preview_;
   FolderCounter counter_;
@@ -254,6 +255,7 @@ class AttachmentExportPanel {
   BusyDisplay busyDisplay_;
   std::function<void()> exportEnded_;
   bool suppressDateEvents_ = false;
+  DateRangeFilter dateFilter_;
 
   wxTreeCtrl* tree_ = nullptr;
   wxImageList* folderImages_ = nullptr;  // owned by the tree

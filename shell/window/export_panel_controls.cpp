@@ -37,7 +37,12 @@ void SetChecked(wxWindow* window, bool checked) {
 }  // namespace
 
 AttachmentExportPanel::AttachmentExportPanel(wxWindow& host, CThumbsListCtrl& list)
-    : host_(host), list_(list), counter_(archive_), pageSource_(archive_), loader_(pageSource_) {
+    : host_(host),
+      list_(list),
+      archive_(NewArchive()),
+      counter_(*archive_),
+      pageSource_(*archive_),
+      loader_(pageSource_) {
   exportRunner_ = NewExportRunner();
   // End in the tile views reads the folder on to its end, as in the list.
   list_.SetReadToEnd([this](std::function<void()> whenRead) { LoadRestOfFolder(std::move(whenRead)); });
@@ -47,7 +52,7 @@ AttachmentExportPanel::~AttachmentExportPanel() {
   StopAll();
   list_.SetReadToEnd({});
   list_.ShowRows(0, nullptr);  // the list outlives the rows it asked the panel for
-  archive_.Close();
+  archive_->Close();
 }
 
 wxWindow* AttachmentExportPanel::Control(int id) const { return host_.FindWindow(id); }
@@ -103,8 +108,13 @@ void AttachmentExportPanel::HidePictureControls() {
   if (wxWindow* open = Control(ids::kAddFiles)) open->SetLabel(Text(L"PST_OPEN_FILE"));
 }
 
+std::unique_ptr<PstArchive> AttachmentExportPanel::NewArchive() {
+  auto archive = std::make_unique<PstArchive>();
+  archive->countAttachments = true;
+  return archive;
+}
+
 void AttachmentExportPanel::Create() {
-  archive_.countAttachments = true;
   HidePictureControls();
   if (!listTopSaved_) {
     // The view buttons above the list are hidden here: the panel starts where they stood.

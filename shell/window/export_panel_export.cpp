@@ -20,11 +20,11 @@ namespace fs = std::filesystem;
 
 std::unique_ptr<AttachmentExportRunner> AttachmentExportPanel::NewExportRunner() {
   wxEvtHandler* window = &host_;
-  PstArchive* archive = &archive_;
   return std::make_unique<AttachmentExportRunner>(
-      [archive](const AttachmentExportJob& job, int32_t* written, std::string& errorText) {
+      // The archive of the moment: no export runs while another archive takes its place.
+      [this](const AttachmentExportJob& job, int32_t* written, std::string& errorText) {
         const bool ok =
-            ExtractPstAttachments(*archive, job.outputFolder, job.options, job.selections, written);
+            ExtractPstAttachments(*archive_, job.outputFolder, job.options, job.selections, written);
         if (!ok) errorText = GetLastEngineError();
         return ok;
       },
@@ -42,7 +42,7 @@ fs::path AttachmentExportPanel::GetOutputFolder() const {
   const auto* combo = dynamic_cast<const wxComboBox*>(Control(ids::kDestination));
   const std::wstring text = combo != nullptr ? combo->GetValue().ToStdWstring() : std::wstring();
   fs::path folder =
-      text == Text(L"OVERWRITE_DIR") ? archive_.path.parent_path() : fs::path(platform::WideToUtf8(text));
+      text == Text(L"OVERWRITE_DIR") ? archive_->path.parent_path() : fs::path(platform::WideToUtf8(text));
   if (folder.empty()) return folder;
   std::error_code error;
   const fs::path full = fs::absolute(folder, error);
@@ -50,7 +50,7 @@ fs::path AttachmentExportPanel::GetOutputFolder() const {
 }
 
 bool AttachmentExportPanel::StartExport() {
-  if (!archive_.isOpen) return false;
+  if (!archive_->isOpen) return false;
   StopMessageLoading();
   const fs::path outputFolder = GetOutputFolder();
   std::error_code error;
@@ -70,7 +70,7 @@ std::vector<int32_t> AttachmentExportPanel::CheckedFolders() const {
 }
 
 bool AttachmentExportPanel::BuildAndLaunchJob(const fs::path& outputFolder) {
-  if (!archive_.isOpen || IsExporting()) return false;
+  if (!archive_->isOpen || IsExporting()) return false;
   StopMessageLoading();
   StopFolderCounting();
   AttachmentExportJob job;
@@ -83,7 +83,7 @@ bool AttachmentExportPanel::BuildAndLaunchJob(const fs::path& outputFolder) {
   } else {
     // Rows not read yet are read first when every message is selected.
     if (every_.active()) ReadFolderToEnd();
-    job.selections = MessageSelections(GetSelectedMessageIndices(), archive_.messages);
+    job.selections = MessageSelections(GetSelectedMessageIndices(), archive_->messages);
   }
   if (job.selections.empty()) {
     WarnBox(Text(IsFoldersMode() ? L"PST_SELECT_FOLDER" : L"ERR_NOFILES"), Text(L"WARING"));

@@ -111,6 +111,7 @@ void AttachmentExportPanel::BindMessageList() {
   host_.Bind(wxEVT_CHOICE, [this](wxCommandEvent&) { OnDatePresetChanged(); }, ids::kDatePreset);
   for (int id : {ids::kDateFrom, ids::kDateTo}) {
     host_.Bind(wxEVT_DATE_CHANGED, [this](wxDateEvent&) { OnDateChanged(); }, id);
+    host_.Bind(wxEVT_TEXT, [this](wxCommandEvent&) { OnDateTextChanged(); }, id);
   }
   pageTimer_.Bind(wxEVT_TIMER, [this](wxTimerEvent&) { OnPageTimer(); });
   host_.Bind(wxEVT_THREAD, &AttachmentExportPanel::OnExportDone, this, ids::WM_EXPORT_DONE);
@@ -143,7 +144,7 @@ void AttachmentExportPanel::ShowFolder(int32_t folderIndex) {
   ShowMessageRows({});
   if (folderIndex < 0) return;
   RefillList();
-  if (!archive_.IsFolderFullyLoaded(folderIndex)) LoadMessagePage(folderIndex);
+  if (!archive_->IsFolderFullyLoaded(folderIndex)) LoadMessagePage(folderIndex);
 }
 
 void AttachmentExportPanel::ShowMessageRows(std::vector<int32_t> cacheIndices) {
@@ -157,8 +158,8 @@ void AttachmentExportPanel::ShowMessageRows(std::vector<int32_t> cacheIndices) {
   list_.ShowRows(static_cast<long>(shownRows_.size()), [this](long row, long column) {
     if (row < 0 || static_cast<std::size_t>(row) >= shownRows_.size()) return wxString();
     const auto cacheIndex = static_cast<std::size_t>(shownRows_[static_cast<std::size_t>(row)]);
-    if (cacheIndex >= archive_.messages.size()) return wxString();
-    return wxString(MessageColumnText(archive_.messages[cacheIndex], static_cast<int>(column)));
+    if (cacheIndex >= archive_->messages.size()) return wxString();
+    return wxString(MessageColumnText(archive_->messages[cacheIndex], static_cast<int>(column)));
   });
   if (every_.active()) {
     MarkEveryRow();
@@ -174,10 +175,15 @@ void AttachmentExportPanel::ShowMessageRows(std::vector<int32_t> cacheIndices) {
   PreviewSelection();
 }
 
+DateRange AttachmentExportPanel::ShownDates() const {
+  return {PickerDay(Control(ids::kDateFrom)), PickerDay(Control(ids::kDateTo))};
+}
+
 MessageFilter AttachmentExportPanel::ReadFilter() const {
   MessageFilter filter;
-  filter.from = PickerDay(Control(ids::kDateFrom));
-  filter.to = PickerDay(Control(ids::kDateTo));
+  const DateRange dates = dateFilter_.Filtering(ShownDates());
+  filter.from = dates.from;
+  filter.to = dates.to;
   if (const auto* box = dynamic_cast<const wxCheckBox*>(Control(ids::kOnlyWithAttach))) {
     filter.onlyWithAttachments = box->GetValue();
   }
@@ -191,15 +197,17 @@ MessageFilter AttachmentExportPanel::ReadFilter() const {
 }
 
 void AttachmentExportPanel::RefillList() {
+  const MessageFilter read = ReadFilter();
+  dateFilter_.Applied({read.from, read.to});
   if (currentFolder_ < 0) {
     ShowMessageRows({});
     return;
   }
-  const MessageRowFilter filter(ReadFilter());
+  const MessageRowFilter filter(read);
   std::vector<int32_t> passing;
-  for (int32_t cacheIndex : archive_.GetFolderMessageIndices(currentFolder_)) {
+  for (int32_t cacheIndex : archive_->GetFolderMessageIndices(currentFolder_)) {
     const auto index = static_cast<std::size_t>(cacheIndex);
-    if (index < archive_.messages.size() && filter.Passes(archive_.messages[index])) {
+    if (index < archive_->messages.size() && filter.Passes(archive_->messages[index])) {
       passing.push_back(cacheIndex);
     }
   }
@@ -215,7 +223,7 @@ void AttachmentExportPanel::ApplyFilters() {
 void AttachmentExportPanel::LoadMessagePage(int32_t folderIndex) {
   loader_.Abandon();  // a run still held belongs to an older generation
   const int32_t generation = paging_.BeginLoad();
-  const int32_t start = archive_.GetLoadedMessageCount(folderIndex);
+  const int32_t start = archive_->GetLoadedMessageCount(folderIndex);
   ShowBusy(true);
   wxEvtHandler* window = &host_;
   // A run to the folder's end reads pages faster than the window could take each one.
@@ -232,7 +240,7 @@ void AttachmentExportPanel::LoadMessagePage(int32_t folderIndex) {
   if (started) return;
   paging_.FinishLoad(generation);
   std::string errorText;
-  archive_.LoadAllFolderMessages(folderIndex, errorText);
+  archive_->LoadAllFolderMessages(folderIndex, errorText);
   RefillList();
   ShowBusy(false);
   FinishRestLoad();
@@ -248,7 +256,7 @@ void AttachmentExportPanel::MergeWaitingPages() {
   bool changed = false;
   paging_.MergeWaiting(
       [this](const MessagePage& page) {
-        return archive_.TryAppendMessagePage(page.folderIndex, page.rows, page.nextIndex);
+        return archive_->TryAppendMessagePage(page.folderIndex, page.rows, page.nextIndex);
       },
       [&](const MessagePage& page, int32_t base) {
         for (std::size_t i = 0; i < page.rows.size(); ++i) {
@@ -275,7 +283,7 @@ void AttachmentExportPanel::OnMessagePagesDone(wxThreadEvent& event) {
 }
 
 bool AttachmentExportPanel::IsFolderReadWhole() const {
-  return currentFolder_ < 0 || archive_.IsFolderFullyLoaded(currentFolder_);
+  return currentFolder_ < 0 || archive_->IsFolderFullyLoaded(currentFolder_);
 }
 
 void AttachmentExportPanel::LoadRestOfFolder(std::function<void()> whenLoaded) {
@@ -301,7 +309,7 @@ void AttachmentExportPanel::StopMessageLoading() {
   restLoaded_ = nullptr;
   loader_.Abandon();
   const bool wasLoading = paging_.StopLoad();
-  archive_.TryReleaseFolderCursor();
+  archive_->TryReleaseFolderCursor();
   // The busy display belongs to whoever showed it when no page load was running.
   if (wasLoading) ShowBusy(false);
 }
@@ -309,7 +317,7 @@ void AttachmentExportPanel::StopMessageLoading() {
 void AttachmentExportPanel::OnPageTimer() {
   MergeWaitingPages();
   if (currentFolder_ < 0 || paging_.loading() || paging_.HasWaitingPages() ||
-      archive_.IsFolderFullyLoaded(currentFolder_)) {
+      archive_->IsFolderFullyLoaded(currentFolder_)) {
     return;
   }
   if (restWanted_) {
@@ -352,19 +360,26 @@ void AttachmentExportPanel::OnDatePresetChanged() {
   ApplyFilters();
 }
 
+void AttachmentExportPanel::OnDateTextChanged() {
+  // A text that names no day sends no date change: a field emptied by hand is caught here.
+  if (!suppressDateEvents_ && dateFilter_.NeedsRefill(ShownDates())) OnDateChanged();
+}
+
 void AttachmentExportPanel::OnDateChanged() {
   if (suppressDateEvents_) return;
   if (auto* preset = dynamic_cast<wxChoice*>(Control(ids::kDatePreset));
       preset != nullptr && preset->GetSelection() != 4) {
     preset->SetSelection(4);
   }
-  ApplyFilters();
+  // A day chosen in the calendar reaches here twice: as the field's new text and as the
+  // picker's change.
+  if (dateFilter_.NeedsRefill(ShownDates())) ApplyFilters();
 }
 
 bool AttachmentExportPanel::GetMessageRow(int32_t cacheIndex, brantic::PstMessageInfo& row) const {
-  if (cacheIndex < 0 || static_cast<std::size_t>(cacheIndex) >= archive_.messages.size()) {
+  if (cacheIndex < 0 || static_cast<std::size_t>(cacheIndex) >= archive_->messages.size()) {
     return false;
   }
-  row = archive_.messages[static_cast<std::size_t>(cacheIndex)];
+  row = archive_->messages[static_cast<std::size_t>(cacheIndex)];
   return true;
 }

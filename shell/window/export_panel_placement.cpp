@@ -128,10 +128,13 @@ void AttachmentExportPanel::LayoutPanel() {
   if (!countWithOptions_) PlaceControl(Control(ids::kExportCount), layout.exportCount);
   host_.Refresh();
   LayoutOptions();
+  // A range whose controls went or came back stops or starts filtering.
+  if (dateFilter_.NeedsRefill(ShownDates())) ApplyFilters();
 }
 
 void AttachmentExportPanel::PlaceFilterRow(const window_layout::FilterRow& row) {
   if (filterRow_.size() != 9) return;
+  dateFilter_.SetShown(row.dateShown);
   const Rect rects[] = {row.label,     row.kind,   row.edit,       row.apply,   row.dateLabel,
                         row.preset,    row.fromPicker, row.toLabel, row.toPicker};
   for (std::size_t i = 0; i < filterRow_.size(); ++i) {

@@ -11,7 +11,7 @@ void AttachmentExportPanel::SetPreviewHooks(PreviewHooks hooks) { preview_ = std
 void AttachmentExportPanel::PreviewSelectedMessage(int32_t cacheIndex) {
   if (!preview_.ensureHost || !preview_.ensureHost()) return;
   brantic::PstMessageInfo row;
-  if (archive_.isOpen && cacheIndex >= 0 && GetMessageRow(cacheIndex, row)) {
+  if (archive_->isOpen && cacheIndex >= 0 && GetMessageRow(cacheIndex, row)) {
     previewedMessage_ = cacheIndex;
     preview_.request(row);
     return;
@@ -50,5 +50,5 @@ bool AttachmentExportPanel::WritePreview(const brantic::PstMessageInfo& row,
                                          std::string& errorText) {
   // A message without a body shows its header block and attachment names.
   bool bodiless = false;
-  return archive_.WriteMessagePreview(row, pagePath, folderPath, errorText, &bodiless);
+  return archive_->WriteMessagePreview(row, pagePath, folderPath, errorText, &bodiless);
 }

@@ -1,8 +1,6 @@
 // The export panel's message selection: the list's row marks, or every message of the
 // folder under the filters (Ctrl+A), also the rows not read yet.
 #include <algorithm>
-#include <memory>
-#include <utility>
 
 #include "shell/window/export_panel.h"
 #include "shell/window/list_row_marks.h"
@@ -90,7 +88,7 @@ void AttachmentExportPanel::ReadFolderToEnd() {
   StopMessageLoading();
   ShowBusy(true);
   std::string errorText;
-  archive_.LoadAllFolderMessages(currentFolder_, errorText);
+  archive_->LoadAllFolderMessages(currentFolder_, errorText);
   RefillList();
   ShowBusy(false);
 }
@@ -109,73 +107,3 @@ std::vector<int32_t> AttachmentExportPanel::GetSelectedMessageIndices() const {
   return currentFolder_ >= 0 ? GetSelectedRowIndices() : std::vector<int32_t>();
 }
 
-std::vector<int32_t> AttachmentExportPanel::RowPositions() const {
-  std::vector<int32_t> positions;
-  positions.reserve(shownRows_.size());
-  for (int32_t cacheIndex : shownRows_) {
-    const auto index = static_cast<std::size_t>(cacheIndex);
-    positions.push_back(index < archive_.messages.size() ? archive_.messages[index].messageIndex : -1);
-  }
-  return positions;
-}
-
-ListPlace AttachmentExportPanel::SaveListPlace() const {
-  const bool every = every_.active();
-  return CaptureListPlace(RowPositions(), every ? std::vector<long>() : ListSelectedRows(), every,
-                          every_.LeftOutRows(shownRows_), list_.GetFocusedItem(),
-                          list_.GetItemCount() > 0 ? list_.GetTopItem() : -1);
-}
-
-namespace {
-
-// Runs its action once: when asked, else when it goes.
-class RunOnce {
- public:
-  explicit RunOnce(std::function<void()> action) : action_(std::move(action)) {}
-  ~RunOnce() { Run(); }
-  RunOnce(const RunOnce&) = delete;
-  RunOnce& operator=(const RunOnce&) = delete;
-  void Run() {
-    if (std::function<void()> action = std::exchange(action_, nullptr)) action();
-  }
-
- private:
-  std::function<void()> action_;
-};
-
-}  // namespace
-
-void AttachmentExportPanel::RestoreListPlace(ListPlace place, std::function<void()> done) {
-  // done runs also when the read of the rows is given up (another folder, another mailbox).
-  auto once = std::make_shared<RunOnce>(std::move(done));
-  auto apply = [this, place = std::move(place), once] {
-    ApplyListPlace(place);
-    once->Run();
-  };
-  // The rows up to the last message of the place are read first.
-  if (currentFolder_ < 0 || IsFolderReadWhole() ||
-      place.LastPosition() < archive_.GetLoadedMessageCount(currentFolder_)) {
-    apply();
-    return;
-  }
-  LoadRestOfFolder(std::move(apply));
-}
-
-void AttachmentExportPanel::ApplyListPlace(const ListPlace& place) {
-  const ListPlaceRows rows = FindListPlace(place, RowPositions());
-  if (place.every) {
-    every_.Select();
-    for (long row : rows.leftOut) every_.OnMarkChanged(shownRows_[static_cast<std::size_t>(row)], false);
-    MarkEveryRow();
-  } else {
-    SetSelectedRows(rows.selected);
-  }
-  if (rows.top >= 0) {
-    // From below, the row comes to the top of the view.
-    list_.EnsureVisible(list_.GetItemCount() - 1);
-    list_.EnsureVisible(rows.top);
-  }
-  if (rows.focused >= 0) list_.SetItemState(rows.focused, wxLIST_STATE_FOCUSED, wxLIST_STATE_FOCUSED);
-  UpdateExportCount();
-  PreviewSelection();
-}

@@ -73,7 +73,7 @@ int32_t AttachmentExportPanel::FolderOfItem(const wxTreeItemId& item) const {
 
 void AttachmentExportPanel::FillFolderTree() {
   tree_->DeleteChildren(tree_->GetRootItem());
-  const std::vector<PstFolderInfo>& folders = archive_.folders;
+  const std::vector<PstFolderInfo>& folders = archive_->folders;
   folderItems_.assign(folders.size(), wxTreeItemId());
   const bool foldersMode = IsFoldersMode();
   for (std::size_t i = 0; i < folders.size(); ++i) {
@@ -103,13 +103,13 @@ void AttachmentExportPanel::ExpandAllFolders() {
 
 void AttachmentExportPanel::UpdateFolderText(int32_t folderIndex) {
   if (folderIndex < 0 || static_cast<std::size_t>(folderIndex) >= folderItems_.size() ||
-      static_cast<std::size_t>(folderIndex) >= archive_.folders.size()) {
+      static_cast<std::size_t>(folderIndex) >= archive_->folders.size()) {
     return;
   }
   const std::size_t index = static_cast<std::size_t>(folderIndex);
   FolderItemData* data = FolderData(*tree_, folderItems_[index]);
   if (data == nullptr) return;
-  const PstFolderInfo& folder = archive_.folders[index];
+  const PstFolderInfo& folder = archive_->folders[index];
   const std::wstring whole = FolderItemText(folder);
   data->wholeText = whole;
   data->wholeWidth = TextWidthIn(*tree_, whole);
@@ -130,12 +130,12 @@ void AttachmentExportPanel::FitFolderRow(std::size_t index) {
   const auto measure = [this](const std::wstring& text) { return TextWidthIn(*tree_, text); };
   const wxString shown = data->wholeWidth <= room
                              ? data->wholeText
-                             : wxString(FittedFolderItemText(archive_.folders[index], room, measure));
+                             : wxString(FittedFolderItemText(archive_->folders[index], room, measure));
   if (shown != tree_->GetItemText(item)) tree_->SetItemText(item, shown);
 }
 
 void AttachmentExportPanel::FitFolderRows() {
-  for (std::size_t i = 0; i < folderItems_.size() && i < archive_.folders.size(); ++i) FitFolderRow(i);
+  for (std::size_t i = 0; i < folderItems_.size() && i < archive_->folders.size(); ++i) FitFolderRow(i);
 }
 
 void AttachmentExportPanel::OnTreeItemToolTip(wxTreeEvent& event) {
@@ -151,14 +151,13 @@ void AttachmentExportPanel::UpdateFolderTexts() {
   for (std::size_t i = 0; i < folderItems_.size(); ++i) UpdateFolderText(static_cast<int32_t>(i));
 }
 
-void AttachmentExportPanel::OnArchiveLoaded(std::optional<int32_t> folderToChoose) {
+void AttachmentExportPanel::OnArchiveLoaded() {
   FillFolderTree();
   ExpandAllFolders();
   autoSelected_ = false;
   ApplyModeToTree();
   UpdateExportCount();
   StartFolderCounting();
-  if (folderToChoose) ChooseFolder(*folderToChoose);
   AutoSelectFirstFolder(false);  // counts the mailbox stores are known before any recount
   pageTimer_.Start(kPageTimerMs);
   FitTreeWidth();
@@ -177,7 +176,7 @@ void AttachmentExportPanel::Reset() {
   StopMessageLoading();
   loader_.Stop();
   StopFolderCounting();
-  archive_.Close();
+  archive_->Close();
   if (tree_ != nullptr) tree_->DeleteChildren(tree_->GetRootItem());
   folderItems_.clear();
   treeWanted_ = 0;
@@ -191,6 +190,14 @@ void AttachmentExportPanel::Reset() {
   autoSelected_ = false;
   if (preview_.showBlank) preview_.showBlank();
   UpdateExportCount();
+}
+
+void AttachmentExportPanel::AdoptArchive(std::unique_ptr<PstArchive> opened) {
+  // Every thread on the archive has stopped: none holds it when it goes.
+  Reset();
+  archive_ = std::move(opened);
+  counter_.UseArchive(*archive_);
+  pageSource_.UseArchive(*archive_);
 }
 
 FolderCounter::Report AttachmentExportPanel::NewCountReport() {
@@ -269,7 +276,7 @@ void AttachmentExportPanel::FitTreeWidth() {
 
 void AttachmentExportPanel::AutoSelectFirstFolder(bool final) {
   if (autoSelected_ || currentFolder_ >= 0) return;
-  const std::optional<int32_t> target = AutoSelectTarget(archive_.folders, final);
+  const std::optional<int32_t> target = AutoSelectTarget(archive_->folders, final);
   if (target) ChooseFolder(*target);
 }
 
@@ -309,9 +316,9 @@ void AttachmentExportPanel::ToggleFolderCheck(const wxTreeItemId& item) {
 void AttachmentExportPanel::ApplyModeToTree() {
   if (tree_ == nullptr) return;
   const bool foldersMode = IsFoldersMode();
-  for (std::size_t i = 0; i < folderItems_.size() && i < archive_.folders.size(); ++i) {
+  for (std::size_t i = 0; i < folderItems_.size() && i < archive_->folders.size(); ++i) {
     if (!folderItems_[i].IsOk()) continue;
-    const int state = archive_.folders[i].checked ? kTreeChecked : kTreeUnchecked;
+    const int state = archive_->folders[i].checked ? kTreeChecked : kTreeUnchecked;
     tree_->SetItemState(folderItems_[i], foldersMode ? state : wxTREE_ITEMSTATE_NONE);
   }
 }
@@ -329,7 +336,7 @@ int64_t AttachmentExportPanel::CountSelectedMessages() const {
   for (std::size_t i = 0; i < folderItems_.size(); ++i) {
     checked[i] = IsItemChecked(static_cast<int32_t>(i));
   }
-  return CountCheckedMessages(archive_.folders, checked);
+  return CountCheckedMessages(archive_->folders, checked);
 }
 
 void AttachmentExportPanel::UpdateExportCount() {

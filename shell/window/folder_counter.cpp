@@ -2,7 +2,7 @@
 
 #include "mail/archive/pst_archive.h"
 
-FolderCounter::FolderCounter(PstArchive& archive) : archive_(archive) {}
+FolderCounter::FolderCounter(PstArchive& archive) : archive_(&archive) {}
 
 FolderCounter::~FolderCounter() { Stop(); }
 
@@ -10,7 +10,7 @@ void FolderCounter::Start(Report report) {
   Stop();
   started_ = false;
   finished_ = false;
-  if (archive_.folders.empty()) return;
+  if (archive_->folders.empty()) return;
   stop_ = false;
   started_ = true;
   thread_ = std::thread(&FolderCounter::Run, this, std::move(report));
@@ -30,10 +30,10 @@ bool FolderCounter::ResumeIfUnfinished(Report report) {
 void FolderCounter::Run(Report report) {
   // The table is not resized while the counter runs; counts already known come from the
   // folder records without touching the file again.
-  for (std::size_t i = 0; i < archive_.folders.size(); ++i) {
+  for (std::size_t i = 0; i < archive_->folders.size(); ++i) {
     if (stop_) return;
     const int32_t index = static_cast<int32_t>(i);
-    archive_.GetFolderMessageCount(index);
+    archive_->GetFolderMessageCount(index);
     if (stop_) return;
     report(index, false);
   }

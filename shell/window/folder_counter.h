@@ -25,6 +25,8 @@ class FolderCounter {
   void Start(Report report);
   // Stops the thread and waits for it; no final report follows.
   void Stop();
+  // Counts another archive from the next start on; only while stopped.
+  void UseArchive(PstArchive& archive) { archive_ = &archive; }
   // Starts again when the last count was stopped before its end; true when it did.
   bool ResumeIfUnfinished(Report report);
   // True once the last count has reported its end.
@@ -33,7 +35,7 @@ class FolderCounter {
  private:
   void Run(Report report);
 
-  PstArchive& archive_;
+  PstArchive* archive_;
   std::thread thread_;
   std::atomic<bool> stop_{false};
   std::atomic<bool> started_{false};

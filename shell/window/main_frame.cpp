@@ -60,7 +60,10 @@ CQuorvaleDlg::CQuorvaleDlg(MainFrameOptions options)
   SetClientSize(initial.width, initial.height);
   LayoutControls();
   panel_ = std::make_unique<AttachmentExportPanel>(*content_, *list_);
-  panel_->SetBusyDisplay([this](bool show, const wxString& text) { ShowBusy(show, text); });
+  // While a mailbox is opened beside the open one, the bar and the status line are the open's.
+  panel_->SetBusyDisplay([this](bool show, const wxString& text) {
+    if (!opener_.Opening()) ShowBusy(show, text);
+  });
   panel_->Create();
   HideUnfocusedSelection();
   focusRing_ = std::make_unique<FocusRing>(

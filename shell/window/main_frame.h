@@ -27,7 +27,6 @@
 #include "shell/window/help_menu_commands.h"
 #include "shell/window/html_preview_host.h"
 #include "shell/window/message_preview_requests.h"
-#include "shell/window/message_selection.h"
 #include "shell/window/modal_dialog_closer.h"
 #include "shell/window/window_keys.h"
 
@@ -145,22 +144,9 @@ class CQuorvaleDlg : public wxFrame {
   // A wheel turned over a drop-down list scrolls the page instead of changing the choice.
   void ScrollPageByWheel(const wxMouseEvent& event);
   void OpenHeldPath();
-  // A mailbox, the folder chosen in it (none when `folderPath` is empty) and the list's place
-  // in that folder.
-  struct ChosenMailbox {
-    std::filesystem::path path;
-    uint32_t folderIdentifier = 0;
-    std::wstring folderPath;
-    ListPlace place;
-  };
-  // The open mailbox and its chosen folder, to come back to.
-  ChosenMailbox CurrentChoice();
-  // After a failed open: the mailbox open before comes back, and the failure's box shows once
-  // it is back as it was. False when there is nothing to come back to.
-  bool ReopenAfterFailure(const std::string& errorText);
-  void OnOpenFailed(const std::string& errorText);
-  // The box of a failed open that waited for the mailbox before it to come back.
-  void ShowWaitingOpenError(const std::string& moreText = {});
+  // The end of an open: the opened archive takes the place of the panel's, or the box says why
+  // the open failed and the window stays as it was.
+  void FinishOpen(bool opened, const std::string& errorText);
   // The status line during an export: its count, then the mailbox that waits for its end.
   wxString ExportStatusText() const;
   void WatchTerminationSignals();
@@ -224,6 +210,9 @@ class CQuorvaleDlg : public wxFrame {
   CPageRoate* rotatePage_ = nullptr;
   CPageEffects* effectsPage_ = nullptr;
   CPageTools* toolsPage_ = nullptr;
+  // The archive a mailbox is opened into beside the panel's; before the opener, which
+  // waits for its open thread when it goes.
+  std::unique_ptr<PstArchive> openingArchive_;
   ArchiveOpener opener_;
   FolderScanner scanner_;
   CWaitDlg* waitDialog_ = nullptr;
@@ -232,11 +221,6 @@ class CQuorvaleDlg : public wxFrame {
   PathPipeServer pipeServer_;
   std::optional<std::filesystem::path> heldPath_;
   std::pair<int, int> exportProgress_{0, 0};  // the running export's last done and total
-  // The mailbox that was open before the open under way; opened again when that one fails.
-  std::optional<ChosenMailbox> reopenOnFailure_;
-  // The mailbox being opened again after a failed open: its folder is chosen once it loads.
-  std::optional<ChosenMailbox> restoreOnLoad_;
-  std::optional<std::string> waitingOpenError_;
   std::optional<ModalDialogCloser> modalDialogs_;  // while termination signals are watched
   platform::TerminationSignalWatcher signalWatcher_;
   bool shuttingDown_ = false;

@@ -49,16 +49,6 @@ class MailboxDropTarget : public wxFileDropTarget {
 
 fs::path PathOf(const wxString& text) { return fs::path(text.utf8_string()); }
 
-// The folder of the mailbox's table that was chosen before, if it is still there.
-std::optional<int32_t> ChosenFolderIndex(const std::vector<PstFolderInfo>& folders,
-                                         uint32_t identifier, const std::wstring& path) {
-  if (path.empty()) return std::nullopt;
-  for (const PstFolderInfo& folder : folders) {
-    if (folder.identifier == identifier && folder.path == path) return folder.index;
-  }
-  return std::nullopt;
-}
-
 }  // namespace
 
 void CQuorvaleDlg::BindWorkerReports() {
@@ -115,30 +105,21 @@ void CQuorvaleDlg::OpenArchive(const fs::path& typedPath) {
     case OpenRequestAction::kOpenNow:
       break;
   }
-  // What cannot be a mailbox is refused before the open mailbox is let go.
+  // What cannot be a mailbox is refused at once.
   if (const std::optional<std::string> refusal = MailboxFileRefusal(path)) {
     LogEvent("pst.open.fail", "%s", refusal->c_str());
     // From the event loop, as a failed open's box is: a command-line open runs while the
     // window is still being built.
-    CallAfter([this, text = *refusal] {
-      if (waitingOpenError_) {
-        ShowWaitingOpenError(text);  // the mailbox before is gone too
-      } else {
-        panel_->ShowArchiveError(text);
-      }
-    });
+    CallAfter([this, text = *refusal] { panel_->ShowArchiveError(text); });
     return;
   }
-  if (restoreOnLoad_ && restoreOnLoad_->path != path) restoreOnLoad_.reset();
-  reopenOnFailure_.reset();
-  if (panel_->archive().isOpen && panel_->archive().path != path) {
-    reopenOnFailure_ = CurrentChoice();
-  }
-  panel_->Reset();
+  // The mailbox is opened aside: the open one stays in the window, and in use, until the new
+  // one has opened, and stays as it was when the open fails.
+  openingArchive_ = AttachmentExportPanel::NewArchive();
   SetOpenControlsEnabled(false);
   ShowBusy(true, LocaleManager::Instance().GetText(L"PST_LOADING_FOLDERS"));
   wxEvtHandler* window = content_;
-  const bool started = opener_.Start(panel_->archive(), path,
+  const bool started = opener_.Start(*openingArchive_, path,
                                      [window](bool opened, const std::string& errorText) {
                                        PostWorkerEvent(window, ids::WM_ARCHIVE_OPENED,
                                                        opened ? 1 : 0,
@@ -149,42 +130,8 @@ void CQuorvaleDlg::OpenArchive(const fs::path& typedPath) {
   ShowBusy(false);
   SetOpenControlsEnabled(true);
   std::string errorText;
-  if (panel_->archive().Open(path, errorText, true)) {
-    OnArchiveLoaded();
-  } else {
-    OnOpenFailed(errorText);
-  }
-}
-
-CQuorvaleDlg::ChosenMailbox CQuorvaleDlg::CurrentChoice() {
-  PstArchive& archive = panel_->archive();
-  ChosenMailbox choice{archive.path, 0, {}, {}};
-  const int32_t folder = panel_->currentFolder();
-  if (folder >= 0 && static_cast<std::size_t>(folder) < archive.folders.size()) {
-    choice.folderIdentifier = archive.folders[static_cast<std::size_t>(folder)].identifier;
-    choice.folderPath = archive.folders[static_cast<std::size_t>(folder)].path;
-    choice.place = panel_->SaveListPlace();
-  }
-  return choice;
-}
-
-bool CQuorvaleDlg::ReopenAfterFailure(const std::string& errorText) {
-  restoreOnLoad_.reset();
-  if (!reopenOnFailure_) return false;
-  restoreOnLoad_ = std::move(reopenOnFailure_);
-  reopenOnFailure_.reset();
-  waitingOpenError_ = errorText;
-  const fs::path previous = restoreOnLoad_->path;
-  OpenArchive(previous);
-  return true;
-}
-
-void CQuorvaleDlg::ShowWaitingOpenError(const std::string& moreText) {
-  if (!waitingOpenError_ || shuttingDown_) return;
-  std::string text = std::move(*waitingOpenError_);
-  waitingOpenError_.reset();
-  if (!moreText.empty()) text += "\n\n" + moreText;
-  panel_->ShowArchiveError(text);
+  const bool opened = openingArchive_->Open(path, errorText, true);
+  FinishOpen(opened, errorText);
 }
 
 void CQuorvaleDlg::OnArchiveOpened(wxThreadEvent& event) {
@@ -192,50 +139,23 @@ void CQuorvaleDlg::OnArchiveOpened(wxThreadEvent& event) {
   opener_.Finish();
   ShowBusy(false);
   SetOpenControlsEnabled(true);
-  if (event.GetInt() != 0) {
-    OnArchiveLoaded();
-  } else {
-    LogEvent("pst.open.fail", "%s", record.errorText.c_str());
-    OnOpenFailed(record.errorText);
-  }
+  if (event.GetInt() == 0) LogEvent("pst.open.fail", "%s", record.errorText.c_str());
+  FinishOpen(event.GetInt() != 0, record.errorText);
 }
 
-void CQuorvaleDlg::OnOpenFailed(const std::string& errorText) {
-  // What was open before comes back as it was, and only then the box says why the open
-  // failed: the window is never left empty under it.
-  if (ReopenAfterFailure(errorText)) return;
-  if (waitingOpenError_) {
-    // The mailbox before could not come back either.
-    ShowWaitingOpenError(errorText);
+void CQuorvaleDlg::FinishOpen(bool opened, const std::string& errorText) {
+  std::unique_ptr<PstArchive> archive = std::move(openingArchive_);
+  if (!opened || archive == nullptr) {
+    panel_->ShowArchiveError(errorText);
     return;
   }
-  panel_->ShowArchiveError(errorText);
+  panel_->AdoptArchive(std::move(archive));
+  OnArchiveLoaded();
 }
 
 void CQuorvaleDlg::OnArchiveLoaded() {
-  // A mailbox opened again after a failed open comes back on the folder chosen before.
-  std::optional<int32_t> folderToChoose;
-  ListPlace place;
-  if (restoreOnLoad_ && restoreOnLoad_->path == panel_->archive().path) {
-    folderToChoose = ChosenFolderIndex(panel_->archive().folders, restoreOnLoad_->folderIdentifier,
-                                       restoreOnLoad_->folderPath);
-    place = std::move(restoreOnLoad_->place);
-  }
-  restoreOnLoad_.reset();
-  // The list is drawn again only with its selection back, not on the folder's first rows.
-  if (folderToChoose) list_->Freeze();
-  panel_->OnArchiveLoaded(folderToChoose);
+  panel_->OnArchiveLoaded();
   RepaintPreview();
-  // Its selection, focus and view come back too; then the box of the open that failed.
-  if (folderToChoose) {
-    // From the event loop: the restore may also end by being given up, inside another change.
-    panel_->RestoreListPlace(std::move(place), [this] {
-      list_->Thaw();
-      CallAfter([this] { ShowWaitingOpenError(); });
-    });
-  } else {
-    ShowWaitingOpenError();
-  }
   // A damaged header is said on the status line; what could be read is shown.
   if (!panel_->archive().headerDamaged) return;
   LogEvent("pst.open.damaged_header", "%s", kDamagedHeaderNotice);

@@ -13,6 +13,7 @@ struct LocalDay {
   int year = 0;
   int month = 0;  // 1 to 12
   int day = 0;    // 1 to 31
+  bool operator==(const LocalDay&) const = default;
 };
 
 // The search field, as the search kind's choice orders them.

@@ -7,13 +7,13 @@
 #include "mail/archive/pst_archive.h"
 
 int32_t ArchivePageSource::FolderMessageCount(int32_t folderIndex) {
-  return archive_.GetFolderMessageCount(folderIndex);
+  return archive_->GetFolderMessageCount(folderIndex);
 }
 
 void ArchivePageSource::LoadPage(int32_t folderIndex, int32_t start, int32_t maximum,
                                  int32_t& next, std::vector<brantic::PstMessageInfo>& rows) {
   std::string errorText;  // failures end the run through an empty page
-  archive_.LoadMessagePage(folderIndex, start, maximum, next, rows, errorText, true);
+  archive_->LoadMessagePage(folderIndex, start, maximum, next, rows, errorText, true);
 }
 
 void AppendMessagePage(MessagePage& page, MessagePage&& next) {

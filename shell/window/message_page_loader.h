@@ -38,13 +38,15 @@ class MessagePageSource {
 // The archive as a page source: its count and its pages, keeping the folder item open.
 class ArchivePageSource : public MessagePageSource {
  public:
-  explicit ArchivePageSource(PstArchive& archive) : archive_(archive) {}
+  explicit ArchivePageSource(PstArchive& archive) : archive_(&archive) {}
+  // Reads another archive from the next page on; only while no page is read.
+  void UseArchive(PstArchive& archive) { archive_ = &archive; }
   int32_t FolderMessageCount(int32_t folderIndex) override;
   void LoadPage(int32_t folderIndex, int32_t start, int32_t maximum, int32_t& next,
                 std::vector<brantic::PstMessageInfo>& rows) override;
 
  private:
-  PstArchive& archive_;
+  PstArchive* archive_;
 };
 
 class MessagePageLoader {

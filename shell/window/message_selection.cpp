@@ -1,7 +1,5 @@
 #include "shell/window/message_selection.h"
 
-#include <algorithm>
-#include <unordered_map>
 #include <unordered_set>
 
 std::vector<long> CarrySelection(const std::vector<int32_t>& oldRows,
@@ -29,46 +27,4 @@ PreviewChange PreviewForSelection(std::optional<int32_t> previewed, bool preview
   if (firstSelected == previewed || (previewed && previewedSelected)) return {};
   if (!firstSelected) return {PreviewChange::Kind::kBlank, -1};
   return {PreviewChange::Kind::kShow, *firstSelected};
-}
-
-int32_t ListPlace::LastPosition() const {
-  int32_t last = -1;
-  for (int32_t position : selected) last = std::max(last, position);
-  for (int32_t position : leftOut) last = std::max(last, position);
-  return std::max({last, focused.value_or(-1), top.value_or(-1)});
-}
-
-ListPlace CaptureListPlace(const std::vector<int32_t>& positions, const std::vector<long>& markedRows,
-                           bool every, const std::vector<long>& leftOutRows, long focusedRow, long topRow) {
-  ListPlace place;
-  place.every = every;
-  for (long row : every ? leftOutRows : markedRows) {
-    if (const auto position = MessageAtRow(positions, row)) {
-      (every ? place.leftOut : place.selected).push_back(*position);
-    }
-  }
-  place.focused = MessageAtRow(positions, focusedRow);
-  place.top = MessageAtRow(positions, topRow);
-  return place;
-}
-
-ListPlaceRows FindListPlace(const ListPlace& place, const std::vector<int32_t>& positions) {
-  std::unordered_map<int32_t, long> rowOf;
-  rowOf.reserve(positions.size());
-  for (std::size_t row = 0; row < positions.size(); ++row) rowOf.emplace(positions[row], static_cast<long>(row));
-  const auto find = [&rowOf](std::optional<int32_t> position) {
-    const auto found = position ? rowOf.find(*position) : rowOf.end();
-    return found == rowOf.end() ? -1L : found->second;
-  };
-  ListPlaceRows rows;
-  for (int32_t position : place.selected) {
-    if (const long row = find(position); row >= 0) rows.selected.push_back(row);
-  }
-  std::sort(rows.selected.begin(), rows.selected.end());
-  for (int32_t position : place.leftOut) {
-    if (const long row = find(position); row >= 0) rows.leftOut.push_back(row);
-  }
-  rows.focused = find(place.focused);
-  rows.top = find(place.top);
-  return rows;
 }

@@ -1,15 +1,22 @@
 // A date field under a window manager with real key events, at both scales: its calendar
 // opens with Alt+Down or a click and answers the keys (the arrows move the day, Return takes
-// it, Escape closes it without a change, Tab leaves, a typed digit goes to the field), and
+// it, Escape closes it without a change, Tab and Shift+Tab leave forwards and backwards, a
+// typed digit goes to the field), the list is filtered by exactly what the fields show, and
 // the menus open with Alt and their letter from the field.
 #include <gtest/gtest.h>
 
+#include <filesystem>
+#include <utility>
+
 #include <wx/calctrl.h>
+#include <wx/choice.h>
 #include <wx/combo.h>
 #include <wx/datectrl.h>
 #include <wx/dateevt.h>
 #include <wx/menu.h>
 
+#include "shell/window/export_panel.h"
+#include "shell/window/thumbs_list_ctrl.h"
 #include "shell/window/window_ids.h"
 #include "tests/shell/window/xvfb_support.h"
 
@@ -26,8 +33,13 @@ class DateFieldKeysTest : public MainWindowTest {
   void SetUp() override {
     MakeWindow();
     frame_->Raise();
-    picker_ = dynamic_cast<wxDatePickerCtrl*>(frame_->content().FindWindow(ids::kDateFrom));
+    UseField(ids::kDateFrom);
+  }
+  // The keys go to the field of that id.
+  void UseField(int id) {
+    picker_ = dynamic_cast<wxDatePickerCtrl*>(frame_->content().FindWindow(id));
     ASSERT_NE(picker_, nullptr);
+    combo_ = nullptr;
     for (wxWindow* child : picker_->GetChildren()) {
       if (auto* combo = dynamic_cast<wxComboCtrl*>(child)) combo_ = combo;
     }
@@ -36,6 +48,10 @@ class DateFieldKeysTest : public MainWindowTest {
       ++dateEvents_;
       event.Skip();
     });
+  }
+  int FocusedId() {
+    const wxWindow* focus = FocusedChildOf(frame_->content());
+    return focus != nullptr ? focus->GetId() : wxID_NONE;
   }
   // The field holding day, its text focused, its calendar opened by Alt+Down.
   void OpenCalendar(const wxDateTime& day) {
@@ -79,16 +95,17 @@ TEST_F(DateFieldKeysTest, TheOpenCalendarAnswersTheKeys) {
   EXPECT_EQ(dateEvents_, 1);
   EXPECT_TRUE(frame_->IsShown());
 
-  // Tab closes it and goes on to the next field.
-  ASSERT_NO_FATAL_FAILURE(OpenCalendar(kMarch15));
-  PressKey(WXK_UP);
-  PressKey(WXK_TAB);
-  EXPECT_TRUE(Closed());
-  EXPECT_TRUE(picker_->GetValue().IsSameDate(kMarch15));
-  wxWindow* focus = wxWindow::FindFocus();
-  while (focus != nullptr && focus->GetParent() != &frame_->content()) focus = focus->GetParent();
-  ASSERT_NE(focus, nullptr);
-  EXPECT_EQ(focus->GetId(), ids::kDateTo);
+  // Tab closes it and goes on to the next field, Shift+Tab back to the one before.
+  const std::pair<int, int> tabs[] = {{0, ids::kDateTo}, {wxMOD_SHIFT, ids::kDatePreset}};
+  for (const auto& [modifiers, nextId] : tabs) {
+    SCOPED_TRACE(modifiers);
+    ASSERT_NO_FATAL_FAILURE(OpenCalendar(kMarch15));
+    PressKey(WXK_UP);
+    PressKey(WXK_TAB, modifiers);
+    EXPECT_TRUE(Closed());
+    EXPECT_TRUE(picker_->GetValue().IsSameDate(kMarch15));
+    EXPECT_EQ(FocusedId(), nextId);
+  }
 
   // A digit typed into the calendar goes to the field.
   ASSERT_NO_FATAL_FAILURE(OpenCalendar(kMarch15));
@@ -97,6 +114,61 @@ TEST_F(DateFieldKeysTest, TheOpenCalendarAnswersTheKeys) {
   EXPECT_TRUE(combo_->GetTextCtrl()->GetValue().Contains(L"7"))
       << combo_->GetTextCtrl()->GetValue();
   EXPECT_EQ(dateEvents_, 1);
+}
+
+// Escape in the calendar of an empty field leaves it empty, and the list is always filtered by
+// what the preset and the fields show, also after a field's text was cleared.
+TEST_F(DateFieldKeysTest, TheListIsFilteredByWhatTheFieldsShow) {
+  if (!std::filesystem::exists(kEnron)) GTEST_SKIP() << "fixture missing: " << kEnron;
+  frame_->OpenArchive(kEnron);
+  ASSERT_TRUE(ChosenFolderReadWhole(11));
+  AttachmentExportPanel& panel = frame_->panel();
+  CThumbsListCtrl& list = frame_->list();
+  const long all = list.GetItemCount();
+  ASSERT_GT(all, 0);
+  auto& preset = dynamic_cast<wxChoice&>(*frame_->content().FindWindow(ids::kDatePreset));
+  const auto listsAll = [&] {
+    panel.ApplyFilters();  // as the next folder or mailbox is listed
+    return list.GetItemCount() == all;
+  };
+
+  // A day before every message chosen in the "to" field's calendar lists none of them; "All
+  // time" empties the field and lists them again.
+  ASSERT_NO_FATAL_FAILURE(UseField(ids::kDateTo));
+  ASSERT_NO_FATAL_FAILURE(OpenCalendar(wxDateTime(2, wxDateTime::Jan, 1990)));
+  PressKey(WXK_LEFT);
+  PressKey(WXK_RETURN);
+  ASSERT_TRUE(Closed());
+  const wxString dayText = combo_->GetTextCtrl()->GetValue();
+  EXPECT_LT(list.GetItemCount(), all);
+  EXPECT_EQ(preset.GetSelection(), 4);
+  preset.SetSelection(0);
+  panel.OnDatePresetChanged();
+  EXPECT_EQ(list.GetItemCount(), all);
+  EXPECT_TRUE(combo_->GetTextCtrl()->IsEmpty());
+
+  // Escape in the empty field's calendar, which still holds that day: the field stays empty.
+  combo_->GetTextCtrl()->SetFocus();
+  PumpFor(150ms);
+  PressKey(WXK_DOWN, wxMOD_ALT);
+  ASSERT_TRUE(PumpUntil([this] { return combo_->IsPopupShown(); }, 5s));
+  PressKey(WXK_ESCAPE);
+  ASSERT_TRUE(Closed());
+  EXPECT_TRUE(combo_->GetTextCtrl()->IsEmpty()) << combo_->GetTextCtrl()->GetValue();
+  EXPECT_FALSE(picker_->GetValue().IsValid());
+  EXPECT_EQ(preset.GetSelection(), 0);
+  EXPECT_TRUE(listsAll());
+
+  // The day typed into the field filters; its text cleared, nothing does.
+  combo_->GetTextCtrl()->SetValue(dayText);
+  PumpFor(150ms);
+  EXPECT_LT(list.GetItemCount(), all);
+  EXPECT_EQ(preset.GetSelection(), 4);
+  combo_->GetTextCtrl()->SetValue(wxString());
+  PumpFor(150ms);
+  EXPECT_EQ(list.GetItemCount(), all);
+  EXPECT_FALSE(picker_->GetValue().IsValid());
+  EXPECT_TRUE(listsAll());
 }
 
 TEST_F(DateFieldKeysTest, ACalendarOpenedByAClickAnswersTheKeysToo) {

@@ -1,6 +1,6 @@
 // The filter row on a small screen with a language whose labels are longer than English:
 // the search controls give way and the count moves before the date filter is hidden, at the
-// start and after a language change.
+// start and after a language change; a date range that cannot be shown filters nothing.
 #include <gtest/gtest.h>
 
 #include <fstream>
@@ -8,12 +8,14 @@
 
 #include <unistd.h>
 
+#include <wx/choice.h>
 #include <wx/display.h>
 
 #include "platform/text.h"
 #include "platform/user_folders.h"
 #include "services/locale_manager.h"
 #include "shell/window/export_panel.h"
+#include "shell/window/thumbs_list_ctrl.h"
 #include "shell/window/window_ids.h"
 #include "tests/shell/window/xvfb_support.h"
 
@@ -56,6 +58,14 @@ constexpr const char* kLongGerman =
     "PST_DATE_PRESET_ALL=Gesamter Zeitraum\n"
     "PST_DATE_TO=bis\n"
     "PST_EXPORT_COUNT=Wird exportiert: %d\n";
+
+// Search labels and date choices far too long for the date filter to stand beside the search.
+constexpr const char* kTooLong =
+    "APP_LANGUAGE=Zu lang\n"
+    "PST_FILTER_LABEL=In diesen Feldern der Nachrichten nach dem Text suchen:\n"
+    "PST_FILTER_APPLY=Die Nachrichten jetzt nach diesem Text durchsuchen\n"
+    "PST_DATE_PRESET_ALL=Nachrichten aus dem gesamten Zeitraum des Postfachs\n"
+    "PST_DATE_PRESET_30D=Nachrichten aus den letzten drei\xc3\x9fig Tagen bis heute\n";
 
 class LongLabelsTest : public MainWindowTest {
  protected:
@@ -112,3 +122,38 @@ TEST_F(LongLabelsTest, TheDateFilterStaysAtTheStartAndAfterALanguageChange) {
 }
 
 }  // namespace
+
+TEST_F(LongLabelsTest, ARangeTheDateFilterCannotShowFiltersNothing) {
+  if (!fs::exists(kEnron)) GTEST_SKIP() << "fixture missing: " << kEnron;
+  const std::wstring code = L"too-long-" + std::to_wstring(::getpid());
+  const LanguageFileBesideProgram tooLong(code, kTooLong);
+  MakeWindow(kEnron.wstring());
+  frame_->Raise();
+  ASSERT_TRUE(ChosenFolderReadWhole(11));
+  AttachmentExportPanel& panel = frame_->panel();
+  CThumbsListCtrl& list = frame_->list();
+  const long all = list.GetItemCount();
+  // The mailbox's messages are years old: the last 30 days leave them out.
+  auto& preset = dynamic_cast<wxChoice&>(Control(ids::kDatePreset));
+  preset.SetSelection(2);
+  panel.OnDatePresetChanged();
+  const long recent = list.GetItemCount();
+  ASSERT_LT(recent, all);
+
+  // Where the date filter has no room, its range filters nothing, also when the list is filled
+  // anew; where it is shown again, it filters again.
+  LocaleManager& languages = LocaleManager::Instance();
+  languages.SetLanguage(code);
+  frame_->ApplyLanguage();
+  PumpFor(300ms);
+  ASSERT_FALSE(preset.IsShown());
+  EXPECT_EQ(list.GetItemCount(), all);
+  panel.ApplyFilters();
+  EXPECT_EQ(list.GetItemCount(), all);
+  languages.SetLanguage(L"en");
+  frame_->ApplyLanguage();
+  PumpFor(300ms);
+  ASSERT_TRUE(preset.IsShown());
+  EXPECT_EQ(preset.GetSelection(), 2);
+  EXPECT_EQ(list.GetItemCount(), recent);
+}

@@ -224,11 +224,14 @@ TEST_F(MainWindowTest, FailedOpenLeavesTheOpenMailboxInTheWindow) {
   EXPECT_EQ(list.GetFirstSelected(), 1);
   EXPECT_EQ(list.GetItemText(1), subject);
 
-  // A mailbox header over a cut file fails on the open: the mailbox comes back on its folder.
+  // A mailbox header over a cut file fails on the open: the mailbox stays on its folder, also
+  // while the open is tried.
   const fs::path damaged = runtime_.path() / "damaged.pst";
   fs::copy_file(kEnron, damaged);
   fs::resize_file(damaged, 4096);
   frame_->OpenArchive(damaged);
+  EXPECT_EQ(TreeTexts(tree).size(), 11u);
+  EXPECT_EQ(list.GetItemCount(), rows);
   ASSERT_TRUE(PumpUntil([&] { return boxes.messages.size() == 2; }));
   ASSERT_TRUE(PumpUntil([&] { return TreeCounted(11) && !panel.IsLoadingMessages(); }));
   EXPECT_EQ(panel.archive().path, kEnron);

@@ -1,4 +1,5 @@
-// The message list's filters and column texts over hand-made rows.
+// The message list's filters and column texts over hand-made rows, and which date range
+// filters the list.
 #include <gtest/gtest.h>
 
 #include <cstdlib>
@@ -6,6 +7,7 @@
 #include <optional>
 #include <string>
 
+#include "shell/window/date_range_filter.h"
 #include "shell/window/message_filters.h"
 #include "shell/window/message_row_text.h"
 
@@ -154,6 +156,35 @@ TEST(MessageFilters, OneSidedDateRange) {
   EXPECT_TRUE(MessageRowFilter(filter).Passes(row));
   row.deliveryTime = Filetime(989539200);  // 2001-05-11 00:00 UTC
   EXPECT_FALSE(MessageRowFilter(filter).Passes(row));
+}
+
+// Only a range the fields show on screen filters, and the list is filtered again whenever
+// that range changes: a day chosen or cleared, the date filter hidden or shown again.
+TEST(DateRangeFilter, OnlyTheRangeOnScreenFilters) {
+  const DateRange none;
+  const DateRange lastMonth{LocalDay{2026, 11, 16}, LocalDay{2026, 12, 15}};
+  const DateRange untilDay{std::nullopt, LocalDay{2026, 12, 15}};
+  DateRangeFilter dates;
+  EXPECT_EQ(dates.Filtering(lastMonth), lastMonth);
+  EXPECT_FALSE(dates.NeedsRefill(none));
+  EXPECT_TRUE(dates.NeedsRefill(lastMonth));
+  dates.Applied(dates.Filtering(lastMonth));
+  EXPECT_FALSE(dates.NeedsRefill(lastMonth));
+  // One field emptied.
+  EXPECT_TRUE(dates.NeedsRefill(untilDay));
+
+  // Hidden, the range filters nothing, and the list filtered with it is filtered anew.
+  dates.SetShown(false);
+  EXPECT_EQ(dates.Filtering(lastMonth), none);
+  EXPECT_TRUE(dates.NeedsRefill(lastMonth));
+  dates.Applied(dates.Filtering(lastMonth));
+  EXPECT_FALSE(dates.NeedsRefill(lastMonth));
+  EXPECT_FALSE(dates.NeedsRefill(untilDay));  // a change out of sight changes nothing
+
+  // Shown again, it filters again.
+  dates.SetShown(true);
+  EXPECT_TRUE(dates.NeedsRefill(lastMonth));
+  EXPECT_FALSE(dates.NeedsRefill(none));
 }
 
 TEST(MessageRowText, SizesAndSenders) {

@@ -439,4 +439,42 @@ TEST_F(PreviewTest, ALatin1BodyAndANonAsciiSenderShowInOneCharset) {
       << view.GetCurrentTitle();
 }
 
+// A failed open leaves the window as it was, also while the open is tried: the mailbox, the
+// clicked message and its page in the preview.
+TEST_F(PreviewTest, AFailedOpenKeepsTheClickedMessageInThePreview) {
+  const long clicked = RowOf(L"Latin-1");
+  ASSERT_GT(clicked, 0);
+  ClickRow(clicked);
+  ShownPage({});
+  wxWebView& view = *frame_->previewHost().view();
+  const wxString title = wxString::FromUTF8("Caf\xc3\xa9 cr\xc3\xa8me");
+  ASSERT_TRUE(PumpUntil([&] { return view.GetCurrentTitle() == title; }, 10s));
+  const fs::path shownFolder = frame_->previewRequests().shownFolder();
+  const int32_t generation = frame_->previewRequests().generation();
+
+  // The first 4 KiB of the mailbox: its magic, and nothing an open can read.
+  const fs::path cut = runtime_.path() / "cut.pst";
+  {
+    std::ifstream in(mailbox_, std::ios::binary);
+    std::string head(4096, '\0');
+    in.read(head.data(), static_cast<std::streamsize>(head.size()));
+    std::ofstream(cut, std::ios::binary) << head;
+  }
+  const std::size_t folders = TreeTexts(*panel().tree()).size();
+  long rowsUnderBox = 0;
+  SnapshotBoxCatcher boxes([&] { rowsUnderBox = list().GetItemCount(); });
+  frame_->OpenArchive(cut);
+  EXPECT_EQ(list().GetItemCount(), 3);
+  EXPECT_EQ(TreeTexts(*panel().tree()).size(), folders);
+  ASSERT_TRUE(PumpUntil([&] { return !boxes.messages.empty() && !frame_->IsOpening(); }, 60s));
+  EXPECT_EQ(rowsUnderBox, 3);
+  PumpFor(500ms);
+  EXPECT_EQ(panel().archive().path, mailbox_);
+  EXPECT_EQ(list().GetFirstSelected(), clicked);
+  EXPECT_EQ(frame_->previewRequests().generation(), generation);
+  EXPECT_EQ(frame_->previewRequests().shownFolder(), shownFolder);
+  EXPECT_TRUE(fs::exists(shownFolder / "preview.html"));
+  EXPECT_EQ(view.GetCurrentTitle(), title);
+}
+
 }  // namespace

@@ -1,7 +1,6 @@
 // The window on a small screen under a window manager, at scale 1 (1024 x 600) and at scale 2
 // (2048 x 1200): nothing cut or overlapped, no control below its least size, and a Tab walk
 // with real key events that stops at every control, inside the window, showing the focus.
-#include <dlfcn.h>
 #include <glib.h>
 #include <gtest/gtest.h>
 
@@ -89,24 +88,8 @@ class SmallScreenTest : public MainWindowTest {
   }
   wxWindow& Control(int id) { return *frame_->content().FindWindow(id); }
   std::string Scale() { return frame_->GetContentScaleFactor() > 1.5 ? "scale2" : "scale1"; }
-  // The content's own control that holds the focus; nullptr for none. The toolkit's own
-  // widget is asked where the toolkit does not name it (inside a drop-down list).
-  wxWindow* FocusedControl() {
-    wxWindow* focus = wxWindow::FindFocus();
-    while (focus != nullptr && focus->GetParent() != &frame_->content()) focus = focus->GetParent();
-    if (focus != nullptr) return focus;
-    using GetFocus = void* (*)(void* window);
-    using IsAncestor = int (*)(void* widget, void* ancestor);
-    static const auto getFocus = reinterpret_cast<GetFocus>(dlsym(RTLD_DEFAULT, "gtk_window_get_focus"));
-    static const auto isAncestor = reinterpret_cast<IsAncestor>(dlsym(RTLD_DEFAULT, "gtk_widget_is_ancestor"));
-    if (getFocus == nullptr || isAncestor == nullptr) return nullptr;
-    void* widget = getFocus(frame_->GetHandle());
-    if (widget == nullptr) return nullptr;
-    for (wxWindow* child : frame_->content().GetChildren()) {
-      if (child->GetHandle() == widget || isAncestor(widget, child->GetHandle()) != 0) return child;
-    }
-    return nullptr;
-  }
+  // The content's own control that holds the focus; nullptr for none.
+  wxWindow* FocusedControl() { return FocusedChildOf(frame_->content()); }
   // Every shown control lies inside the content, none over another, and none is given less
   // than its least width.
   void CheckPlacement(const std::string& when) {

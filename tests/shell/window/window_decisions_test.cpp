@@ -42,31 +42,6 @@ TEST(CarrySelection, TheSameMessagesStaySelectedWhereverTheRefillPutsThem) {
   }
 }
 
-TEST(ListPlace, TheSelectionFocusAndTopAreFoundAgainByFolderPosition) {
-  // Rows by folder position: the folder read anew lists them in another order and without 31.
-  const std::vector<int32_t> before = {30, 31, 32, 33, 34, 35};
-  const ListPlace place = CaptureListPlace(before, {4, 1, 2}, false, {}, 2, 1);
-  EXPECT_EQ(place.selected, (std::vector<int32_t>{34, 31, 32}));
-  EXPECT_EQ(place.focused, 32);
-  EXPECT_EQ(place.top, 31);
-  EXPECT_EQ(place.LastPosition(), 34);
-  const ListPlaceRows rows = FindListPlace(place, {35, 34, 33, 32, 30});
-  EXPECT_EQ(rows.selected, (std::vector<long>{1, 3}));
-  EXPECT_EQ(rows.focused, 3);
-  EXPECT_EQ(rows.top, -1);  // no longer listed
-
-  // Every message selected is kept as such, with the messages left out of it, not as its
-  // rows; an empty list has no place.
-  const ListPlace every = CaptureListPlace(before, {0, 2, 3, 4, 5}, true, {1}, 0, 0);
-  EXPECT_TRUE(every.every);
-  EXPECT_TRUE(every.selected.empty());
-  EXPECT_EQ(every.leftOut, std::vector<int32_t>{31});
-  EXPECT_EQ(FindListPlace(every, {35, 31}).leftOut, std::vector<long>{1});
-  const ListPlace nowhere = CaptureListPlace({}, {}, false, {}, -1, -1);
-  EXPECT_EQ(nowhere.LastPosition(), -1);
-  EXPECT_EQ(FindListPlace(nowhere, before).focused, -1);
-}
-
 TEST(PreviewForSelection, KeepsItsMessageWhileSelectedElseShowsTheFirstSelectedOrNothing) {
   using Kind = PreviewChange::Kind;
   struct Case {

@@ -1,5 +1,6 @@
 #include "tests/shell/window/xvfb_support.h"
 
+#include <dlfcn.h>
 #include <glib.h>
 #include <unistd.h>
 
@@ -47,6 +48,23 @@ void PressKey(int keyCode, int modifiers) {
   wxUIActionSimulator input;
   input.Char(keyCode, modifiers);
   PumpFor(std::chrono::milliseconds(150));
+}
+
+wxWindow* FocusedChildOf(wxWindow& content) {
+  wxWindow* focus = wxWindow::FindFocus();
+  while (focus != nullptr && focus->GetParent() != &content) focus = focus->GetParent();
+  if (focus != nullptr) return focus;
+  using GetFocus = void* (*)(void* window);
+  using IsAncestor = int (*)(void* widget, void* ancestor);
+  static const auto getFocus = reinterpret_cast<GetFocus>(dlsym(RTLD_DEFAULT, "gtk_window_get_focus"));
+  static const auto isAncestor = reinterpret_cast<IsAncestor>(dlsym(RTLD_DEFAULT, "gtk_widget_is_ancestor"));
+  if (getFocus == nullptr || isAncestor == nullptr) return nullptr;
+  void* widget = getFocus(wxGetTopLevelParent(&content)->GetHandle());
+  if (widget == nullptr) return nullptr;
+  for (wxWindow* child : content.GetChildren()) {
+    if (child->GetHandle() == widget || isAncestor(widget, child->GetHandle()) != 0) return child;
+  }
+  return nullptr;
 }
 
 int BoxCatcher::Enter(wxDialog* dialog) {
@@ -205,6 +223,16 @@ bool MainWindowTest::TreeCounted(size_t folders) {
     if (!text.EndsWith(L")")) return false;
   }
   return !frame_->IsOpening();
+}
+
+bool MainWindowTest::ChosenFolderReadWhole(size_t folders) {
+  AttachmentExportPanel& panel = frame_->panel();
+  const auto folderChosen = [&] {
+    return TreeCounted(folders) && panel.currentFolder() >= 0 && !panel.IsLoadingMessages();
+  };
+  if (!PumpUntil(folderChosen)) return false;
+  panel.LoadRestOfFolder({});
+  return PumpUntil([&] { return panel.IsFolderReadWhole() && !panel.IsLoadingMessages(); });
 }
 
 wxString MainWindowTest::Label(int id) { return frame_->content().FindWindow(id)->GetLabel(); }

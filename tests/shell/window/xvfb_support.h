@@ -78,6 +78,10 @@ void ClickAt(wxWindow& window, const wxPoint& clientPoint);
 
 // A key typed through the X server into the focused control; the events run a while after.
 void PressKey(int keyCode, int modifiers = 0);
+// The child of content that holds the focus, or holds the window that does; nullptr for none.
+// The toolkit's own widget is asked where the toolkit does not name it (inside a drop-down
+// list).
+wxWindow* FocusedChildOf(wxWindow& content);
 
 // Regular files below folder, the export's report apart.
 int CountExportedFiles(const std::filesystem::path& folder);
@@ -95,6 +99,9 @@ class MainWindowTest : public ::testing::Test {
   CQuorvaleDlg* MakeWindow(const std::wstring& pathToOpen = {}, HelpEndpoints endpoints = {});
   // Counting has ended when every folder shows its count.
   bool TreeCounted(size_t folders);
+  // Once the open mailbox of that many folders is counted and its first folder with mail
+  // chosen: that folder read to its end. False when it did not come to that.
+  bool ChosenFolderReadWhole(size_t folders);
   wxString Label(int id);
   void TearDown() override;
 
