@@ -79,6 +79,8 @@ constexpr BuiltinText kRows[] = {
     {L"PST_EXPORT_DONE", L"Exported %d message(s).\r\nOutput folder:\r\n%s\r\n\r\nPDF files are in PST subfolders under this path (unless you use Overwrite originals)."},
     {L"PST_EXPORT_DONE_FLAT", L"Exported %d message(s).\r\nOutput folder:\r\n%s"},
     {L"PST_MERGE_SINGLE", L"Merge all into one PDF"},
+    {L"EML_INCLUDE_IMAGES", L"Include images in PDF"},
+    {L"EML_PAGE_BREAK", L"Start each email on a new page"},
     {L"PST_MERGE_DONE", L"Merged %d message(s) into combined.pdf.\r\nOutput folder:\r\n%s"},
     // Widget kit and its settings page.
     {L"UI_SET_TITLE", L"Settings"},

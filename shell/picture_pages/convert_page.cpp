@@ -77,7 +77,7 @@ void CPageConvert::Relocalize() {
   combine_->SetLabel(PageText(L"PST_EXPORT_MESSAGES"));
   includeImages_->SetLabel(PageText(L"EML_INCLUDE_IMAGES"));
   mergeSingle_->SetLabel(PageText(L"PST_MERGE_SINGLE"));
-  pageBreak_->SetLabel(L"Start each email on a new page");
+  pageBreak_->SetLabel(PageText(L"EML_PAGE_BREAK"));
   LayoutOutput();
 }
 

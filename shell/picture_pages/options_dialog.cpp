@@ -60,6 +60,12 @@ COptionsDlg::COptionsDlg(wxWindow* parent, std::function<void()> reapplyTexts)
   Bind(wxEVT_SIZE, [this](wxSizeEvent&) { LayoutWhole(); });
   Fit();
   CentreOnParent();
+  // Shown the first time, the window manager may place the dialog at the screen's corner
+  // whatever was asked before: it is centred again once it is shown.
+  Bind(wxEVT_SHOW, [this](wxShowEvent& event) {
+    event.Skip();
+    if (event.IsShown()) CallAfter([this] { CentreOnParent(); });
+  });
 }
 
 void COptionsDlg::LayoutWhole() {

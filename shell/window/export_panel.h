@@ -211,6 +211,8 @@ class AttachmentExportPanel {
   // Runs the hook of a read to the folder's end once every row is in the list.
   void FinishRestLoad();
   void FillFolderTree();
+  // Removes every folder row and the tip the tree showed for one.
+  void ClearFolderTree();
   void ExpandAllFolders();
   // The tree asks for the width of its widest row; the panel is laid out again when it changes.
   void FitTreeWidth();

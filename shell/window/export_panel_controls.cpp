@@ -270,7 +270,7 @@ void AttachmentExportPanel::EnableControls(bool enable) {
                  ids::kDedup, ids::kOverwrite, ids::kCsv, ids::kOnlyWithAttach,
                  ids::kSkipSmallKb, ids::kApplyFilter, ids::kSearchKind, ids::kSearchEdit,
                  ids::kDatePreset, ids::kDateFrom, ids::kDateTo, ids::kAddFiles, ids::kOptions,
-                 ids::kDestination}) {
+                 ids::kDestination, ids::kBrowse}) {
     if (wxWindow* control = Control(id)) control->Enable(enable);
   }
   if (enable) EnableTypeBoxes();

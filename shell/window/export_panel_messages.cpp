@@ -80,15 +80,18 @@ FixedColumnWidths AttachmentExportPanel::ListColumnNeeds() const {
   const auto textWidth = [this](const wxString& text) {
     return list_.GetTextExtent(text).GetWidth() + list_.FromDIP(16);
   };
+  const auto titleWidth = [&textWidth](int column) {
+    return textWidth(LocaleManager::Instance().GetText(kColumns[column].titleKey));
+  };
   FixedColumnWidths fixed;
   // The dates as the user's format writes them, and their column title.
-  fixed.date = std::max(textWidth(WidestMessageDate()),
-                        textWidth(LocaleManager::Instance().GetText(kColumns[kColDate].titleKey)));
-  fixed.size = std::max(textWidth(L"000.0 KB"),
-                        textWidth(LocaleManager::Instance().GetText(kColumns[kColSize].titleKey)));
-  fixed.attachments =
-      textWidth(LocaleManager::Instance().GetText(kColumns[kColAttachments].titleKey));
+  fixed.date = std::max(textWidth(WidestMessageDate()), titleWidth(kColDate));
+  fixed.size = std::max(textWidth(L"000.0 KB"), titleWidth(kColSize));
+  fixed.attachments = titleWidth(kColAttachments);
   fixed.subjectWanted = list_.GetTextExtent(wxString(L'x', 40)).GetWidth();
+  fixed.subjectTitle = titleWidth(kColSubject);
+  fixed.fromTitle = titleWidth(kColFrom);
+  fixed.toTitle = titleWidth(kColTo);
   return fixed;
 }
 

@@ -72,7 +72,7 @@ int32_t AttachmentExportPanel::FolderOfItem(const wxTreeItemId& item) const {
 }
 
 void AttachmentExportPanel::FillFolderTree() {
-  tree_->DeleteChildren(tree_->GetRootItem());
+  ClearFolderTree();
   const std::vector<PstFolderInfo>& folders = archive_->folders;
   folderItems_.assign(folders.size(), wxTreeItemId());
   const bool foldersMode = IsFoldersMode();
@@ -91,6 +91,12 @@ void AttachmentExportPanel::FillFolderTree() {
     folderItems_[i] = item;
     UpdateFolderText(static_cast<int32_t>(i));
   }
+}
+
+void AttachmentExportPanel::ClearFolderTree() {
+  tree_->DeleteChildren(tree_->GetRootItem());
+  // The tip of a row that is gone goes with it.
+  tree_->UnsetToolTip();
 }
 
 void AttachmentExportPanel::ExpandAllFolders() {
@@ -177,7 +183,7 @@ void AttachmentExportPanel::Reset() {
   loader_.Stop();
   StopFolderCounting();
   archive_->Close();
-  if (tree_ != nullptr) tree_->DeleteChildren(tree_->GetRootItem());
+  if (tree_ != nullptr) ClearFolderTree();
   folderItems_.clear();
   treeWanted_ = 0;
   treeLeast_ = 0;

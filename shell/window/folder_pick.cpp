@@ -12,17 +12,22 @@ namespace {
 constexpr std::uint32_t kStepOk = 0;
 constexpr std::uint32_t kStepFailed = 0x80004005;
 
+bool IsExistingFolder(const std::wstring& path) {
+  const std::filesystem::path folder(platform::WideToUtf8(path));
+  std::error_code error;
+  return !path.empty() && folder.is_absolute() && std::filesystem::is_directory(folder, error);
+}
+
 }  // namespace
 
 FolderPickResult ClassifyFolderPick(bool shown, bool accepted, const std::wstring& path) {
   if (!shown) return FolderPickResult::kFailed;
   if (!accepted) return FolderPickResult::kCancelled;
-  const std::filesystem::path folder(platform::WideToUtf8(path));
-  std::error_code error;
-  if (path.empty() || !folder.is_absolute() || !std::filesystem::is_directory(folder, error)) {
-    return FolderPickResult::kNoPath;
-  }
-  return FolderPickResult::kChosen;
+  return IsExistingFolder(path) ? FolderPickResult::kChosen : FolderPickResult::kNoPath;
+}
+
+std::wstring ChooserStartFolder(const std::wstring& fieldText) {
+  return IsExistingFolder(fieldText) ? fieldText : std::wstring();
 }
 
 const wchar_t* FolderPickBoxKey(FolderPickResult result) {

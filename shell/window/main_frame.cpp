@@ -7,6 +7,7 @@
 #include "shell/picture_pages/dib_static.h"
 #include "shell/picture_pages/options_dialog.h"
 #include "shell/window/about_dialog.h"
+#include "shell/window/button_widths.h"
 #include "shell/window/control_placement.h"
 #include "shell/window/export_panel.h"
 #include "shell/window/focus_ring.h"
@@ -233,6 +234,7 @@ void CQuorvaleDlg::LayoutControls() {
     window_layout::WidenLabel(placed, ids::kDestinationLabel, ids::kDestination,
                               label->GetBestSize().GetWidth());
   }
+  window_layout::WidenButtons(placed, ButtonWidthNeeds(*content_));
   window_layout::WidenProgressBar(placed, FromDIP(window_layout::kProgressBarMinWidth));
   if (const wxWindow* status = content_->FindWindow(ids::kStatusText)) {
     const int designed = placed[ids::kStatusText].width;

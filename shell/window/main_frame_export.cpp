@@ -66,7 +66,9 @@ void CQuorvaleDlg::OnStart() {
 }
 
 void CQuorvaleDlg::OnChooseDestination() {
-  wxDirDialog dialog(this, ChooserTitle(Text(L"IDC_STATIC_DEST")), wxString(),
+  const auto* field = dynamic_cast<wxComboBox*>(content_->FindWindow(ids::kDestination));
+  const std::wstring start = ChooserStartFolder(field != nullptr ? field->GetValue().ToStdWstring() : L"");
+  wxDirDialog dialog(this, ChooserTitle(Text(L"IDC_STATIC_DEST")), start,
                      wxDD_DEFAULT_STYLE | wxDD_DIR_MUST_EXIST);
   const bool shown = dialog.GetHandle() != nullptr;
   const bool accepted = shown && dialog.ShowModal() == wxID_OK;

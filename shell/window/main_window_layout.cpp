@@ -114,6 +114,34 @@ void WidenLabel(std::map<int, Rect>& placed, int labelId, int followerId, int te
   follower->second.width = std::max(0, follower->second.width - more);
 }
 
+void WidenButtons(std::map<int, Rect>& placed, const std::map<int, int>& needs) {
+  // What the placed button takes more; 0 for a button neither placed nor named.
+  const auto grow = [&](int id) {
+    const auto button = placed.find(id);
+    const auto need = needs.find(id);
+    if (button == placed.end() || need == needs.end()) return 0;
+    const int more = std::max(0, need->second - button->second.width);
+    button->second.width += more;
+    return more;
+  };
+  int movedRight = 0;
+  for (int id : {ids::kAddFiles, ids::kAddFolder, ids::kRemoveSelected, ids::kRemoveAll}) {
+    if (placed.count(id) != 0) placed[id].x += movedRight;
+    movedRight += grow(id);
+  }
+  int movedLeft = 0;
+  for (int id : {ids::kStart, ids::kOptions}) {
+    movedLeft += grow(id);
+    if (placed.count(id) != 0) placed[id].x -= movedLeft;
+  }
+  for (int id : {ids::kProgress, ids::kStatusText, ids::kBrowse}) {
+    if (placed.count(id) != 0) placed[id].x -= movedLeft;
+  }
+  if (const auto field = placed.find(ids::kDestination); field != placed.end()) {
+    field->second.width = std::max(0, field->second.width - movedLeft);
+  }
+}
+
 void WidenProgressBar(std::map<int, Rect>& placed, int minWidth) {
   const auto bar = placed.find(ids::kProgress);
   const auto status = placed.find(ids::kStatusText);

@@ -45,6 +45,13 @@ std::map<int, Rect> LayoutMainWindow(Size client);
 // starts that much further right and keeps its right edge.
 void WidenLabel(std::map<int, Rect>& placed, int labelId, int followerId, int textWidth);
 
+// Buttons narrower than their texts take the widths they need. The left button row grows
+// to the right, each button moving right by what those before it took; Start and Options
+// grow to the left, the progress bar, status text and browse button moving left with them
+// out of the destination field.
+// needs holds the widths by control id; a button not named keeps its width.
+void WidenButtons(std::map<int, Rect>& placed, const std::map<int, int>& needs);
+
 // The progress bar's least width in pixels at scale 1: narrower, its moving block is hard to
 // follow.
 constexpr int kProgressBarMinWidth = 160;

@@ -6,19 +6,23 @@
 
 #include "shell/window/message_row_text.h"
 
-// The widths the date, size and attachment columns need for their longest texts, and the
-// width a subject wants (some forty characters).
+// The widths the date, size and attachment columns need for their longest texts, the width
+// a subject wants (some forty characters), and the widths the titles of the subject, sender
+// and recipients columns need (0: none beyond kMinimumTextColumn).
 struct FixedColumnWidths {
   int date = 120;
   int size = 80;
   int attachments = 80;
   int subjectWanted = 300;
+  int subjectTitle = 0;
+  int fromTitle = 0;
+  int toTitle = 0;
 };
 
 // The fixed columns get what they need; the subject then gets the width it wants, and at
 // least half of the rest, before the sender and the recipients share what remains; each
-// text column at least kMinimumTextColumn. The widths add up to width whenever those
-// minimums leave room.
+// text column at least kMinimumTextColumn and the width of its title. The widths add up to
+// width whenever those minimums leave room.
 inline constexpr int kMinimumTextColumn = 60;
 // What the sender and the recipients each want beside a subject of its wanted width.
 inline constexpr int kWantedAddressColumn = 120;

@@ -1,10 +1,13 @@
 // The Options dialog from the main window's button: every control reaches the settings on
 // Enter, the language change re-labels the window and is saved, a resolution out of range
-// keeps the dialog open, and Escape stores nothing.
+// keeps the dialog open, Escape stores nothing, and the first opening is whole and centred
+// over the window.
 #include <glib.h>
+#include <cstdlib>
 #include <gtest/gtest.h>
 
 #include <wx/checkbox.h>
+#include <wx/display.h>
 #include <wx/choice.h>
 #include <wx/radiobut.h>
 #include <wx/sizer.h>
@@ -127,8 +130,10 @@ TEST_F(OptionsDialogTest, TheFirstOpeningShowsEveryControlWhole) {
   const xvfbtest::ToolkitMessageCounter warnings(G_LOG_LEVEL_WARNING);
   std::vector<std::string> cut;
   wxSize tiff, tiffBest;
+  wxRect dialogRect;
   ModalDriver driver([&](wxDialog& dialog) {
     xvfbtest::PumpFor(300ms);
+    dialogRect = dialog.GetScreenRect();
     cut = dialogtest::CutOffControls(dialog);
     const auto& tiffList = FindControl<wxChoice>(dialog, Id::kTiff);
     tiff = tiffList.GetSize();
@@ -141,6 +146,15 @@ TEST_F(OptionsDialogTest, TheFirstOpeningShowsEveryControlWhole) {
   EXPECT_GE(tiff.GetWidth(), tiffBest.GetWidth());
   EXPECT_GE(tiff.GetHeight(), tiffBest.GetHeight());
   EXPECT_EQ(warnings.count(), 0);
+  // Centred over the main window where the screen has room for it there.
+  const wxRect frameRect = frame_->GetScreenRect();
+  const wxPoint frameCentre = (frameRect.GetTopLeft() + frameRect.GetBottomRight()) / 2;
+  const wxRect centred(frameCentre - wxPoint(dialogRect.width / 2, dialogRect.height / 2), dialogRect.GetSize());
+  if (wxDisplay(0u).GetGeometry().Contains(centred)) {
+    const wxPoint offset = (dialogRect.GetTopLeft() + dialogRect.GetBottomRight()) / 2 - frameCentre;
+    EXPECT_LE(std::abs(offset.x) + std::abs(offset.y), 40)
+        << "at " << dialogRect.x << "," << dialogRect.y << ", not over " << frameRect.x << "," << frameRect.y;
+  }
 }
 
 }  // namespace

@@ -1,18 +1,26 @@
-// The filter row on a small screen with a language whose labels are longer than English:
-// the search controls give way and the count moves before the date filter is hidden, at the
-// start and after a language change; a date range that cannot be shown filters nothing.
+// The window on a small screen with languages whose labels are longer than English: the
+// search controls give way and the count moves before the date filter is hidden, at the start
+// and after a language change; a date range that cannot be shown filters nothing; every
+// button and column title takes the width its text needs.
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <cwctype>
 #include <fstream>
+#include <iterator>
+#include <map>
 #include <string>
+#include <vector>
 
 #include <unistd.h>
 
+#include <wx/button.h>
 #include <wx/choice.h>
 #include <wx/display.h>
 
 #include "platform/text.h"
 #include "platform/user_folders.h"
+#include "services/builtin_text_table.h"
 #include "services/locale_manager.h"
 #include "shell/window/export_panel.h"
 #include "shell/window/thumbs_list_ctrl.h"
@@ -67,6 +75,56 @@ constexpr const char* kTooLong =
     "PST_DATE_PRESET_ALL=Nachrichten aus dem gesamten Zeitraum des Postfachs\n"
     "PST_DATE_PRESET_30D=Nachrichten aus den letzten drei\xc3\x9fig Tagen bis heute\n";
 
+// A language file's lines with each text longer by percent of its length (rounded up): the
+// letters of the text itself again after its first word, so that marks, formats and what
+// ends it stay. Texts of more than one line are left out.
+std::string LongerTexts(const std::map<std::wstring, std::wstring>& texts, int percent) {
+  std::string lines;
+  for (const auto& [key, text] : texts) {
+    if (key == L"APP_LANGUAGE" || text.find_first_of(L"\r\n") != std::wstring::npos) continue;
+    std::wstring letters;
+    std::copy_if(text.begin(), text.end(), std::back_inserter(letters), [](wchar_t c) { return c > 127 || std::iswalnum(c); });
+    if (letters.empty()) letters = L"x";
+    const std::size_t more = (text.size() * static_cast<std::size_t>(percent) + 99) / 100;
+    std::wstring padding;
+    while (padding.size() < more) padding += letters;
+    padding.resize(more);
+    const std::size_t firstWordEnd = std::min(text.size(), text.find_first_not_of(
+        L"abcdefghijklmnopqrstuvwxyzABCDEFGHIJKLMNOPQRSTUVWXYZ\u00e4\u00f6\u00fc\u00df",
+        text.find_first_not_of(L" ")));
+    lines += platform::WideToUtf8(key + L"=" + text.substr(0, firstWordEnd) + padding +
+                                  text.substr(firstWordEnd)) + "\n";
+  }
+  return lines;
+}
+
+// Every built-in English text.
+std::map<std::wstring, std::wstring> EnglishTexts() {
+  std::map<std::wstring, std::wstring> texts;
+  for (const services::BuiltinText& row : services::ProgramTextRows()) texts[std::wstring(row.key)] = row.text;
+  return texts;
+}
+
+// The window's buttons, column titles and filter row in German.
+const std::map<std::wstring, std::wstring> kGerman = {
+    {L"IDC_OPTIONS", L"Optionen"},
+    {L"IDC_START", L"Starten"},
+    {L"IDC_STOP", L"Anhalten"},
+    {L"IDC_STATIC_DEST", L"Ziel"},
+    {L"PST_OPEN_FILE", L"PST-Datei \u00f6ffnen..."},
+    {L"PST_COL_SUBJECT", L"Betreff"},
+    {L"PST_COL_FROM", L"Absender"},
+    {L"PST_COL_TO", L"Empf\u00e4nger"},
+    {L"PST_COL_DATE", L"Datum"},
+    {L"PST_COL_SIZE", L"Gr\u00f6\u00dfe"},
+    {L"PWX_COL_ATTACH", L"Anh\u00e4nge"},
+    {L"PST_FILTER_LABEL", L"Suchen in:"},
+    {L"PST_FILTER_APPLY", L"Suchen"},
+    {L"PST_DATE_LABEL", L"Datum:"},
+    {L"PST_DATE_PRESET_ALL", L"Gesamter Zeitraum"},
+    {L"PST_EXPORT_COUNT", L"Wird exportiert: %d"},
+};
+
 class LongLabelsTest : public MainWindowTest {
  protected:
   void SetUp() override {
@@ -100,6 +158,61 @@ class LongLabelsTest : public MainWindowTest {
     EXPECT_TRUE(area.Contains(count.GetRect()));
   }
 };
+
+// Each shown button narrower than its text with the toolkit's frame, or outside the content,
+// and each column of the message list narrower than its title with the header's margins.
+std::vector<std::string> CutLabels(CQuorvaleDlg& frame) {
+  std::vector<std::string> cut;
+  wxWindow& content = frame.content();
+  const wxRect area(content.GetClientSize());
+  for (wxWindow* child : content.GetChildren()) {
+    auto* button = dynamic_cast<wxButton*>(child);
+    if (button == nullptr || !button->IsShown()) continue;
+    const wxString text = wxControl::RemoveMnemonics(button->GetLabel());
+    const int need = button->GetTextExtent(text).GetWidth() + button->FromDIP(16);
+    const wxRect rect = button->GetRect();
+    if (rect.width < need || !area.Contains(rect)) {
+      cut.push_back(text.utf8_string() + " " + std::to_string(rect.width) + " of " + std::to_string(need));
+    }
+  }
+  CThumbsListCtrl& list = frame.list();
+  for (int column = 0; column < list.GetColumnCount(); ++column) {
+    wxListItem item;
+    item.SetMask(wxLIST_MASK_TEXT);
+    list.GetColumn(column, item);
+    const int need = list.GetTextExtent(item.GetText()).GetWidth() + list.FromDIP(10);
+    if (list.GetColumnWidth(column) < need) {
+      cut.push_back(item.GetText().utf8_string() + " " + std::to_string(list.GetColumnWidth(column)) +
+                    " of " + std::to_string(need));
+    }
+  }
+  return cut;
+}
+
+TEST_F(LongLabelsTest, ButtonsAndColumnTitlesTakeTheWidthOfTheirTexts) {
+  struct Case {
+    const char* name;
+    std::map<std::wstring, std::wstring> texts;
+    int percentLonger;
+  };
+  const Case cases[] = {{"English a fifth longer", EnglishTexts(), 20},
+                        {"German an eighth longer", kGerman, 13}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    const std::wstring code = L"long-" + std::to_wstring(::getpid());
+    const LanguageFileBesideProgram language(code, "APP_LANGUAGE=Long\n" + LongerTexts(c.texts, c.percentLonger));
+    LocaleManager::Instance().SetLanguage(code);
+    if (frame_ == nullptr) {
+      MakeWindow(kEnron.wstring());
+    } else {
+      frame_->ApplyLanguage();
+    }
+    ASSERT_TRUE(PumpUntil([this] { return !frame_->IsOpening() && frame_->panel().currentFolder() >= 0; }, 60s));
+    frame_->Raise();
+    PumpFor(300ms);
+    EXPECT_TRUE(CutLabels(*frame_).empty()) << ::testing::PrintToString(CutLabels(*frame_));
+  }
+}
 
 TEST_F(LongLabelsTest, TheDateFilterStaysAtTheStartAndAfterALanguageChange) {
   const std::wstring code = L"de-long-" + std::to_wstring(::getpid());

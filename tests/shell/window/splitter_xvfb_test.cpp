@@ -6,6 +6,7 @@
 
 #include <functional>
 #include <map>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -111,14 +112,14 @@ class SplitterTest : public MainWindowTest {
                             rect.GetRight() < tree.GetClientSize().GetWidth();
         const bool nameStart = nameShown.EndsWith(L"\u2026") && nameShown.length() > 1 &&
                                whole.StartsWith(nameShown.Left(nameShown.length() - 1));
-        bool wholeTip = true;
-        if (shown != whole) {
-          ++cut;
-          wxTreeEvent tip(wxEVT_TREE_ITEM_GETTOOLTIP, &tree, item);
-          tree.GetEventHandler()->ProcessEvent(tip);
-          wholeTip = tip.IsAllowed() && tip.GetLabel() == whole;
-        }
-        if (!inside || !shown.EndsWith(count) || (shown != whole && (!nameStart || !wholeTip))) {
+        // A cut row's tip is its whole text; a whole row has none, which removes the tip of
+        // the row before (an event left unhandled would keep it).
+        wxTreeEvent tip(wxEVT_TREE_ITEM_GETTOOLTIP, &tree, item);
+        const bool handled = tree.GetEventHandler()->ProcessEvent(tip);
+        const bool rightTip = shown != whole ? tip.IsAllowed() && tip.GetLabel() == whole
+                                             : handled && !tip.IsAllowed();
+        if (shown != whole) ++cut;
+        if (!inside || !shown.EndsWith(count) || !rightTip || (shown != whole && !nameStart)) {
           faults.push_back((shown + L" of " + whole).utf8_string());
         }
         walk(item);
@@ -170,6 +171,34 @@ TEST_F(SplitterTest, IsSeenMovesAndKeepsTheTreeToWhatItsRowsNeed) {
   const auto [faults, cut] = RowsCut();
   EXPECT_TRUE(faults.empty()) << TreeWidth() << ": " << ::testing::PrintToString(faults);
   EXPECT_GT(cut, 0) << "no row is cut at " << TreeWidth();
+
+  // The pointer over a cut row shows its whole text as the tree's tip; the tip goes with
+  // its row when the tree is filled anew.
+  wxTreeCtrl& tree = *frame_->panel().tree();
+  std::optional<wxPoint> cutRow;
+  std::function<void(const wxTreeItemId&)> findCut = [&](const wxTreeItemId& parent) {
+    wxTreeItemIdValue cookie;
+    for (wxTreeItemId item = tree.GetFirstChild(parent, cookie); item.IsOk() && !cutRow;
+         item = tree.GetNextChild(parent, cookie)) {
+      if (tree.GetItemText(item) != WholeFolderRowText(tree, item)) {
+        tree.EnsureVisible(item);
+        PumpFor(100ms);
+        wxRect rect;
+        if (tree.GetBoundingRect(item, rect, true)) {
+          cutRow = tree.ClientToScreen(wxPoint(rect.x + std::min(rect.width / 2, 20), rect.y + rect.height / 2));
+        }
+      }
+      findCut(item);
+    }
+  };
+  findCut(tree.GetRootItem());
+  ASSERT_TRUE(cutRow);
+  wxUIActionSimulator().MouseMove(*cutRow);
+  ASSERT_TRUE(PumpUntil([&tree] { return tree.GetToolTip() != nullptr; }, 5s)) << "no tip over a cut row";
+  EXPECT_TRUE(tree.GetToolTipText().EndsWith(L")")) << tree.GetToolTipText();
+  frame_->OpenArchive(kEnron);
+  ASSERT_TRUE(PumpUntil([this] { return !frame_->IsOpening() && frame_->panel().currentFolder() >= 0; }, 60s));
+  EXPECT_EQ(tree.GetToolTip(), nullptr) << "the tip of the mailbox before stays: " << tree.GetToolTipText();
 }
 
 }  // namespace

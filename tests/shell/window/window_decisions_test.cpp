@@ -165,7 +165,7 @@ TEST(ExportStatusLine, TheCountStaysFirstWhenAMailboxWaits) {
             L"b.ost opens when the export ends.");
 }
 
-TEST(FolderPick, EachOutcomeShowsItsBoxAndFailuresGiveTheirLogLine) {
+TEST(FolderPick, EachOutcomeShowsItsBoxFailuresGiveTheirLogLineAndTheChooserStartsAtAFolder) {
   testsupport::ScratchFolder scratch;
   const std::filesystem::path file = scratch.path() / "file.txt";
   std::ofstream(file) << "x";
@@ -190,6 +190,12 @@ TEST(FolderPick, EachOutcomeShowsItsBoxAndFailuresGiveTheirLogLine) {
     const wchar_t* box = FolderPickBoxKey(result);
     EXPECT_EQ(box == nullptr ? std::wstring() : std::wstring(box),
               c.box == nullptr ? std::wstring() : std::wstring(c.box));
+  }
+  // The chooser opens at the destination's folder only when it is one.
+  EXPECT_EQ(ChooserStartFolder(folder), folder);
+  for (const std::wstring& notFolder : {std::wstring(), std::wstring(L"Overwrite original files"),
+                                        file.wstring(), (scratch.path() / "gone").wstring()}) {
+    EXPECT_EQ(ChooserStartFolder(notFolder), L"") << notFolder;
   }
   EXPECT_EQ(FolderPickFailText(FolderPickResult::kFailed, false),
             "result=2 init=0x00000000 create=0x80004005 show=0x80004005 path=0x80004005");

@@ -312,6 +312,7 @@ TEST_F(RealUseTest, SecondStartDuringAnExportWaitsForItsEndThenOpens) {
   fs::create_directories(destination);
   dynamic_cast<wxComboBox&>(Control(ids::kDestination)).SetValue(destination.wstring());
   BoxCatcher boxes;
+  const int treeWidth = panel().tree()->GetSize().GetWidth();
   frame_->OnStart();
   ASSERT_TRUE(panel().IsExporting());
   // The hand-off arrives before any event of the export ran.
@@ -322,6 +323,10 @@ TEST_F(RealUseTest, SecondStartDuringAnExportWaitsForItsEndThenOpens) {
   EXPECT_EQ(Label(ids::kStatusText), kOutlookOst.filename().wstring() + L" opens when the export ends.");
   wxWindow& status = Control(ids::kStatusText);
   EXPECT_GE(status.GetSize().GetWidth(), status.GetTextExtent(status.GetLabel()).GetWidth());
+  // The destination and its browse button are greyed together; the tree keeps its width.
+  EXPECT_FALSE(Control(ids::kDestination).IsEnabled());
+  EXPECT_FALSE(Control(ids::kBrowse).IsEnabled());
+  EXPECT_EQ(panel().tree()->GetSize().GetWidth(), treeWidth);
   EXPECT_EQ(panel().archive().path, kEnron);
   ASSERT_TRUE(PumpUntil([&] { return !boxes.messages.empty(); }, 60s));
   EXPECT_TRUE(boxes.messages[0].EndsWith(L" attachments extracted to:\r\n" + destination.wstring()))

@@ -354,6 +354,29 @@ TEST(FitMessageColumns, ColumnsFillTheListWithoutOverflowDownToTheMinimum) {
   for (int column : {kColSubject, kColFrom, kColTo}) EXPECT_EQ(narrow[column], kMinimumTextColumn);
 }
 
+TEST(FitMessageColumns, TextColumnsAreAtLeastAsWideAsTheirTitles) {
+  FixedColumnWidths fixed{130, 80, 90};
+  fixed.fromTitle = 88;
+  fixed.toTitle = 102;
+  for (int width : {400, 590, 700, 1000}) {
+    const auto widths = FitMessageColumns(width, fixed);
+    EXPECT_GE(widths[kColFrom], 88) << width;
+    EXPECT_GE(widths[kColTo], 102) << width;
+    int sum = 0;
+    for (int column : widths) sum += column;
+    if (width - 300 >= kMinimumTextColumn + 88 + 102) EXPECT_EQ(sum, width) << width;
+  }
+  // The subject gives way to the titles beside it, the sender and the recipients keep theirs.
+  const auto beside = FitMessageColumns(590, fixed);
+  EXPECT_EQ(beside[kColSubject], 590 - 300 - 88 - 102);
+  // A long subject title holds against the subject's giving way.
+  fixed.subjectTitle = 150;
+  EXPECT_EQ(FitMessageColumns(590, fixed)[kColSubject], 150);
+  EXPECT_EQ(WantedListWidth(fixed), 130 + 80 + 90 + 300 + kWantedAddressColumn + kWantedAddressColumn);
+  fixed.fromTitle = 140;
+  EXPECT_EQ(WantedListWidth(fixed), 130 + 80 + 90 + 300 + 140 + kWantedAddressColumn);
+}
+
 TEST(ScrolledContentSize, AScrollBarTakesRoomOnlyWhenItShows) {
   const Size bars{12, 10};
   // Fits: the content fills the view, no bar.
@@ -401,6 +424,29 @@ TEST(WidenLabel, ALabelTakesTheWidthOfItsTextAndTheFieldBesideItMakesRoom) {
   EXPECT_EQ(placed[1], (Rect{8, 600, 110, 28}));
   EXPECT_EQ(placed[2], (Rect{122, 600, 194, 28}));
   EXPECT_EQ(placed[2].right(), 316);
+}
+
+TEST(WidenButtons, ButtonsTakeTheirTextsWidthsAndTheirRowsMakeRoom) {
+  using window_layout::Rect;
+  const auto template840 = LayoutMainWindow(TemplateClientSize());
+  // Texts that fit change nothing.
+  auto placed = template840;
+  WidenButtons(placed, {{ids::kAddFiles, 100}, {ids::kOptions, 80}, {ids::kStart, 88}});
+  EXPECT_EQ(placed, template840);
+  // Open grows to the right and the buttons after it move on; Start and Options grow to the
+  // left, keeping Start's right edge, and the row left of them moves out of the field.
+  WidenButtons(placed, {{ids::kAddFiles, 150}, {ids::kAddFolder, 130}, {ids::kOptions, 100}, {ids::kStart, 98}});
+  EXPECT_EQ(placed[ids::kAddFiles], (Rect{8, 284, 150, 32}));
+  EXPECT_EQ(placed[ids::kAddFolder], (Rect{164, 284, 130, 32}));
+  EXPECT_EQ(placed[ids::kRemoveSelected], (Rect{300, 284, 120, 32}));
+  EXPECT_EQ(placed[ids::kStart], (Rect{734, 602, 98, 32}));
+  EXPECT_EQ(placed[ids::kOptions], (Rect{628, 602, 100, 32}));
+  for (int id : {ids::kProgress, ids::kStatusText, ids::kBrowse}) {
+    EXPECT_EQ(placed[id].x, template840.at(id).x - 24) << id;
+  }
+  EXPECT_EQ(placed[ids::kDestination].width, template840.at(ids::kDestination).width - 24);
+  EXPECT_EQ(placed[ids::kBrowse].x - placed[ids::kDestination].right(),
+            template840.at(ids::kBrowse).x - template840.at(ids::kDestination).right());
 }
 
 TEST(WidenProgressBar, TheBarGetsItsWidthFromTheFieldFirstAndTheRowKeepsItsOrder) {
