@@ -71,9 +71,10 @@ int PsdReader::Open() {
   bytesPerSample_ = depth_ == 32 ? 4 : depth_ == 16 ? 2 : 1;
   std::string sizeError;
   if (!imagekit::CheckImageSize(width_, height_, sizeError)) return kPsdReadFailed;
-  dataSize_ = std::uint64_t{channels_} * height_ * width_ * bytesPerSample_;
+  dataSize_ = channels_ * PlaneBytes(width_, height_);
   try {
-    data_.assign(dataSize_, 0);
+    // The converters read a byte or more a sample whatever the depth.
+    data_.assign(std::uint64_t{channels_} * height_ * width_ * bytesPerSample_, 0);
   } catch (const std::bad_alloc&) {
     return kPsdReadFailed;
   }
@@ -131,6 +132,10 @@ int PsdReader::ValidateHeader() {
     answer = 0;
   }
   return answer;
+}
+
+std::uint64_t PsdReader::PlaneBytes(std::uint64_t width, std::uint64_t height) const {
+  return depth_ == 1 ? (width + 7) / 8 * height : width * height * bytesPerSample_;
 }
 
 bool PsdReader::ReadRawData() {

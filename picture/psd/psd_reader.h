@@ -75,6 +75,8 @@ class PsdReader {
   bool ReadLayerInfo(std::uint32_t sectionLength);
   bool ReadLayerRecord(PsdLayerRecord& record, std::uint32_t sectionLength);
   bool ReadRawData();
+  // Bytes of one stored plane: rows of bits padded to whole bytes at depth 1, whole samples else.
+  std::uint64_t PlaneBytes(std::uint64_t width, std::uint64_t height) const;
   // Decodes rowCount PackBits rows (their byte counts first) into data_ from bytesRead_ up to
   // end; false when a row is missing or damaged.
   bool ReadRleData(std::uint64_t rowCount, std::uint64_t end);
