@@ -57,7 +57,7 @@ void PsdReader::CheckAbort() const {
 
 int PsdReader::Open() {
   std::uint8_t header[kHeaderBytes];
-  if (!source_->Seek(0) || !source_->ReadAll(header, kHeaderBytes)) return kPsdReadFailed;
+  if (!source_->Seek(0) || !source_->ReadAll(header, kHeaderBytes)) return kPsdTruncated;
   channelsInHeader_ = Be16(header + 12);
   rowsInHeader_ = Be32(header + 14);
   columnsInHeader_ = Be32(header + 18);
@@ -81,25 +81,25 @@ int PsdReader::Open() {
 
   for (int section = 0; section < 3; ++section) {
     std::uint32_t length = 0;
-    if (!source_->ReadU32(length)) return kPsdReadFailed;
+    if (!source_->ReadU32(length)) return kPsdTruncated;
     sectionLengths_[section] = length;
-    if (length > source_->Size()) return kPsdFormatError;
+    if (length > source_->Size()) return kPsdTruncated;
     if (section == 0 && length != 0) {
       try {
         colourData_.resize(length);
       } catch (const std::bad_alloc&) {
-        return kPsdFormatError;
+        return kPsdReadFailed;
       }
-      if (!source_->ReadAll(colourData_.data(), length)) return kPsdReadFailed;
+      if (!source_->ReadAll(colourData_.data(), length)) return kPsdTruncated;
     } else if (section == 2 && length != 0) {
       if (!ReadLayerInfo(length)) layerCount_ = 0;
       break;
     } else if (!source_->Skip(length)) {
-      return kPsdReadFailed;
+      return kPsdTruncated;
     }
   }
 
-  if (!source_->ReadU16(compression_)) return kPsdReadFailed;
+  if (!source_->ReadU16(compression_)) return kPsdTruncated;
   if (compression_ > 1) return kPsdFormatError;
   try {
     // What the reading leaves out stays zero; only an abort or a failed allocation ends here.

@@ -18,8 +18,9 @@ enum RECOVER_RESULT : int {
   kPsdSuccess = 0,
   kPsdAborted = -2,          // thrown on an abort, never returned
   kPsdConversionFailed = -3,
-  kPsdReadFailed = -4,       // read, seek or allocation failed, too large, pixels not read
-  kPsdFormatError = -5,
+  kPsdReadFailed = -4,       // too large, allocation failed, or stopped by an abort
+  kPsdFormatError = -5,      // an unknown compression
+  kPsdTruncated = -6,        // the file ends before a part it announces
 };
 
 struct PsdChannelInfo {

@@ -143,11 +143,11 @@ TEST(PsdReader, ReportsFormatErrorsAndKeepsTruncatedPixelsZero) {
   file.colourData.assign(8, 0);
   bytes = file.Bytes();
   bytes[26 + 3] = 0xFF;  // colour-data length beyond the file
-  EXPECT_EQ(PsdReader(bytes).GetOpenResult(), -5);
+  EXPECT_EQ(PsdReader(bytes).GetOpenResult(), -6);
 
   bytes = file.Bytes();
   bytes.resize(20);
-  EXPECT_EQ(PsdReader(bytes).GetOpenResult(), -4) << "short header";
+  EXPECT_EQ(PsdReader(bytes).GetOpenResult(), -6) << "short header";
 
   file.colourData.clear();
   file.planes = {9};  // one of two samples
@@ -359,6 +359,31 @@ TEST(LoadPictureFile, ReadsWholeBitmapPsdsAndRefusesCutOnes) {
       ASSERT_TRUE(imagekit::WriteFileBytes(scratch.path() / "cut.psd", cut, error));
       EXPECT_FALSE(picture::LoadPictureFile(scratch.path() / "cut.psd", picture::kFormatPsd, image, false));
       EXPECT_EQ(image.GetLastError(), "PSD: the file is truncated or damaged");
+    }
+  }
+}
+
+// A file cut anywhere, in its header, colour data, layers, row table or planes, is refused
+// with the one reason.
+TEST(LoadPsdImage, RefusesEveryCutOfAFileAsTruncated) {
+  PsdTestFile indexed = Psd(1, 4, 4, 8, 2);
+  indexed.colourData.assign(768, 7);
+  indexed.planes.assign(16, 1);
+  PsdTestFile layered = Psd(3, 4, 4, 8, 3, 1);
+  layered.layerSection = LayerSection({{0, 0, 4, 4}});
+  for (int i = 0; i < 48; ++i) layered.planes.push_back(static_cast<std::uint8_t>(i % 5 * 50));
+  PsdTestFile bitmap = Psd(1, 13, 5, 1, 0);
+  bitmap.planes.assign(10, 0xA5);
+  for (const auto& [name, file] : {std::pair{"indexed", indexed}, std::pair{"layered PackBits", layered},
+                                   std::pair{"bitmap", bitmap}}) {
+    SCOPED_TRACE(name);
+    const Bytes bytes = file.Bytes();
+    CxImage whole;
+    ASSERT_TRUE(LoadPsdImage(bytes, whole)) << whole.GetLastError();
+    for (std::size_t keep = 0; keep < bytes.size(); ++keep) {
+      CxImage image;
+      EXPECT_FALSE(LoadPsdImage(std::span(bytes).first(keep), image));
+      EXPECT_EQ(image.GetLastError(), "PSD: the file is truncated or damaged") << keep << " of " << bytes.size();
     }
   }
 }
