@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <string_view>
 
+#include "imagekit/cut_file.h"
 #include "picture/converted_picture.h"
 #include "picture/heif_loader.h"
 #include "picture/raw_log.h"
@@ -47,7 +48,9 @@ std::filesystem::path DecodeAvif(const std::filesystem::path& source, const pict
       picture::RunCommand(exe, {"--depth", "8", "--ignore-icc", kInput, kOutput}, work.Path(), cancel);
   if (result.Succeeded() && work.HasOutput(kOutput)) return work.File(kOutput);
   refused = result.Started() && !result.cancelled && !result.timedOut;
-  error = picture::DescribeToolFailure(picture::kAvifDecoder, result);
+  error = picture::ToolFailureReason(picture::kAvifDecoder, result, "AVIF",
+                                     {"truncated data", "Decoding of color planes failed", "Decoding of alpha plane failed"});
+  if (imagekit::SaysTruncatedOrDamaged(error)) return {};
   const std::string diagnostics = AvifdecDiagnostics(result.output.text);
   if (!diagnostics.empty()) error += " (" + diagnostics + ")";
   return {};
@@ -69,6 +72,7 @@ bool LoadAvifImage(const std::filesystem::path& source, CxImage& image, bool, co
   }
   WriteRawLog("LoadAvifImage '%s': %s; trying libheif", source.c_str(), error.c_str());
   if (heif2image(source, image, false, cancel)) return true;
-  image.SetLastError(error + "; libheif: " + image.GetLastError());
+  // A file cut or damaged for avifdec is refused with that reason alone.
+  image.SetLastError(imagekit::SaysTruncatedOrDamaged(error) ? error : error + "; libheif: " + image.GetLastError());
   return false;
 }

@@ -33,7 +33,11 @@ bool Attempt(const std::filesystem::path& exe, const PictureWorkFolder& work, bo
   if (format == imagekit::kFormatJpeg) {
     WriteRawLog("heif2image: jpg attempt exists=%d out='%s'", exists ? 1 : 0, work.File(output).c_str());
   }
-  if (!exists) error = picture::DescribeToolFailure(picture::kHeifDecoder, result);
+  // libheif's words for a file cut short, broken boxes or undecodable picture data.
+  if (!exists) {
+    error = picture::ToolFailureReason(picture::kHeifDecoder, result, "HEIF",
+                                       {"Invalid input", "Decoder plugin generated an error"});
+  }
   return picture::LoadConvertedPicture(exists ? work.File(output) : std::filesystem::path(), format, error, image);
 }
 

@@ -15,6 +15,8 @@ std::string ReasonOf(int code) {
       return "PSD: the colour conversion failed";
     case picture::kPsdFormatError:
       return "PSD: the file is damaged or uses an unknown compression";
+    case picture::kPsdTruncated:
+      return imagekit::TruncatedOrDamaged("PSD");
     default:
       return "PSD: the file cannot be read or its picture is too large";
   }

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cstring>
 
+#include "imagekit/cut_file.h"
 #include "picture/raw_log.h"
 #include "platform/tool_lookup.h"
 
@@ -77,6 +78,18 @@ std::string DescribeToolFailure(const PictureTool& tool, const platform::Process
                                                : name + " wrote no picture";
   const std::string said = OneLineOfToolText(result.error.text);
   return said.empty() ? failure : failure + ": " + said;
+}
+
+std::string ToolFailureReason(const PictureTool& tool, const platform::ProcessResult& result, std::string_view format,
+                              std::initializer_list<std::string_view> damageWords) {
+  const std::string failure = DescribeToolFailure(tool, result);
+  const bool ranToItsEnd = result.state == platform::ProcessState::kExited && !result.timedOut && !result.cancelled;
+  if (!ranToItsEnd || !(imagekit::MentionsAny(result.error.text, damageWords) ||
+                        imagekit::MentionsAny(result.output.text, damageWords))) {
+    return failure;
+  }
+  WriteRawLog("%s: %s", std::string(format).c_str(), failure.c_str());
+  return imagekit::TruncatedOrDamaged(format);
 }
 
 }  // namespace picture

@@ -4,6 +4,7 @@
 #include <atomic>
 #include <chrono>
 #include <filesystem>
+#include <initializer_list>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -46,5 +47,12 @@ std::string OneLineOfToolText(std::string_view text);
 // One line on why a run gave no output: start failure, time-out, cancel or exit code, and
 // what the tool wrote to stderr.
 std::string DescribeToolFailure(const PictureTool& tool, const platform::ProcessResult& result);
+
+// Why a decoder's run gave no picture of a `format` file: "<format>: the file is truncated or
+// damaged" when the tool ran to its end and its words on either output name any of
+// `damageWords` (its own line then goes to the decoders' log); DescribeToolFailure's line
+// otherwise.
+std::string ToolFailureReason(const PictureTool& tool, const platform::ProcessResult& result, std::string_view format,
+                              std::initializer_list<std::string_view> damageWords);
 
 }  // namespace picture

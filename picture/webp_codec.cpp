@@ -68,7 +68,11 @@ bool RunTool(const picture::PictureTool& tool, const std::vector<std::string>& a
   if (exe.empty()) return false;
   const platform::ProcessResult result = picture::RunCommand(exe, args, work.Path(), cancel);
   if (result.Succeeded() && work.HasOutput(output)) return true;
-  error = WithUserFileName(picture::DescribeToolFailure(tool, result), userFile);
+  // dwebp's status names for data that end early or break the format; webpmux's words for a
+  // file it cannot take apart.
+  error = WithUserFileName(picture::ToolFailureReason(tool, result, "WebP",
+                                                      {"NOT_ENOUGH_DATA", "BITSTREAM_ERROR", "Failed to create mux object"}),
+                           userFile);
   return false;
 }
 

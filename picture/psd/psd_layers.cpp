@@ -93,10 +93,10 @@ int PsdReader::ReadLayerImage(int index) {
   width_ = static_cast<std::uint32_t>(width);
   height_ = static_cast<std::uint32_t>(height);
   channels_ = colourChannels;
-  const std::uint64_t planeBytes = width * height * bytesPerSample_;
+  const std::uint64_t planeBytes = PlaneBytes(width, height);
   dataSize_ = planeBytes * channels_;
   try {
-    data_.assign(dataSize_, 0);
+    data_.assign(width * height * bytesPerSample_ * channels_, 0);
   } catch (const std::bad_alloc&) {
     return 0;
   }

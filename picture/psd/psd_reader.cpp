@@ -57,7 +57,7 @@ void PsdReader::CheckAbort() const {
 
 int PsdReader::Open() {
   std::uint8_t header[kHeaderBytes];
-  if (!source_->Seek(0) || !source_->ReadAll(header, kHeaderBytes)) return kPsdReadFailed;
+  if (!source_->Seek(0) || !source_->ReadAll(header, kHeaderBytes)) return kPsdTruncated;
   channelsInHeader_ = Be16(header + 12);
   rowsInHeader_ = Be32(header + 14);
   columnsInHeader_ = Be32(header + 18);
@@ -71,34 +71,35 @@ int PsdReader::Open() {
   bytesPerSample_ = depth_ == 32 ? 4 : depth_ == 16 ? 2 : 1;
   std::string sizeError;
   if (!imagekit::CheckImageSize(width_, height_, sizeError)) return kPsdReadFailed;
-  dataSize_ = std::uint64_t{channels_} * height_ * width_ * bytesPerSample_;
+  dataSize_ = channels_ * PlaneBytes(width_, height_);
   try {
-    data_.assign(dataSize_, 0);
+    // The converters read a byte or more a sample whatever the depth.
+    data_.assign(std::uint64_t{channels_} * height_ * width_ * bytesPerSample_, 0);
   } catch (const std::bad_alloc&) {
     return kPsdReadFailed;
   }
 
   for (int section = 0; section < 3; ++section) {
     std::uint32_t length = 0;
-    if (!source_->ReadU32(length)) return kPsdReadFailed;
+    if (!source_->ReadU32(length)) return kPsdTruncated;
     sectionLengths_[section] = length;
-    if (length > source_->Size()) return kPsdFormatError;
+    if (length > source_->Size()) return kPsdTruncated;
     if (section == 0 && length != 0) {
       try {
         colourData_.resize(length);
       } catch (const std::bad_alloc&) {
-        return kPsdFormatError;
+        return kPsdReadFailed;
       }
-      if (!source_->ReadAll(colourData_.data(), length)) return kPsdReadFailed;
+      if (!source_->ReadAll(colourData_.data(), length)) return kPsdTruncated;
     } else if (section == 2 && length != 0) {
       if (!ReadLayerInfo(length)) layerCount_ = 0;
       break;
     } else if (!source_->Skip(length)) {
-      return kPsdReadFailed;
+      return kPsdTruncated;
     }
   }
 
-  if (!source_->ReadU16(compression_)) return kPsdReadFailed;
+  if (!source_->ReadU16(compression_)) return kPsdTruncated;
   if (compression_ > 1) return kPsdFormatError;
   try {
     // What the reading leaves out stays zero; only an abort or a failed allocation ends here.
@@ -131,6 +132,10 @@ int PsdReader::ValidateHeader() {
     answer = 0;
   }
   return answer;
+}
+
+std::uint64_t PsdReader::PlaneBytes(std::uint64_t width, std::uint64_t height) const {
+  return depth_ == 1 ? (width + 7) / 8 * height : width * height * bytesPerSample_;
 }
 
 bool PsdReader::ReadRawData() {

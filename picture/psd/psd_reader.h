@@ -18,8 +18,9 @@ enum RECOVER_RESULT : int {
   kPsdSuccess = 0,
   kPsdAborted = -2,          // thrown on an abort, never returned
   kPsdConversionFailed = -3,
-  kPsdReadFailed = -4,       // read, seek or allocation failed, too large, pixels not read
-  kPsdFormatError = -5,
+  kPsdReadFailed = -4,       // too large, allocation failed, or stopped by an abort
+  kPsdFormatError = -5,      // an unknown compression
+  kPsdTruncated = -6,        // the file ends before a part it announces
 };
 
 struct PsdChannelInfo {
@@ -75,6 +76,8 @@ class PsdReader {
   bool ReadLayerInfo(std::uint32_t sectionLength);
   bool ReadLayerRecord(PsdLayerRecord& record, std::uint32_t sectionLength);
   bool ReadRawData();
+  // Bytes of one stored plane: rows of bits padded to whole bytes at depth 1, whole samples else.
+  std::uint64_t PlaneBytes(std::uint64_t width, std::uint64_t height) const;
   // Decodes rowCount PackBits rows (their byte counts first) into data_ from bytesRead_ up to
   // end; false when a row is missing or damaged.
   bool ReadRleData(std::uint64_t rowCount, std::uint64_t end);

@@ -82,4 +82,14 @@ TEST(CutFiles, APictureMissingOnlyItsEndMarkerLoads) {
   }
 }
 
+// Readers tell damage by their libraries' words whatever the case they are written in:
+// libtiff writes "Decoding error", libpng "CRC error".
+TEST(CutFiles, DamageWordsMatchInAnyCase) {
+  EXPECT_TRUE(MentionsAny("ZIPDecode: Decoding error at scanline 0", {"corrupt", "decoding error"}));
+  EXPECT_TRUE(MentionsAny("IDAT: CRC ERROR", {"crc error"}));
+  EXPECT_TRUE(MentionsAny("Corrupt", {"cORRUPT"}));
+  EXPECT_FALSE(MentionsAny("Sorry, can not handle images with 64-bit samples", {"corrupt", "decoding error"}));
+  EXPECT_FALSE(MentionsAny("decoding erro", {"decoding error"}));
+}
+
 }  // namespace

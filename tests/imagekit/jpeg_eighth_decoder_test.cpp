@@ -10,72 +10,15 @@
 #include <vector>
 
 #include "imagekit/formats/jpeg/jpeg_eighth_decoder.h"
+#include "tests/imagekit/jpeg_test_file.h"
 #include "tests/imagekit/test_pictures.h"
 #include "tests/support/scratch_folder.h"
 
 namespace {
 
 using namespace imagekit;
+using Fixture = imagekit_test::JpegFixture;
 using imagekit_test::SamePixels;
-
-struct Fixture {
-  std::uint32_t width = 64;
-  std::uint32_t height = 48;
-  int components = 3;            // 1 grey, 3 YCbCr (or RGB), 4 CMYK
-  int lumaH = 1, lumaV = 1;      // the first component's sampling; the others have 1 x 1
-  int quality = 90;
-  unsigned restartInterval = 0;  // MCUs
-  bool optimise = false;
-  bool progressive = false;
-  bool arithmetic = false;
-  bool rgb = false;              // three components stored as RGB (Adobe transform 0)
-  bool tiles = false;            // one colour per 16 x 16 tile instead of busy pixels
-};
-
-// Busy pixels, so that most blocks carry many AC codes; or flat tiles.
-std::uint8_t Sample(std::uint32_t x, std::uint32_t y, int channel, bool tiles) {
-  if (tiles) return static_cast<std::uint8_t>(((x / 16) * 97 + (y / 16) * 57 + channel * 71) % 256);
-  std::uint32_t h = x * 374761393u + y * 668265263u + std::uint32_t(channel) * 2246822519u;
-  h = (h ^ (h >> 13)) * 1274126177u;
-  return static_cast<std::uint8_t>((x * 3 + y * 2 + channel * 60) % 200 + (h >> 24) % 56);
-}
-
-std::vector<std::uint8_t> EncodeFixture(const Fixture& f) {
-  jpeg_compress_struct encoder{};
-  jpeg_error_mgr errors{};
-  encoder.err = jpeg_std_error(&errors);
-  jpeg_create_compress(&encoder);
-  unsigned char* out = nullptr;
-  unsigned long size = 0;
-  jpeg_mem_dest(&encoder, &out, &size);
-  encoder.image_width = f.width;
-  encoder.image_height = f.height;
-  encoder.input_components = f.components;
-  encoder.in_color_space = f.components == 1 ? JCS_GRAYSCALE : f.components == 4 ? JCS_CMYK : JCS_RGB;
-  jpeg_set_defaults(&encoder);
-  if (f.rgb) jpeg_set_colorspace(&encoder, JCS_RGB);
-  jpeg_set_quality(&encoder, f.quality, TRUE);
-  encoder.comp_info[0].h_samp_factor = f.lumaH;
-  encoder.comp_info[0].v_samp_factor = f.lumaV;
-  for (int c = 1; c < encoder.num_components; ++c) encoder.comp_info[c].h_samp_factor = encoder.comp_info[c].v_samp_factor = 1;
-  encoder.restart_interval = f.restartInterval;
-  encoder.optimize_coding = f.optimise;
-  encoder.arith_code = f.arithmetic;
-  if (f.progressive) jpeg_simple_progression(&encoder);
-  jpeg_start_compress(&encoder, TRUE);
-  std::vector<std::uint8_t> row(std::size_t{f.width} * f.components);
-  while (encoder.next_scanline < f.height) {
-    for (std::uint32_t x = 0; x < f.width; ++x)
-      for (int c = 0; c < f.components; ++c) row[x * f.components + c] = Sample(x, encoder.next_scanline, c, f.tiles);
-    JSAMPROW rows[1] = {row.data()};
-    jpeg_write_scanlines(&encoder, rows, 1);
-  }
-  jpeg_finish_compress(&encoder);
-  jpeg_destroy_compress(&encoder);
-  std::vector<std::uint8_t> bytes(out, out + size);
-  std::free(out);
-  return bytes;
-}
 
 // libjpeg's own decode at one eighth, as grey or RGB.
 CxImage LibjpegEighth(const std::vector<std::uint8_t>& bytes) {
@@ -123,7 +66,7 @@ TEST(JpegEighthDecoder, GivesLibjpegsOwnPixels) {
   fixtures.push_back({640, 480, 3, 1, 1, 100});  // long codes: the slow decoding path
   fixtures.push_back({640, 480, 1, 1, 1, 5});    // almost every block ends at once
   for (const Fixture& f : fixtures) {
-    const std::vector<std::uint8_t> bytes = EncodeFixture(f);
+    const std::vector<std::uint8_t> bytes = imagekit_test::EncodeJpeg(f);
     CxImage eighth;
     ASSERT_TRUE(DecodeJpegAtEighth(bytes, eighth)) << Describe(f);
     EXPECT_EQ(eighth.IsGrayScale(), f.components == 1) << Describe(f);
@@ -132,7 +75,7 @@ TEST(JpegEighthDecoder, GivesLibjpegsOwnPixels) {
   // Damaged quantisers push the means far out of range; libjpeg's range limit wraps them.
   // (Its 2 x 2 inverse DCT runs in 16-bit vector arithmetic, which overflows its own way.)
   for (const bool subsampled : {false, true}) {
-    std::vector<std::uint8_t> bytes = EncodeFixture({96, 64, 3, subsampled ? 2 : 1, 1, 50});
+    std::vector<std::uint8_t> bytes = imagekit_test::EncodeJpeg({96, 64, 3, subsampled ? 2 : 1, 1, 50});
     for (std::size_t i = 0; i + 5 < bytes.size(); ++i) {
       if (bytes[i] == 0xFF && bytes[i + 1] == 0xDB) bytes[i + 5] = 255;  // each table's DC entry
     }
@@ -147,12 +90,12 @@ TEST(JpegEighthDecoder, BlockMeansChromaMovesNothing) {
   // must give libjpeg's pixels too, each in its place.
   Fixture flat{250, 130, 3, 2, 2, 90};
   flat.tiles = true;
-  const std::vector<std::uint8_t> bytes = EncodeFixture(flat);
+  const std::vector<std::uint8_t> bytes = imagekit_test::EncodeJpeg(flat);
   CxImage means;
   ASSERT_TRUE(DecodeJpegAtEighth(bytes, means, EighthChroma::kBlockMeans));
   EXPECT_TRUE(SamePixels(LibjpegEighth(bytes), means));
   // Busy chroma: block means stay near libjpeg's finer chroma.
-  const std::vector<std::uint8_t> busy = EncodeFixture({256, 128, 3, 2, 2, 90});
+  const std::vector<std::uint8_t> busy = imagekit_test::EncodeJpeg({256, 128, 3, 2, 2, 90});
   ASSERT_TRUE(DecodeJpegAtEighth(busy, means, EighthChroma::kBlockMeans));
   CxImage exact;
   ASSERT_TRUE(DecodeJpegAtEighth(busy, exact));
@@ -166,7 +109,7 @@ TEST(JpegEighthDecoder, ProgressiveFilesGiveTheMeansOfTheirFirstScan) {
     for (const unsigned restart : {0u, 2u}) {
       Fixture f{203, 97, components, 1, 1, 90, restart};
       f.progressive = true;
-      const std::vector<std::uint8_t> bytes = EncodeFixture(f);
+      const std::vector<std::uint8_t> bytes = imagekit_test::EncodeJpeg(f);
       CxImage means;
       EXPECT_FALSE(DecodeJpegAtEighth(bytes, means)) << Describe(f);  // not libjpeg's pixels
       ASSERT_TRUE(DecodeJpegAtEighth(bytes, means, EighthChroma::kBlockMeans)) << Describe(f);
@@ -182,7 +125,7 @@ TEST(JpegEighthDecoder, AFileReadInPiecesGivesWhatItsBytesGive) {
   Fixture large{1500, 1000, 3, 2, 2, 95};
   Fixture restarts = large;
   restarts.restartInterval = 5;
-  std::vector<std::uint8_t> longHead = EncodeFixture({300, 200});
+  std::vector<std::uint8_t> longHead = imagekit_test::EncodeJpeg({300, 200});
   std::vector<std::uint8_t> segment(200 * 1024 + 4, 0x55);
   for (std::size_t i = 0; i < segment.size(); i += 65535 + 2) {
     const std::size_t length = std::min<std::size_t>(65535, segment.size() - i - 2);
@@ -193,10 +136,10 @@ TEST(JpegEighthDecoder, AFileReadInPiecesGivesWhatItsBytesGive) {
   Fixture progressive = large;
   progressive.progressive = true;
   const std::vector<std::pair<std::string, std::vector<std::uint8_t>>> files = {
-      {"large", EncodeFixture(large)},
-      {"restarts", EncodeFixture(restarts)},
+      {"large", imagekit_test::EncodeJpeg(large)},
+      {"restarts", imagekit_test::EncodeJpeg(restarts)},
       {"long head", longHead},
-      {"progressive", EncodeFixture(progressive)}};
+      {"progressive", imagekit_test::EncodeJpeg(progressive)}};
   for (const auto& [name, bytes] : files) {
     ASSERT_GT(bytes.size(), 150'000u) << name;
     const std::filesystem::path path = imagekit_test::WriteTestFile(folder.path(), name + ".jpg", bytes);
@@ -216,7 +159,7 @@ TEST(JpegEighthDecoder, AFileReadInPiecesGivesWhatItsBytesGive) {
 }
 
 TEST(JpegEighthDecoder, OtherKindsAreLeftToTheFullDecoder) {
-  std::vector<std::uint8_t> twelveBit = EncodeFixture({});
+  std::vector<std::uint8_t> twelveBit = imagekit_test::EncodeJpeg({});
   for (std::size_t i = 0; i + 4 < twelveBit.size(); ++i) {
     if (twelveBit[i] == 0xFF && twelveBit[i + 1] == 0xC0) {
       twelveBit[i + 4] = 12;  // the frame's sample precision
@@ -224,10 +167,10 @@ TEST(JpegEighthDecoder, OtherKindsAreLeftToTheFullDecoder) {
     }
   }
   const std::vector<std::pair<std::string, std::vector<std::uint8_t>>> files = {
-      {"progressive", EncodeFixture({.progressive = true})},
-      {"arithmetic", EncodeFixture({.arithmetic = true})},
-      {"CMYK", EncodeFixture({.components = 4})},
-      {"RGB", EncodeFixture({.rgb = true})},
+      {"progressive", imagekit_test::EncodeJpeg({.progressive = true})},
+      {"arithmetic", imagekit_test::EncodeJpeg({.arithmetic = true})},
+      {"CMYK", imagekit_test::EncodeJpeg({.components = 4})},
+      {"RGB", imagekit_test::EncodeJpeg({.rgb = true})},
       {"12-bit", twelveBit},
   };
   for (const auto& [kind, bytes] : files) {
@@ -256,7 +199,7 @@ std::pair<std::size_t, std::size_t> ScanBounds(const std::vector<std::uint8_t>& 
 TEST(JpegEighthDecoder, DamagedScansAreLeftToTheFullDecoder) {
   const Fixture plain{200, 120, 3, 2, 2, 90};
   const Fixture withRestarts{200, 120, 3, 2, 2, 90, 4};
-  const std::vector<std::uint8_t> bytes = EncodeFixture(plain);
+  const std::vector<std::uint8_t> bytes = imagekit_test::EncodeJpeg(plain);
   const auto [start, end] = ScanBounds(bytes);
 
   std::vector<std::uint8_t> truncated(bytes.begin(), bytes.begin() + static_cast<long>(start + (end - start) / 2));
@@ -264,7 +207,7 @@ TEST(JpegEighthDecoder, DamagedScansAreLeftToTheFullDecoder) {
   badCode.insert(badCode.begin() + static_cast<long>(start), {0xFF, 0x00, 0xFF, 0x00});
   std::vector<std::uint8_t> earlyEnd = bytes;  // the scan data stops at once
   earlyEnd.erase(earlyEnd.begin() + static_cast<long>(start), earlyEnd.begin() + static_cast<long>(end));
-  std::vector<std::uint8_t> restartMissing = EncodeFixture(withRestarts);
+  std::vector<std::uint8_t> restartMissing = imagekit_test::EncodeJpeg(withRestarts);
   const auto [restartStart, restartEnd] = ScanBounds(restartMissing);
   for (std::size_t i = restartStart; i + 1 < restartEnd; ++i) {
     if (restartMissing[i] == 0xFF && restartMissing[i + 1] == 0xD2) {
@@ -272,7 +215,7 @@ TEST(JpegEighthDecoder, DamagedScansAreLeftToTheFullDecoder) {
       break;
     }
   }
-  std::vector<std::uint8_t> restartOutOfTurn = EncodeFixture(withRestarts);  // RST2 where RST1 belongs
+  std::vector<std::uint8_t> restartOutOfTurn = imagekit_test::EncodeJpeg(withRestarts);  // RST2 where RST1 belongs
   for (std::size_t i = restartStart; i + 1 < restartEnd; ++i) {
     if (restartOutOfTurn[i] == 0xFF && restartOutOfTurn[i + 1] == 0xD1) {
       restartOutOfTurn[i + 1] = 0xD2;
@@ -298,7 +241,7 @@ TEST(JpegEighthDecoder, DamagedScansAreLeftToTheFullDecoder) {
 }
 
 TEST(JpegEighthDecoder, DensityAndOrientationAreKept) {
-  std::vector<std::uint8_t> bytes = EncodeFixture({});
+  std::vector<std::uint8_t> bytes = imagekit_test::EncodeJpeg({});
   // JFIF density 300 x 150 per inch, then an APP1 EXIF block with orientation 6.
   bytes[13] = 1;
   bytes[14] = 300 >> 8, bytes[15] = 300 & 255, bytes[16] = 0, bytes[17] = 150;

@@ -152,7 +152,7 @@ TEST(JpegLoad, OrientationIsTakenWithCodeThreeOnlyAndSourcePathIsKept) {
 TEST(JpegReader, TruncatedFileFailsWithAMessage) {
   CxImage picture = MakeRgbPicture(64, 64);
   const std::vector<std::uint8_t> bytes = Encoded(picture, kFormatJpeg);
-  for (const std::size_t keep : {std::size_t{3}, std::size_t{100}, bytes.size() / 2, bytes.size() - 2}) {
+  for (const std::size_t keep : {std::size_t{3}, std::size_t{100}, bytes.size() / 2, bytes.size() - 3}) {
     CxImage read;
     EXPECT_FALSE(read.Decode(std::span(bytes).first(keep), kFormatJpeg)) << keep;
     EXPECT_NE(read.GetLastError().find("JPEG"), std::string::npos) << read.GetLastError();

@@ -5,6 +5,7 @@
 
 #include "imagekit/formats/tiff/tiff_memory.h"
 #include "imagekit/image.h"
+#include "tests/imagekit/tiff_test_file.h"
 
 namespace {
 
@@ -22,16 +23,8 @@ std::uint16_t Sample(std::uint32_t x, std::uint32_t y, unsigned c) {
 std::vector<std::uint8_t> DeepTiff(std::uint32_t height, std::uint32_t rowsPerStrip, bool tiled) {
   std::vector<std::uint8_t> bytes;
   TiffMemory memory;
-  memory.output = &bytes;
-  TiffHandle tiff = OpenTiffMemory(memory, "w");
+  TiffHandle tiff = imagekit_test::StartTiffPage(memory, bytes, kWidth, height, 16, 3, COMPRESSION_ADOBE_DEFLATE);
   TIFF* t = tiff.get();
-  TIFFSetField(t, TIFFTAG_IMAGEWIDTH, kWidth);
-  TIFFSetField(t, TIFFTAG_IMAGELENGTH, height);
-  TIFFSetField(t, TIFFTAG_BITSPERSAMPLE, 16);
-  TIFFSetField(t, TIFFTAG_SAMPLESPERPIXEL, 3);
-  TIFFSetField(t, TIFFTAG_PHOTOMETRIC, PHOTOMETRIC_RGB);
-  TIFFSetField(t, TIFFTAG_PLANARCONFIG, PLANARCONFIG_CONTIG);
-  TIFFSetField(t, TIFFTAG_COMPRESSION, COMPRESSION_ADOBE_DEFLATE);
   std::vector<std::uint16_t> row(kWidth * 3);
   auto fillRow = [&](std::uint32_t y) {
     for (std::uint32_t x = 0; x < kWidth; ++x)

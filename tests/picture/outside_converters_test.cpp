@@ -6,6 +6,7 @@
 #include <fstream>
 #include <functional>
 
+#include "imagekit/cut_file.h"
 #include "imagekit/file_bytes.h"
 #include "picture/image_type.h"
 #include "picture/load_picture.h"
@@ -245,8 +246,45 @@ TEST_F(OutsideConverters, DamagedInputGivesNoPictureAndLeavesNoWorkFile) {
   EXPECT_EQ(WorkFilesLeft(), std::vector<fs::path>());
 }
 
-// A WebP that the converters refuse is named by the user's file, never by its work copy.
-TEST_F(OutsideConverters, ABrokenWebpIsNamedByItsOwnFile) {
+// A file cut short is refused in one voice, whatever its helper tool said.
+TEST_F(OutsideConverters, ACutFileIsRefusedAsTruncatedOrDamaged) {
+  const struct {
+    const char* encoder;
+    std::vector<std::string> arguments;
+    const char* file;
+    const char* format;
+  } pictures[] = {
+      {"heif-enc", {"-q", "90", "halves.png", "-o", "cut.heic"}, "cut.heic", "HEIF"},
+      {"avifenc", {"alpha.png", "cut.avif"}, "cut.avif", "AVIF"},
+      {"cwebp", {"-quiet", "-q", "90", "halves.png", "-o", "lossy.webp"}, "lossy.webp", "WebP"},
+      {"cwebp", {"-quiet", "-lossless", "halves.png", "-o", "lossless.webp"}, "lossless.webp", "WebP"},
+      {"img2webp", {"-lossless", "halves.png", "-d", "100", "green.png", "-o", "anim.webp"}, "anim.webp", "WebP"},
+  };
+  for (const auto& picture : pictures) {
+    std::vector<std::string> arguments;
+    for (const std::string& argument : picture.arguments) {
+      arguments.push_back(argument.find('.') != std::string::npos ? In(argument).string() : argument);
+    }
+    std::string log;
+    ASSERT_TRUE(RunEncoder(picture.encoder, arguments, In(picture.file), log)) << log;
+    std::vector<std::uint8_t> whole;
+    ASSERT_TRUE(imagekit::ReadFileBytes(In(picture.file), whole, log)) << log;
+    for (const std::size_t percent : {30, 60, 95}) {
+      SCOPED_TRACE(std::string(picture.file) + " cut to " + std::to_string(percent) + "%");
+      const std::vector<std::uint8_t> cut(whole.begin(), whole.begin() + static_cast<std::ptrdiff_t>(whole.size() * percent / 100));
+      ASSERT_TRUE(imagekit::WriteFileBytes(In(picture.file), cut, log)) << log;
+      for (const bool quick : {false, true}) {
+        CxImage image;
+        EXPECT_FALSE(picture::LoadPictureFile(In(picture.file), ImageTypeOfFile(In(picture.file)), image, quick));
+        EXPECT_EQ(image.GetLastError(), imagekit::TruncatedOrDamaged(picture.format)) << quick;
+      }
+    }
+  }
+  EXPECT_EQ(WorkFilesLeft(), std::vector<fs::path>());
+}
+
+// A broken WebP is refused in one voice, never naming its work copy.
+TEST_F(OutsideConverters, ABrokenWebpIsRefusedInOneVoice) {
   const std::string riff = {'R', 'I', 'F', 'F', 40, 0, 0, 0, 'W', 'E', 'B', 'P'};
   const std::string damage(28, '\x5a');
   const std::pair<const char*, std::string> cases[] = {
@@ -260,9 +298,7 @@ TEST_F(OutsideConverters, ABrokenWebpIsNamedByItsOwnFile) {
     ASSERT_TRUE(imagekit::WriteFileBytes(In(name), std::vector<std::uint8_t>(bytes.begin(), bytes.end()), error));
     CxImage image;
     EXPECT_FALSE(picture::LoadPictureFile(In(name), picture::kFormatWebp, image, false));
-    const std::string reason = image.GetLastError();
-    EXPECT_NE(reason.find(In(name).string()), std::string::npos) << reason;
-    EXPECT_EQ(reason.find("wb"), std::string::npos) << reason;
+    EXPECT_EQ(image.GetLastError(), imagekit::TruncatedOrDamaged("WebP"));
   }
   EXPECT_EQ(WorkFilesLeft(), std::vector<fs::path>());
 }

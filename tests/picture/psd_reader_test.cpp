@@ -6,6 +6,9 @@
 #include <string>
 #include <vector>
 
+#include "imagekit/file_bytes.h"
+#include "picture/image_type.h"
+#include "picture/load_picture.h"
 #include "picture/load_psd_image.h"
 #include "picture/psd/psd_reader.h"
 #include "tests/picture/psd_test_file.h"
@@ -91,6 +94,7 @@ TEST(PsdReader, ConvertsEveryColourModeFromRawAndPackBitsData) {
       PsdReader reader(bytes);
       EXPECT_EQ(reader.GetOpenResult(), 0);
       ASSERT_TRUE(reader.IsConverted());
+      EXPECT_TRUE(reader.PixelsWhole());
       EXPECT_EQ(reader.GetWidth(), c.width);
       EXPECT_EQ(reader.GetHeight(), c.height);
       EXPECT_EQ(Rgb(reader), c.expected);
@@ -139,11 +143,11 @@ TEST(PsdReader, ReportsFormatErrorsAndKeepsTruncatedPixelsZero) {
   file.colourData.assign(8, 0);
   bytes = file.Bytes();
   bytes[26 + 3] = 0xFF;  // colour-data length beyond the file
-  EXPECT_EQ(PsdReader(bytes).GetOpenResult(), -5);
+  EXPECT_EQ(PsdReader(bytes).GetOpenResult(), -6);
 
   bytes = file.Bytes();
   bytes.resize(20);
-  EXPECT_EQ(PsdReader(bytes).GetOpenResult(), -4) << "short header";
+  EXPECT_EQ(PsdReader(bytes).GetOpenResult(), -6) << "short header";
 
   file.colourData.clear();
   file.planes = {9};  // one of two samples
@@ -320,6 +324,68 @@ TEST(LoadPsdImage, KeepsRowsTopFirstAndLeavesTheImageWhenTheFileCannotBeOpened) 
 
   EXPECT_FALSE(LoadPsdImage(scratch.path() / "missing.psd", image));
   EXPECT_EQ(image.GetWidth(), 4u) << "the earlier picture stays";
+}
+
+// Bitmap pictures as the converter loads them: rows of bits padded to whole bytes, raw and
+// PackBits; a whole file gives every pixel, a file one byte short none.
+TEST(LoadPictureFile, ReadsWholeBitmapPsdsAndRefusesCutOnes) {
+  struct Size {
+    std::uint32_t width, height;
+  };
+  testsupport::ScratchFolder scratch;
+  for (const Size size : {Size{16, 16}, Size{13, 5}, Size{4, 4}, Size{9, 1}, Size{1, 3}}) {
+    for (std::uint16_t compression : {0, 1}) {
+      SCOPED_TRACE(std::to_string(size.width) + "x" + std::to_string(size.height) + (compression == 0 ? " raw" : " PackBits"));
+      const std::uint32_t rowBytes = (size.width + 7) / 8;
+      PsdTestFile file = Psd(1, size.width, size.height, 1, 0, compression);
+      for (std::uint32_t i = 0; i < rowBytes * size.height; ++i) file.planes.push_back(static_cast<std::uint8_t>(i * 37 + 0x5A));
+      file.Write(scratch.path() / "whole.psd");
+      CxImage image;
+      ASSERT_TRUE(picture::LoadPictureFile(scratch.path() / "whole.psd", picture::kFormatPsd, image, false))
+          << image.GetLastError();
+      ASSERT_EQ(image.GetWidth(), size.width);
+      ASSERT_EQ(image.GetHeight(), size.height);
+      for (std::uint32_t y = 0; y < size.height; ++y) {
+        for (std::uint32_t x = 0; x < size.width; ++x) {
+          const bool set = (file.planes[y * rowBytes + x / 8] >> (7 - x % 8) & 1) != 0;
+          const std::uint8_t grey = set ? 0 : 255;
+          EXPECT_EQ(image.GetPixelColor(x, y), (RgbQuad{grey, grey, grey, 255})) << x << "," << y;
+        }
+      }
+
+      Bytes cut = file.Bytes();
+      cut.pop_back();
+      std::string error;
+      ASSERT_TRUE(imagekit::WriteFileBytes(scratch.path() / "cut.psd", cut, error));
+      EXPECT_FALSE(picture::LoadPictureFile(scratch.path() / "cut.psd", picture::kFormatPsd, image, false));
+      EXPECT_EQ(image.GetLastError(), "PSD: the file is truncated or damaged");
+    }
+  }
+}
+
+// A file cut anywhere, in its header, colour data, layers, row table or planes, is refused
+// with the one reason.
+TEST(LoadPsdImage, RefusesEveryCutOfAFileAsTruncated) {
+  PsdTestFile indexed = Psd(1, 4, 4, 8, 2);
+  indexed.colourData.assign(768, 7);
+  indexed.planes.assign(16, 1);
+  PsdTestFile layered = Psd(3, 4, 4, 8, 3, 1);
+  layered.layerSection = LayerSection({{0, 0, 4, 4}});
+  for (int i = 0; i < 48; ++i) layered.planes.push_back(static_cast<std::uint8_t>(i % 5 * 50));
+  PsdTestFile bitmap = Psd(1, 13, 5, 1, 0);
+  bitmap.planes.assign(10, 0xA5);
+  for (const auto& [name, file] : {std::pair{"indexed", indexed}, std::pair{"layered PackBits", layered},
+                                   std::pair{"bitmap", bitmap}}) {
+    SCOPED_TRACE(name);
+    const Bytes bytes = file.Bytes();
+    CxImage whole;
+    ASSERT_TRUE(LoadPsdImage(bytes, whole)) << whole.GetLastError();
+    for (std::size_t keep = 0; keep < bytes.size(); ++keep) {
+      CxImage image;
+      EXPECT_FALSE(LoadPsdImage(std::span(bytes).first(keep), image));
+      EXPECT_EQ(image.GetLastError(), "PSD: the file is truncated or damaged") << keep << " of " << bytes.size();
+    }
+  }
 }
 
 }  // namespace

@@ -45,10 +45,40 @@ bool IsJpegDamage(int code) {
   std::longjmp(manager->jump, 1);
 }
 
+// Whether the data ended with the picture whole: inside the only scan of a Huffman-coded
+// sequential file, or of a progressive one whose scans so far complete every coefficient.
+// Arithmetic decoding reads zeros past the end without a word, and the scans of a
+// non-interleaved file cannot be told complete, so those stay cut.
+bool OnlyTheEndMarkerMissing(j_common_ptr codec) {
+  if (!codec->is_decompressor) return false;
+  const auto* decoder = reinterpret_cast<j_decompress_ptr>(codec);
+  if (decoder->arith_code || decoder->comps_in_scan == 0) return false;
+  if (!decoder->progressive_mode) return decoder->comps_in_scan == decoder->num_components;
+  if (decoder->coef_bits == nullptr) return false;
+  for (int c = 0; c < decoder->num_components; ++c) {
+    for (int k = 0; k < DCTSIZE2; ++k) {
+      if (decoder->coef_bits[c][k] != 0) return false;
+    }
+  }
+  return true;
+}
+
+// libjpeg warns of the data's end, then reads on as if the end-of-image marker stood there.
+// When that marker alone was missing nothing more is said; a file cut inside its picture
+// data also finds its data segment ending early, and any such further warning refuses it.
 void Emit(j_common_ptr codec, int level) {
+  if (level >= 0) return;
   auto* manager = reinterpret_cast<JpegErrorManager*>(codec->err);
-  if (level < 0 && manager->failOnTruncation && codec->err->msg_code == JWRN_JPEG_EOF) Fail(codec);
-  if (level < 0) ++codec->err->num_warnings;
+  ++codec->err->num_warnings;
+  if (!manager->failOnTruncation) return;
+  if (codec->err->msg_code == JWRN_JPEG_EOF && !manager->endMarkerMissing && OnlyTheEndMarkerMissing(codec)) {
+    manager->endMarkerMissing = true;
+    return;
+  }
+  if (codec->err->msg_code != JWRN_JPEG_EOF && !manager->endMarkerMissing) return;
+  // Told as the cut it is, whichever warning gave it away.
+  codec->err->msg_code = JWRN_JPEG_EOF;
+  Fail(codec);
 }
 
 void Quiet(j_common_ptr) {}
@@ -63,6 +93,7 @@ jpeg_error_mgr* UseJpegErrorManager(JpegErrorManager& manager, bool failOnTrunca
   manager.message[0] = '\0';
   manager.failOnTruncation = failOnTruncation;
   manager.damaged = false;
+  manager.endMarkerMissing = false;
   return &manager.base;
 }
 

@@ -15,8 +15,9 @@ struct JpegErrorManager {
   jpeg_error_mgr base;
   std::jmp_buf jump;
   char message[JMSG_LENGTH_MAX];
-  bool failOnTruncation;  // a decoder treats "premature end of data" as an error
+  bool failOnTruncation;  // a decoder treats data that end early as an error
   bool damaged;           // libjpeg stopped on data that end early or are damaged
+  bool endMarkerMissing;  // the data ended where only the end-of-image marker was still to come
 };
 
 // Installs the manager on a codec object before it is created.

@@ -7,6 +7,9 @@
 namespace imagekit {
 namespace {
 
+// The name libtiff knows the bytes by, and gives some errors in place of a module's.
+constexpr const char* kHandleName = "memory";
+
 TiffMemory& MemoryOf(thandle_t handle) { return *static_cast<TiffMemory*>(handle); }
 
 std::uint64_t SizeOf(const TiffMemory& memory) {
@@ -64,7 +67,8 @@ int KeepError(TIFF*, void* userData, const char* module, const char* format, va_
   if (memory.error.empty()) {
     char text[512];
     std::vsnprintf(text, sizeof text, format, args);
-    memory.error = std::string(module != nullptr ? module : "TIFF") + ": " + text;
+    const bool namesAModule = module != nullptr && std::strcmp(module, kHandleName) != 0;
+    memory.error = namesAModule ? std::string(module) + ": " + text : text;
   }
   return 1;
 }
@@ -78,7 +82,7 @@ TiffHandle OpenTiffMemory(TiffMemory& memory, const char* mode) {
   TIFFOpenOptionsSetErrorHandlerExtR(options, KeepError, &memory);
   TIFFOpenOptionsSetWarningHandlerExtR(options, IgnoreWarning, &memory);
   TIFFOpenOptionsSetMaxSingleMemAlloc(options, tmsize_t{1} << 30);
-  TiffHandle tiff(TIFFClientOpenExt("memory", mode, &memory, Read, Write, Seek, Close, Size, MapNothing,
+  TiffHandle tiff(TIFFClientOpenExt(kHandleName, mode, &memory, Read, Write, Seek, Close, Size, MapNothing,
                                     UnmapNothing, options));
   TIFFOpenOptionsFree(options);
   if (!tiff && memory.error.empty()) memory.error = "cannot open the TIFF data";

@@ -14,9 +14,13 @@ constexpr std::uint32_t kBandRows = 64;
 struct TiffPage {
   std::uint32_t width = 0, height = 0;
   std::uint16_t bitsPerSample = 1, samplesPerPixel = 1, photometric = PHOTOMETRIC_MINISWHITE;
-  std::uint16_t planar = PLANARCONFIG_CONTIG, extraCount = 0;
+  std::uint16_t planar = PLANARCONFIG_CONTIG, extraCount = 0, compression = COMPRESSION_NONE;
   bool tiled = false, alpha = false;
 };
+
+// How the reading of a page's pixels ended: read, refused before any pixel data was decoded
+// (a layout or size not taken), or stopped by pixel data libtiff could not read or decode.
+enum class PixelReading { kRead, kRefused, kUndecodable };
 
 TiffPage ReadPage(TIFF* tiff) {
   TiffPage page;
@@ -30,9 +34,8 @@ TiffPage ReadPage(TIFF* tiff) {
   if (TIFFGetField(tiff, TIFFTAG_EXTRASAMPLES, &page.extraCount, &extraKinds) && page.extraCount > 0)
     page.alpha = extraKinds[0] == EXTRASAMPLE_UNASSALPHA || extraKinds[0] == EXTRASAMPLE_ASSOCALPHA;
   page.tiled = TIFFIsTiled(tiff) != 0;
-  std::uint16_t compression = COMPRESSION_NONE;
-  TIFFGetFieldDefaulted(tiff, TIFFTAG_COMPRESSION, &compression);
-  if (compression == COMPRESSION_JPEG && page.photometric == PHOTOMETRIC_YCBCR) {
+  TIFFGetFieldDefaulted(tiff, TIFFTAG_COMPRESSION, &page.compression);
+  if (page.compression == COMPRESSION_JPEG && page.photometric == PHOTOMETRIC_YCBCR) {
     TIFFSetField(tiff, TIFFTAG_JPEGCOLORMODE, JPEGCOLORMODE_RGB);
     page.photometric = PHOTOMETRIC_RGB;
   }
@@ -65,12 +68,12 @@ void SetColourMap(TIFF* tiff, CxImage& image) {
 }
 
 // Separate planes of 8-bit samples, a strip at a time.
-bool ReadPlanes(TIFF* tiff, const TiffPage& page, CxImage& image, std::vector<std::uint8_t>& strip) {
+PixelReading ReadPlanes(TIFF* tiff, const TiffPage& page, CxImage& image, std::vector<std::uint8_t>& strip) {
   std::uint32_t rowsPerStrip = page.height;
   TIFFGetFieldDefaulted(tiff, TIFFTAG_ROWSPERSTRIP, &rowsPerStrip);
   rowsPerStrip = std::clamp<std::uint32_t>(rowsPerStrip, 1, page.height);
   const tmsize_t stripBytes = TIFFStripSize(tiff);
-  if (stripBytes <= 0) return false;
+  if (stripBytes <= 0) return PixelReading::kRefused;
   strip.resize(static_cast<std::size_t>(stripBytes));
   const unsigned colours = page.samplesPerPixel - (page.alpha ? 1 : 0);
   const bool invert = page.photometric == PHOTOMETRIC_MINISWHITE;
@@ -79,7 +82,9 @@ bool ReadPlanes(TIFF* tiff, const TiffPage& page, CxImage& image, std::vector<st
       const std::uint32_t rows = std::min(rowsPerStrip, page.height - top);
       const tmsize_t got = TIFFReadEncodedStrip(tiff, TIFFComputeStrip(tiff, top, static_cast<std::uint16_t>(sample)),
                                                 strip.data(), stripBytes);
-      if (got < 0 || static_cast<std::uint64_t>(got) < std::uint64_t{rows} * page.width) return false;
+      if (got < 0 || static_cast<std::uint64_t>(got) < std::uint64_t{rows} * page.width) {
+        return PixelReading::kUndecodable;
+      }
       for (std::uint32_t r = 0; r < rows; ++r) {
         const std::uint8_t* in = strip.data() + std::size_t{r} * page.width;
         std::uint8_t* out = sample < colours ? image.GetRow(top + r) : image.GetAlphaRow(top + r);
@@ -89,14 +94,16 @@ bool ReadPlanes(TIFF* tiff, const TiffPage& page, CxImage& image, std::vector<st
       }
     }
   }
-  return true;
+  return PixelReading::kRead;
 }
 
-bool ReadDirect(TIFF* tiff, const TiffPage& page, CxImage& image, std::vector<std::uint8_t>& line) {
+PixelReading ReadDirect(TIFF* tiff, const TiffPage& page, CxImage& image, std::vector<std::uint8_t>& line) {
   const bool palette = page.photometric == PHOTOMETRIC_PALETTE;
   const bool whiteIsZero = page.photometric == PHOTOMETRIC_MINISWHITE;
   if (!image.Create(page.width, page.height, page.bitsPerSample == 1 || palette ? page.bitsPerSample
-                                             : page.photometric == PHOTOMETRIC_RGB ? 24 : 8)) return false;
+                                             : page.photometric == PHOTOMETRIC_RGB ? 24 : 8)) {
+    return PixelReading::kRefused;
+  }
   if (palette) SetColourMap(tiff, image);
   if (page.bitsPerSample == 1 && !palette) {
     const RgbQuad black{0, 0, 0, 255}, white{255, 255, 255, 255};
@@ -105,17 +112,17 @@ bool ReadDirect(TIFF* tiff, const TiffPage& page, CxImage& image, std::vector<st
   if (page.alpha) image.AlphaCreate();
   if (page.planar == PLANARCONFIG_SEPARATE && page.samplesPerPixel > 1) return ReadPlanes(tiff, page, image, line);
   const tmsize_t lineBytes = TIFFScanlineSize(tiff);
-  if (lineBytes <= 0) return false;
+  if (lineBytes <= 0) return PixelReading::kRefused;
   line.resize(static_cast<std::size_t>(lineBytes));
   const unsigned samples = page.samplesPerPixel, colours = samples - (page.alpha ? 1 : 0);
   const bool perPixel = page.alpha || (image.GetBpp() > 8 && samples != 3);
   // libtiff sizes the scanline from tags a damaged file can make disagree with the layout.
   if (perPixel && line.size() < std::size_t{page.width} * samples) {
     image.SetLastError("scanline shorter than its pixels");
-    return false;
+    return PixelReading::kRefused;
   }
   for (std::uint32_t y = 0; y < page.height; ++y) {
-    if (TIFFReadScanline(tiff, line.data(), y, 0) < 0) return false;
+    if (TIFFReadScanline(tiff, line.data(), y, 0) < 0) return PixelReading::kUndecodable;
     std::uint8_t* out = image.GetRow(y);
     if (!perPixel) {
       std::copy_n(line.begin(), std::min(line.size(), image.GetRowBytes()), out);
@@ -129,7 +136,7 @@ bool ReadDirect(TIFF* tiff, const TiffPage& page, CxImage& image, std::vector<st
       if (page.alpha) alpha[x] = in[colours];
     }
   }
-  return true;
+  return PixelReading::kRead;
 }
 
 // Rows per band of the RGBA conversion: whole strips or tile rows, since each call decodes
@@ -143,18 +150,23 @@ std::uint32_t BandRows(TIFF* tiff, const TiffPage& page) {
   return static_cast<std::uint32_t>(std::min<std::uint64_t>(rows, page.height));
 }
 
-// Everything else through libtiff's RGBA conversion, a band of rows at a time.
-bool ReadConverted(TIFF* tiff, const TiffPage& page, CxImage& image, std::vector<std::uint32_t>& band,
-                   std::string& error) {
+// Everything else through libtiff's RGBA conversion, a band of rows at a time; it stops at
+// the first strip or tile it cannot decode instead of leaving it blank.
+PixelReading ReadConverted(TIFF* tiff, const TiffPage& page, CxImage& image, std::vector<std::uint32_t>& band,
+                           std::string& error) {
   char message[1024] = "";
   TIFFRGBAImage rgba{};
-  if (!TIFFRGBAImageOK(tiff, message) || !TIFFRGBAImageBegin(&rgba, tiff, 0, message)) {
+  if (!TIFFRGBAImageOK(tiff, message) || !TIFFRGBAImageBegin(&rgba, tiff, 1, message)) {
     error = message;
-    return false;
+    return PixelReading::kRefused;
   }
   rgba.req_orientation = ORIENTATION_TOPLEFT;
-  bool ok = image.Create(page.width, page.height, 24);
-  if (ok && page.alpha) image.AlphaCreate();
+  if (!image.Create(page.width, page.height, 24)) {
+    TIFFRGBAImageEnd(&rgba);
+    return PixelReading::kRefused;
+  }
+  if (page.alpha) image.AlphaCreate();
+  bool ok = true;
   const std::uint32_t bandRows = BandRows(tiff, page);
   band.resize(std::size_t{page.width} * bandRows);
   for (std::uint32_t top = 0; ok && top < page.height; top += bandRows) {
@@ -174,7 +186,7 @@ bool ReadConverted(TIFF* tiff, const TiffPage& page, CxImage& image, std::vector
     }
   }
   TIFFRGBAImageEnd(&rgba);
-  return ok;
+  return ok ? PixelReading::kRead : PixelReading::kUndecodable;
 }
 
 void ReadResolution(TIFF* tiff, CxImage& image) {
@@ -191,10 +203,11 @@ void ReadResolution(TIFF* tiff, CxImage& image) {
 }
 
 // A file that ends before what its directories point to is cut: libtiff's words for that
-// ("IO error during reading") would blame the disk. Its decoders name damaged data.
-std::string TiffReadError(const TiffMemory& memory, const std::string& message) {
+// ("IO error during reading") would blame the disk. Pixel data that its decoder (one that
+// is built in) cannot decode are damaged, as are data its other complaints name so.
+std::string TiffReadError(const TiffMemory& memory, const std::string& message, bool undecodable = false) {
   if (memory.ranOut) return TruncatedOrDamaged("TIFF");
-  if (MentionsAny(message, {"corrupt", "not enough data", "premature", "decoding error"})) {
+  if (undecodable || MentionsAny(message, {"corrupt", "not enough data", "premature", "decoding error"})) {
     return TruncatedOrDamaged("TIFF", message);
   }
   return "TIFF: " + message;
@@ -228,10 +241,12 @@ bool DecodeTiff(ByteSpan data, const DecodeRequest& request, CxImage& image, std
   }
   std::vector<std::uint8_t> line;
   std::vector<std::uint32_t> band;
-  const bool ok = IsDirectLayout(page) ? ReadDirect(tiff.get(), page, image, line)
-                                       : ReadConverted(tiff.get(), page, image, band, error);
-  if (!ok) {
-    error = TiffReadError(memory, !memory.error.empty() ? memory.error : !error.empty() ? error : image.GetLastError());
+  const PixelReading reading = IsDirectLayout(page) ? ReadDirect(tiff.get(), page, image, line)
+                                                    : ReadConverted(tiff.get(), page, image, band, error);
+  if (reading != PixelReading::kRead) {
+    const bool undecodable = reading == PixelReading::kUndecodable && TIFFIsCODECConfigured(page.compression);
+    error = TiffReadError(memory, !memory.error.empty() ? memory.error : !error.empty() ? error : image.GetLastError(),
+                          undecodable);
     image.Destroy();
     return false;
   }
