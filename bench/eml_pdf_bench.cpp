@@ -12,6 +12,7 @@
 
 #include "emlconv/eml_convert.h"
 #include "emlconv/temp_folder.h"
+#include "mail/helpers/html_to_pdf_runner.h"
 #include "platform/process_runner.h"
 #include "platform/text.h"
 #include "tests/support/scratch_folder.h"
@@ -46,9 +47,7 @@ std::wstring Wide(const fs::path& path) { return platform::Utf8ToWide(path.strin
 bool ConverterAlone(const fs::path& html, const fs::path& pdf) {
   platform::ProcessRequest request;
   request.program = kConverter;
-  request.arguments = {"--quiet", "--disable-javascript", "--disable-local-file-access", "--allow",
-                       html.parent_path().string(), "--proxy", "http://127.0.0.1:0", "--load-error-handling",
-                       "ignore", "--load-media-error-handling", "ignore", html.string(), pdf.string()};
+  request.arguments = ConverterArguments(html, pdf);
   request.extraEnvironment = {{"QT_QPA_PLATFORM", "offscreen"}};
   request.standardOutput = platform::OutputHandling::kDiscard;
   return platform::RunProcess(request).Started();

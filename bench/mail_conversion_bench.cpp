@@ -15,6 +15,7 @@
 #include "mail/conversion/ost_to_pst.h"
 #include "mail/export/pst_to_pdf.h"
 #include "mail/helpers/folder_helpers.h"
+#include "mail/helpers/html_to_pdf_runner.h"
 #include "mail/helpers/wkhtmltopdf_lookup.h"
 #include "mail/log/engine_error.h"
 #include "mail/ndb/ndb_file.h"
@@ -117,10 +118,7 @@ void ConverterAlone(benchmark::State& state) {
       platform::ProcessRequest run;
       run.program = converter;
       // The options the export's runner passes, so that only the export's own work differs.
-      run.arguments = {"--quiet", "--disable-javascript", "--disable-local-file-access", "--allow",
-                       pages[i].parent_path().string(), "--proxy", "http://127.0.0.1:0", "--load-error-handling",
-                       "ignore", "--load-media-error-handling", "ignore", pages[i].string(),
-                       (scratch.path() / (std::to_string(i) + ".pdf")).string()};
+      run.arguments = ConverterArguments(pages[i], scratch.path() / (std::to_string(i) + ".pdf"));
       run.extraEnvironment = {{"QT_QPA_PLATFORM", "offscreen"}};
       platform::RunProcess(run);
     }

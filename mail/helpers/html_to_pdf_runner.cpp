@@ -13,6 +13,7 @@
 #include "mail/helpers/pdf_joiner.h"
 #include "mail/helpers/pdf_radical_text.h"
 #include "mail/helpers/temp_sibling.h"
+#include "mail/helpers/wide_layouts.h"
 #include "mail/helpers/word_breaks.h"
 #include "mail/helpers/wrapping_styles.h"
 #include "platform/process_runner.h"
@@ -56,27 +57,18 @@ bool HasHtmlExtension(const std::filesystem::path& path) {
   return extension == ".html" || extension == ".htm";
 }
 
+// The folder the converter runs in and may read: the input's.
+std::filesystem::path InputFolder(const std::filesystem::path& input) {
+  const std::filesystem::path folder = input.parent_path();
+  return folder.empty() ? std::filesystem::current_path() : folder;
+}
+
 platform::ProcessRequest MakeRequest(const std::filesystem::path& tool, const std::filesystem::path& input,
                                      const std::filesystem::path& target) {
-  std::filesystem::path folder = input.parent_path();
-  if (folder.empty()) folder = std::filesystem::current_path();
   platform::ProcessRequest request;
   request.program = tool;
-  request.arguments = {"--quiet",
-                       "--disable-javascript",
-                       "--disable-local-file-access",
-                       "--allow",
-                       folder.string(),
-                       "--proxy",
-                       kRefusingProxy,
-                       "--proxy-hostname-lookup",
-                       "--load-error-handling",
-                       "ignore",
-                       "--load-media-error-handling",
-                       "ignore",
-                       input.string(),
-                       target.string()};
-  request.workingFolder = folder;
+  request.arguments = ConverterArguments(input, target);
+  request.workingFolder = InputFolder(input);
   request.extraEnvironment = {{"QT_QPA_PLATFORM", "offscreen"}};
   request.standardOutput = platform::OutputHandling::kDiscard;
   request.errorCap = kKeptStderrBytes;
@@ -139,22 +131,28 @@ bool JudgeOutput(const std::filesystem::path& written, const std::filesystem::pa
   return false;
 }
 
+// The rewrites of the page that the converter reads, in order; each false when it changes nothing.
+using PageRewrite = bool (*)(std::string_view, std::string&);
+constexpr PageRewrite kPageRewrites[] = {FitWideLayout, AllowWrapping, BreakLongWords};
+
 // The page as the converter is to read it, when the input does not serve: a copy beside the
-// input under an HTML name, with its text let wrap and break opportunities in its long words.
-// Empty when the input serves, or when no copy can be written (the converter then reads the
-// input as it is).
+// input under an HTML name, fitted to the page's width, with its text let wrap and break
+// opportunities in its long words. Empty when the input serves, or when no copy can be
+// written (the converter then reads the input as it is).
 std::filesystem::path PageForConverter(const std::filesystem::path& input) {
   std::string page;
   if (!ReadFileBytes(input, page)) return {};
-  std::string wrapped;
-  const bool rewrapped = AllowWrapping(page, wrapped);
-  if (rewrapped) page = std::move(wrapped);
-  std::string broken;
-  const bool breaks = BreakLongWords(page, broken);
-  if (!breaks && !rewrapped && HasHtmlExtension(input)) return {};
+  bool rewritten = false;
+  for (const PageRewrite rewrite : kPageRewrites) {
+    std::string changed;
+    if (!rewrite(page, changed)) continue;
+    page = std::move(changed);
+    rewritten = true;
+  }
+  if (!rewritten && HasHtmlExtension(input)) return {};
   const std::filesystem::path copy = MakeTempSibling(input, ".html");
   if (copy.empty()) return {};
-  if (WriteFileBytes(copy, breaks ? broken : page)) return copy;
+  if (WriteFileBytes(copy, page)) return copy;
   RemoveQuietly(copy);
   return {};
 }
@@ -268,6 +266,27 @@ bool RunConverter(const std::filesystem::path& givenTool, const std::vector<std:
 }
 
 }  // namespace
+
+std::vector<std::string> ConverterArguments(const std::filesystem::path& input, const std::filesystem::path& target) {
+  // With scripts off there is nothing to wait for after the load: the default delay of
+  // 200 ms would be most of a short page's run.
+  return {"--quiet",
+          "--disable-javascript",
+          "--javascript-delay",
+          "0",
+          "--disable-local-file-access",
+          "--allow",
+          InputFolder(input).string(),
+          "--proxy",
+          kRefusingProxy,
+          "--proxy-hostname-lookup",
+          "--load-error-handling",
+          "ignore",
+          "--load-media-error-handling",
+          "ignore",
+          input.string(),
+          target.string()};
+}
 
 bool RunWkhtmltopdfMulti(const std::filesystem::path& tool, const std::vector<std::filesystem::path>& inputs,
                          const std::filesystem::path& output, unsigned timeoutSeconds, ProcessRunResult& result,

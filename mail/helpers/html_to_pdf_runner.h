@@ -2,9 +2,10 @@
 //
 // Each run gets an argument vector, QT_QPA_PLATFORM=offscreen and a time-out. Mail is
 // untrusted, so JavaScript is off, local files are readable only inside the folder of the
-// input (--allow), and every network load goes to a proxy that refuses it. Text that its
-// styles keep on one line may wrap (wrapping_styles.h) and long words get break
-// opportunities (word_breaks.h), so that the page never cuts them. The PDF is written
+// input (--allow), and every network load goes to a proxy that refuses it. A layout wider
+// than the page is fitted to it (wide_layouts.h), text that its styles keep on one line may
+// wrap (wrapping_styles.h) and long words get break opportunities (word_breaks.h), so that
+// the page never cuts them. The PDF is written
 // under a work name beside the target and renamed over it only when qpdf finds it whole
 // (pdf_check.h), so a short or stale file never counts as success and a failed run leaves an
 // earlier file at the target as it was. The converter takes one input document per
@@ -35,6 +36,10 @@ struct ProcessRunResult {
 
 // The longest command the inputs and output may make, counted as one quoted command line.
 constexpr std::size_t kMaxCommandLineChars = 30000;
+
+// The converter's options for one run that reads input and writes target: locked down as
+// above, with local files readable only in input's folder (the working folder when it has none).
+std::vector<std::string> ConverterArguments(const std::filesystem::path& input, const std::filesystem::path& target);
 
 // Converts the inputs, in order, into one PDF at output. The time-out (seconds, 0 for none)
 // covers all runs. A PDF counts only when it is whole, whatever the exit code. Errors:

@@ -16,13 +16,6 @@ struct WrappingValue {
 };
 constexpr std::array<WrappingValue, 2> kWrappingValues = {{{"nowrap", "normal"}, {"pre", "pre-wrap"}}};
 
-bool IsNameByte(char c) { return html_markup::IsAlnum(c) || c == '-' || c == '_'; }
-
-std::size_t SkipBlanks(std::string_view text, std::size_t at, std::size_t to) {
-  while (at < to && html_markup::IsBlank(text[at])) ++at;
-  return at;
-}
-
 // Where the sheet goes: after a byte-order mark, blanks, comments, the doctype and other
 // declarations, so that the doctype still leads the page.
 std::size_t SheetPosition(std::string_view html) {
@@ -66,19 +59,32 @@ class WrappingRewrite {
   // Makes the white-space values in [from, to) wrapping.
   void Values(std::size_t from, std::size_t to) {
     for (std::size_t at = from; at + kWhiteSpace.size() <= to; ++at) {
-      if (!html_markup::StartsWithIgnoringCase(html_, at, kWhiteSpace) || (at > 0 && IsNameByte(html_[at - 1]))) continue;
-      std::size_t value = SkipBlanks(html_, at + kWhiteSpace.size(), to);
+      if (!html_markup::StartsWithIgnoringCase(html_, at, kWhiteSpace) || (at > 0 && html_markup::IsCssNameByte(html_[at - 1]))) continue;
+      std::size_t value = html_markup::SkipBlanks(html_, at + kWhiteSpace.size(), to);
       if (value == to || html_[value] != ':') continue;
-      value = SkipBlanks(html_, value + 1, to);
+      value = html_markup::SkipBlanks(html_, value + 1, to);
       for (const WrappingValue& known : kWrappingValues) {
         const std::size_t valueEnd = value + known.written.size();
         if (!html_markup::StartsWithIgnoringCase(html_, value, known.written) || valueEnd > to ||
-            (valueEnd < to && IsNameByte(html_[valueEnd]))) {
+            (valueEnd < to && html_markup::IsCssNameByte(html_[valueEnd]))) {
           continue;
         }
         Replace(value, valueEnd, known.wrapping);
         at = valueEnd - 1;
         break;
+      }
+    }
+  }
+
+  // Makes the white-space values of the style attributes of the start tag [at, end) wrapping;
+  // other attributes, a title's text among them, are left as they are.
+  void StyleAttributes(std::size_t at, std::size_t end) {
+    html_markup::Attribute attribute;
+    for (std::size_t next = html_markup::TagNameEnd(html_, at); next < end;) {
+      next = html_markup::NextAttribute(html_, next, end, attribute);
+      if (next == std::string_view::npos) break;
+      if (html_markup::EqualsIgnoringCase(attribute.name, "style")) {
+        Values(attribute.valueBegin, attribute.valueEnd);
       }
     }
   }
@@ -107,27 +113,13 @@ bool Rewrite(std::string_view html, std::string* out, bool withSheet, bool& want
   WrappingRewrite rewrite(html, out);
   if (withSheet) rewrite.InsertSheet(SheetPosition(html));
   wantsSheet = false;
-  for (std::size_t at = html.find('<'); at != std::string_view::npos;) {
-    const std::size_t end = html_markup::MarkupEnd(html, at);
-    const char next = end == at ? '\0' : html[at + 1];
-    if (next == '\0' || next == '/' || next == '!' || next == '?') {
-      at = html.find('<', end == at ? at + 1 : end);
-      continue;
-    }
-    rewrite.Values(at, end);
-    wantsSheet = wantsSheet || WantsSheet(html, at, end);
-    // The rest of the page is text.
-    if (html_markup::IsStartTagOf(html, at, "plaintext")) break;
-    std::size_t textEnd = end;
-    const std::string_view textElement = html_markup::TextElementAt(html, at);
-    if (!textElement.empty()) {
-      const std::size_t close = html_markup::EndTagStart(html, textElement, end);
-      const std::size_t contentEnd = close == std::string_view::npos ? html.size() : close;
-      if (textElement == "style") rewrite.Values(end, contentEnd);
-      textEnd = close == std::string_view::npos ? html.size() : html_markup::MarkupEnd(html, close);
-    }
-    at = html.find('<', textEnd);
-  }
+  html_markup::VisitStartTags(
+      html,
+      [&](std::size_t at, std::size_t end) {
+        rewrite.StyleAttributes(at, end);
+        wantsSheet = wantsSheet || WantsSheet(html, at, end);
+      },
+      [&](std::size_t from, std::size_t to) { rewrite.Values(from, to); });
   rewrite.Finish();
   return rewrite.changed() || wantsSheet;
 }

@@ -16,8 +16,8 @@ constexpr std::string_view kWrappingSheet =
     "nobr,td[nowrap],th[nowrap]{white-space:normal}</style>";
 
 // The page with every "white-space: nowrap" made "normal" and every "white-space: pre" made
-// "pre-wrap" (any case, in start tags and style elements; the page's text and comments are
-// left alone), and with kWrappingSheet after its byte-order mark, leading comments and
+// "pre-wrap" (any case, in style attributes and style elements; the page's text, comments and
+// other attributes are left alone), and with kWrappingSheet after its byte-order mark, leading comments and
 // doctype when it holds an element that the sheet is for. False, with `wrapped` untouched,
 // when there is nothing to change.
 bool AllowWrapping(std::string_view html, std::string& wrapped);

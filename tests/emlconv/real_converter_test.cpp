@@ -289,4 +289,17 @@ TEST_F(RealConverterTest, TextKeptOnOneLineIsWrappedNotCut) {
   EXPECT_EQ(testsupport::MissingWideLines(testsupport::PdfTextWithoutBlanks(combined)), "");
 }
 
+// A table of 2400 px in four cells of 600 keeps its words in the PDF.
+TEST_F(RealConverterTest, AWideTableKeepsItsWords) {
+  const testsupport::WideLayoutPage page = testsupport::WideLayoutPages().front();
+  const fs::path emlPath = scratch_.path() / "table.eml";
+  WriteFileBytes(emlPath, "From: a@example.org\r\nSubject: table\r\nContent-Type: text/html\r\n\r\n<html><body>" +
+                              page.body + "</body></html>\r\n");
+  const fs::path pdf = scratch_.path() / "table.pdf";
+  ASSERT_TRUE(ConvertEmlFileAs(platform::Utf8ToWide(emlPath.string()).c_str(), platform::Utf8ToWide(pdf.string()).c_str(),
+                               0, L"/usr/bin/wkhtmltopdf"))
+      << GetEmlLastError();
+  EXPECT_GE(testsupport::KeptWordShare(page.text, testsupport::PdfWords(pdf)), 0.97);
+}
+
 }  // namespace

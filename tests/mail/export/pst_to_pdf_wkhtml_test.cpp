@@ -150,4 +150,22 @@ TEST(PstToPdfConverter, TextKeptOnOneLineIsWrappedNotCut) {
   EXPECT_EQ(testsupport::MissingWideLines(PdfTextWithoutBlanks(merged / "combined.pdf")), "");
 }
 
+// Layouts wider than the page by their fixed widths keep their words in the PDF.
+TEST(PstToPdfConverter, WideLayoutsKeepTheirWords) {
+  testsupport::ScratchRuntimeFolder runtime;
+  std::vector<pstwriter::MailMessage> messages;
+  for (const testsupport::WideLayoutPage& page : testsupport::WideLayoutPages()) {
+    pstwriter::MailMessage message;
+    message.subject = page.name;
+    message.bodyHtml = "<html><body>" + page.body + "</body></html>";
+    messages.push_back(message);
+  }
+  const fs::path output = runtime.path() / "pdf";
+  ASSERT_TRUE(ExportInboxToPdf(messages, runtime.path() / "wide.pst", output)) << GetLastEngineError();
+  for (const testsupport::WideLayoutPage& page : testsupport::WideLayoutPages()) {
+    const double kept = testsupport::KeptWordShare(page.text, testsupport::PdfWords(output / (page.name + ".pdf")));
+    EXPECT_GE(kept, 0.97) << page.name;
+  }
+}
+
 }  // namespace

@@ -103,6 +103,10 @@ TEST_F(HtmlToPdfRunnerTest, ConverterRunsLockedDown) {
   const std::vector<std::string>& argv = runs[0];
   auto has = [&](const std::string& arg) { return std::find(argv.begin(), argv.end(), arg) != argv.end(); };
   EXPECT_TRUE(has("--disable-javascript"));
+  // Scripts off, nothing to wait for once the page is loaded.
+  const auto delay = std::find(argv.begin(), argv.end(), "--javascript-delay");
+  ASSERT_NE(delay, argv.end());
+  EXPECT_EQ(*(delay + 1), "0");
   EXPECT_TRUE(has("--disable-local-file-access"));
   EXPECT_FALSE(has("--enable-local-file-access"));
   const auto allow = std::find(argv.begin(), argv.end(), "--allow");

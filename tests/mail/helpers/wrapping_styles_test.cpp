@@ -21,6 +21,10 @@ TEST(AllowWrapping, StylesThatKeepTextOnOneLineWrap) {
        "<STYLE>td{white-space:normal}.c{white-space:\tpre-wrap;}</STYLE>x"},
       // Values that wrap already, and other properties, stay.
       {"<p style=\"white-space:pre-wrap;white-space:pre-line;white-space:nowrapped;x-white-space:pre\">", ""},
+      // Only style attributes are styles: a title's text and other attributes stay as written.
+      {"<p title=\"white-space:nowrap\" data-x='white-space:pre' style=\"white-space:nowrap\">",
+       "<p title=\"white-space:nowrap\" data-x='white-space:pre' style=\"white-space:normal\">"},
+      {"<img alt=\"white-space: pre\" src=x title=white-space:nowrap>", ""},
       // Text, comments and elements whose text is not markup are left alone.
       {"<p>white-space:nowrap</p><!-- <p style=\"white-space:nowrap\"> -->", ""},
       {"<script>s='white-space:pre'</script><textarea>white-space:nowrap</textarea>", ""},
