@@ -324,6 +324,8 @@ bool ExportPstMessagesToPdf(PstArchive& archive, const fs::path& typedDestinatio
   if (const platform::FolderFault fault = platform::MakeFolder(destination)) {
     return FailWith(platform::FolderFaultText(fault));
   }
+  // What killed runs left is removed before this run can stop at its first message.
+  platform::RemoveStaleAsideFiles(destination);
   PstLog("convert_start", destination.c_str());
   PstLog("messages", std::to_string(options.selectedMessages->size()).c_str());
   PstLog("flat_output", options.flatOutput ? "1" : "0");

@@ -3,6 +3,9 @@
 // refused; the text layer note names the output PDF.
 #include <gtest/gtest.h>
 
+#include <sys/wait.h>
+#include <unistd.h>
+
 #include <cerrno>
 #include <fstream>
 
@@ -34,6 +37,14 @@ pstwriter::MailFolder Mailbox() {
                               .bodyHtml = "<html><body><p>\xe6\x97\xa5 " + std::to_string(i) + "</p></body></html>"});
   }
   return top;
+}
+
+// A process id that no process holds: a child that has ended and was reaped.
+pid_t EndedProcess() {
+  const pid_t child = ::fork();
+  if (child == 0) ::_exit(0);
+  ::waitpid(child, nullptr, 0);
+  return child;
 }
 
 // Writes filler into the folder until its file system takes no more.
@@ -75,8 +86,13 @@ TEST_F(PstErrorPlacesTest, AFullWorkFolderIsNamedNotTheDestination) {
     environment.Set("XDG_RUNTIME_DIR", tmpfs.path().string());
     if (c.fillUp) FillUp(tmpfs.path());
     const fs::path destination = runtime_.path() / ("case" + std::to_string(caseNumber)) / c.destination;
+    // A killed run's placeholder, removed even when this run stops at its first page.
+    fs::create_directories(destination);
+    const fs::path placeholder = destination / (".m1.tmp-" + std::to_string(EndedProcess()) + "-3.pdf");
+    std::ofstream(placeholder).flush();
 
     EXPECT_FALSE(Export(c.merged, destination));
+    EXPECT_FALSE(fs::exists(placeholder));
     const std::string workFolder = (tmpfs.path() / "kestrelvan" / "Quillfen").string();
     // Without room for the first page the run stops there, naming the message and its page.
     const std::string refused =
