@@ -13,6 +13,7 @@
 #include <wx/uiaction.h>
 
 #include "shell/window/export_panel.h"
+#include "shell/window/thumbs_list_ctrl.h"
 #include "shell/window/window_ids.h"
 #include "tests/shell/window/xvfb_support.h"
 
