@@ -5,9 +5,56 @@
 #include "emlconv/byte_text.h"
 #include "emlconv/encoded_words.h"
 #include "emlconv/header_texts.h"
+#include "mail/mime/display_name.h"
 
 namespace quillfen {
 namespace {
+
+// Follows quoted strings (with their escapes) and comments, nested ones too, through a
+// header value byte by byte.
+class QuoteAndCommentState {
+ public:
+  // Steps over the byte at `at` (and the byte an escape hides, moving `at` on); true when the
+  // byte lies outside every quoted string and comment and opens none.
+  bool AtTopLevel(std::string_view value, std::size_t& at) {
+    const char c = value[at];
+    if (c == '\\' && (inQuote_ || commentDepth_ > 0)) {
+      ++at;
+      return false;
+    }
+    if (inQuote_) {
+      inQuote_ = c != '"';
+      return false;
+    }
+    if (c == '(') {
+      ++commentDepth_;
+      return false;
+    }
+    if (commentDepth_ > 0) {
+      if (c == ')') --commentDepth_;
+      return false;
+    }
+    if (c == '"') {
+      inQuote_ = true;
+      return false;
+    }
+    return true;
+  }
+
+ private:
+  int commentDepth_ = 0;
+  bool inQuote_ = false;
+};
+
+// The first `wanted` at or after `from` outside quoted strings and comments, or npos: a
+// quoted name "Payroll <payroll@x>" holds no angle bracket of the address.
+std::size_t FindAtTopLevel(std::string_view value, char wanted, std::size_t from = 0) {
+  QuoteAndCommentState state;
+  for (std::size_t at = from; at < value.size(); ++at) {
+    if (state.AtTopLevel(value, at) && value[at] == wanted) return at;
+  }
+  return std::string_view::npos;
+}
 
 // Scans one address header at the top level: quotes, comments and angle brackets hide
 // the separators inside them.
@@ -19,21 +66,12 @@ class AddressScanner {
   bool Next(std::string_view& item, char& separator) {
     if (pos_ > value_.size()) return false;
     const std::size_t start = pos_;
-    int commentDepth = 0;
-    bool inQuote = false, inAngle = false;
+    QuoteAndCommentState state;
+    bool inAngle = false;
     for (; pos_ < value_.size(); ++pos_) {
+      if (!state.AtTopLevel(value_, pos_)) continue;
       const char c = value_[pos_];
-      if (c == '\\' && (inQuote || commentDepth > 0)) {
-        ++pos_;
-      } else if (inQuote) {
-        inQuote = c != '"';
-      } else if (c == '(') {
-        ++commentDepth;
-      } else if (commentDepth > 0) {
-        if (c == ')') --commentDepth;
-      } else if (c == '"') {
-        inQuote = true;
-      } else if (c == '<') {
+      if (c == '<') {
         inAngle = true;
       } else if (c == '>') {
         inAngle = false;
@@ -93,8 +131,8 @@ std::string PlainPhrase(std::string_view text, std::string* lastComment = nullpt
 
 Mailbox ReadMailbox(std::string_view item) {
   Mailbox mailbox;
-  const std::size_t open = item.find('<');
-  const std::size_t close = open == std::string_view::npos ? open : item.find('>', open);
+  const std::size_t open = FindAtTopLevel(item, '<');
+  const std::size_t close = open == std::string_view::npos ? open : FindAtTopLevel(item, '>', open + 1);
   if (open != std::string_view::npos && close != std::string_view::npos) {
     mailbox.name = PlainPhrase(item.substr(0, open));
     std::string_view route = item.substr(open + 1, close - open - 1);
@@ -163,8 +201,8 @@ std::string DecodeAddressHeaderWords(std::string_view value) {
     const std::size_t runEnd = inQuote ? at : EncodedRunEnd(value, at);
     if (runEnd == at) continue;
     const std::string text = DecodeHeaderWords(value.substr(at, runEnd - at));
-    if (text.find_first_of(kNameSplitters) != std::string::npos) {
-      shown += DecodeHeaderWords(value.substr(done, at - done)) + ShownDisplayName(text);
+    if (text.find_first_of(brantic::kNameSplitters) != std::string::npos) {
+      shown += DecodeHeaderWords(value.substr(done, at - done)) + brantic::ShownDisplayName(text);
       done = runEnd;
       quotedAny = true;
     }

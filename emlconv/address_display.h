@@ -21,7 +21,7 @@ std::vector<Mailbox> ParseDisplayMailboxes(std::string_view value);
 
 // The raw value as written with its encoded words decoded (DecodeHeaderWords); a run of
 // encoded words outside quotes whose text would split the list or read as an address is
-// shown by ShownDisplayName.
+// shown by brantic::ShownDisplayName.
 std::string DecodeAddressHeaderWords(std::string_view value);
 
 }  // namespace quillfen

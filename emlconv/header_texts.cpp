@@ -6,6 +6,7 @@
 
 #include "emlconv/address_repair.h"
 #include "emlconv/encoded_words.h"
+#include "mail/mime/display_name.h"
 #include "mail/helpers/wide_text.h"
 
 namespace quillfen {
@@ -33,18 +34,8 @@ std::int64_t FloorDiv(std::int64_t value, std::int64_t divisor) {
 
 }  // namespace
 
-std::string ShownDisplayName(std::string_view name) {
-  if (name.find_first_of(kNameSplitters) == std::string_view::npos) return std::string(name);
-  std::string quoted = "\"";
-  for (const char c : name) {
-    if (c == '"' || c == '\\') quoted += '\\';
-    quoted += c;
-  }
-  return quoted + "\"";
-}
-
 std::string FormatMailbox(const Mailbox& mailbox) {
-  const std::string name = ShownDisplayName(DecodeEncodedWords(mailbox.name));
+  const std::string name = brantic::ShownDisplayName(DecodeEncodedWords(mailbox.name));
   const std::string address = mailbox.address == kPlaceholderSenderAddress ? std::string() : mailbox.address;
   if (!name.empty() && !address.empty()) return name + " <" + address + ">";
   if (!name.empty()) return name;
@@ -55,7 +46,8 @@ std::string FormatMailbox(const Mailbox& mailbox) {
 std::string FormatMailboxList(const std::vector<Mailbox>& mailboxes) {
   std::string text;
   for (const Mailbox& mailbox : mailboxes) {
-    std::string item = mailbox.group.empty() ? std::string() : ShownDisplayName(DecodeEncodedWords(mailbox.group)) + ":";
+    std::string item =
+        mailbox.group.empty() ? std::string() : brantic::ShownDisplayName(DecodeEncodedWords(mailbox.group)) + ":";
     const std::string formatted = FormatMailbox(mailbox);
     if (!formatted.empty()) item += (item.empty() ? "" : " ") + formatted;
     if (mailbox.endsGroup) item += ";";

@@ -9,15 +9,8 @@
 
 namespace quillfen {
 
-// Characters that make a display name read as two mailboxes, a group or an address.
-inline constexpr std::string_view kNameSplitters = ",:;\"<";
-
-// The decoded name, in double quotes (its quotes and backslashes escaped) when it holds any
-// of kNameSplitters.
-std::string ShownDisplayName(std::string_view name);
-
 // "name <address>", the name alone, "<address>" or empty; the placeholder sender address is
-// never shown. The name's encoded words are decoded, and it is shown by ShownDisplayName.
+// never shown. The name's encoded words are decoded, and it is shown by brantic::ShownDisplayName.
 std::string FormatMailbox(const Mailbox& mailbox);
 // The formatted mailboxes joined with ", ", empty ones left out; a group's members follow
 // its decoded name (ShownDisplayName) and a colon and end with a semicolon ("Team: <a@x>,

@@ -1,6 +1,7 @@
 #include "emlconv/html_output.h"
 
 #include <algorithm>
+#include <optional>
 #include <set>
 #include <string_view>
 #include <system_error>
@@ -9,8 +10,10 @@
 #include "emlconv/byte_text.h"
 #include "emlconv/offline_pdf.h"
 #include "mail/helpers/file_helpers.h"
+#include "mail/helpers/folder_helpers.h"
 #include "mail/helpers/html_text.h"
 #include "platform/aside_file.h"
+#include "platform/output_folder.h"
 
 namespace quillfen {
 namespace {
@@ -40,25 +43,12 @@ std::string RelinkAssets(std::string_view page, const std::unordered_set<std::st
   return relinked;
 }
 
-// Copies the page; a rendered page's saved assets go to a folder of the output's own. On
-// failure, the file that could not be written and why; an unreadable page gives no file.
-std::error_code CopyPageWithAssets(const std::filesystem::path& htmlPath, const std::filesystem::path& outputPath,
-                                   PageSource source, std::filesystem::path& failedFile) {
-  const std::filesystem::path assets = htmlPath.parent_path() / "assets";
+// Copies the page's assets into the folder and links the page to them; the file refused and
+// why on failure.
+std::error_code CopyAssets(const std::filesystem::path& assets, const std::filesystem::path& target,
+                           const std::string& ownFolder, const std::string& page,
+                           const std::filesystem::path& outputPath, std::filesystem::path& failedFile) {
   std::error_code ignored;
-  failedFile = outputPath;
-  if (source != PageSource::kRenderedPage || !std::filesystem::is_directory(assets, ignored) ||
-      std::filesystem::is_empty(assets, ignored)) {
-    return CopyFileAside(htmlPath, outputPath);
-  }
-  std::string page;
-  if (!ReadFileBytes(htmlPath, page)) {
-    failedFile.clear();
-    return std::make_error_code(std::errc::io_error);
-  }
-  const std::string ownFolder = outputPath.stem().string() + "_files";
-  const std::filesystem::path target = outputPath.parent_path() / ownFolder;
-  std::filesystem::create_directories(target, ignored);
   platform::RemoveStaleAsideFiles(target);
   std::unordered_set<std::string> names;
   for (const auto& entry : std::filesystem::directory_iterator(assets, ignored)) {
@@ -72,21 +62,46 @@ std::error_code CopyPageWithAssets(const std::filesystem::path& htmlPath, const 
   return platform::WriteFileAside(outputPath, RelinkAssets(page, names, ownFolder + "/"));
 }
 
+// Copies the page; a rendered page's saved assets go to a folder of the output's own, which
+// is removed again when this run made it and the page could not be written whole. Empty, or
+// why it failed: the file or folder refused and the cause; an unreadable page gives "".
+std::optional<std::string> CopyPageWithAssets(const std::filesystem::path& htmlPath,
+                                              const std::filesystem::path& outputPath, PageSource source) {
+  const std::filesystem::path assets = htmlPath.parent_path() / "assets";
+  std::error_code ignored;
+  if (source != PageSource::kRenderedPage || !std::filesystem::is_directory(assets, ignored) ||
+      std::filesystem::is_empty(assets, ignored)) {
+    const std::error_code copied = CopyFileAside(htmlPath, outputPath);
+    if (!copied) return std::nullopt;
+    return CannotWriteText(outputPath, copied);
+  }
+  std::string page;
+  if (!ReadFileBytes(htmlPath, page)) return std::string();
+  const std::string ownFolder = outputPath.stem().string() + "_files";
+  const std::filesystem::path target = outputPath.parent_path() / ownFolder;
+  const bool madeHere = !std::filesystem::exists(target, ignored);
+  if (const platform::FolderFault fault = platform::MakeFolder(target)) return platform::FolderFaultText(fault);
+  std::filesystem::path failedFile;
+  const std::error_code copied = CopyAssets(assets, target, ownFolder, page, outputPath, failedFile);
+  if (!copied) return std::nullopt;
+  if (madeHere) DeleteDirectoryTree(target);
+  return CannotWriteText(failedFile, copied);
+}
+
 }  // namespace
 
 bool ConvertHtmlToOutput(const std::filesystem::path& htmlPath, const std::filesystem::path& outputPath,
                          const EmlConvertOptions& options, const std::filesystem::path& toolPath,
                          std::string& error, PageSource source) {
   if (options.format == static_cast<std::uint32_t>(EmlOutputFormat::Html)) {
-    std::filesystem::path failedFile;
-    const std::error_code copied = CopyPageWithAssets(htmlPath, outputPath, source, failedFile);
-    if (!copied) return true;
+    const std::optional<std::string> failure = CopyPageWithAssets(htmlPath, outputPath, source);
+    if (!failure) return true;
     std::error_code ignored;
     if (!std::filesystem::is_regular_file(htmlPath, ignored)) {
       error = "HTML input not found.";
     } else {
       error = "Cannot write HTML output.";
-      if (!failedFile.empty()) error += " " + CannotWriteText(failedFile, copied);
+      if (!failure->empty()) error += " " + *failure;
     }
     return false;
   }

@@ -1,6 +1,7 @@
 #include "mail/archive/preview_html.h"
 
 #include "mail/helpers/rfc822_date.h"
+#include "mail/mime/display_name.h"
 #include "platform/text.h"
 
 namespace {
@@ -37,13 +38,14 @@ std::string InsertAfterBodyTag(std::string_view document, std::string_view text)
 std::string BuildPreviewHeader(const brantic::PstMessageInfo& row) {
   std::string block = "<div style=\"font-family:Segoe UI,Arial,sans-serif;font-size:13px;margin-bottom:12px;\">";
   if (!row.senderName.empty() || !row.senderAddress.empty()) {
-    block.append("<div><b>From:</b> ").append(HtmlEscape(row.senderName));
+    block.append("<div><b>From:</b> ").append(HtmlEscape(brantic::ShownDisplayName(row.senderName)));
     if (!row.senderAddress.empty()) block.append(" &lt;").append(HtmlEscape(row.senderAddress)).append("&gt;");
     block.append("</div>");
   }
   const std::string date = FormatRfc822Date(row.deliveryTime);
   if (!date.empty()) AppendHeaderRow(block, "Date", date);
-  if (!row.displayTo.empty()) AppendHeaderRow(block, "To", row.displayTo);
+  const std::string to = brantic::ShownDisplayList(row.displayTo);
+  if (!to.empty()) AppendHeaderRow(block, "To", to);
   if (!row.subject.empty()) AppendHeaderRow(block, "Subject", row.subject);
   block.append("<hr/></div>");
   return block;

@@ -13,6 +13,7 @@
 #include <set>
 #include <span>
 #include <string>
+#include <system_error>
 #include <vector>
 
 #include "mail/pff/guarded_pff_calls.h"
@@ -172,12 +173,16 @@ class PstArchive {
   // Message preview page "preview.html" in a fresh folder under the work folder. A message
   // without a body fails with kNoMessageBodyText unless `bodilessPage` is given: it then gets
   // a page of its header block and attachment names, and *bodilessPage says so.
+  // A page the work folder's disk refused gives that disk's error in *writeError and the
+  // file or folder refused in *refusedPath.
   bool WriteMessagePreview(const brantic::PstMessageInfo& row, std::filesystem::path& pagePath,
                            std::filesystem::path& folderPath, std::string& errorText,
-                           bool* bodilessPage = nullptr);
+                           bool* bodilessPage = nullptr, std::error_code* writeError = nullptr,
+                           std::filesystem::path* refusedPath = nullptr);
   bool WriteMessagePreviewAt(int32_t cacheIndex, std::filesystem::path& pagePath,
                              std::filesystem::path& folderPath, std::string& errorText,
-                             bool* bodilessPage = nullptr);
+                             bool* bodilessPage = nullptr, std::error_code* writeError = nullptr,
+                             std::filesystem::path* refusedPath = nullptr);
 
   // Locking protocol. Counting and paging yield to work that raised the busy counter:
   // they wait while it is above zero, then lock.

@@ -3,7 +3,6 @@
 #include <string>
 
 #include "mail/helpers/file_helpers.h"
-#include "mail/helpers/folder_helpers.h"
 #include "mail/pff/item_properties.h"
 #include "mail/pff/message_property_ids.h"
 #include "mail/pff/pff_item.h"
@@ -16,6 +15,7 @@
 #include "mail/helpers/work_folder.h"
 #include "mail/ndb/message_object.h"
 #include "platform/aside_file.h"
+#include "platform/output_folder.h"
 
 namespace fs = std::filesystem;
 
@@ -59,7 +59,8 @@ std::vector<std::string> PstArchive::AttachmentNames(const brantic::PstMessageIn
 }
 
 bool PstArchive::WriteMessagePreview(const brantic::PstMessageInfo& row, fs::path& pagePath, fs::path& folderPath,
-                                     std::string& errorText, bool* bodilessPage) {
+                                     std::string& errorText, bool* bodilessPage, std::error_code* writeError,
+                                     fs::path* refusedPath) {
   pagePath.clear();
   folderPath.clear();
   errorText.clear();
@@ -117,18 +118,26 @@ bool PstArchive::WriteMessagePreview(const brantic::PstMessageInfo& row, fs::pat
                : html.empty() ? BuildPreviewHtml(row, plainText, PreviewBodyKind::kPlainText)
                               : BuildPreviewHtml(row, html, PreviewBodyKind::kHtml);
   folderPath = workFolder / "pst_preview" / std::to_string(NextPreviewNumber());
-  EnsureDirectory(folderPath);
+  const auto refuse = [&](const fs::path& refused, const std::error_code& error, const std::string& text) {
+    errorText = std::string(kWriteFailed) + " " + text;
+    if (writeError) *writeError = error;
+    if (refusedPath) *refusedPath = refused;
+    return false;
+  };
+  if (const platform::FolderFault fault = platform::MakeFolder(folderPath)) {
+    return refuse(fault.part, fault.cause, platform::FolderFaultText(fault));
+  }
   pagePath = folderPath / "preview.html";
   if (const std::error_code written = platform::WriteFileAside(pagePath, page)) {
-    errorText = std::string(kWriteFailed) + " " + CannotWriteText(pagePath, written);
-    return false;
+    return refuse(pagePath, written, CannotWriteText(pagePath, written));
   }
   if (bodilessPage) *bodilessPage = bodiless;
   return true;
 }
 
 bool PstArchive::WriteMessagePreviewAt(int32_t cacheIndex, fs::path& pagePath, fs::path& folderPath,
-                                       std::string& errorText, bool* bodilessPage) {
+                                       std::string& errorText, bool* bodilessPage, std::error_code* writeError,
+                                       fs::path* refusedPath) {
   brantic::PstMessageInfo row;
   bool found = false;
   {
@@ -142,5 +151,5 @@ bool PstArchive::WriteMessagePreviewAt(int32_t cacheIndex, fs::path& pagePath, f
     errorText = "Invalid message index.";
     return false;
   }
-  return WriteMessagePreview(row, pagePath, folderPath, errorText, bodilessPage);
+  return WriteMessagePreview(row, pagePath, folderPath, errorText, bodilessPage, writeError, refusedPath);
 }

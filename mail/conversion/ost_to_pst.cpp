@@ -32,7 +32,7 @@ namespace brantic {
 namespace {
 
 constexpr const char* kFaultedText =
-    "ConvertOstToPst: the PST library faulted on damaged data in this file; the conversion stopped.";
+    "The PST library faulted on damaged data in this file; the conversion stopped.";
 
 // Beside the output, so that putting it in place is one rename. Leftovers of runs that were
 // killed are removed first.
@@ -42,15 +42,30 @@ fs::path PartialOutputPath(const fs::path& output) {
   return folder / platform::AsideName(output.filename().string());
 }
 
-bool MoveReplacing(const fs::path& from, const fs::path& to) {
+// The error of the rename, or of the copy where the rename cannot be made.
+std::error_code MoveReplacing(const fs::path& from, const fs::path& to) {
   std::error_code status;
   fs::rename(from, to, status);
-  if (!status) return true;
+  if (!status) return status;
   status.clear();  // another file system: copy, then drop the source
   fs::copy_file(from, to, fs::copy_options::overwrite_existing, status);
-  if (status) return false;
+  if (status) return status;
   fs::remove(from, status);
-  return true;
+  return {};
+}
+
+// "Cannot write the work file <path>: <reason>." with the reason errno holds.
+std::string CannotWriteWorkFile(const fs::path& path) {
+  return "Cannot write the work file " + path.string() + ": " + std::generic_category().message(errno) + ".";
+}
+
+// The writer's text with the hidden file it wrote named as the output the user chose.
+std::string NamingTheOutput(std::string text, const fs::path& partial, const fs::path& output) {
+  const std::string hidden = partial.string();
+  for (std::size_t at = text.find(hidden); at != std::string::npos; at = text.find(hidden, at + 1)) {
+    text.replace(at, hidden.size(), output.string());
+  }
+  return text;
 }
 
 bool SignatureRejects(GuardedPffCalls& calls, const fs::path& source) {
@@ -90,7 +105,7 @@ bool RunConversion(Conversion& run, std::int32_t& converted, std::string& error)
   const fs::path manifest = run.workFolder / "manifest.json";
   std::ofstream out(manifest, std::ios::binary | std::ios::trunc);
   if (!out) {
-    error = "ConvertOstToPst: cannot create manifest.json";
+    error = CannotWriteWorkFile(manifest);
     return false;
   }
   ManifestFiles files(run.workFolder / "att", run.includeImages);
@@ -114,11 +129,11 @@ bool RunConversion(Conversion& run, std::int32_t& converted, std::string& error)
   }
   out.close();
   if (!out) {
-    error = "ConvertOstToPst: cannot write manifest.json";
+    error = CannotWriteWorkFile(manifest);
     return false;
   }
   if (!files.FinishData()) {
-    error = "ConvertOstToPst: cannot write the attachments' data file";
+    error = "Cannot write the attachments' data file in " + (run.workFolder / "att").string() + ".";
     return false;
   }
   if (run.calls.damaged()) {
@@ -137,7 +152,7 @@ bool RunConversion(Conversion& run, std::int32_t& converted, std::string& error)
   if (pass.written == 0) return true;
   std::string printed;
   if (!PstWriterBridge(PstWriterRequest{manifest, run.seed, run.partial, run.writer}, printed, error)) {
-    if (error.empty()) error = "ConvertOstToPst: pst_writer failed";
+    if (error.empty()) error = "pst_writer failed.";
     return false;
   }
   converted = pass.written;
@@ -153,7 +168,7 @@ std::unique_ptr<ndb::NdbFile> OpenNodeDatabase(const fs::path& source, std::stri
   std::unique_ptr<ndb::NdbFile> file = ndb::NdbFile::Open(source, refusal, &rootDamaged);
   if (file) return file;
   if (rootDamaged) {
-    finalError = "ConvertOstToPst: cannot read the source: " + refusal + ".";
+    finalError = "Cannot read the source: " + refusal + ".";
   } else {
     PstLog("ost_reader", ("the library reads every message: " + refusal).c_str());
   }
@@ -180,12 +195,12 @@ std::optional<std::string> OpenMailbox(GuardedPffCalls& calls, MailboxFile& mail
     case MailboxFile::OpenResult::kOpened:
       return std::nullopt;
     case MailboxFile::OpenResult::kInitializeFailed:
-      return calls.damaged() ? kFaultedText : "ConvertOstToPst: libpff_file_initialize failed.";
+      return calls.damaged() ? kFaultedText : "The PST library could not start on the source.";
     case MailboxFile::OpenResult::kOpenFailed:
       if (calls.damaged()) return kFaultedText;
-      return !libraryText.empty() ? libraryText : "ConvertOstToPst: cannot open source (unsupported/encrypted/corrupt).";
+      return !libraryText.empty() ? libraryText : "Cannot open source (unsupported/encrypted/corrupt).";
     case MailboxFile::OpenResult::kNoRoot:
-      return calls.damaged() ? kFaultedText : "ConvertOstToPst: no root folder in source.";
+      return calls.damaged() ? kFaultedText : "No root folder in source.";
   }
   return std::nullopt;
 }
@@ -211,23 +226,26 @@ bool ConvertOstToPst(const fs::path& source, const fs::path& output, const fs::p
                      std::int32_t maximumMessages, bool includeImages, const MessageSkipFilter* skipFilter,
                      LeftOutItems* leftOut) {
   SetLastEngineError({});
-  if (source.empty() || output.empty()) return Fail("ConvertOstToPst: null path argument");
-  if (IsSameFile(source, output)) return Fail("ConvertOstToPst: the output file is the source file.");
+  if (source.empty() || output.empty()) return Fail("The source or output path is empty.");
+  if (IsSameFile(source, output)) return Fail("The output file is the source file.");
   if (const std::string notAFolder = platform::NotAFolderText(output.parent_path()); !notAFolder.empty()) {
-    return Fail("ConvertOstToPst: " + notAFolder);
+    return Fail(notAFolder);
   }
   fs::path libraryPath;
   std::string loadError;
   if (!LoadLibpff(libraryPath, loadError)) {
-    return Fail(loadError.empty() ? "ConvertOstToPst: libpff.dll not available" : loadError);
+    return Fail(loadError.empty() ? "The PST library is not available." : loadError);
   }
   GuardedPffCalls calls("ost_to_pst");
-  if (SignatureRejects(calls, source)) return Fail("ConvertOstToPst: not a valid OST/PST file (bad signature).");
+  if (SignatureRejects(calls, source)) return Fail("Not a valid OST/PST file (bad signature).");
   std::string databaseError;
   const std::unique_ptr<ndb::NdbFile> nodeDatabase = OpenNodeDatabase(source, databaseError);
   if (!databaseError.empty()) return Fail(std::move(databaseError));
   const std::optional<std::vector<ndb::FolderSummary>> tree =
       nodeDatabase ? ListFolders(*nodeDatabase) : std::nullopt;
+  if (const platform::FolderFault fault = platform::MakeFolder(output.has_parent_path() ? output.parent_path() : ".")) {
+    return Fail(platform::FolderFaultText(fault));
+  }
   MailboxFile mailbox(calls);
   LibpffItem* chosen = nullptr;
   LibpffItem* start = nullptr;
@@ -266,15 +284,15 @@ bool ConvertOstToPst(const fs::path& source, const fs::path& output, const fs::p
   std::error_code ignored;
   if (ok && converted == 0) {
     ok = false;
-    error = "ConvertOstToPst: source has no mail messages to convert.";
+    error = "The source has no mail messages to convert.";
   }
-  if (ok && !MoveReplacing(run.partial, output)) {
+  if (const std::error_code moved = ok ? MoveReplacing(run.partial, output) : std::error_code()) {
     ok = false;
-    error = "ConvertOstToPst: cannot finalize the output";
+    error = "Cannot write " + output.string() + ": " + moved.message() + ".";
   }
   if (!ok) {
     fs::remove(run.partial, ignored);
-    return Fail(error);
+    return Fail(NamingTheOutput(error, run.partial, output));
   }
   return true;
 }

@@ -4,7 +4,7 @@
 #include <thread>
 
 #include "mail/conversion/pst_writer_lookup.h"
-#include "mail/helpers/folder_helpers.h"
+#include "platform/output_folder.h"
 #include "platform/process_runner.h"
 
 namespace fs = std::filesystem;
@@ -15,9 +15,6 @@ constexpr std::chrono::milliseconds kFirstPause{200};
 constexpr std::chrono::milliseconds kPauseStep{200};
 constexpr std::chrono::milliseconds kLastPause{800};  // not slept: at most four runs
 
-bool EnsureParentDirectory(const fs::path& path) {
-  return !path.has_parent_path() || EnsureDirectory(path.parent_path());
-}
 
 std::string WithoutTrailingLineEnds(std::string text) {
   while (!text.empty() && (text.back() == '\r' || text.back() == '\n')) text.pop_back();
@@ -45,9 +42,11 @@ bool PstWriterBridge(const PstWriterRequest& request, std::string& output, std::
     error = "Output PST path is empty.";
     return false;
   }
-  if (!EnsureParentDirectory(request.outputPath)) {
-    error = "Unable to create output directory for PST.";
-    return false;
+  if (request.outputPath.has_parent_path()) {
+    if (const platform::FolderFault fault = platform::MakeFolder(request.outputPath.parent_path())) {
+      error = platform::FolderFaultText(fault);
+      return false;
+    }
   }
   platform::ProcessRequest run;
   run.program = request.writerPath;

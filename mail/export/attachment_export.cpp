@@ -155,9 +155,8 @@ class AttachmentExport {
 };
 
 bool AttachmentExport::Run(const std::vector<PwxFolderSelection>& selections) {
-  if (const std::error_code error = destination_.RootError()) {
-    SetLastEngineError("Cannot write to the destination folder " + destination_.root().string() + ": " +
-                       error.message() + ".");
+  if (destination_.RootError()) {
+    SetLastEngineError(destination_.RootErrorText());
     return false;
   }
   total_ = ComputeTotal(selections);
@@ -346,6 +345,9 @@ void AttachmentExport::WriteAttachment(PwxAttachment& attachment, std::wstring_v
   ExportDestination::CreatedFile created =
       destination_.CreateFile(messageFolder_, utf8Name, options_.overwrite, output);
   const ExportDestination::WriteResult result = created.result;
+  if (!created.failedFolder.empty()) {
+    writeErrors_.NoteFailed("create folder", created.failedFolder.string(), created.error);
+  }
   if (result != ExportDestination::WriteResult::kFailed) {
     if (attachment.readPieces) {
       SubmitInPieces(writes_, attachment, std::move(created.file));

@@ -8,7 +8,6 @@
 #include <utility>
 
 #include "mail/export/unique_output_path.h"
-#include "mail/helpers/folder_helpers.h"
 #include "platform/last_error.h"
 
 namespace fs = std::filesystem;
@@ -29,7 +28,11 @@ int OpenFolderNoFollow(int parentFd, const char* name) {
 
 ExportDestination::ExportDestination(fs::path root, std::string reservedName)
     : root_(std::move(root)), reservedName_(std::move(reservedName)) {
-  EnsureDirectory(root_);
+  rootFault_ = platform::MakeFolder(root_);
+  if (rootFault_) {
+    rootError_ = rootFault_.cause;
+    return;
+  }
   rootFd_.Reset(::open(root_.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC));
   if (!rootFd_.IsOpen() || ::faccessat(rootFd_.Get(), ".", W_OK | X_OK, 0) != 0) {
     rootError_ = LastError();
@@ -39,7 +42,14 @@ ExportDestination::ExportDestination(fs::path root, std::string reservedName)
   cleanedFolders_.insert(std::string());
 }
 
+std::string ExportDestination::RootErrorText() const {
+  if (rootFault_) return platform::FolderFaultText(rootFault_);
+  if (!rootError_) return {};
+  return "Cannot write to the destination folder " + root_.string() + ": " + rootError_.message() + ".";
+}
+
 int ExportDestination::OpenFolder(const fs::path& relative) {
+  refusedFolder_.clear();
   if (relative.empty()) {
     if (!rootFd_.IsOpen()) errno = rootError_.value();
     return rootFd_.Get();
@@ -51,10 +61,17 @@ int ExportDestination::OpenFolder(const fs::path& relative) {
     return -1;
   }
   UniqueFd current(::dup(rootFd_.Get()));
+  fs::path reached = root_;
   for (const fs::path& component : relative) {
     if (!current.IsOpen()) return -1;
     const char* name = component.c_str();
-    if (::mkdirat(current.Get(), name, kFolderMode) != 0 && errno != EEXIST) return -1;
+    reached /= component;
+    if (::mkdirat(current.Get(), name, kFolderMode) != 0 && errno != EEXIST) {
+      const int error = errno;
+      refusedFolder_ = reached;
+      errno = error;
+      return -1;
+    }
     current = UniqueFd(OpenFolderNoFollow(current.Get(), name));
   }
   if (!current.IsOpen()) return -1;
@@ -95,6 +112,7 @@ ExportDestination::CreatedFile ExportDestination::CreateFile(const fs::path& rel
   const int folderFd = OpenFolder(relative);
   if (folderFd < 0) {
     created.error = LastError();
+    created.failedFolder = refusedFolder_;
     return created;
   }
   FolderNames& names = folderNames_[relative.native()];

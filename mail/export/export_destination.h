@@ -15,6 +15,7 @@
 #include <unordered_set>
 
 #include "platform/aside_file.h"
+#include "platform/output_folder.h"
 #include "platform/unique_fd.h"
 
 class ExportDestination {
@@ -28,6 +29,8 @@ class ExportDestination {
   // Why the folder cannot take files (it cannot be made or opened, or is not writable);
   // empty when it can.
   std::error_code RootError() const { return rootError_; }
+  // The same as a sentence naming the part of the path at fault.
+  std::string RootErrorText() const;
 
   // Creates the folder `relative` below the root (plain components) when it is missing,
   // without following links; false when that fails.
@@ -40,6 +43,7 @@ class ExportDestination {
     platform::AsideFile file;
     WriteResult result = WriteResult::kFailed;
     std::error_code error;  // with kFailed
+    std::filesystem::path failedFolder;  // with kFailed: the folder that could not be made
   };
   // Chooses the name for the UTF-8 `name` (one component) in the folder `relative` below the
   // root (plain components, created when missing) and creates the file's temporary name.
@@ -79,6 +83,8 @@ class ExportDestination {
   const std::string reservedName_;
   platform::UniqueFd rootFd_;
   std::error_code rootError_;
+  platform::FolderFault rootFault_;  // the root or a folder above it could not be made
+  std::filesystem::path refusedFolder_;  // the folder the last OpenFolder could not make
   std::filesystem::path openRelative_;
   platform::UniqueFd openFolder_;
   std::unordered_set<std::string> cleanedFolders_;

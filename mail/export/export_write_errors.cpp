@@ -15,10 +15,12 @@ bool ExportWriteErrors::StopsExport(const std::error_code& error) {
   }
 }
 
-void ExportWriteErrors::Note(std::string_view path, const std::error_code& error) {
-  const std::string fileAndReason = std::string(path) + ": " + error.message() + ".";
-  lastText_ = "Cannot write " + fileAndReason;
+void ExportWriteErrors::Note(std::string_view path, const std::error_code& error) { NoteFailed("write", path, error); }
+
+void ExportWriteErrors::NoteFailed(std::string_view action, std::string_view path, const std::error_code& error) {
+  const std::string whatAndReason = std::string(action) + " " + std::string(path) + ": " + error.message() + ".";
+  lastText_ = "Cannot " + whatAndReason;
   if (stopped() || !StopsExport(error)) return;
-  stopText_ = "Export incomplete: cannot write " + fileAndReason;
+  stopText_ = "Export incomplete: cannot " + whatAndReason;
   stopPath_ = path;
 }

@@ -15,12 +15,17 @@ class ExportWriteErrors {
 
   // Records the failed write of the file at `path`.
   void Note(std::string_view path, const std::error_code& error);
+  // Records the failure of another step on `path`: `action` reads before the path, after
+  // "cannot" ("create folder", "write the page of ... at").
+  void NoteFailed(std::string_view action, std::string_view path, const std::error_code& error);
 
   bool stopped() const { return !stopText_.empty(); }
-  // "Export incomplete: cannot write <path>: <reason>." once stopped.
+  // "Export incomplete: cannot write <path>: <reason>." (or what NoteFailed was told) once
+  // stopped.
   const std::string& stopText() const { return stopText_; }
   const std::string& stopPath() const { return stopPath_; }
-  // "Cannot write <path>: <reason>." of the last failed write; empty when none failed.
+  // "Cannot write <path>: <reason>." (or what NoteFailed was told) of the last failure; empty
+  // when none failed.
   const std::string& lastText() const { return lastText_; }
 
  private:

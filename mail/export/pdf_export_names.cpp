@@ -2,8 +2,8 @@
 
 #include "mail/export/export_layout.h"
 #include "mail/export/export_names.h"
-#include "mail/helpers/folder_helpers.h"
 #include "mail/export/pdf_export_options.h"
+#include "platform/output_folder.h"
 #include "platform/text.h"
 
 namespace brantic {
@@ -39,10 +39,12 @@ std::wstring MakeUniqueMessageName(std::wstring_view subject, UsedMessageNames& 
 
 std::filesystem::path BuildPdfOutputPath(const std::string& subject, std::wstring_view folderPath,
                                          const std::filesystem::path& destination, std::int32_t outputFormat,
-                                         UsedMessageNames& used, bool flatOutput) {
+                                         UsedMessageNames& used, bool flatOutput,
+                                         platform::FolderFault* folderFault) {
   std::filesystem::path folder = destination;
   if (!flatOutput && !folderPath.empty()) folder /= BuildFolderLayoutPath(folderPath);
-  EnsureDirectory(folder);
+  const platform::FolderFault fault = platform::MakeFolder(folder);
+  if (folderFault) *folderFault = fault;
   return folder / platform::WideToUtf8(MakeUniqueMessageName(platform::Utf8ToWide(subject), used) +
                                        ExtensionOf(outputFormat));
 }

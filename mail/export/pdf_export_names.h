@@ -9,6 +9,8 @@
 #include <string_view>
 #include <vector>
 
+#include "platform/output_folder.h"
+
 namespace brantic {
 
 // The stems one run has used, and its counter for messages without a usable subject.
@@ -23,9 +25,11 @@ std::wstring MakeUniqueMessageName(std::wstring_view subject, UsedMessageNames& 
 
 // The output file of one message: the destination, then (unless flat) the folder layout of
 // its non-empty folder path, which is created; the unique stem and ".pdf", ".html" or ".txt".
+// A folder that cannot be made is told in *folderFault.
 std::filesystem::path BuildPdfOutputPath(const std::string& subject, std::wstring_view folderPath,
                                          const std::filesystem::path& destination, std::int32_t outputFormat,
-                                         UsedMessageNames& used, bool flatOutput);
+                                         UsedMessageNames& used, bool flatOutput,
+                                         platform::FolderFault* folderFault = nullptr);
 
 // Whether the folder path equals or lies below one of the entries: backslashes count as
 // slashes, ASCII case is ignored, and a match ends at the path's end or at a slash.

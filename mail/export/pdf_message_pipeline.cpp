@@ -28,10 +28,11 @@ void ReadMessage(PstArchive& archive, std::int32_t index, const fs::path& destin
   const PstLogHold hold(job.readLog);
   job.found = ReadRow(archive, index, job.row);
   if (!job.found || !job.row.folderValid) return;
-  job.previewed = archive.WriteMessagePreviewAt(index, job.page, job.pageFolder, job.error, &job.bodiless);
+  job.previewed = archive.WriteMessagePreviewAt(index, job.page, job.pageFolder, job.error, &job.bodiless,
+                                                &job.writeError, &job.refusedPath);
   if (!job.previewed) return;
   job.output = BuildPdfOutputPath(job.row.subject, job.row.folderPath, destination, options.outputFormat,
-                                  state.used, options.flatOutput);
+                                  state.used, options.flatOutput, &job.outputFolderFault);
   if (state.cleanedFolders.insert(job.output.parent_path()).second) {
     platform::RemoveStaleAsideFiles(job.output.parent_path());
   }
@@ -67,7 +68,7 @@ void RunMessagePipeline(PstArchive& archive, const fs::path& destination, const 
       MessageJob& job = jobs.emplace_back();
       ReadMessage(archive, selected[next], destination, options, state, job);
       workers.Submit([&job, &steps] {
-        if (job.previewed) steps.convert(job);
+        if (job.previewed && !job.outputFolderFault) steps.convert(job);
       });
     }
     if (jobs.empty()) return;

@@ -12,6 +12,7 @@
 
 #include "mail/export/pdf_export_options.h"
 #include "mail/export/staged_pdf.h"
+#include "platform/output_folder.h"
 
 class PstArchive;
 
@@ -44,14 +45,17 @@ struct MessageJob {
   std::filesystem::path output;
   bool converted = false;
   std::string error;  // the preview's or the conversion's
-  std::error_code writeError;
+  std::error_code writeError;  // the disk's error on the preview page or on the PDF
+  std::filesystem::path refusedPath;  // the page or its folder, refused by the work folder's disk
   std::string writePlace;  // the file a failed write was refused for (StagedPdf::Convert)
+  platform::FolderFault outputFolderFault;  // the output's folder could not be made
   StagedPdf pdf;  // a PDF waits here until its message is finished
 };
 
 struct MessagePipelineSteps {
   unsigned threads = 0;  // converting threads; 0 converts on the caller's thread
-  std::function<void(MessageJob&)> convert;  // on a worker thread, for a job that was previewed
+  // On a worker thread, for a job that was previewed and whose output folder is there.
+  std::function<void(MessageJob&)> convert;
   std::function<bool(MessageJob&)> finish;   // on the caller's thread; false stops the run
 };
 

@@ -67,6 +67,11 @@ void NotePreviewFailure(const std::string& error, std::string& lastError) {
   lastError = PreviewError(error);
 }
 
+// "write the page of "<subject>" in <folder> at", before the path of the page or its folder.
+std::string PageAction(const MessageRow& row) {
+  return "write the page of \"" + row.subject + "\" in " + platform::WideToUtf8(row.folderPath) + " at";
+}
+
 // Records a message whose page holds no body, by its folder and subject.
 void NoteBodilessPage(const MessageRow& row) {
   lastMessagesWithoutBody.push_back({row.folderPath, row.subject});
@@ -137,7 +142,15 @@ bool FinishMessage(MessageJob& job, const PdfExportOptions& options, std::int32_
   if (!job.row.folderValid) return true;
   if (!job.previewed) {
     NotePreviewFailure(job.error, run.lastError);
-    return true;
+    // A work folder that takes no more stops the run as a full destination does.
+    if (job.writeError) run.writeErrors.NoteFailed(PageAction(job.row), job.refusedPath.string(), job.writeError);
+    return !run.writeErrors.stopped();
+  }
+  if (const platform::FolderFault& fault = job.outputFolderFault) {
+    run.lastError = platform::FolderFaultText(fault);
+    PstLog("write_fail", run.lastError.c_str());
+    run.writeErrors.NoteFailed("create folder", fault.part.string(), fault.cause);
+    return !run.writeErrors.stopped();
   }
   if (job.bodiless) NoteBodilessPage(job.row);
   PstLog("write", job.output.c_str());
@@ -196,6 +209,7 @@ bool ExportMerged(PstArchive& archive, const fs::path& destination, const PdfExp
   std::int32_t handled = 0;
   std::int32_t added = 0;
   std::string lastError;
+  ExportWriteErrors workErrors;
   for (const std::int32_t index : selected) {
     MessageRow row;
     if (!ReadRow(archive, index, row)) continue;
@@ -204,8 +218,13 @@ bool ExportMerged(PstArchive& archive, const fs::path& destination, const PdfExp
     fs::path pageFolder;
     std::string error;
     bool bodiless = false;
-    if (!archive.WriteMessagePreviewAt(index, page, pageFolder, error, &bodiless)) {
+    std::error_code writeError;
+    fs::path refusedPath;
+    if (!archive.WriteMessagePreviewAt(index, page, pageFolder, error, &bodiless, &writeError, &refusedPath)) {
       NotePreviewFailure(error, lastError);
+      if (!pageFolder.empty()) pageFolders.push_back(pageFolder);
+      if (writeError) workErrors.NoteFailed(PageAction(row), refusedPath.string(), writeError);
+      if (workErrors.stopped()) break;
     } else {
       if (bodiless) NoteBodilessPage(row);
       pageFolders.push_back(pageFolder);
@@ -221,6 +240,10 @@ bool ExportMerged(PstArchive& archive, const fs::path& destination, const PdfExp
     Progress(options, handled, total);
   }
   for (const fs::path& folder : pageFolders) DeleteDirectoryTree(folder);
+  if (workErrors.stopped()) {
+    PstLog("convert_done", DoneCounts(0, tried, " merged=1").c_str());
+    return FailWith(workErrors.stopText());
+  }
   if (document.empty()) {
     PstLog("convert_done", DoneCounts(0, tried, " merged=1").c_str());
     if (tried > 0 && !lastError.empty()) return FailWith("No messages exported. Last error: " + lastError);
@@ -298,7 +321,11 @@ bool ExportPstMessagesToPdf(PstArchive& archive, const fs::path& typedDestinatio
   const fs::path converter = options.wkhtmltopdfPath.empty() ? FindWkhtmltopdf() : options.wkhtmltopdfPath;
   const bool pdf = IsPdfFormat(options.outputFormat);
   if (pdf && converter.empty()) return FailWith("wkhtmltopdf path not configured.");
-  EnsureDirectory(destination);
+  if (const platform::FolderFault fault = platform::MakeFolder(destination)) {
+    return FailWith(platform::FolderFaultText(fault));
+  }
+  // What killed runs left is removed before this run can stop at its first message.
+  platform::RemoveStaleAsideFiles(destination);
   PstLog("convert_start", destination.c_str());
   PstLog("messages", std::to_string(options.selectedMessages->size()).c_str());
   PstLog("flat_output", options.flatOutput ? "1" : "0");

@@ -227,7 +227,7 @@ bool RunConverter(const std::filesystem::path& givenTool, const std::vector<std:
   bool converted = true;
   for (const std::filesystem::path& input : inputs) {
     std::error_code created;
-    const std::filesystem::path part = MakeTempSibling(output, ".pdf", &created);
+    const std::filesystem::path part = FreeTempSibling(output, ".pdf", &created);
     if (part.empty()) {
       error = "PDF output was not created. " + CannotWriteText(output, created);
       converted = false;

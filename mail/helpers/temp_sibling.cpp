@@ -1,6 +1,7 @@
 #include "mail/helpers/temp_sibling.h"
 
 #include <fcntl.h>
+#include <unistd.h>
 
 #include <cerrno>
 #include <string>
@@ -36,6 +37,13 @@ std::filesystem::path MakeTempSibling(const std::filesystem::path& target, std::
   if (file.IsOpen()) return work;
   if (error != nullptr) *error = std::error_code(errno, std::generic_category());
   return {};
+}
+
+std::filesystem::path FreeTempSibling(const std::filesystem::path& target, std::string_view suffix,
+                                      std::error_code* error) {
+  const std::filesystem::path work = MakeTempSibling(target, suffix, error);
+  if (!work.empty()) ::unlink(work.c_str());
+  return work;
 }
 
 std::error_code RenameOverTarget(const std::filesystem::path& source, const std::filesystem::path& target) {

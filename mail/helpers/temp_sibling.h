@@ -14,6 +14,12 @@
 std::filesystem::path MakeTempSibling(const std::filesystem::path& target, std::string_view suffix,
                                       std::error_code* error = nullptr);
 
+// The same name for a file that another program is to create: the folder is seen to take a
+// new file (one is made and removed at once), and no empty file waits under the name while
+// that program runs, which a kill would leave behind.
+std::filesystem::path FreeTempSibling(const std::filesystem::path& target, std::string_view suffix,
+                                      std::error_code* error = nullptr);
+
 // Renames source over target, replacing it; the rename's error.
 std::error_code RenameOverTarget(const std::filesystem::path& source, const std::filesystem::path& target);
 

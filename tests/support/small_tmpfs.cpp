@@ -16,20 +16,20 @@ namespace {
 
 // In the holder: a mount namespace of its own (inside a user namespace when the plain one is
 // not allowed), private mounts, and the tmpfs. An empty text when it is mounted.
-std::string MountPrivately(const std::filesystem::path& mountPoint, std::size_t bytes) {
+std::string MountPrivately(const std::filesystem::path& mountPoint, std::size_t bytes, bool readOnly) {
   if (::unshare(CLONE_NEWNS) != 0 && ::unshare(CLONE_NEWUSER | CLONE_NEWNS) != 0)
     return std::string("no mount namespace: ") + std::strerror(errno);
   if (::mount(nullptr, "/", nullptr, MS_REC | MS_PRIVATE, nullptr) != 0)
     return std::string("cannot make mounts private: ") + std::strerror(errno);
   const std::string options = "size=" + std::to_string(bytes) + ",mode=1777";
-  if (::mount("tamblet-test", mountPoint.c_str(), "tmpfs", 0, options.c_str()) != 0)
+  if (::mount("tamblet-test", mountPoint.c_str(), "tmpfs", readOnly ? MS_RDONLY : 0, options.c_str()) != 0)
     return std::string("cannot mount a tmpfs: ") + std::strerror(errno);
   return {};
 }
 
 }  // namespace
 
-SmallTmpfs::SmallTmpfs(const std::filesystem::path& mountPoint, std::size_t bytes) {
+SmallTmpfs::SmallTmpfs(const std::filesystem::path& mountPoint, std::size_t bytes, bool readOnly) {
   std::error_code ignored;
   std::filesystem::create_directories(mountPoint, ignored);
   int report[2];
@@ -49,7 +49,7 @@ SmallTmpfs::SmallTmpfs(const std::filesystem::path& mountPoint, std::size_t byte
     ::prctl(PR_SET_PDEATHSIG, SIGKILL);
     ::close(report[0]);
     ::close(release[1]);
-    const std::string failure = MountPrivately(mountPoint, bytes);
+    const std::string failure = MountPrivately(mountPoint, bytes, readOnly);
     const std::string message = failure.empty() ? "+" : failure;
     if (::write(report[1], message.data(), message.size()) < 0) ::_exit(1);
     ::close(report[1]);

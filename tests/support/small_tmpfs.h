@@ -13,8 +13,9 @@ namespace testsupport {
 
 class SmallTmpfs {
  public:
-  // Mounts a tmpfs of `bytes` on `mountPoint`, a folder that is created when missing.
-  SmallTmpfs(const std::filesystem::path& mountPoint, std::size_t bytes);
+  // Mounts a tmpfs of `bytes` on `mountPoint`, a folder that is created when missing; a
+  // read-only one refuses every write with EROFS.
+  SmallTmpfs(const std::filesystem::path& mountPoint, std::size_t bytes, bool readOnly = false);
   ~SmallTmpfs();
   SmallTmpfs(const SmallTmpfs&) = delete;
   SmallTmpfs& operator=(const SmallTmpfs&) = delete;

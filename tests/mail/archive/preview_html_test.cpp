@@ -54,7 +54,7 @@ TEST(BuildPreviewHeader, ShowsOnlyTheFieldsThatAreSet) {
   full.displayTo = "Bob & Co";
   full.subject = "Re: \"Offer\"";
   EXPECT_EQ(BuildPreviewHeader(full),
-            Block("<div><b>From:</b> Ann &lt;Boss&gt; &lt;ann@example.com&gt;</div>"
+            Block("<div><b>From:</b> &quot;Ann &lt;Boss&gt;&quot; &lt;ann@example.com&gt;</div>"
                   "<div><b>Date:</b> Thu, 04 Mar 2021 12:30:05 +0000</div>"
                   "<div><b>To:</b> Bob &amp; Co</div>"
                   "<div><b>Subject:</b> Re: &quot;Offer&quot;</div>"));
@@ -68,6 +68,34 @@ TEST(BuildPreviewHeader, ShowsOnlyTheFieldsThatAreSet) {
   EXPECT_EQ(BuildPreviewHeader(nameOnly), Block("<div><b>From:</b> Ann</div>"));
 
   EXPECT_EQ(BuildPreviewHeader(PstMessageInfo{}), Block(""));
+}
+
+TEST(BuildPreviewHeader, NamesAreQuotedAsTheMailLettersQuoteThem) {
+  const struct {
+    std::string senderName;
+    std::string displayTo;
+    std::string rows;
+  } cases[] = {
+      // A name that reads as an address stays a name beside the real address.
+      {"Payroll <payroll@company.test>", "",
+       "<div><b>From:</b> &quot;Payroll &lt;payroll@company.test&gt;&quot; &lt;attacker@evil.test&gt;</div>"},
+      {"payroll@company.test", "", "<div><b>From:</b> payroll@company.test &lt;attacker@evil.test&gt;</div>"},
+      {"Say \"hi\"; now", "", "<div><b>From:</b> &quot;Say \\&quot;hi\\&quot;; now&quot; &lt;attacker@evil.test&gt;</div>"},
+      // The To text is a ";"-separated list: each name is quoted on its own.
+      {"Ann", "Quoted: Name; Semi; colon",
+       "<div><b>From:</b> Ann &lt;attacker@evil.test&gt;</div><div><b>To:</b> &quot;Quoted: Name&quot;; Semi; colon</div>"},
+      {"Ann", " Smith, Ann ;;Bob \"B\" Jones;back\\slash ",
+       "<div><b>From:</b> Ann &lt;attacker@evil.test&gt;</div>"
+       "<div><b>To:</b> &quot;Smith, Ann&quot;; &quot;Bob \\&quot;B\\&quot; Jones&quot;; back\\slash</div>"},
+      {"Ann", " ; ", "<div><b>From:</b> Ann &lt;attacker@evil.test&gt;</div>"},
+  };
+  for (const auto& c : cases) {
+    PstMessageInfo row;
+    row.senderName = c.senderName;
+    row.senderAddress = "attacker@evil.test";
+    row.displayTo = c.displayTo;
+    EXPECT_EQ(BuildPreviewHeader(row), Block(c.rows)) << c.senderName << " / " << c.displayTo;
+  }
 }
 
 TEST(BuildPreviewHtml, WholeDocumentKeepsItsHeadAndGetsTheHeaderAfterBody) {

@@ -13,6 +13,7 @@
 #include "tests/mail/support/pst_log_capture.h"
 #include "tests/mail/support/scratch_runtime_folder.h"
 #include "tests/support/file_contents.h"
+#include "tests/support/small_tmpfs.h"
 
 namespace fs = std::filesystem;
 using testsupport::FakeMailbox;
@@ -20,8 +21,8 @@ using testsupport::MakeMail;
 
 namespace {
 
-// The stand-in records each run's manifest and seed, fails a run when a "fail-N" file exists,
-// and otherwise writes the seed's bytes and "chunkN" (N counts the runs) to the output.
+// The stand-in records each run's manifest and seed, fails a run when a "fail-N" file exists
+// (printing its text with OUT replaced by the file it writes), and otherwise writes the seed's bytes and "chunkN" (N counts the runs) to the output.
 constexpr const char* kWriterScript = R"(#!/bin/sh
 dir=$(dirname "$0")
 n=$(( $(cat "$dir/count" 2>/dev/null || echo 0) + 1 ))
@@ -32,7 +33,7 @@ while [ $# -gt 1 ]; do
 done
 cp "$m" "$dir/manifest-$n.json"
 echo "$s" > "$dir/seed-$n"
-[ -f "$dir/fail-$n" ] && { echo "broken chunk"; exit 1; }
+[ -f "$dir/fail-$n" ] && { echo "broken chunk"; sed "s|OUT|$o|" "$dir/fail-$n"; exit 1; }
 cat "$s" > "$o"
 echo "chunk$n" >> "$o"
 )";
@@ -108,12 +109,12 @@ TEST_F(OstToPstFakeTest, NothingToConvert) {
   AddMessages(contacts, 2);
   for (auto& message : mailbox_.folders[contacts].messages) message.type = 13;
   EXPECT_FALSE(Convert());
-  EXPECT_STREQ(GetLastEngineError(), "ConvertOstToPst: source has no mail messages to convert.");
+  EXPECT_STREQ(GetLastEngineError(), "The source has no mail messages to convert.");
   mailbox_ = FakeMailbox{};
   AddMessages(0, 3);
   const brantic::MessageSkipFilter skipAll = [](const std::wstring&, int32_t) { return true; };
   EXPECT_FALSE(Convert(0, &skipAll));
-  EXPECT_STREQ(GetLastEngineError(), "ConvertOstToPst: source has no mail messages to convert.");
+  EXPECT_STREQ(GetLastEngineError(), "The source has no mail messages to convert.");
   EXPECT_EQ(Runs(), 0);
   EXPECT_FALSE(fs::exists(output_));
 }
@@ -150,7 +151,7 @@ TEST_F(OstToPstFakeTest, OutputIsNeverTheSource) {
   for (const auto& [from, to] : sources) {
     testsupport::FakeLibpff fake(mailbox_);
     EXPECT_FALSE(brantic::ConvertOstToPst(from, to, writer_, seed_, 0, true, nullptr)) << to;
-    EXPECT_STREQ(GetLastEngineError(), "ConvertOstToPst: the output file is the source file.");
+    EXPECT_STREQ(GetLastEngineError(), "The output file is the source file.");
   }
   fs::create_hard_link(source_, runtime_.path() / "hard.pst");
   testsupport::FakeLibpff fake(mailbox_);
@@ -161,25 +162,52 @@ TEST_F(OstToPstFakeTest, OutputIsNeverTheSource) {
 
 TEST_F(OstToPstFakeTest, ArgumentAndOpenFailures) {
   EXPECT_FALSE(brantic::ConvertOstToPst({}, output_, writer_, seed_, 0, true, nullptr));
-  EXPECT_STREQ(GetLastEngineError(), "ConvertOstToPst: null path argument");
+  EXPECT_STREQ(GetLastEngineError(), "The source or output path is empty.");
   mailbox_.signature = 0;
   EXPECT_FALSE(Convert());
-  EXPECT_STREQ(GetLastEngineError(), "ConvertOstToPst: not a valid OST/PST file (bad signature).");
+  EXPECT_STREQ(GetLastEngineError(), "Not a valid OST/PST file (bad signature).");
   mailbox_.signature = 1;
   mailbox_.openFails = true;
   EXPECT_FALSE(Convert());
-  EXPECT_STREQ(GetLastEngineError(), "ConvertOstToPst: cannot open source (unsupported/encrypted/corrupt).");
+  EXPECT_STREQ(GetLastEngineError(), "Cannot open source (unsupported/encrypted/corrupt).");
 }
 
-TEST_F(OstToPstFakeTest, AnOutputFolderThatIsAFileIsNamed) {
+TEST_F(OstToPstFakeTest, AnOutputFolderThatCannotBeMadeIsNamedWithItsCause) {
   AddMessages(0, 1);
   const fs::path file = runtime_.path() / "file";
   std::ofstream(file) << "a file";
-  testsupport::FakeLibpff fake(mailbox_);
-  EXPECT_FALSE(brantic::ConvertOstToPst(source_, file / "result.pst", writer_, seed_, 0, true, nullptr));
-  EXPECT_EQ(std::string(GetLastEngineError()), "ConvertOstToPst: " + file.string() + " is not a folder.");
+  testsupport::SmallTmpfs readOnly(runtime_.path() / "read-only", 64 * 1024, true);
+  struct Case {
+    fs::path output;
+    std::string error;
+  };
+  std::vector<Case> cases = {
+      {file / "result.pst", file.string() + " is not a folder."},
+      {file / "sub" / "deeper" / "result.pst", file.string() + " is not a folder."},
+  };
+  if (readOnly.mounted()) {
+    cases.push_back({readOnly.path() / "out" / "result.pst",
+                     "Cannot create folder " + (readOnly.path() / "out").string() + ": Read-only file system."});
+  }
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.output);
+    testsupport::FakeLibpff fake(mailbox_);
+    EXPECT_FALSE(brantic::ConvertOstToPst(source_, c.output, writer_, seed_, 0, true, nullptr));
+    EXPECT_EQ(std::string(GetLastEngineError()), c.error);
+  }
   EXPECT_EQ(Runs(), 0);
   EXPECT_EQ(testsupport::ReadFileBytes(file), "a file");
+  if (!readOnly.mounted()) GTEST_SKIP() << "no read-only file system for the test: " << readOnly.reason();
+}
+
+// The writer writes a hidden file beside the output; its disk errors name the output.
+TEST_F(OstToPstFakeTest, TheWritersDiskErrorsNameTheOutput) {
+  AddMessages(0, 1);
+  std::ofstream(tools_ / "fail-1") << "pst_writer: cannot write OUT: No space left on device";
+  EXPECT_FALSE(Convert());
+  const std::string error = GetLastEngineError();
+  EXPECT_NE(error.find("cannot write " + output_.string() + ": No space left on device"), std::string::npos) << error;
+  EXPECT_EQ(error.find(".tmp-"), std::string::npos) << error;
 }
 
 TEST_F(OstToPstFakeTest, LibraryFaultStopsTheConversion) {

@@ -18,6 +18,7 @@
 #include "tests/mail/support/pst_log_capture.h"
 #include "tests/mail/support/unix_filetime.h"
 #include "tests/support/file_contents.h"
+#include "tests/support/small_tmpfs.h"
 
 namespace fs = std::filesystem;
 using testsupport::AddFolder;
@@ -580,12 +581,11 @@ TEST_F(AttachmentExportTest, FailuresAndTheirTexts) {
        scratch() / "plain" / "file",
        {{0, {}}},
        (scratch() / "plain" / "file").string() + " is not a folder."},
-      {"destination cannot be created",
+      {"destination below a file",
        {},
        scratch() / "plain" / "file" / "out",
        {{0, {}}},
-       "Cannot write to the destination folder " + (scratch() / "plain" / "file" / "out").string() +
-           ": Not a directory."},
+       (scratch() / "plain" / "file").string() + " is not a folder."},
       {"nothing passes the rules",
        {},
        scratch() / "no-match",
@@ -616,6 +616,18 @@ TEST_F(AttachmentExportTest, FailuresAndTheirTexts) {
   EXPECT_STREQ(GetLastEngineError(), "PST archive is not open.");
   EXPECT_EQ(written_, 0);
   EXPECT_FALSE(fs::exists(scratch() / "closed"));
+}
+
+// A destination that cannot be made on a read-only disk names its folder and the cause.
+TEST_F(AttachmentExportTest, ADestinationOnAReadOnlyDiskIsNamedWithItsCause) {
+  mailbox_.folders[0].messages = {MakeMail("m", 0, {MakeAttachment("f", std::string(30000, 'f'))})};
+  ASSERT_TRUE(Open()) << error_;
+  testsupport::SmallTmpfs readOnly(scratch() / "read-only", 64 * 1024, true);
+  if (!readOnly.mounted()) GTEST_SKIP() << "no read-only file system for the test: " << readOnly.reason();
+  EXPECT_FALSE(Export(readOnly.path() / "out" / "attachments", {{0, {}}}));
+  EXPECT_EQ(GetLastEngineError(),
+            "Cannot create folder " + (readOnly.path() / "out").string() + ": Read-only file system.");
+  EXPECT_EQ(written_, 0);
 }
 
 TEST_F(AttachmentExportTest, ALibraryThatCannotReadAttachmentsFailsEveryFolder) {

@@ -1,6 +1,10 @@
 // PST to PDF errors name the file that failed and why: a full work folder is named as such,
-// not the destination on a disk with room, and the text layer note names the output PDF.
+// not the destination on a disk with room, and stops the run at the message whose page it
+// refused; the text layer note names the output PDF.
 #include <gtest/gtest.h>
+
+#include <sys/wait.h>
+#include <unistd.h>
 
 #include <cerrno>
 #include <fstream>
@@ -33,6 +37,14 @@ pstwriter::MailFolder Mailbox() {
                               .bodyHtml = "<html><body><p>\xe6\x97\xa5 " + std::to_string(i) + "</p></body></html>"});
   }
   return top;
+}
+
+// A process id that no process holds: a child that has ended and was reaped.
+pid_t EndedProcess() {
+  const pid_t child = ::fork();
+  if (child == 0) ::_exit(0);
+  ::waitpid(child, nullptr, 0);
+  return child;
 }
 
 // Writes filler into the folder until its file system takes no more.
@@ -74,12 +86,19 @@ TEST_F(PstErrorPlacesTest, AFullWorkFolderIsNamedNotTheDestination) {
     environment.Set("XDG_RUNTIME_DIR", tmpfs.path().string());
     if (c.fillUp) FillUp(tmpfs.path());
     const fs::path destination = runtime_.path() / ("case" + std::to_string(caseNumber)) / c.destination;
+    // A killed run's placeholder, removed even when this run stops at its first page.
+    fs::create_directories(destination);
+    const fs::path placeholder = destination / (".m1.tmp-" + std::to_string(EndedProcess()) + "-3.pdf");
+    std::ofstream(placeholder).flush();
 
     EXPECT_FALSE(Export(c.merged, destination));
+    EXPECT_FALSE(fs::exists(placeholder));
     const std::string workFolder = (tmpfs.path() / "kestrelvan" / "Quillfen").string();
-    EXPECT_NE(error_.find("annot write " + std::string(c.fillUp ? "" : "the work file ") + workFolder + "/"),
-              std::string::npos)
-        << error_;
+    // Without room for the first page the run stops there, naming the message and its page.
+    const std::string refused =
+        c.fillUp ? "the page of \"Gr\xc3\xbc\xc3\x9f" "e 1\" in (folder)\\Top of Personal Folders\\Inbox at "
+                 : "the work file ";
+    EXPECT_NE(error_.find("annot write " + refused + workFolder + "/"), std::string::npos) << error_;
     EXPECT_NE(error_.find(": No space left on device."), std::string::npos) << error_;
     EXPECT_EQ(error_.find("annot write " + destination.string()), std::string::npos) << error_;
   }
@@ -96,6 +115,33 @@ TEST_F(PstErrorPlacesTest, AnOutputFolderThatIsAFileIsNamed) {
     EXPECT_EQ(error_, file.string() + " is not a folder.");
     EXPECT_EQ(testsupport::ReadFileBytes(file), "a file");
   }
+}
+
+// A destination that cannot be made names the part of its path at fault and the cause, on
+// every road.
+TEST_F(PstErrorPlacesTest, ADestinationThatCannotBeMadeIsNamedWithItsCause) {
+  converter_.Behave({.writePdf = true});
+  const fs::path file = runtime_.path() / "file";
+  std::ofstream(file) << "a file";
+  testsupport::SmallTmpfs readOnly(runtime_.path() / "read-only", 64 * 1024, true);
+  struct Case {
+    fs::path destination;
+    std::string error;
+  };
+  std::vector<Case> cases = {{file / "sub" / "deeper", file.string() + " is not a folder."}};
+  if (readOnly.mounted()) {
+    cases.push_back({readOnly.path() / "out" / "mail",
+                     "Cannot create folder " + (readOnly.path() / "out").string() + ": Read-only file system."});
+  }
+  for (const std::int32_t format : {brantic::kPdfOutput, brantic::kHtmlOutput, brantic::kTextOutput}) {
+    for (const Case& c : cases) {
+      SCOPED_TRACE(c.destination.string() + " format " + std::to_string(format));
+      EXPECT_FALSE(RunExport(format, false, c.destination));
+      EXPECT_EQ(error_, c.error);
+    }
+  }
+  EXPECT_EQ(testsupport::ReadFileBytes(file), "a file");
+  if (!readOnly.mounted()) GTEST_SKIP() << "no read-only file system for the test: " << readOnly.reason();
 }
 
 // A PDF whose text layer cannot be rewritten, made through a work file (its name is not ASCII)

@@ -1,0 +1,26 @@
+#include "mail/mime/display_name.h"
+
+#include "mail/mime/mail_address.h"
+
+namespace brantic {
+
+std::string ShownDisplayName(std::string_view name) {
+  if (name.find_first_of(kNameSplitters) == std::string_view::npos) return std::string(name);
+  std::string quoted = "\"";
+  for (const char c : name) {
+    if (c == '"' || c == '\\') quoted += '\\';
+    quoted += c;
+  }
+  return quoted + "\"";
+}
+
+std::string ShownDisplayList(std::string_view displayList) {
+  std::string shown;
+  for (const EmlAddress& record : SplitDisplayList(displayList)) {
+    if (!shown.empty()) shown += "; ";
+    shown += ShownDisplayName(record.name);
+  }
+  return shown;
+}
+
+}  // namespace brantic

@@ -1,0 +1,20 @@
+// Display names shown beside addresses, quoted where they would read as more than a name.
+#pragma once
+
+#include <string>
+#include <string_view>
+
+namespace brantic {
+
+// Characters that make a display name read as two mailboxes, a group or an address.
+inline constexpr std::string_view kNameSplitters = ",:;\"<";
+
+// The name, in double quotes (its quotes and backslashes escaped) when it holds any of
+// kNameSplitters: "Payroll <payroll@x>" stays a name beside the real address.
+std::string ShownDisplayName(std::string_view name);
+
+// The ";"-separated names of a display list (the To text of a stored message), each shown
+// by ShownDisplayName, joined with "; ".
+std::string ShownDisplayList(std::string_view displayList);
+
+}  // namespace brantic
