@@ -16,6 +16,7 @@
 #include <vector>
 
 #include "mail/archive/pst_archive.h"
+#include "mail/collection/collect_ndb_messages.h"
 #include "mail/conversion/ost_to_pst.h"
 #include "mail/export/attachment_export.h"
 #include "mail/pff/item_properties.h"
@@ -302,8 +303,8 @@ TEST_F(DamagedNodeIndex, AFolderWhoseContentsTableIsLostCountsItsMessagesFromIts
 
 // A lost first leaf (the message store and the root folder) and every other leaf lost: the
 // open places what survives below "Recovered Items", the messages of lost folders in its
-// "Lost&Found"; every message whose node survived is shown once, reads, exports and converts,
-// and no other is shown.
+// "Lost&Found"; every message whose node survived is shown once, reads, exports, converts and
+// is collected, and no other is shown.
 TEST_F(DamagedNodeIndex, LostLeavesShowEveryMessageWhoseNodeSurvivedOnce) {
   const ndb::Bytes intactBytes = Generated("leaves.pst", {11, 12, 600, 1, 256, false, false});
   std::string error;
@@ -391,6 +392,10 @@ TEST_F(DamagedNodeIndex, LostLeavesShowEveryMessageWhoseNodeSurvivedOnce) {
         *file, ndb::ListFolderTree(*file), runtime_->path() / "manifest-data");
     EXPECT_EQ(run.libraryAsked, 0);
     EXPECT_EQ(run.written, static_cast<int32_t>(surviving.size()));
+    // So does the collection of messages.
+    std::vector<brantic::CollectedMessage> collected;
+    brantic::CollectNodeDatabaseMessages(*file, collected);
+    EXPECT_EQ(collected.size(), surviving.size());
   }
 }
 
