@@ -217,7 +217,8 @@ bool PstArchive::WalkNodeDatabaseFolder(int32_t folderIndex, const PstMessageCal
     errorText = kLibraryFaultedText;
     return false;
   }
-  if (folderItemTried && !folderItem) {
+  // "Lost&Found" has no folder item: what the library would read there is passed over.
+  if (folderItemTried && !folderItem && !folders[folderIndex].isVirtual) {
     errorText = folderError;
     return false;
   }
