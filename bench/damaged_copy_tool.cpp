@@ -10,6 +10,8 @@
 //   nodeleaf  the leaf page of the node B-tree that lists the folder's middle message, zeroed
 //   nodespan  the 4 KiB around that page, zeroed
 //   blockroot the root page of the block B-tree, zeroed
+//   firstleaf the first leaf page of the node B-tree (the message store, the root folder), zeroed
+//   otherleaves every other leaf page of the node B-tree from the second on, zeroed
 // The copy is written beside OUT and renamed when complete.
 #include <algorithm>
 #include <cstdio>
@@ -84,6 +86,17 @@ uint64_t MiddleMessageLeafPage(const ndb::NdbFile& file, const ndb::ByteSource& 
                           ndb::kPageTypeNodeTree, messages[messages.size() / 2]->nid);
 }
 
+// The leaf pages of the node B-tree in the order of their node ids.
+std::vector<uint64_t> NodeLeafPages(const ndb::NdbFile& file, const ndb::ByteSource& bytes) {
+  const ndb::FormatLayout& layout = ndb::LayoutOf(file.Header().format);
+  std::vector<uint64_t> leaves;
+  for (const ndb::NodeEntry& node : file.Nodes()) {
+    const uint64_t leaf = ndb::LeafPageFor(bytes, layout, file.Header().nodeTreeRoot, ndb::kPageTypeNodeTree, node.nid);
+    if (leaves.empty() || leaves.back() != leaf) leaves.push_back(leaf);
+  }
+  return leaves;
+}
+
 void Damage(const std::string& kind, const ndb::NdbFile& file, const ndb::ByteSource& bytes, std::fstream& copy) {
   uint32_t folderNid = 0;
   const auto messages = LargestFolder(file, folderNid);
@@ -114,6 +127,11 @@ void Damage(const std::string& kind, const ndb::NdbFile& file, const ndb::ByteSo
     ZeroSpanAround(copy, MiddleMessageLeafPage(file, bytes, messages));
   } else if (kind == "blockroot") {
     Zero(copy, file.Header().blockTreeRoot.offset, layout.pageSize);
+  } else if (kind == "firstleaf") {
+    Zero(copy, NodeLeafPages(file, bytes).front(), layout.pageSize);
+  } else if (kind == "otherleaves") {
+    const std::vector<uint64_t> leaves = NodeLeafPages(file, bytes);
+    for (size_t leaf = 1; leaf < leaves.size(); leaf += 2) Zero(copy, leaves[leaf], layout.pageSize);
   } else {
     throw std::invalid_argument("unknown damage: " + kind);
   }
@@ -123,7 +141,7 @@ void Damage(const std::string& kind, const ndb::NdbFile& file, const ndb::ByteSo
 
 int main(int argc, char** argv) {
   if (argc != 4) {
-    std::fprintf(stderr, "usage: %s data|table|head|flips|nodeleaf|nodespan|blockroot[,...] IN OUT\n", argv[0]);
+    std::fprintf(stderr, "usage: %s data|table|head|flips|nodeleaf|nodespan|blockroot|firstleaf|otherleaves[,...] IN OUT\n", argv[0]);
     return 2;
   }
   std::string error;

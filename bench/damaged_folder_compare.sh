@@ -5,7 +5,8 @@
 # bench/damaged_copy_tool from a folder tools/pst_writer generates, hold a zeroed 4 KiB of
 # message data, of the folder's contents table, of the file's first 64 KiB, the three together,
 # bit flips in a block's data and in two block trailers, a zeroed leaf page of the node index,
-# the 4 KiB around it (eight pages) and the block index's zeroed root. Prints per case and mode the
+# the 4 KiB around it (eight pages), the block index's zeroed root, the node index's first leaf
+# (the root folder's) and every other leaf of it zeroed. Prints per case and mode the
 # median wall time of each side, the median of the paired ratios, the largest peak memory
 # (/usr/bin/time -v) and the rows each read, with the machine's load before and after.
 # Usage: bench/damaged_folder_compare.sh [runs]   (needs build/bench/folder_rows_tool,
@@ -30,7 +31,7 @@ if [ ! -f folder100k.pst ]; then
   "$writer" --manifest manifest/manifest.json --seed seed.pst --out folder100k.pst
   rm -rf manifest seed.pst
 fi
-cases="data table head data,table,head flips nodeleaf nodespan blockroot"
+cases="data table head data,table,head flips nodeleaf nodespan blockroot firstleaf otherleaves"
 for kinds in $cases; do
   [ -f "damaged-$kinds.pst" ] || "$damage_tool" "$kinds" folder100k.pst "damaged-$kinds.pst"
 done

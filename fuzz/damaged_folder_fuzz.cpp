@@ -5,7 +5,9 @@
 // folder's rows are then read over the node database, whole or as the window reads them to the
 // end; the library is given a table that cannot open a file, so every read stays on the node
 // database. A read may lose rows but never count more rows and unreadable messages than the
-// folder has positions and messages its contents table lists that were lost with the node index.
+// folder has positions and messages its contents table lists that were lost with the node index
+// (in "Lost&Found", which holds the messages of lost folders: those their content counts tell
+// were lost with them).
 #include <sys/mman.h>
 #include <unistd.h>
 
@@ -154,7 +156,9 @@ void ReadRows(const std::string& path, bool whole) {
   }
   const int64_t rows = static_cast<int64_t>(archive.GetFolderMessageIndices(folder).size());
   const auto lost = static_cast<int64_t>(
-      ndb::LostMessagesOf(*archive.nodeDatabase, archive.folders[folder].identifier).size());
+      folder == archive.lostFoundFolderIndex
+          ? ndb::UnlistedMessagesOfLostFolders(*archive.nodeDatabase)
+          : ndb::LostMessagesOf(*archive.nodeDatabase, archive.folders[folder].identifier).size());
   if (rows + archive.folders[folder].unreadableMessages > archive.folders[folder].messageCount + lost) {
     __builtin_trap();
   }

@@ -175,6 +175,7 @@ void PstArchive::Close() {
   file = nullptr;
   nodeDatabase.reset();
   libraryOpenError_.clear();
+  lostAndFoundMessages_.clear();
   folders.clear();
   messages.clear();
   folderByIdentifier.clear();

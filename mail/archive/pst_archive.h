@@ -31,6 +31,7 @@ class NdbFile;
 class MessageObject;
 class MessageRowReader;
 struct NodeEntry;
+struct FolderSummary;
 struct MessageBodies;
 }
 namespace brantic {
@@ -53,6 +54,9 @@ inline constexpr const char* kDamagedFileHeaderText = "Cannot open the file: dam
 // What the status line says after opening a file whose header fails its checksum.
 inline constexpr const char* kDamagedHeaderNotice =
     "The file header is damaged: the folders and messages that could be read are shown.";
+
+// The error of an open of a file whose root folder is missing, with nothing else to place.
+inline constexpr const char* kNoRootFolderText = "No root folder in PST.";
 
 // The error of a preview of a message that has no HTML, plain text or RTF body.
 inline constexpr const char* kNoMessageBodyText = "Message has no HTML or plain text body.";
@@ -267,6 +271,16 @@ class PstArchive {
   // Each folder's unreadable count starts with the messages lost with unreadable pages of the
   // node B-tree (LostMessageCount).
   bool BuildFoldersFromNodeDatabase(const ndb::NdbFile& database, bool& anythingRead);
+  // Adds one folder of the node database's tree below `parentIndex`: a folder node, or a
+  // virtual "Recovered Items" or "Lost&Found" for what lost pages of its node B-tree left
+  // without a parent. False when the folder's node id was met before.
+  bool AddNodeDatabaseFolder(const ndb::NdbFile& database, const ndb::FolderSummary& summary, int32_t parentIndex,
+                             std::vector<int32_t>& subFolders);
+  // Whether the folder's messages are listed by the node database: a folder of its tree, or
+  // "Lost&Found" with the messages of folders lost with unreadable pages of its node B-tree.
+  bool ListsNodeDatabaseMessages(int32_t folderIndex) const;
+  // The message nodes of such a folder, in position order.
+  std::span<const ndb::NodeEntry* const> FolderMessageNodes(int32_t folderIndex) const;
   // The messages of a folder lost with unreadable pages of the node B-tree, logged: those its
   // contents table lists, or when the table was lost there, its content count less the
   // messages found.
@@ -428,6 +442,8 @@ class PstArchive {
 
   uint64_t mailboxFileSize_ = 0;  // bounds the sizes of values the file declares
   std::string libraryOpenError_;  // set when the library's late open failed
+  // The messages "Lost&Found" lists over the node database, in node-id order.
+  std::vector<const ndb::NodeEntry*> lostAndFoundMessages_;
   std::atomic<bool> libraryFaulted_{false};
 
   // Recovery scan and tree repair, during an open.

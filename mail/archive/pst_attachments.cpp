@@ -164,7 +164,7 @@ bool PstArchive::ForEachFolderMessage(int32_t folderIndex, const PstMessageCallb
   if (!CheckAttachmentReaders(errorText)) return false;
   // The node database reads each message's class from the message itself, so chosen messages
   // walk there too, by the same positions; the contents table's labels count on the library's road.
-  if (nodeDatabase && !folders[folderIndex].isVirtual)
+  if (ListsNodeDatabaseMessages(folderIndex))
     return WalkNodeDatabaseFolder(folderIndex, onMessage, onAttachment, streamAbove, buffers, errorText);
   const auto readAttachments = [this, &onAttachment](GuardedPffCalls& calls, LibpffItem* message,
                                                      const PstMessageInfo&) {

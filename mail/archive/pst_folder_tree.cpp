@@ -53,7 +53,7 @@ bool PstArchive::LoadTree(std::string& errorText) {
   WalkState walk(Calls("tree_walk"));
   LibpffItem* root = nullptr;
   if (!walk.calls.GetRootFolder(file, &root)) {
-    errorText = walk.calls.damaged() ? kLibraryFaultedText : "No root folder in PST.";
+    errorText = walk.calls.damaged() ? kLibraryFaultedText : kNoRootFolderText;
     return false;
   }
   folderTotal = 0;

@@ -72,7 +72,7 @@ bool PstArchive::LoadMessagePage(int32_t folderIndex, int32_t start, int32_t max
     errorText = "Invalid folder index.";
     return false;
   }
-  if (folders[folderIndex].isVirtual) {
+  if (folders[folderIndex].isVirtual && !ListsNodeDatabaseMessages(folderIndex)) {
     next = static_cast<int32_t>(folders[folderIndex].cacheIndices.size());
     return true;
   }
@@ -208,7 +208,7 @@ bool PstArchive::LoadAllFolderMessages(int32_t folderIndex, std::string& errorTe
     errorText = "Invalid folder index.";
     return false;
   }
-  if (nodeDatabase && !folders[folderIndex].isVirtual) return LoadAllNodeDatabaseRows(folderIndex, errorText);
+  if (ListsNodeDatabaseMessages(folderIndex)) return LoadAllNodeDatabaseRows(folderIndex, errorText);
   while (!folders[folderIndex].complete) {
     const int32_t start = folders[folderIndex].loadedCount;
     int32_t next = start;

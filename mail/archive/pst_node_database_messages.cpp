@@ -1,4 +1,5 @@
 // The message a row names, read from the node database when the archive has one.
+#include <algorithm>
 #include <new>
 #include <string_view>
 #include <utility>
@@ -10,15 +11,15 @@
 
 const ndb::NodeEntry* PstArchive::RowMessageNode(const brantic::PstMessageInfo& row) const {
   if (!nodeDatabase || row.sourceKind != brantic::kSourceSubMessage || row.identifier == 0 ||
-      !IsValidFolderIndex(row.folderIndex) || folders[row.folderIndex].isVirtual) {
+      !IsValidFolderIndex(row.folderIndex) || !ListsNodeDatabaseMessages(row.folderIndex)) {
     return nullptr;
   }
   const ndb::NodeEntry* node = nodeDatabase->FindNode(row.identifier);
-  if (!node || ndb::NodeType(node->nid) != ndb::kNodeTypeNormalMessage ||
-      node->parentNid != folders[row.folderIndex].identifier) {
-    return nullptr;
-  }
-  return node;
+  if (!node || ndb::NodeType(node->nid) != ndb::kNodeTypeNormalMessage) return nullptr;
+  if (row.folderIndex != lostFoundFolderIndex) return node->parentNid == folders[row.folderIndex].identifier ? node : nullptr;
+  const bool filed = std::binary_search(lostAndFoundMessages_.begin(), lostAndFoundMessages_.end(), node,
+                                        [](const ndb::NodeEntry* a, const ndb::NodeEntry* b) { return a->nid < b->nid; });
+  return filed ? node : nullptr;
 }
 
 std::optional<ndb::MessageBodies> PstArchive::ReadNodeDatabaseBodies(

@@ -5,13 +5,13 @@
 #include <climits>
 #include <exception>
 #include <string>
-#include <unordered_map>
 
 #include "mail/archive/pst_archive.h"
 #include "mail/archive/pst_open_timings.h"
 #include "mail/helpers/wide_text.h"
 #include "mail/log/pst_log.h"
 #include "mail/ndb/folder_contents.h"
+#include "mail/ndb/folder_messages.h"
 #include "mail/ndb/folder_tree.h"
 #include "mail/ndb/ndb_file.h"
 
@@ -54,9 +54,14 @@ bool PstArchive::OpenFromNodeDatabase(const fs::path& filePath, std::string& fin
     PstLog("ndb", ("node database not used: " + refusal).c_str());
     // The library's walk of such a file finds nothing either, after minutes on a large one.
     if (rootDamaged) finalError = "Cannot open the file: " + refusal + ".";
+    // Nor a root folder the node database does not have.
+    if (nodeDatabase && !nodeDatabase->FindNode(ndb::kRootFolderNid)) finalError = kNoRootFolderText;
     nodeDatabase.reset();
     folders.clear();
     folderByIdentifier.clear();
+    lostAndFoundMessages_.clear();
+    recoveredFolderIndex = -1;
+    lostFoundFolderIndex = -1;
     return false;
   }
   if (headerDamaged) PstLog("ndb", "damaged file header: opened on what could be read");
@@ -95,46 +100,95 @@ int32_t PstArchive::LostMessageCount(const ndb::NdbFile& database, const PstFold
 
 bool PstArchive::BuildFoldersFromNodeDatabase(const ndb::NdbFile& database, bool& anythingRead) {
   anythingRead = false;
+  // The messages of folders lost there are filed in "Lost&Found"; those lost with them are its
+  // unreadable ones.
+  uint32_t lostWithFolders = 0;
   if (!database.LostNodeRanges().empty()) {
+    lostAndFoundMessages_ = ndb::MessagesOfLostFolders(database);
+    lostWithFolders = ndb::UnlistedMessagesOfLostFolders(database);
     PstLog("ndb", (std::to_string(database.LostNodeRanges().size()) +
                    " ranges of node ids lost with unreadable pages of the node B-tree, " +
-                   std::to_string(ndb::MessagesOfLostFolders(database).size()) +
-                   " messages of folders lost there found, " +
-                   std::to_string(ndb::UnlistedMessagesOfLostFolders(database)) + " more by their content counts")
+                   std::to_string(lostAndFoundMessages_.size()) + " messages of folders lost there found, " +
+                   std::to_string(lostWithFolders) + " more by their content counts")
                       .c_str());
   }
   const std::vector<ndb::FolderSummary> tree = ndb::ListFolderTree(database);
-  std::unordered_map<uint32_t, int32_t> indexByNid;
+  if (!database.FindNode(ndb::kRootFolderNid)) {
+    PstLog("tree", "root folder unreachable - continuing on the folders found below \"Recovered Items\"");
+  }
   std::vector<int32_t> subFolders(tree.size(), 0);
+  // The folders enclosing the one added, by depth: depth first, a parent comes before its child.
+  std::vector<int32_t> enclosing;
   folders.reserve(tree.size());
   for (const ndb::FolderSummary& summary : tree) {
-    PstFolderInfo record;
-    record.index = static_cast<int32_t>(folders.size());
-    record.identifier = summary.nid;
-    if (summary.depth > 0) {
-      // Depth first: the parent is already in the table.
-      const auto parent = indexByNid.find(summary.parentNid);
-      if (parent == indexByNid.end()) return false;
-      record.parentIndex = parent->second;
-      record.ordinal = subFolders[static_cast<std::size_t>(parent->second)]++;
-    }
-    record.name = Utf8ToWide(summary.name);
+    if (summary.depth < 0 || static_cast<size_t>(summary.depth) > enclosing.size()) return false;
+    enclosing.resize(static_cast<size_t>(summary.depth));
+    const int32_t parentIndex = enclosing.empty() ? -1 : enclosing.back();
+    if (!AddNodeDatabaseFolder(database, summary, parentIndex, subFolders)) return false;
     // A folder's name is read from its properties: counts come from the trees alone.
-    anythingRead = anythingRead || !record.name.empty();
-    if (record.name.empty()) {
-      record.name = record.parentIndex < 0 ? kUnnamedRootFolder : MakeUnnamedFolderName(summary.nid);
-    }
-    record.path = record.parentIndex < 0
-                      ? record.name
-                      : folders[static_cast<std::size_t>(record.parentIndex)].path + L"\\" +
-                            record.name;
-    record.messageCount = static_cast<int32_t>(std::min<uint32_t>(summary.messageCount, INT32_MAX));
-    record.unreadableMessages = LostMessageCount(database, record, summary.parentNid);
-    if (!indexByNid.emplace(summary.nid, record.index).second) return false;
-    folderByIdentifier.emplace(summary.nid, record.index);
-    folders.push_back(std::move(record));
+    anythingRead = anythingRead || (summary.place == ndb::FolderPlace::kNode && !summary.name.empty());
+    enclosing.push_back(folders.back().index);
+  }
+  if (lostFoundFolderIndex >= 0) {
+    folders[static_cast<size_t>(lostFoundFolderIndex)].unreadableMessages =
+        static_cast<int32_t>(std::min<uint32_t>(lostWithFolders, INT32_MAX));
   }
   return !folders.empty();
+}
+
+bool PstArchive::AddNodeDatabaseFolder(const ndb::NdbFile& database, const ndb::FolderSummary& summary,
+                                       int32_t parentIndex, std::vector<int32_t>& subFolders) {
+  const std::wstring name = Utf8ToWide(summary.name);
+  if (summary.place != ndb::FolderPlace::kNode) {
+    const int32_t index = AppendVirtualFolder(parentIndex, name, 0);
+    if (index < 0) return false;
+    PstFolderInfo& folder = folders[static_cast<size_t>(index)];
+    folder.ordinal = kOrdinalUnknown;
+    if (summary.place == ndb::FolderPlace::kRecoveredItems) {
+      recoveredFolderIndex = index;
+      folder.path = name;
+      return true;
+    }
+    lostFoundFolderIndex = index;
+    folder.inLostAndFound = true;
+    folder.complete = false;
+    folder.messageCount = static_cast<int32_t>(std::min<size_t>(lostAndFoundMessages_.size(), INT32_MAX));
+    PstLog("ndb", ("folder_index=" + std::to_string(index) + " " + std::to_string(folder.messageCount) +
+                   " messages of folders lost with unreadable pages of the node B-tree filed in Lost&Found")
+                      .c_str());
+    return true;
+  }
+  PstFolderInfo record;
+  record.index = static_cast<int32_t>(folders.size());
+  record.identifier = summary.nid;
+  record.parentIndex = parentIndex;
+  if (parentIndex >= 0) {
+    const PstFolderInfo& parent = folders[static_cast<size_t>(parentIndex)];
+    // Below a folder made here the library cannot follow the ordinals: found by identifier.
+    record.ordinal = parent.isVirtual ? kOrdinalUnknown : subFolders[static_cast<size_t>(parentIndex)]++;
+    record.inLostAndFound = parent.inLostAndFound;
+  }
+  record.name = name;
+  if (record.name.empty()) {
+    record.name = record.parentIndex < 0 ? kUnnamedRootFolder : MakeUnnamedFolderName(summary.nid);
+  }
+  record.path = record.parentIndex < 0
+                    ? record.name
+                    : folders[static_cast<size_t>(record.parentIndex)].path + L"\\" + record.name;
+  record.messageCount = static_cast<int32_t>(std::min<uint32_t>(summary.messageCount, INT32_MAX));
+  record.unreadableMessages = LostMessageCount(database, record, summary.parentNid);
+  if (!folderByIdentifier.emplace(summary.nid, record.index).second) return false;
+  folders.push_back(std::move(record));
+  return true;
+}
+
+bool PstArchive::ListsNodeDatabaseMessages(int32_t folderIndex) const {
+  return nodeDatabase && (!folders[static_cast<size_t>(folderIndex)].isVirtual || folderIndex == lostFoundFolderIndex);
+}
+
+std::span<const ndb::NodeEntry* const> PstArchive::FolderMessageNodes(int32_t folderIndex) const {
+  if (folderIndex == lostFoundFolderIndex) return lostAndFoundMessages_;
+  return nodeDatabase->MessagesByFolder().MessagesOf(folders[static_cast<size_t>(folderIndex)].identifier);
 }
 
 bool PstArchive::RequireLibraryFile() {

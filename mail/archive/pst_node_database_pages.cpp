@@ -51,7 +51,7 @@ PstArchive::RowRead PstArchive::ReadNodeDatabaseRow(ndb::MessageRowReader& reade
     row.parentIdentifier = node.parentNid;
     FillRowFromNdb(fields, row);
     if (countAttachments) row.attachmentCount = row.hasAttachments ? CountedAttachments(*nodeDatabase, message) : 0;
-    row.fromVirtualFolder = false;
+    row.fromVirtualFolder = folders[folderIndex].isVirtual;
     return RowRead::kRow;
   } catch (const ndb::FormatError&) {
     return RowRead::kDamaged;
@@ -111,7 +111,7 @@ bool PstArchive::LoadNodeDatabasePage(GuardedPffCalls& calls, int32_t folderInde
                                       std::vector<PstMessageInfo>& page, std::string& errorText) {
   std::span<const ndb::NodeEntry* const> nodes;
   try {
-    nodes = nodeDatabase->MessagesByFolder().MessagesOf(folders[folderIndex].identifier);
+    nodes = FolderMessageNodes(folderIndex);
   } catch (const std::bad_alloc&) {
     errorText = "Out of memory.";
     return false;

@@ -96,8 +96,7 @@ bool PstArchive::WalkNodeDatabaseFolder(int32_t folderIndex, const PstMessageCal
   bool walkedAll = true;
   // Whether a message of the folder reads here, so that damage met is its messages' own.
   std::optional<bool> folderReads;
-  const std::span<const ndb::NodeEntry* const> nodes =
-      nodeDatabase->MessagesByFolder().MessagesOf(folders[folderIndex].identifier);
+  const std::span<const ndb::NodeEntry* const> nodes = FolderMessageNodes(folderIndex);
   // Read when the first message that cannot be read is met.
   std::optional<ndb::FolderContents> contents;
   const auto listedRow = [&](uint32_t nid) -> std::optional<ndb::ContentsRow> {
@@ -200,7 +199,7 @@ bool PstArchive::WalkNodeDatabaseFolder(int32_t folderIndex, const PstMessageCal
   // The folder's count is the number of positions the walk met.
   if (walkedAll && !calls.damaged()) folders[folderIndex].messageCount = position + 1;
   // Then the messages the contents table lists whose nodes were lost, without a position.
-  if (walkedAll && !calls.damaged() && !nodeDatabase->LostNodeRanges().empty()) {
+  if (walkedAll && !calls.damaged() && !nodeDatabase->LostNodeRanges().empty() && !folders[folderIndex].isVirtual) {
     std::vector<ndb::ContentsRow> lost;
     try {
       lost = ndb::LostMessagesOf(*nodeDatabase, folders[folderIndex].identifier);
@@ -218,7 +217,8 @@ bool PstArchive::WalkNodeDatabaseFolder(int32_t folderIndex, const PstMessageCal
     errorText = kLibraryFaultedText;
     return false;
   }
-  if (folderItemTried && !folderItem) {
+  // "Lost&Found" has no folder item: what the library would read there is passed over.
+  if (folderItemTried && !folderItem && !folders[folderIndex].isVirtual) {
     errorText = folderError;
     return false;
   }

@@ -1,8 +1,9 @@
-// The collection walk over the node database: the folder tree from its parent links, each
+// The collection walk over the node database: the folder tree of ListFolderTree, each
 // folder's messages in node-id order, the start folder chosen as the library's walk chooses it.
 #include "mail/collection/collect_ndb_messages.h"
 
 #include <algorithm>
+#include <optional>
 #include <span>
 #include <unordered_map>
 
@@ -13,6 +14,7 @@
 #include "mail/helpers/folder_depth.h"
 #include "mail/helpers/wide_text.h"
 #include "mail/mime/byte_text.h"
+#include "mail/ndb/folder_contents.h"
 #include "mail/ndb/folder_messages.h"
 #include "mail/ndb/folder_tree.h"
 #include "mail/ndb/message_object.h"
@@ -58,7 +60,14 @@ class CollectionWalk {
   CollectionWalk(const ndb::NdbFile& file, std::vector<CollectedMessage>& records)
       : file_(file), messages_(file.MessagesByFolder()), records_(records) {
     folders_ = ndb::ListFolderTree(file, kMaxFolderDepth);
-    for (size_t i = 1; i < folders_.size(); ++i) children_[folders_[i].parentNid].push_back(i);
+    // Depth first: the folders enclosing each one are the last met at each smaller depth.
+    children_.resize(folders_.size());
+    std::vector<size_t> enclosing;
+    for (size_t i = 0; i < folders_.size(); ++i) {
+      enclosing.resize(std::min(enclosing.size(), static_cast<size_t>(std::max(folders_[i].depth, 0))));
+      if (!enclosing.empty()) children_[enclosing.back()].push_back(i);
+      enclosing.push_back(i);
+    }
   }
 
   void Run() {
@@ -70,7 +79,7 @@ class CollectionWalk {
   // As the library's walk: the root when it holds items itself, else its one sub-folder with
   // e-mail below it when exactly one has, else the root.
   size_t StartFolder() {
-    if (!messages_.MessagesOf(folders_[0].nid).empty()) return 0;
+    if (!MessagesOf(0).empty()) return 0;
     size_t candidate = 0;
     for (size_t child : Children(0)) {
       if (!HasMailBelow(child)) continue;
@@ -80,10 +89,14 @@ class CollectionWalk {
     return candidate;
   }
 
-  std::span<const size_t> Children(size_t folder) const {
-    auto it = children_.find(folders_[folder].nid);
-    if (it == children_.end()) return {};
-    return it->second;
+  std::span<const size_t> Children(size_t folder) const { return children_[folder]; }
+
+  // The folder's messages; those of folders lost with pages of the node B-tree in "Lost&Found".
+  std::span<const ndb::NodeEntry* const> MessagesOf(size_t folder) {
+    if (folders_[folder].place == ndb::FolderPlace::kNode) return messages_.MessagesOf(folders_[folder].nid);
+    if (folders_[folder].place != ndb::FolderPlace::kLostAndFound) return {};
+    if (!lostAndFound_) lostAndFound_ = ndb::MessagesOfLostFolders(file_);
+    return *lostAndFound_;
   }
 
   bool IsMail(const ndb::NodeEntry& node) {
@@ -98,7 +111,7 @@ class CollectionWalk {
     auto known = hasMail_.find(folder);
     if (known != hasMail_.end()) return known->second;
     bool found = false;
-    for (const ndb::NodeEntry* node : messages_.MessagesOf(folders_[folder].nid)) {
+    for (const ndb::NodeEntry* node : MessagesOf(folder)) {
       if ((found = IsMail(*node))) break;
     }
     for (size_t i = 0; !found && i < Children(folder).size(); ++i) found = HasMailBelow(Children(folder)[i]);
@@ -109,7 +122,7 @@ class CollectionWalk {
   void Collect(size_t folder, const std::wstring& path) {
     if (!HasMailBelow(folder)) return;
     int32_t position = 0;
-    for (const ndb::NodeEntry* node : messages_.MessagesOf(folders_[folder].nid)) {
+    for (const ndb::NodeEntry* node : MessagesOf(folder)) {
       const int32_t index = position++;
       const ndb::MessageObject message(file_, *node);
       const ndb::MessageRowFields fields = message.RowFields();
@@ -128,7 +141,8 @@ class CollectionWalk {
   const ndb::FolderMessageIndex& messages_;
   std::vector<CollectedMessage>& records_;
   std::vector<ndb::FolderSummary> folders_;
-  std::unordered_map<uint32_t, std::vector<size_t>> children_;
+  std::vector<std::vector<size_t>> children_;  // by folder, in tree order
+  std::optional<std::vector<const ndb::NodeEntry*>> lostAndFound_;
   std::unordered_map<uint32_t, bool> isMail_;
   std::unordered_map<size_t, bool> hasMail_;
 };

@@ -95,7 +95,19 @@ class ManifestWalk {
 
   void Run(const std::vector<ndb::FolderSummary>& tree) {
     objects_.OpenRoot();
-    if (!tree.empty()) WalkTreeFolder(tree, MailRootIn(tree), std::wstring());
+    if (!tree.empty()) {
+      // "Recovered Items" is a folder of the output, also when the root folder was lost and it
+      // stands for the root, and when the walk starts below the root.
+      const bool rootLost = tree[0].place != ndb::FolderPlace::kNode;
+      const std::size_t start = rootLost ? 0 : MailRootIn(tree);
+      if (!rootLost) WalkTreeFolder(tree, start, std::wstring());
+      const auto recovered = std::find_if(tree.begin(), tree.end(), [](const ndb::FolderSummary& folder) {
+        return folder.place == ndb::FolderPlace::kRecoveredItems;
+      });
+      if (recovered != tree.end() && (rootLost || start != 0) && !LimitReached()) {
+        WalkSubFolder(tree, static_cast<std::size_t>(recovered - tree.begin()), std::wstring());
+      }
+    }
     CountMessagesOfLostFolders();
     objects_.Leave();
   }
@@ -136,7 +148,7 @@ class ManifestWalk {
     if (tree[0].messageCount > 0) return 0;
     std::optional<std::size_t> candidate;
     for (std::size_t child : ChildrenIn(tree, 0)) {
-      if (!HasMailBelow(tree, child)) continue;
+      if (tree[child].place != ndb::FolderPlace::kNode || !HasMailBelow(tree, child)) continue;
       if (candidate) return 0;
       candidate = child;
     }
@@ -144,20 +156,31 @@ class ManifestWalk {
   }
 
   void WalkTreeFolder(const std::vector<ndb::FolderSummary>& tree, std::size_t at, const std::wstring& path) {
-    WalkNodeDatabaseMessages(tree[at].nid, path);
+    if (tree[at].place == ndb::FolderPlace::kLostAndFound) {
+      lostAndFound_ = ndb::MessagesOfLostFolders(*pass_.nodeDatabase);
+      WalkNodeDatabaseMessages(lostAndFound_, 0, path);
+    } else if (tree[at].place == ndb::FolderPlace::kNode) {
+      WalkNodeDatabaseMessages(index_->MessagesOf(tree[at].nid), tree[at].nid, path);
+    }
     for (std::size_t child : ChildrenIn(tree, at)) {
       if (LimitReached()) return;
-      const std::string name = tree[child].name.empty() ? std::string("Folder") : tree[child].name;
-      const std::wstring wideName = Utf8ToWide(name);
-      objects_.Enter(name);
-      WalkTreeFolder(tree, child, path.empty() ? wideName : path + L"\\" + wideName);
-      objects_.Leave();
+      WalkSubFolder(tree, child, path);
     }
+  }
+
+  // The folder at `at` as a sub-folder of the one at `parentPath`.
+  void WalkSubFolder(const std::vector<ndb::FolderSummary>& tree, std::size_t at, const std::wstring& parentPath) {
+    const std::string name = tree[at].name.empty() ? std::string("Folder") : tree[at].name;
+    const std::wstring wideName = Utf8ToWide(name);
+    objects_.Enter(name);
+    WalkTreeFolder(tree, at, parentPath.empty() ? wideName : parentPath + L"\\" + wideName);
+    objects_.Leave();
   }
 
   void WalkFolder(LibpffItem* folder, const std::wstring& path, int depth) {
     if (index_) {
-      WalkNodeDatabaseMessages(pass_.calls.GetIdentifier(folder), path);
+      const std::uint32_t folderNid = pass_.calls.GetIdentifier(folder);
+      WalkNodeDatabaseMessages(index_->MessagesOf(folderNid), folderNid, path);
     } else {
       WalkLibraryMessages(folder, path);
     }
@@ -254,25 +277,18 @@ class ManifestWalk {
         std::min<std::int64_t>(std::int64_t{pass_.leftOut.damagedMessages} + count, INT32_MAX));
   }
 
-  // The messages whose folder was lost with a page of the node B-tree, which no folder walks.
+  // The messages whose folder was lost with a page of the node B-tree and whose own nodes were
+  // lost too, known by their folders' content counts alone; those found are walked in
+  // "Lost&Found".
   void CountMessagesOfLostFolders() {
     if (!CountsLostMessages()) return;
-    for (const ndb::NodeEntry* node : ndb::MessagesOfLostFolders(*pass_.nodeDatabase)) {
-      std::string messageClass;
-      try {
-        const ndb::MessageObject object(*pass_.nodeDatabase, *node);
-        messageClass = object.Properties().String(kPropertyMessageClass).value_or(std::string());
-      } catch (const ndb::FormatError&) {
-      } catch (const ndb::UnsupportedValue&) {
-      }
-      CountDamaged(messageClass);
-    }
-    // Those lost with them are known by their folders' content counts alone.
     CountUnlisted(ndb::UnlistedMessagesOfLostFolders(*pass_.nodeDatabase));
   }
 
-  void WalkNodeDatabaseMessages(std::uint32_t folderNid, const std::wstring& path) {
-    const std::span<const ndb::NodeEntry* const> nodes = index_->MessagesOf(folderNid);
+  // The messages of one folder in position order; `folderNid` 0 for "Lost&Found", whose
+  // messages' folders are lost.
+  void WalkNodeDatabaseMessages(std::span<const ndb::NodeEntry* const> nodes, std::uint32_t folderNid,
+                                const std::wstring& path) {
     // Whether a message of the folder reads here, so that damage met is its messages' own.
     std::optional<bool> folderReads;
     // Read when the first damaged message is met, for its class.
@@ -307,7 +323,7 @@ class ManifestWalk {
       }
       if (!readHere) WriteMessageById(node->nid, path, position);
     }
-    if (!LimitReached() && !pass_.calls.damaged()) CountLostMessages(folderNid);
+    if (folderNid != 0 && !LimitReached() && !pass_.calls.damaged()) CountLostMessages(folderNid);
   }
 
   void WriteMessageById(std::uint32_t nid, const std::wstring& path, std::int32_t position) {
@@ -337,6 +353,7 @@ class ManifestWalk {
   FolderObjects objects_;
   const ndb::FolderMessageIndex* index_ = nullptr;
   std::optional<std::uint16_t> categoriesProperty_;
+  std::vector<const ndb::NodeEntry*> lostAndFound_;
 };
 
 }  // namespace

@@ -68,6 +68,8 @@ std::string NamingTheOutput(std::string text, const fs::path& partial, const fs:
   return text;
 }
 
+constexpr const char* kNoRootText = "No root folder in source.";
+
 bool SignatureRejects(GuardedPffCalls& calls, const fs::path& source) {
   int result = -1;
   const char* const path = source.c_str();
@@ -200,7 +202,7 @@ std::optional<std::string> OpenMailbox(GuardedPffCalls& calls, MailboxFile& mail
       if (calls.damaged()) return kFaultedText;
       return !libraryText.empty() ? libraryText : "Cannot open source (unsupported/encrypted/corrupt).";
     case MailboxFile::OpenResult::kNoRoot:
-      return calls.damaged() ? kFaultedText : "No root folder in source.";
+      return calls.damaged() ? kFaultedText : kNoRootText;
   }
   return std::nullopt;
 }
@@ -250,6 +252,8 @@ bool ConvertOstToPst(const fs::path& source, const fs::path& output, const fs::p
   LibpffItem* chosen = nullptr;
   LibpffItem* start = nullptr;
   if (!tree) {
+    // The library finds no root folder the node database does not have.
+    if (nodeDatabase && !nodeDatabase->FindNode(ndb::kRootFolderNid)) return Fail(kNoRootText);
     if (std::optional<std::string> failure = OpenMailbox(calls, mailbox, source)) return Fail(std::move(*failure));
     start = FindMailRoot(calls, mailbox.root(), &chosen);
   }

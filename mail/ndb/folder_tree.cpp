@@ -1,9 +1,11 @@
-// Folder listing from the node B-tree's parent links and each folder's display name.
+// Folder listing from the node B-tree's parent links and each folder's display name, and the
+// placing of what lost pages of the node B-tree left without a parent.
 #include "mail/ndb/folder_tree.h"
 
 #include <algorithm>
 #include <unordered_map>
 
+#include "mail/ndb/folder_contents.h"
 #include "mail/ndb/property_context.h"
 #include "mail/ndb/property_types.h"
 
@@ -45,13 +47,54 @@ struct Walk {
     }
     ancestors.pop_back();
   }
+
+  void Place(FolderPlace place, const char* name, uint32_t parentNid, int depth, uint32_t messages) {
+    out.push_back({0, parentNid, depth, name, messages, place});
+  }
 };
+
+// Folders whose parent was on an unreadable page of the node B-tree, in node-id order.
+std::vector<const NodeEntry*> FoldersOfLostParents(const NdbFile& file) {
+  std::vector<const NodeEntry*> orphans;
+  for (const NodeEntry& node : file.Nodes()) {
+    if (IsFolder(node.nid) && node.nid != node.parentNid && file.NodeLost(node.parentNid) &&
+        !file.FindNode(node.parentNid)) {
+      orphans.push_back(&node);
+    }
+  }
+  return orphans;
+}
+
+// Parents that stand for the top of the store: their folders go straight into "Recovered Items".
+bool IsTopOfStore(uint32_t nid) { return nid == kRootFolderNid || nid == kTopOfStoreNid; }
+
+// Adds "Recovered Items" below the root folder (or as the root when `root` is null) with the
+// folders and messages that lost pages left without a parent; nothing when there are none.
+void PlaceTheLost(const NdbFile& file, const NodeEntry* root, Walk& walk) {
+  if (file.LostNodeRanges().empty()) return;
+  const std::vector<const NodeEntry*> folders = FoldersOfLostParents(file);
+  const auto messages = static_cast<uint32_t>(MessagesOfLostFolders(file).size());
+  if (folders.empty() && messages == 0) return;
+  const int depth = root ? 1 : 0;
+  walk.Place(FolderPlace::kRecoveredItems, kRecoveredItemsFolderName, root ? root->nid : 0, depth, 0);
+  bool lostAndFound = messages > 0;
+  for (const NodeEntry* folder : folders) {
+    if (IsTopOfStore(folder->parentNid)) {
+      walk.Visit(*folder, depth + 1);
+    } else {
+      lostAndFound = true;
+    }
+  }
+  if (!lostAndFound) return;
+  walk.Place(FolderPlace::kLostAndFound, kLostAndFoundFolderName, 0, depth + 1, messages);
+  for (const NodeEntry* folder : folders) {
+    if (!IsTopOfStore(folder->parentNid)) walk.Visit(*folder, depth + 2);
+  }
+}
 
 }  // namespace
 
 std::vector<FolderSummary> ListFolderTree(const NdbFile& file, int maxDepth) {
-  const NodeEntry* root = file.FindNode(kRootFolderNid);
-  if (!root) throw FormatError("no root folder");
   std::unordered_map<uint32_t, std::vector<const NodeEntry*>> children;
   std::unordered_map<uint32_t, uint32_t> messageCounts;
   for (const NodeEntry& node : file.Nodes()) {
@@ -62,7 +105,10 @@ std::vector<FolderSummary> ListFolderTree(const NdbFile& file, int maxDepth) {
     }
   }
   Walk walk{file, children, messageCounts, maxDepth, {}, {}};
-  walk.Visit(*root, 0);
+  const NodeEntry* root = file.FindNode(kRootFolderNid);
+  if (root) walk.Visit(*root, 0);
+  PlaceTheLost(file, root, walk);
+  if (walk.out.empty()) throw FormatError("no root folder");
   return std::move(walk.out);
 }
 
