@@ -8,6 +8,7 @@
 #include "mail/export/ordered_workers.h"
 #include "mail/export/pdf_export_names.h"
 #include "mail/helpers/file_helpers.h"
+#include "mail/helpers/folder_helpers.h"
 #include "mail/log/pst_log.h"
 #include "platform/aside_file.h"
 

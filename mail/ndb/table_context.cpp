@@ -14,8 +14,10 @@ constexpr size_t kColumnSize = 8;
 
 }  // namespace
 
-TableContext::TableContext(const NdbFile& file, uint64_t dataBid, uint64_t subnodeBid, unsigned codePage)
+TableContext::TableContext(const NdbFile& file, uint64_t dataBid, uint64_t subnodeBid, unsigned codePage,
+                           RowMatrix rowMatrix)
     : file_(file), heap_(file.ReadDataBlocks(dataBid)), subnodes_(file, subnodeBid), codePage_(codePage) {
+  onDemand_ = rowMatrix == RowMatrix::kOnDemand;
   if (heap_.ClientSignature() != kClientSignatureTable) {
     throw FormatError("node data are not a table context");
   }
@@ -69,13 +71,23 @@ void TableContext::LoadRows(uint32_t rowsHnid, uint32_t rowIndexHid) {
   }
   rowCount_ = rowIds_.size();
   if (rowCount_ == 0) return;
-  rowBlocks_ = ReadHnidBlocks(file_, heap_, subnodes_, rowsHnid);
+  onDemand_ = onDemand_ && !IsHeapId(rowsHnid);
+  if (onDemand_) {
+    // The first block is read now: in some formats it gives the size of every other.
+    rowLeaves_ = file_.DataLeaves(subnodes_.Require(rowsHnid).dataBid);
+    rowBlocks_.resize(rowLeaves_.size());
+    if (!rowLeaves_.empty()) rowBlocks_.front() = file_.ReadDataLeaf(rowLeaves_.front());
+  } else {
+    rowBlocks_ = ReadHnidBlocks(file_, heap_, subnodes_, rowsHnid);
+  }
   rowsPerBlock_ = IsHeapId(rowsHnid) ? SIZE_MAX : RowBlockCapacity() / rowSize_;
   if (rowsPerBlock_ == 0) throw FormatError("table row larger than a block");
   size_t lastRow = rowCount_ - 1;
   size_t lastBlock = lastRow / rowsPerBlock_;
-  if (lastBlock >= rowBlocks_.size() ||
-      (lastRow % rowsPerBlock_ + 1) * rowSize_ > rowBlocks_[lastBlock].size()) {
+  if (lastBlock >= rowBlocks_.size()) throw FormatError("table rows outside the row matrix");
+  // The blocks read on demand are checked when read.
+  if (onDemand_) return;
+  if ((lastRow % rowsPerBlock_ + 1) * rowSize_ > rowBlocks_[lastBlock].size()) {
     throw FormatError("table rows outside the row matrix");
   }
   for (size_t block = 0; block < lastBlock; ++block) {
@@ -96,9 +108,24 @@ size_t TableContext::RowBlockCapacity() const {
   return rowBlocks_.size() > 1 ? rowBlocks_.front().size() : SIZE_MAX;
 }
 
+const Bytes& TableContext::RowBlock(size_t row) const {
+  const size_t index = row / rowsPerBlock_;
+  Bytes& block = rowBlocks_[index];
+  if (onDemand_ && index > 0 && block.empty()) {
+    block = file_.ReadDataLeaf(rowLeaves_[index]);
+    const size_t rowsInBlock = index + 1 < rowBlocks_.size() ? rowsPerBlock_ : (rowCount_ - 1) % rowsPerBlock_ + 1;
+    if (block.size() < rowsInBlock * rowSize_) {
+      block.clear();
+      throw FormatError("table row matrix block too short");
+    }
+  }
+  return block;
+}
+
 std::span<const uint8_t> TableContext::Row(size_t row) const {
   if (row >= rowCount_) throw FormatError("table row out of range");
-  const Bytes& block = rowBlocks_[row / rowsPerBlock_];
+  const Bytes& block = RowBlock(row);
+  if ((row % rowsPerBlock_ + 1) * rowSize_ > block.size()) throw FormatError("table rows outside the row matrix");
   return std::span<const uint8_t>(block).subspan((row % rowsPerBlock_) * rowSize_, rowSize_);
 }
 

@@ -24,10 +24,14 @@ struct TableColumn {
 
 class TableContext {
  public:
+  // Whole: the row matrix is read and checked with the table. OnDemand: each block of it is
+  // read when a row in it is first asked for (a table read for a few rows); such a table is
+  // not to be read from several threads at once.
+  enum class RowMatrix { kWhole, kOnDemand };
   // The table of a node or a subnode; raises FormatError when its data are not a table
   // context or its columns, index or rows do not fit. Its 8-bit strings are read in `codePage`.
   TableContext(const NdbFile& file, uint64_t dataBid, uint64_t subnodeBid,
-               unsigned codePage = kStoreCodePage);
+               unsigned codePage = kStoreCodePage, RowMatrix rowMatrix = RowMatrix::kWhole);
 
   const std::vector<TableColumn>& Columns() const { return columns_; }
   size_t RowCount() const { return rowCount_; }
@@ -49,6 +53,8 @@ class TableContext {
   void LoadRows(uint32_t rowsHnid, uint32_t rowIndexHid);
   // The bytes of rows one block of the row matrix holds.
   size_t RowBlockCapacity() const;
+  // The block of the row matrix that holds `row`, read now when the matrix is read on demand.
+  const Bytes& RowBlock(size_t row) const;
 
   const NdbFile& file_;
   HeapOnNode heap_;
@@ -58,7 +64,10 @@ class TableContext {
   size_t bitmapOffset_ = 0;
   size_t rowCount_ = 0;
   size_t rowsPerBlock_ = 0;
-  std::vector<Bytes> rowBlocks_;  // the row matrix as stored
+  // The row matrix as stored; on demand, its blocks not yet read are empty.
+  mutable std::vector<Bytes> rowBlocks_;
+  std::vector<BlockEntry> rowLeaves_;  // on demand: the blocks of the row matrix
+  bool onDemand_ = false;
   std::vector<uint32_t> rowIds_;
   unsigned codePage_;
 };

@@ -1,7 +1,15 @@
 // Reading and checking one B-tree page.
 #include "mail/ndb/tree_page.h"
 
+#include <string_view>
+
+#include "mail/rtf/rtf_decompressor.h"
+
 namespace ndb {
+
+uint32_t TreePageChecksum(const uint8_t* page, const FormatLayout& layout) {
+  return brantic::CompressedRtfCrc(std::string_view(reinterpret_cast<const char*>(page), layout.pageTrailerAt));
+}
 
 void ReadTreePage(const ByteSource& source, const FormatLayout& layout, const PageRef& ref,
                   uint8_t pageType, int expectedLevel, TreePage& page) {
@@ -11,6 +19,13 @@ void ReadTreePage(const ByteSource& source, const FormatLayout& layout, const Pa
   }
   if (bytes[layout.pageTrailerAt] != pageType || bytes[layout.pageTrailerAt + 1] != pageType) {
     throw FormatError("B-tree page of the wrong type");
+  }
+  // A page read twice, or one that a damaged reference leads to, carries another page's id.
+  if (LoadLe(&bytes[layout.pageBidAt], layout.width) != ref.bid) {
+    throw FormatError("B-tree page is not the page its parent names");
+  }
+  if (TreePageChecksum(bytes.data(), layout) != static_cast<uint32_t>(LoadLe(&bytes[layout.pageCrcAt], 4))) {
+    throw FormatError("B-tree page fails its checksum");
   }
   const uint8_t* meta = &bytes[layout.pageMetaAt];
   page.count = static_cast<unsigned>(LoadLe(meta, layout.pageCountWidth));

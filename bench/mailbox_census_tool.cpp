@@ -1,0 +1,54 @@
+// Prints what the window's road shows of a mailbox, for setting a damaged copy beside the intact
+// file: per folder its path, the rows read (a page at a time) and its unreadable count, then the
+// totals and the rows shown more than once:
+//   mailbox_census_tool FILE
+#include <cstdio>
+#include <map>
+#include <string>
+#include <vector>
+
+#include "mail/archive/pst_archive.h"
+#include "mail/helpers/wide_text.h"
+
+int main(int argc, char** argv) {
+  if (argc != 2) {
+    std::fprintf(stderr, "usage: %s FILE\n", argv[0]);
+    return 2;
+  }
+  PstArchive archive;
+  std::string errorText;
+  if (!archive.Open(argv[1], errorText, true)) {
+    std::fprintf(stderr, "open failed: %s\n", errorText.c_str());
+    return 1;
+  }
+  std::map<uint32_t, int> shown;
+  int64_t rows = 0;
+  int64_t unreadable = 0;
+  for (int32_t folder = 0; folder < static_cast<int32_t>(archive.folders.size()); ++folder) {
+    while (!archive.IsFolderFullyLoaded(folder)) {
+      const int32_t start = archive.GetLoadedMessageCount(folder);
+      int32_t next = start;
+      std::vector<brantic::PstMessageInfo> page;
+      if (!archive.LoadMessagePage(folder, start, 100, next, page, errorText, true)) {
+        std::fprintf(stderr, "page failed: %s\n", errorText.c_str());
+        break;
+      }
+      const bool empty = page.empty();
+      archive.AppendMessagePage(folder, std::move(page), next);
+      if (next <= start && empty) break;
+    }
+    const std::vector<int32_t> indices = archive.GetFolderMessageIndices(folder);
+    for (const int32_t index : indices) ++shown[archive.messages[static_cast<size_t>(index)].identifier];
+    const PstFolderInfo& info = archive.folders[static_cast<size_t>(folder)];
+    rows += static_cast<int64_t>(indices.size());
+    unreadable += info.unreadableMessages;
+    std::printf("%s\t%d positions\t%zu rows\t%d unreadable\n", WideToUtf8(info.path).c_str(),
+                static_cast<int32_t>(info.messageCount),
+                indices.size(), info.unreadableMessages);
+  }
+  int64_t repeated = 0;
+  for (const auto& [identifier, times] : shown) repeated += times - 1;
+  std::printf("total: %lld rows, %lld unreadable, %lld shown again\n", static_cast<long long>(rows),
+              static_cast<long long>(unreadable), static_cast<long long>(repeated));
+  return 0;
+}
