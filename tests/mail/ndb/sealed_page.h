@@ -14,4 +14,12 @@ inline void SealTreePage(uint8_t* page, const ndb::FormatLayout& layout, uint64_
   for (unsigned i = 0; i < 4; ++i) page[layout.pageCrcAt + i] = static_cast<uint8_t>(crc >> (8 * i));
 }
 
+// The block id the page at `offset` of `file` carries.
+template <typename Bytes>
+uint64_t TreePageBidOf(const Bytes& file, uint64_t offset, const ndb::FormatLayout& layout) {
+  uint64_t bid = 0;
+  for (unsigned i = 0; i < layout.width; ++i) bid |= uint64_t{file[offset + layout.pageBidAt + i]} << (8 * i);
+  return bid;
+}
+
 }  // namespace ndbtest
