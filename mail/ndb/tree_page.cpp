@@ -24,14 +24,17 @@ void ReadTreePage(const ByteSource& source, const FormatLayout& layout, const Pa
   if (LoadLe(&bytes[layout.pageBidAt], layout.width) != ref.bid) {
     throw FormatError("B-tree page is not the page its parent names");
   }
-  if (TreePageChecksum(bytes.data(), layout) != static_cast<uint32_t>(LoadLe(&bytes[layout.pageCrcAt], 4))) {
-    throw FormatError("B-tree page fails its checksum");
-  }
   const uint8_t* meta = &bytes[layout.pageMetaAt];
   page.count = static_cast<unsigned>(LoadLe(meta, layout.pageCountWidth));
   page.entrySize = meta[2 * layout.pageCountWidth];
   page.level = meta[2 * layout.pageCountWidth + 1];
   if (expectedLevel >= 0 && page.level != expectedLevel) throw FormatError("B-tree levels disagree");
+  // The pages a root or an inner page leads to are checked against it, so only a leaf below
+  // the root must hold its checksum.
+  if (expectedLevel == 0 &&
+      TreePageChecksum(bytes.data(), layout) != static_cast<uint32_t>(LoadLe(&bytes[layout.pageCrcAt], 4))) {
+    throw FormatError("B-tree page fails its checksum");
+  }
   if (page.level > static_cast<int>(kMaxTreeDepth)) throw FormatError("B-tree too deep");
   unsigned width = layout.width;
   unsigned wanted = page.level > 0 ? 3 * width

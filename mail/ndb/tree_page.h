@@ -25,8 +25,9 @@ struct TreePage {
 uint32_t TreePageChecksum(const uint8_t* page, const FormatLayout& layout);
 
 // Reads the page at `ref` into `page`; raises FormatError when it lies outside the file, is
-// not of `pageType`, carries another block id than `ref`'s, fails its checksum, is not at
-// `expectedLevel` (-1: any) or its entries do not fit.
+// not of `pageType`, carries another block id than `ref`'s, is not at `expectedLevel` (-1: any,
+// for a root), is a leaf below the root (`expectedLevel` 0) that fails its checksum, or its
+// entries do not fit.
 void ReadTreePage(const ByteSource& source, const FormatLayout& layout, const PageRef& ref,
                   uint8_t pageType, int expectedLevel, TreePage& page);
 

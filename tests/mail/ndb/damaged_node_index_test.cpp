@@ -194,7 +194,8 @@ TEST_F(DamagedNodeIndex, AnUnreadablePageCostsItsMessagesAloneAndCountsThem) {
   }
 }
 
-// A page that is not what its parent names (a leaf read twice), or a leaf with one entry copied
+// A page that is not what its parent names (a leaf read twice, or one that a flipped bit in its
+// parent's pointer leads to, the parent then failing its checksum), or a leaf with one entry copied
 // over the next and its checksum made right, costs the messages of its own ids alone: each
 // message still found is shown once, the lost e-mail alone is the folder's unreadable count and
 // has a damaged row with its date from the contents table, and the conversion counts the lost
@@ -289,8 +290,26 @@ TEST_F(DamagedNodeIndex, APageNotWhatItsParentNamesCostsItsOwnMessagesOnce) {
     std::copy_n(intactBytes.begin() + static_cast<std::ptrdiff_t>(leafBefore), layout.pageSize,
                 b.begin() + static_cast<std::ptrdiff_t>(leaf));
   };
+  // The entry of the leaf's parent that leads to it: a bit of its offset flipped leads elsewhere,
+  // and the parent then fails its checksum.
+  uint64_t parent = intact->Header().nodeTreeRoot.offset;
+  uint64_t pointer = 0;
+  while (pointer == 0) {
+    const unsigned level = intactBytes[parent + layout.pageMetaAt + 3];
+    const unsigned count = intactBytes[parent + layout.pageMetaAt];
+    ASSERT_GT(level, 0u);
+    uint64_t next = 0;
+    for (unsigned i = 0; i < count; ++i) {
+      const uint64_t entry = parent + i * 3 * layout.width;
+      if (ndb::LoadLe(&intactBytes[entry], layout.width) > *onLeaf.begin()) break;
+      next = ndb::LoadLe(&intactBytes[entry + 2 * layout.width], layout.width);
+      if (level == 1 && next == leaf) pointer = entry + 2 * layout.width;
+    }
+    parent = next;
+  }
   const Case cases[] = {
       {"a leaf read twice", copyLeaf, onLeaf, true},
+      {"a bit flipped in the pointer to a leaf", [&](ndb::Bytes& b) { b[pointer + 1] ^= 0x02; }, onLeaf, true},
       {"an entry copied over the next",
        [&](ndb::Bytes& b) {
          std::copy_n(intactBytes.begin() + static_cast<std::ptrdiff_t>(leaf + (copiedOver - 1) * entrySize), entrySize,

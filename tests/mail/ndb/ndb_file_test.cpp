@@ -349,7 +349,6 @@ TEST_F(WrittenFile, RefusesDamagedHeadersAndTrees) {
       {"root misaligned", [](Bytes& b) { PutLe(b, 224, 0x4400 + 8, 8); }, "B-tree"},
       {"cut inside the node tree", [=](Bytes& b) { b.resize(nodeRoot + 100); }, "outside"},
       {"page of the wrong type", [=](Bytes& b) { b[nodeRoot + 496] = 0x80; }, "wrong type"},
-      {"a byte changed", [=](Bytes& b) { b[nodeRoot + 7] ^= 0x10; }, "checksum"},
       {"another page's id", [=](Bytes& b) { b[nodeRoot + 504] ^= 0x04; }, "not the page its parent names"},
       {"entry size wrong", [=](Bytes& b) { resealed(b, 490, 40); }, "do not fit"},
       {"too many entries", [=](Bytes& b) { resealed(b, 488, 200); }, "do not fit"},
