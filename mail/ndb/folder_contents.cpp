@@ -101,18 +101,13 @@ FolderContents::FolderContents(const NdbFile& file, uint32_t folderNid) : file_(
     unreadable_ = true;
     return;
   }
-  rowByNid_.reserve(table_->RowCount());
-  for (size_t row = 0; row < table_->RowCount(); ++row) {
-    rowByNid_.emplace_back(table_->RowIds()[row], static_cast<uint32_t>(row));
-  }
-  std::sort(rowByNid_.begin(), rowByNid_.end());
 }
 
 FolderContents::~FolderContents() = default;
 
-ContentsRow FolderContents::RowAt(size_t row) const {
+ContentsRow FolderContents::RowAt(uint32_t nid, size_t row) const {
   ContentsRow read;
-  read.nid = table_->RowIds()[row];
+  read.nid = nid;
   read.messageClass = StringOrEmpty(*table_, row, kPropertyMessageClass);
   read.subject = StringOrEmpty(*table_, row, kPropertySubject);
   read.deliveryTime = TimeOrZero(*table_, row, kPropertyDeliveryTime);
@@ -121,17 +116,30 @@ ContentsRow FolderContents::RowAt(size_t row) const {
 }
 
 std::optional<ContentsRow> FolderContents::Find(uint32_t nid) const {
-  const auto found = std::lower_bound(rowByNid_.begin(), rowByNid_.end(), std::make_pair(nid, uint32_t{0}));
-  if (found == rowByNid_.end() || found->first != nid) return std::nullopt;
-  return RowAt(found->second);
+  if (!table_) return std::nullopt;
+  std::vector<std::pair<uint32_t, size_t>> rows;
+  try {
+    rows = table_->RowsWithIdsIn(std::vector<NdbFile::LostNodeRange>{{nid, nid}});
+  } catch (const FormatError&) {
+  }
+  if (rows.empty()) return std::nullopt;
+  return RowAt(nid, rows.front().second);
 }
 
 std::vector<ContentsRow> FolderContents::Lost() const {
   std::vector<ContentsRow> lost;
   if (!table_) return lost;
-  for (size_t row = 0; row < table_->RowCount(); ++row) {
-    const uint32_t nid = table_->RowIds()[row];
-    if (file_.NodeLost(nid) && !file_.FindNode(nid)) lost.push_back(RowAt(row));
+  std::vector<std::pair<uint32_t, size_t>> rows;
+  try {
+    rows = table_->RowsWithIdsIn(file_.LostNodeRanges());
+  } catch (const FormatError&) {
+    unreadable_ = true;
+    return lost;
+  }
+  // In table order.
+  std::sort(rows.begin(), rows.end(), [](const auto& a, const auto& b) { return a.second < b.second; });
+  for (const auto& [nid, row] : rows) {
+    if (!file_.FindNode(nid)) lost.push_back(RowAt(nid, row));
   }
   return lost;
 }

@@ -29,8 +29,8 @@ struct ContentsRow {
 // Whether a row may be e-mail: its class is e-mail, or the table has none (counted as e-mail).
 bool MayBeEmail(const ContentsRow& row);
 
-// The table's row ids read once; a row's cells, and the block of the row matrix that holds
-// them, read when asked for.
+// A folder's contents table of which only what is asked for is read: the parts of its row
+// index that list the ids asked for, and the cells of their rows.
 class FolderContents {
  public:
   // Lists nothing when the folder has no contents table or it cannot be read.
@@ -42,16 +42,16 @@ class FolderContents {
   // The messages the table lists whose nodes were on a page of the node B-tree that could
   // not be read, in table order.
   std::vector<ContentsRow> Lost() const;
-  // Whether the folder has a contents table that cannot be read.
+  // Whether the folder has a contents table that cannot be read (found when it is read, as
+  // by Lost).
   bool Unreadable() const { return unreadable_; }
 
  private:
-  ContentsRow RowAt(size_t row) const;
+  ContentsRow RowAt(uint32_t nid, size_t row) const;
 
   const NdbFile& file_;
   std::unique_ptr<TableContext> table_;
-  std::vector<std::pair<uint32_t, uint32_t>> rowByNid_;  // node id, row; ordered by node id
-  bool unreadable_ = false;
+  mutable bool unreadable_ = false;
 };
 
 // What each folder lost with pages of the node B-tree not read whole, found on the first ask

@@ -16,7 +16,10 @@ constexpr size_t kColumnSize = 8;
 
 TableContext::TableContext(const NdbFile& file, uint64_t dataBid, uint64_t subnodeBid, unsigned codePage,
                            RowMatrix rowMatrix)
-    : file_(file), heap_(file.ReadDataBlocks(dataBid)), subnodes_(file, subnodeBid), codePage_(codePage) {
+    : file_(file),
+      heap_(rowMatrix == RowMatrix::kOnDemand ? HeapOnNode(file, dataBid) : HeapOnNode(file.ReadDataBlocks(dataBid))),
+      subnodes_(file, subnodeBid),
+      codePage_(codePage) {
   onDemand_ = rowMatrix == RowMatrix::kOnDemand;
   if (heap_.ClientSignature() != kClientSignatureTable) {
     throw FormatError("node data are not a table context");
@@ -50,8 +53,44 @@ TableContext::TableContext(const NdbFile& file, uint64_t dataBid, uint64_t subno
   LoadRows(static_cast<uint32_t>(LoadLe(&info[14], 4)), static_cast<uint32_t>(LoadLe(&info[10], 4)));
 }
 
+size_t TableContext::IndexDataSize() const { return file_.Header().format == FileFormat::Ansi ? 2 : 4; }
+
+std::vector<std::pair<uint32_t, size_t>> TableContext::RowsWithIdsIn(
+    std::span<const NdbFile::LostNodeRange> ranges) const {
+  std::vector<std::pair<uint32_t, size_t>> rows;
+  if (rowIndexHid_ == 0) return rows;
+  const size_t dataSize = IndexDataSize();
+  for (std::span<const uint8_t> record : ReadHeapBTreeIn(heap_, rowIndexHid_, 4, dataSize, ranges)) {
+    rows.emplace_back(static_cast<uint32_t>(LoadLe(&record[0], 4)), static_cast<size_t>(LoadLe(&record[4], dataSize)));
+  }
+  return rows;
+}
+
+void TableContext::LoadRowsOnDemand(uint32_t rowsHnid) {
+  if (rowsHnid == 0) return;
+  if (IsHeapId(rowsHnid)) {
+    rowBlocks_ = ReadHnidBlocks(file_, heap_, subnodes_, rowsHnid);
+    rowsPerBlock_ = SIZE_MAX;
+    rowCount_ = rowBlocks_.front().size() / rowSize_;
+    return;
+  }
+  // The first block is read now: in some formats it gives the size of every other.
+  rowLeaves_ = file_.DataLeaves(subnodes_.Require(rowsHnid).dataBid);
+  if (rowLeaves_.empty()) return;
+  rowBlocks_.resize(rowLeaves_.size());
+  rowBlocks_.front() = file_.ReadDataLeaf(rowLeaves_.front());
+  rowsPerBlock_ = RowBlockCapacity() / rowSize_;
+  if (rowsPerBlock_ == 0) throw FormatError("table row larger than a block");
+  rowCount_ = rowsPerBlock_ * rowLeaves_.size();
+}
+
 void TableContext::LoadRows(uint32_t rowsHnid, uint32_t rowIndexHid) {
-  size_t indexDataSize = file_.Header().format == FileFormat::Ansi ? 2 : 4;
+  rowIndexHid_ = rowIndexHid;
+  if (onDemand_) {
+    LoadRowsOnDemand(rowsHnid);
+    return;
+  }
+  const size_t indexDataSize = IndexDataSize();
   std::vector<std::pair<uint32_t, uint32_t>> byPosition;  // matrix position, row id
   if (rowIndexHid != 0) {
     for (std::span<const uint8_t> record : ReadHeapBTree(heap_, rowIndexHid, 4, indexDataSize)) {
@@ -71,23 +110,13 @@ void TableContext::LoadRows(uint32_t rowsHnid, uint32_t rowIndexHid) {
   }
   rowCount_ = rowIds_.size();
   if (rowCount_ == 0) return;
-  onDemand_ = onDemand_ && !IsHeapId(rowsHnid);
-  if (onDemand_) {
-    // The first block is read now: in some formats it gives the size of every other.
-    rowLeaves_ = file_.DataLeaves(subnodes_.Require(rowsHnid).dataBid);
-    rowBlocks_.resize(rowLeaves_.size());
-    if (!rowLeaves_.empty()) rowBlocks_.front() = file_.ReadDataLeaf(rowLeaves_.front());
-  } else {
-    rowBlocks_ = ReadHnidBlocks(file_, heap_, subnodes_, rowsHnid);
-  }
+  rowBlocks_ = ReadHnidBlocks(file_, heap_, subnodes_, rowsHnid);
   rowsPerBlock_ = IsHeapId(rowsHnid) ? SIZE_MAX : RowBlockCapacity() / rowSize_;
   if (rowsPerBlock_ == 0) throw FormatError("table row larger than a block");
   size_t lastRow = rowCount_ - 1;
   size_t lastBlock = lastRow / rowsPerBlock_;
-  if (lastBlock >= rowBlocks_.size()) throw FormatError("table rows outside the row matrix");
-  // The blocks read on demand are checked when read.
-  if (onDemand_) return;
-  if ((lastRow % rowsPerBlock_ + 1) * rowSize_ > rowBlocks_[lastBlock].size()) {
+  if (lastBlock >= rowBlocks_.size() ||
+      (lastRow % rowsPerBlock_ + 1) * rowSize_ > rowBlocks_[lastBlock].size()) {
     throw FormatError("table rows outside the row matrix");
   }
   for (size_t block = 0; block < lastBlock; ++block) {
@@ -111,14 +140,8 @@ size_t TableContext::RowBlockCapacity() const {
 const Bytes& TableContext::RowBlock(size_t row) const {
   const size_t index = row / rowsPerBlock_;
   Bytes& block = rowBlocks_[index];
-  if (onDemand_ && index > 0 && block.empty()) {
-    block = file_.ReadDataLeaf(rowLeaves_[index]);
-    const size_t rowsInBlock = index + 1 < rowBlocks_.size() ? rowsPerBlock_ : (rowCount_ - 1) % rowsPerBlock_ + 1;
-    if (block.size() < rowsInBlock * rowSize_) {
-      block.clear();
-      throw FormatError("table row matrix block too short");
-    }
-  }
+  // A block read on demand is checked by the row read in it (Row).
+  if (onDemand_ && index > 0 && block.empty() && index < rowLeaves_.size()) block = file_.ReadDataLeaf(rowLeaves_[index]);
   return block;
 }
 

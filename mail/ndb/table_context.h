@@ -5,7 +5,9 @@
 #include <cstdint>
 #include <memory>
 #include <optional>
+#include <span>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "mail/ndb/ndb_file.h"
@@ -24,9 +26,11 @@ struct TableColumn {
 
 class TableContext {
  public:
-  // Whole: the row matrix is read and checked with the table. OnDemand: each block of it is
-  // read when a row in it is first asked for (a table read for a few rows); such a table is
-  // not to be read from several threads at once.
+  // Whole: the heap, the row index and the row matrix are read and checked with the table.
+  // OnDemand, for a table read for a few rows: each block of the heap and of the row matrix is
+  // read when first needed and the row index only by RowsWithIdsIn, so RowIds() is empty and
+  // RowCount() what the matrix has room for; such a table is not to be read from several
+  // threads at once.
   enum class RowMatrix { kWhole, kOnDemand };
   // The table of a node or a subnode; raises FormatError when its data are not a table
   // context or its columns, index or rows do not fit. Its 8-bit strings are read in `codePage`.
@@ -37,6 +41,10 @@ class TableContext {
   size_t RowCount() const { return rowCount_; }
   // The row ids the row index lists (each once), in row order.
   const std::vector<uint32_t>& RowIds() const { return rowIds_; }
+
+  // The rows whose ids lie in one of `ranges` ([first, last], ordered and apart), as row id and
+  // row, reading only the parts of the row index that list them.
+  std::vector<std::pair<uint32_t, size_t>> RowsWithIdsIn(std::span<const NdbFile::LostNodeRange> ranges) const;
 
   // Each cell reader gives nullopt when the column is absent, of another type or the cell
   // empty, and raises FormatError when the value cannot be read; `row` < RowCount().
@@ -51,6 +59,8 @@ class TableContext {
   const TableColumn* FindColumn(uint16_t propertyId) const;
   std::span<const uint8_t> Row(size_t row) const;
   void LoadRows(uint32_t rowsHnid, uint32_t rowIndexHid);
+  void LoadRowsOnDemand(uint32_t rowsHnid);
+  size_t IndexDataSize() const;
   // The bytes of rows one block of the row matrix holds.
   size_t RowBlockCapacity() const;
   // The block of the row matrix that holds `row`, read now when the matrix is read on demand.
@@ -68,6 +78,7 @@ class TableContext {
   mutable std::vector<Bytes> rowBlocks_;
   std::vector<BlockEntry> rowLeaves_;  // on demand: the blocks of the row matrix
   bool onDemand_ = false;
+  uint32_t rowIndexHid_ = 0;
   std::vector<uint32_t> rowIds_;
   unsigned codePage_;
 };
