@@ -10,12 +10,16 @@
 //   nodeleaf  the leaf page of the node B-tree that lists the folder's middle message, zeroed
 //   nodespan  the 4 KiB around that page, zeroed
 //   blockroot the root page of the block B-tree, zeroed
-//   firstleaf the first leaf page of the node B-tree (the message store, the root folder), zeroed
+//   leafcopy  that leaf page overwritten by a copy of the leaf before it, as a page read twice
+//   entrycopy one entry of that leaf overwritten by the entry before it, the page's checksum
+//             made right
+//   firstleaf the node B-tree's first leaf page (the message store and the root folder), zeroed
 //   otherleaves every other leaf page of the node B-tree from the second on, zeroed
 // The copy is written beside OUT and renamed when complete.
 #include <algorithm>
 #include <cstdio>
 #include <fstream>
+#include <iterator>
 #include <span>
 #include <sstream>
 #include <string>
@@ -79,22 +83,35 @@ ndb::BlockEntry MiddleLeaf(const ndb::NdbFile& file, uint64_t bid) {
   }
 }
 
+std::vector<char> ReadAt(const ndb::ByteSource& bytes, uint64_t offset, size_t size) {
+  std::vector<char> read(size);
+  if (!bytes.ReadAt(offset, std::span(reinterpret_cast<uint8_t*>(read.data()), size))) {
+    throw ndb::FormatError("page outside the file");
+  }
+  return read;
+}
+
+void Write(std::fstream& copy, uint64_t offset, const std::vector<char>& bytes) {
+  copy.seekp(static_cast<std::streamoff>(offset));
+  copy.write(bytes.data(), static_cast<std::streamsize>(bytes.size()));
+}
+
+// The leaf pages of the node B-tree in id order.
+std::vector<uint64_t> NodeLeafPages(const ndb::NdbFile& file, const ndb::ByteSource& bytes) {
+  std::vector<uint64_t> leaves;
+  for (const ndb::NodeEntry& node : file.Nodes()) {
+    const uint64_t leaf = ndb::LeafPageFor(bytes, ndb::LayoutOf(file.Header().format), file.Header().nodeTreeRoot,
+                                           ndb::kPageTypeNodeTree, node.nid);
+    if (leaves.empty() || leaves.back() != leaf) leaves.push_back(leaf);
+  }
+  return leaves;
+}
+
 // The leaf page of the node B-tree that lists the middle one of `messages`.
 uint64_t MiddleMessageLeafPage(const ndb::NdbFile& file, const ndb::ByteSource& bytes,
                                std::span<const ndb::NodeEntry* const> messages) {
   return ndb::LeafPageFor(bytes, ndb::LayoutOf(file.Header().format), file.Header().nodeTreeRoot,
                           ndb::kPageTypeNodeTree, messages[messages.size() / 2]->nid);
-}
-
-// The leaf pages of the node B-tree in the order of their node ids.
-std::vector<uint64_t> NodeLeafPages(const ndb::NdbFile& file, const ndb::ByteSource& bytes) {
-  const ndb::FormatLayout& layout = ndb::LayoutOf(file.Header().format);
-  std::vector<uint64_t> leaves;
-  for (const ndb::NodeEntry& node : file.Nodes()) {
-    const uint64_t leaf = ndb::LeafPageFor(bytes, layout, file.Header().nodeTreeRoot, ndb::kPageTypeNodeTree, node.nid);
-    if (leaves.empty() || leaves.back() != leaf) leaves.push_back(leaf);
-  }
-  return leaves;
 }
 
 void Damage(const std::string& kind, const ndb::NdbFile& file, const ndb::ByteSource& bytes, std::fstream& copy) {
@@ -125,13 +142,31 @@ void Damage(const std::string& kind, const ndb::NdbFile& file, const ndb::ByteSo
     Zero(copy, MiddleMessageLeafPage(file, bytes, messages), layout.pageSize);
   } else if (kind == "nodespan") {
     ZeroSpanAround(copy, MiddleMessageLeafPage(file, bytes, messages));
-  } else if (kind == "blockroot") {
-    Zero(copy, file.Header().blockTreeRoot.offset, layout.pageSize);
+  } else if (kind == "leafcopy") {
+    const uint64_t leaf = MiddleMessageLeafPage(file, bytes, messages);
+    const std::vector<uint64_t> leaves = NodeLeafPages(file, bytes);
+    const auto at = std::find(leaves.begin(), leaves.end(), leaf);
+    if (at == leaves.begin() || at == leaves.end()) throw ndb::FormatError("no leaf before the middle one");
+    Write(copy, leaf, ReadAt(bytes, *std::prev(at), layout.pageSize));
+  } else if (kind == "entrycopy") {
+    const uint64_t leaf = MiddleMessageLeafPage(file, bytes, messages);
+    std::vector<char> page = ReadAt(bytes, leaf, layout.pageSize);
+    const size_t entrySize = 4 * layout.width;
+    const size_t count = ndb::LoadLe(reinterpret_cast<const uint8_t*>(&page[layout.pageMetaAt]), layout.pageCountWidth);
+    if (count < 2) throw ndb::FormatError("the middle leaf holds one entry");
+    const size_t overwritten = count / 2;
+    std::copy_n(page.begin() + static_cast<std::ptrdiff_t>((overwritten - 1) * entrySize), entrySize,
+                page.begin() + static_cast<std::ptrdiff_t>(overwritten * entrySize));
+    const uint32_t crc = ndb::TreePageChecksum(reinterpret_cast<const uint8_t*>(page.data()), layout);
+    for (unsigned i = 0; i < 4; ++i) page[layout.pageCrcAt + i] = static_cast<char>(crc >> (8 * i));
+    Write(copy, leaf, page);
   } else if (kind == "firstleaf") {
     Zero(copy, NodeLeafPages(file, bytes).front(), layout.pageSize);
   } else if (kind == "otherleaves") {
     const std::vector<uint64_t> leaves = NodeLeafPages(file, bytes);
-    for (size_t leaf = 1; leaf < leaves.size(); leaf += 2) Zero(copy, leaves[leaf], layout.pageSize);
+    for (size_t i = 1; i < leaves.size(); i += 2) Zero(copy, leaves[i], layout.pageSize);
+  } else if (kind == "blockroot") {
+    Zero(copy, file.Header().blockTreeRoot.offset, layout.pageSize);
   } else {
     throw std::invalid_argument("unknown damage: " + kind);
   }
@@ -141,7 +176,7 @@ void Damage(const std::string& kind, const ndb::NdbFile& file, const ndb::ByteSo
 
 int main(int argc, char** argv) {
   if (argc != 4) {
-    std::fprintf(stderr, "usage: %s data|table|head|flips|nodeleaf|nodespan|blockroot|firstleaf|otherleaves[,...] IN OUT\n", argv[0]);
+    std::fprintf(stderr, "usage: %s data|table|head|flips|nodeleaf|nodespan|blockroot|leafcopy|entrycopy|firstleaf|otherleaves[,...] IN OUT\n", argv[0]);
     return 2;
   }
   std::string error;

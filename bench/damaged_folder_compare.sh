@@ -5,24 +5,31 @@
 # bench/damaged_copy_tool from a folder tools/pst_writer generates, hold a zeroed 4 KiB of
 # message data, of the folder's contents table, of the file's first 64 KiB, the three together,
 # bit flips in a block's data and in two block trailers, a zeroed leaf page of the node index,
-# the 4 KiB around it (eight pages), the block index's zeroed root, the node index's first leaf
-# (the root folder's) and every other leaf of it zeroed. Prints per case and mode the
-# median wall time of each side, the median of the paired ratios, the largest peak memory
-# (/usr/bin/time -v) and the rows each read, with the machine's load before and after.
+# the 4 KiB around it (eight pages), the block index's zeroed root, that leaf overwritten by a
+# copy of another, one of its entries copied over the next with the page's checksum made right,
+# the node index's first leaf zeroed and every other leaf zeroed. Beside the rows, each case
+# times the export of every attachment (attachment_export_tool) and the conversion to PST
+# (ost_to_pst_tool). Prints per case and mode the median wall time of each side, the median of
+# the paired ratios, the largest peak memory (/usr/bin/time -v) and the rows each read, with the
+# machine's load before and after.
 # Usage: bench/damaged_folder_compare.sh [runs]   (needs build/bench/folder_rows_tool,
-#        build/bench/damaged_copy_tool and build/tools/pst_writer)
+#        build/bench/damaged_copy_tool, build/bench/attachment_export_tool,
+#        build/bench/ost_to_pst_tool and build/tools/pst_writer; the files are kept in
+#        $TAMBLET_BENCH_WORK, by default .cache/damaged-folder-bench)
 set -euo pipefail
 root=$(cd "$(dirname "$0")/.." && pwd)
 build=${TAMBLET_BUILD_DIR:-$root/build}
 runs=${1:-5}
 rows_tool=$build/bench/folder_rows_tool
 damage_tool=$build/bench/damaged_copy_tool
+export_tool=$build/bench/attachment_export_tool
+convert_tool=$build/bench/ost_to_pst_tool
 writer=$build/tools/pst_writer
-for tool in "$rows_tool" "$damage_tool" "$writer" /usr/bin/time; do
+for tool in "$rows_tool" "$damage_tool" "$export_tool" "$convert_tool" "$writer" /usr/bin/time; do
   command -v "$tool" >/dev/null || { echo "missing: $tool" >&2; exit 1; }
 done
 
-work=$root/.cache/damaged-folder-bench
+work=${TAMBLET_BENCH_WORK:-$root/.cache/damaged-folder-bench}
 mkdir -p "$work"
 cd "$work"
 if [ ! -f folder100k.pst ]; then
@@ -31,7 +38,7 @@ if [ ! -f folder100k.pst ]; then
   "$writer" --manifest manifest/manifest.json --seed seed.pst --out folder100k.pst
   rm -rf manifest seed.pst
 fi
-cases="data table head data,table,head flips nodeleaf nodespan blockroot firstleaf otherleaves"
+cases=${TAMBLET_DAMAGE_CASES:-"data table head data,table,head flips nodeleaf nodespan blockroot leafcopy entrycopy firstleaf otherleaves"}
 for kinds in $cases; do
   [ -f "damaged-$kinds.pst" ] || "$damage_tool" "$kinds" folder100k.pst "damaged-$kinds.pst"
 done
@@ -47,6 +54,15 @@ for ((i = 0; i < runs; i++)); do
       measure "$mode-$kinds damaged" "$rows_tool" "$mode" "damaged-$kinds.pst"
       measure "$mode-$kinds intact" "$rows_tool" "$mode" folder100k.pst
     done
+    rm -rf export-out converted.pst
+    measure "export-$kinds damaged" "$export_tool" "damaged-$kinds.pst" export-out
+    rm -rf export-out
+    measure "export-$kinds intact" "$export_tool" folder100k.pst export-out
+    rm -rf export-out
+    measure "ost2pst-$kinds damaged" "$convert_tool" "damaged-$kinds.pst" converted.pst
+    rm -f converted.pst
+    measure "ost2pst-$kinds intact" "$convert_tool" folder100k.pst converted.pst
+    rm -f converted.pst
   done
 done
 uptime

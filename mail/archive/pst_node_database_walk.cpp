@@ -199,14 +199,16 @@ bool PstArchive::WalkNodeDatabaseFolder(int32_t folderIndex, const PstMessageCal
   // The folder's count is the number of positions the walk met.
   if (walkedAll && !calls.damaged()) folders[folderIndex].messageCount = position + 1;
   // Then the messages the contents table lists whose nodes were lost, without a position.
-  if (walkedAll && !calls.damaged() && !nodeDatabase->LostNodeRanges().empty() && !folders[folderIndex].isVirtual) {
-    std::vector<ndb::ContentsRow> lost;
+  // Items of other classes hold no attachments the export would give.
+  if (walkedAll && !calls.damaged() && !nodeDatabase->LostNodeRanges().empty() &&
+      !folders[folderIndex].isVirtual) {
+    const std::vector<ndb::ContentsRow>* lost = nullptr;
     try {
-      lost = ndb::LostMessagesOf(*nodeDatabase, folders[folderIndex].identifier);
+      lost = &ndb::LostMessagesOf(*nodeDatabase, folders[folderIndex].identifier);
     } catch (const std::bad_alloc&) {
     }
-    for (const ndb::ContentsRow& listed : lost) {
-      if (!handOverDamaged(DamagedRow(folderIndex, -1, listed))) break;
+    for (const ndb::ContentsRow& listed : lost ? *lost : std::vector<ndb::ContentsRow>()) {
+      if (ndb::MayBeEmail(listed) && !handOverDamaged(DamagedRow(folderIndex, -1, listed))) break;
     }
   }
   PstLog("export_walk", ("folder_index=" + std::to_string(folderIndex) + " node database " +

@@ -95,6 +95,13 @@ void NdbFile::ReadDataBlocks(uint64_t bid, std::vector<Bytes>& blocks, std::vect
   for (size_t i = 0; i < leaves.size(); ++i) ReadFoundBlock(leaves[i], blocks[i]);
 }
 
+std::vector<BlockEntry> NdbFile::DataLeaves(uint64_t bid) const {
+  std::vector<BlockEntry> leaves;
+  uint64_t bytesLeft = source_->Size();
+  if (bid != 0) CollectDataLeaves(bid, -1, leaves, bytesLeft);
+  return leaves;
+}
+
 Bytes NdbFile::ReadData(uint64_t bid) const {
   std::vector<Bytes> blocks = ReadDataBlocks(bid);
   if (blocks.empty()) return {};

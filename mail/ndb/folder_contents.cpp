@@ -6,6 +6,7 @@
 #include <set>
 #include <utility>
 
+#include "mail/ndb/message_object.h"
 #include "mail/ndb/property_context.h"
 #include "mail/ndb/property_types.h"
 #include "mail/ndb/table_context.h"
@@ -83,26 +84,30 @@ uint64_t MessageIdsLost(const NdbFile& file) {
 
 }  // namespace
 
+bool MayBeEmail(const ContentsRow& row) {
+  return row.messageClass.empty() || ClassifyMessageClass(row.messageClass) != MessageKind::kOther;
+}
+
 FolderContents::FolderContents(const NdbFile& file, uint32_t folderNid) : file_(file) {
   const NodeEntry* node = file.FindNode(CompanionNid(folderNid, kNodeTypeContentsTable));
   if (!node) return;
   try {
-    table_ = std::make_unique<TableContext>(file, node->dataBid, node->subnodeBid);
+    table_ = std::make_unique<TableContext>(file, node->dataBid, node->subnodeBid, kStoreCodePage,
+                                            TableContext::RowMatrix::kOnDemand);
   } catch (const FormatError&) {
+    unreadable_ = true;
+    return;
+  } catch (const UnsupportedValue&) {
+    unreadable_ = true;
     return;
   }
-  rowByNid_.reserve(table_->RowCount());
-  for (size_t row = 0; row < table_->RowCount(); ++row) {
-    rowByNid_.emplace_back(table_->RowIds()[row], static_cast<uint32_t>(row));
-  }
-  std::sort(rowByNid_.begin(), rowByNid_.end());
 }
 
 FolderContents::~FolderContents() = default;
 
-ContentsRow FolderContents::RowAt(size_t row) const {
+ContentsRow FolderContents::RowAt(uint32_t nid, size_t row) const {
   ContentsRow read;
-  read.nid = table_->RowIds()[row];
+  read.nid = nid;
   read.messageClass = StringOrEmpty(*table_, row, kPropertyMessageClass);
   read.subject = StringOrEmpty(*table_, row, kPropertySubject);
   read.deliveryTime = TimeOrZero(*table_, row, kPropertyDeliveryTime);
@@ -111,29 +116,61 @@ ContentsRow FolderContents::RowAt(size_t row) const {
 }
 
 std::optional<ContentsRow> FolderContents::Find(uint32_t nid) const {
-  const auto found = std::lower_bound(rowByNid_.begin(), rowByNid_.end(), std::make_pair(nid, uint32_t{0}));
-  if (found == rowByNid_.end() || found->first != nid) return std::nullopt;
-  return RowAt(found->second);
+  if (!table_) return std::nullopt;
+  std::vector<std::pair<uint32_t, size_t>> rows;
+  try {
+    rows = table_->RowsWithIdsIn(std::vector<NdbFile::LostNodeRange>{{nid, nid}});
+  } catch (const FormatError&) {
+  }
+  if (rows.empty()) return std::nullopt;
+  return RowAt(nid, rows.front().second);
 }
 
 std::vector<ContentsRow> FolderContents::Lost() const {
   std::vector<ContentsRow> lost;
   if (!table_) return lost;
-  for (size_t row = 0; row < table_->RowCount(); ++row) {
-    const uint32_t nid = table_->RowIds()[row];
-    if (file_.NodeLost(nid) && !file_.FindNode(nid)) lost.push_back(RowAt(row));
+  std::vector<std::pair<uint32_t, size_t>> rows;
+  try {
+    rows = table_->RowsWithIdsIn(file_.LostNodeRanges());
+  } catch (const FormatError&) {
+    unreadable_ = true;
+    return lost;
+  }
+  // In table order.
+  std::sort(rows.begin(), rows.end(), [](const auto& a, const auto& b) { return a.second < b.second; });
+  for (const auto& [nid, row] : rows) {
+    if (!file_.FindNode(nid)) lost.push_back(RowAt(nid, row));
   }
   return lost;
 }
 
-std::vector<ContentsRow> LostMessagesOf(const NdbFile& file, uint32_t folderNid) {
-  if (file.LostNodeRanges().empty()) return {};
-  return FolderContents(file, folderNid).Lost();
+const LostMessageIndex::FolderLoss& LostMessageIndex::Of(uint32_t folderNid) const {
+  const std::lock_guard<std::mutex> lock(mutex_);
+  const auto known = byFolder_.find(folderNid);
+  if (known != byFolder_.end()) return known->second;
+  FolderLoss loss;
+  const FolderContents contents(file_, folderNid);
+  loss.listed = contents.Lost();
+  loss.tableUnreadable = contents.Unreadable();
+  return byFolder_.emplace(folderNid, std::move(loss)).first->second;
+}
+
+const LostMessageIndex& NdbFile::LostMessages() const {
+  std::call_once(lostMessagesOnce_, [this] { lostMessages_ = std::make_unique<LostMessageIndex>(*this); });
+  return *lostMessages_;
+}
+
+const std::vector<ContentsRow>& LostMessagesOf(const NdbFile& file, uint32_t folderNid) {
+  static const std::vector<ContentsRow> kNone;
+  if (file.LostNodeRanges().empty()) return kNone;
+  return file.LostMessages().Of(folderNid).listed;
 }
 
 uint32_t UnlistedLostMessages(const NdbFile& file, uint32_t folderNid, uint32_t parentNid, size_t found) {
+  if (file.LostNodeRanges().empty()) return 0;
   const uint32_t contentsNid = CompanionNid(folderNid, kNodeTypeContentsTable);
-  if (!file.NodeLost(contentsNid) || file.FindNode(contentsNid)) return 0;
+  const bool tableLost = file.NodeLost(contentsNid) && !file.FindNode(contentsNid);
+  if (!tableLost && !file.LostMessages().Of(folderNid).tableUnreadable) return 0;
   const std::optional<uint32_t> count = ContentCount(file, folderNid, parentNid);
   if (!count || *count <= found) return 0;
   // No more than the lost pages could have listed.

@@ -4,7 +4,9 @@
 #pragma once
 
 #include <cstdint>
+#include <map>
 #include <memory>
+#include <mutex>
 #include <optional>
 #include <string>
 #include <utility>
@@ -24,7 +26,11 @@ struct ContentsRow {
   uint64_t deliveryTime = 0; // FILETIME of delivery, else of submission; 0 when the table has none
 };
 
-// The table's row ids read once; a row's cells read when asked for.
+// Whether a row may be e-mail: its class is e-mail, or the table has none (counted as e-mail).
+bool MayBeEmail(const ContentsRow& row);
+
+// A folder's contents table of which only what is asked for is read: the parts of its row
+// index that list the ids asked for, and the cells of their rows.
 class FolderContents {
  public:
   // Lists nothing when the folder has no contents table or it cannot be read.
@@ -36,22 +42,44 @@ class FolderContents {
   // The messages the table lists whose nodes were on a page of the node B-tree that could
   // not be read, in table order.
   std::vector<ContentsRow> Lost() const;
+  // Whether the folder has a contents table that cannot be read (found when it is read, as
+  // by Lost).
+  bool Unreadable() const { return unreadable_; }
 
  private:
-  ContentsRow RowAt(size_t row) const;
+  ContentsRow RowAt(uint32_t nid, size_t row) const;
 
   const NdbFile& file_;
   std::unique_ptr<TableContext> table_;
-  std::vector<std::pair<uint32_t, uint32_t>> rowByNid_;  // node id, row; ordered by node id
+  mutable bool unreadable_ = false;
 };
 
-// The messages of a folder lost with unreadable pages of the node B-tree (FolderContents::Lost);
-// none, without reading the table, when the file lost no page.
-std::vector<ContentsRow> LostMessagesOf(const NdbFile& file, uint32_t folderNid);
-// The messages of a folder whose contents table was lost with an unreadable page of the node
-// B-tree and whose nodes are not found either: the folder's content count, from its parent's
-// hierarchy table or else its own properties, less the `found` message nodes it has; none
-// when its contents table was not lost or no count can be read.
+// What each folder lost with pages of the node B-tree not read whole, found on the first ask
+// for the folder (from any thread) and kept with the file (NdbFile::LostMessages).
+class LostMessageIndex {
+ public:
+  struct FolderLoss {
+    std::vector<ContentsRow> listed;  // FolderContents::Lost
+    bool tableUnreadable = false;     // the folder's contents table was found but cannot be read
+  };
+  explicit LostMessageIndex(const NdbFile& file) : file_(file) {}
+  const FolderLoss& Of(uint32_t folderNid) const;
+
+ private:
+  const NdbFile& file_;
+  mutable std::mutex mutex_;
+  mutable std::map<uint32_t, FolderLoss> byFolder_;
+};
+
+// The messages of a folder lost with pages of the node B-tree not read whole
+// (FolderContents::Lost), read once per file; none, without reading the table, when the file
+// lost no page.
+const std::vector<ContentsRow>& LostMessagesOf(const NdbFile& file, uint32_t folderNid);
+// The messages of a folder whose contents table was lost with a page of the node B-tree, or
+// cannot be read while its messages may have been lost there, and whose nodes are not found:
+// the folder's content count, from its parent's hierarchy table or else its own properties,
+// less the `found` message nodes it has; none when its table reads, the file lost no page or
+// no count can be read.
 uint32_t UnlistedLostMessages(const NdbFile& file, uint32_t folderNid, uint32_t parentNid, size_t found);
 // The message nodes whose folder's node was on an unreadable page of the node B-tree, so that
 // no folder lists them, in node-id order.

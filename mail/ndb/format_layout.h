@@ -14,7 +14,9 @@ struct FormatLayout {
   size_t pageSize;           // of a B-tree page
   size_t pageMetaAt;         // entry count, maximum, entry size, level
   unsigned pageCountWidth;   // bytes of the entry count and of the maximum
-  size_t pageTrailerAt;      // page type, repeated
+  size_t pageTrailerAt;      // page type, repeated; the page's checksum covers the bytes before
+  size_t pageCrcAt;          // the page's checksum
+  size_t pageBidAt;          // the page's own block id
   size_t blockTrailerSize;
   size_t blockAlignment;     // of blocks and pages in the file
   size_t maxBlockSize;       // a stored block with its trailer, aligned

@@ -7,6 +7,7 @@
 #include <new>
 
 #include "mail/ndb/file_header.h"
+#include "mail/ndb/folder_contents.h"
 #include "mail/ndb/folder_messages.h"
 #include "mail/ndb/format_layout.h"
 #include "mail/ndb/run_cached_source.h"
@@ -156,7 +157,9 @@ void NdbFile::LoadTrees() {
   TreePage page;
   for (const NodeLeaf& leaf : leaves) {
     try {
-      ReadTreePage(*source_, layout, leaf.ref, kPageTypeNodeTree, 0, page);
+      const bool rootLeaf = leaves.size() == 1 && leaf.ref.offset == header_.nodeTreeRoot.offset;
+      ReadTreePage(*source_, layout, leaf.ref, kPageTypeNodeTree, rootLeaf ? -1 : 0, page);
+      if (page.level != 0) throw FormatError("B-tree levels disagree");
     } catch (const FormatError& error) {
       // A root that is a leaf leaves nothing to read.
       if (leaves.size() == 1 && leaf.ref.offset == header_.nodeTreeRoot.offset) {
@@ -165,16 +168,10 @@ void NdbFile::LoadTrees() {
       LoseNodes(leaf.low, leaf.high, error);
       continue;
     }
-    for (unsigned i = 0; i < page.count; ++i) {
-      const uint8_t* entry = page.Entry(i);
-      nodes_.push_back({static_cast<uint32_t>(LoadLe(entry, 4)), LoadLe(entry + width, width),
-                        LoadLe(entry + 2 * width, width),
-                        static_cast<uint32_t>(LoadLe(entry + 3 * width, 4))});
-    }
+    AddLeafNodes(page, leaf);
   }
   // A tree of which no page below the root reads is refused as a damaged one.
   if (nodes_.empty() && !lostNodes_.empty()) throw FormatError(firstLoss_);
-  StableSortUnlessSorted(nodes_, [](const NodeEntry& a, const NodeEntry& b) { return a.nid < b.nid; });
   MergeLostNodes();
   // The block tree is read as blocks are asked for; its root is checked now.
   TreePage root;
@@ -184,6 +181,33 @@ void NdbFile::LoadTrees() {
     throw UnreadableRoot(std::string("the root of the block B-tree cannot be read (") + error.what() + ")");
   }
   blocks_ = std::make_unique<BlockIndex>(*source_, header_.format, header_.blockTreeRoot);
+}
+
+// The leaves come in id order, each with its own ids: an entry outside the leaf's ids, or one
+// whose id came before, is one the leaf cannot hold. Such a leaf keeps its other entries, each
+// id once, and its ids count as lost for the nodes not found.
+void NdbFile::AddLeafNodes(const TreePage& page, const NodeLeaf& leaf) {
+  const unsigned width = LayoutOf(header_.format).width;
+  const size_t first = nodes_.size();
+  const uint64_t above = first > 0 ? uint64_t{nodes_.back().nid} + 1 : 0;
+  bool inOrder = true;
+  for (unsigned i = 0; i < page.count; ++i) {
+    const uint8_t* entry = page.Entry(i);
+    const uint64_t nid = LoadLe(entry, 4);
+    if (nid < std::max(leaf.low, above) || nid > leaf.high) {
+      inOrder = false;
+      continue;
+    }
+    if (nodes_.size() > first && nid <= nodes_.back().nid) inOrder = false;
+    nodes_.push_back({static_cast<uint32_t>(nid), LoadLe(entry + width, width), LoadLe(entry + 2 * width, width),
+                      static_cast<uint32_t>(LoadLe(entry + 3 * width, 4))});
+  }
+  if (inOrder) return;
+  const auto leafNodes = nodes_.begin() + static_cast<std::ptrdiff_t>(first);
+  std::stable_sort(leafNodes, nodes_.end(), [](const NodeEntry& a, const NodeEntry& b) { return a.nid < b.nid; });
+  nodes_.erase(std::unique(leafNodes, nodes_.end(), [](const NodeEntry& a, const NodeEntry& b) { return a.nid == b.nid; }),
+               nodes_.end());
+  LoseNodes(leaf.low, leaf.high, FormatError("B-tree leaf entries out of order or repeated"));
 }
 
 bool NdbFile::NodeLost(uint32_t nid) const {

@@ -1,7 +1,8 @@
 // A read-only node database over a mailbox file: its node B-tree held in memory, its block
 // B-tree read as blocks are asked for, decoded data blocks, data trees and subnode trees.
 // Every structure read is checked against the file; a contradiction raises FormatError. A
-// page of the node B-tree below its root that cannot be read costs the nodes it held alone.
+// page of the node B-tree below its root that cannot be read, or is not the page its parent
+// names, costs the nodes it held alone; a node id listed twice is read once.
 #pragma once
 
 #include <filesystem>
@@ -21,7 +22,9 @@
 namespace ndb {
 
 class FolderMessageIndex;
+class LostMessageIndex;
 class RunCachedSource;
+struct TreePage;
 
 class NdbFile {
  public:
@@ -55,18 +58,23 @@ class NdbFile {
   // call.
   const std::vector<BlockEntry>& Blocks() const;
   const NodeEntry* FindNode(uint32_t nid) const;
-  // The node ids, [first, last], of the node B-tree's pages that could not be read, ordered
-  // and apart; their nodes are missing from Nodes().
+  // The node ids, [first, last], of the node B-tree's pages that could not be read, or were
+  // read only in part (entries out of order, repeated or outside the page's ids), ordered and
+  // apart; a node of such ids that Nodes() lacks was lost there.
   struct LostNodeRange {
     uint32_t first = 0;
     uint32_t last = 0;
   };
   const std::vector<LostNodeRange>& LostNodeRanges() const { return lostNodes_; }
-  // Whether a node of this id would have been listed on a page that could not be read.
+  // Whether a node of this id would have been listed on a page that could not be read whole;
+  // it was lost there when FindNode does not find it.
   bool NodeLost(uint32_t nid) const;
   // The message nodes of each folder, found on the first call (which may come from any
   // thread) and kept with the file.
   const FolderMessageIndex& MessagesByFolder() const;
+  // What each folder lost with pages not read whole, each folder's read on its first ask
+  // (from any thread) and kept with the file.
+  const LostMessageIndex& LostMessages() const;
   // Reads the pages of the block B-tree on the way to the block when they are not cached;
   // nullopt when the tree holds no such block; raises FormatError on a damaged page.
   std::optional<BlockEntry> FindBlock(uint64_t bid) const;
@@ -79,6 +87,11 @@ class NdbFile {
   // The same into `blocks`, reusing the room of the blocks it holds; `leaves` is room for the
   // data tree's leaves.
   void ReadDataBlocks(uint64_t bid, std::vector<Bytes>& blocks, std::vector<BlockEntry>& leaves) const;
+  // The leaf blocks of a value's data tree in order, found without reading them; none for
+  // block id 0.
+  std::vector<BlockEntry> DataLeaves(uint64_t bid) const;
+  // The decoded bytes of one of those leaves.
+  Bytes ReadDataLeaf(const BlockEntry& leaf) const { return ReadFoundBlock(leaf); }
   // The whole value: the data blocks joined.
   Bytes ReadData(uint64_t bid) const;
   // Hands a value's decoded bytes to `consume` in order, piece by piece: adjacent blocks of
@@ -110,6 +123,9 @@ class NdbFile {
   // lost with the ids below it.
   void CollectLeafPages(const PageRef& ref, int expectedLevel, unsigned depth, uint64_t low, uint64_t high,
                         std::vector<NodeLeaf>& leaves);
+  // Adds the entries of a leaf page read whole; a leaf whose entries are out of order, repeat
+  // or lie outside its ids keeps the others, each once, and is counted lost in part.
+  void AddLeafNodes(const TreePage& page, const NodeLeaf& leaf);
   void LoseNodes(uint64_t low, uint64_t high, const FormatError& cause);
   // Orders the lost ranges and joins those that touch.
   void MergeLostNodes();
@@ -146,6 +162,8 @@ class NdbFile {
   uint64_t pagesLeft_ = 0;  // a sound tree reads each page once
   mutable std::once_flag messagesByFolderOnce_;
   mutable std::unique_ptr<FolderMessageIndex> messagesByFolder_;
+  mutable std::once_flag lostMessagesOnce_;
+  mutable std::unique_ptr<LostMessageIndex> lostMessages_;
 };
 
 // Internal blocks (trees of blocks) carry this bit in their id; they are never encoded.

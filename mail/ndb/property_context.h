@@ -18,6 +18,9 @@ class HeapOnNode {
  public:
   // Checks the heap header of the first block; raises FormatError when it is not a heap.
   explicit HeapOnNode(std::vector<Bytes> blocks);
+  // The heap of the data `dataBid` names, its blocks read as items in them are first asked
+  // for; not to be read from several threads at once. `file` must outlive it.
+  HeapOnNode(const NdbFile& file, uint64_t dataBid);
 
   uint8_t ClientSignature() const { return clientSignature_; }
   uint32_t UserRoot() const { return userRoot_; }
@@ -28,7 +31,13 @@ class HeapOnNode {
   std::vector<Bytes> TakeBlocks() && { return std::move(blocks_); }
 
  private:
-  std::vector<Bytes> blocks_;
+  void ReadHeader();
+  // The block at `index`, read now when the heap is read on demand.
+  const Bytes& Block(size_t index) const;
+
+  mutable std::vector<Bytes> blocks_;  // on demand: those not yet read are empty
+  const NdbFile* file_ = nullptr;      // set when read on demand
+  std::vector<BlockEntry> leaves_;     // on demand: the heap's blocks
   size_t totalBytes_ = 0;
   uint8_t clientSignature_ = 0;
   uint32_t userRoot_ = 0;
@@ -41,6 +50,11 @@ std::vector<std::span<const uint8_t>> ReadHeapBTree(const HeapOnNode& heap, uint
 // The same into `records`, whose room is reused.
 void ReadHeapBTree(const HeapOnNode& heap, uint32_t headerHid, size_t keySize, size_t dataSize,
                    std::vector<std::span<const uint8_t>>& records);
+// The records of such a tree whose keys lie in one of `ranges` ([first, last], ordered and
+// apart), reading only the items on the way to them.
+std::vector<std::span<const uint8_t>> ReadHeapBTreeIn(const HeapOnNode& heap, uint32_t headerHid, size_t keySize,
+                                                      size_t dataSize,
+                                                      std::span<const NdbFile::LostNodeRange> ranges);
 
 // The subnodes of one node, read when first asked for.
 class SubnodeIndex {

@@ -14,8 +14,13 @@ constexpr size_t kColumnSize = 8;
 
 }  // namespace
 
-TableContext::TableContext(const NdbFile& file, uint64_t dataBid, uint64_t subnodeBid, unsigned codePage)
-    : file_(file), heap_(file.ReadDataBlocks(dataBid)), subnodes_(file, subnodeBid), codePage_(codePage) {
+TableContext::TableContext(const NdbFile& file, uint64_t dataBid, uint64_t subnodeBid, unsigned codePage,
+                           RowMatrix rowMatrix)
+    : file_(file),
+      heap_(rowMatrix == RowMatrix::kOnDemand ? HeapOnNode(file, dataBid) : HeapOnNode(file.ReadDataBlocks(dataBid))),
+      subnodes_(file, subnodeBid),
+      codePage_(codePage) {
+  onDemand_ = rowMatrix == RowMatrix::kOnDemand;
   if (heap_.ClientSignature() != kClientSignatureTable) {
     throw FormatError("node data are not a table context");
   }
@@ -48,8 +53,44 @@ TableContext::TableContext(const NdbFile& file, uint64_t dataBid, uint64_t subno
   LoadRows(static_cast<uint32_t>(LoadLe(&info[14], 4)), static_cast<uint32_t>(LoadLe(&info[10], 4)));
 }
 
+size_t TableContext::IndexDataSize() const { return file_.Header().format == FileFormat::Ansi ? 2 : 4; }
+
+std::vector<std::pair<uint32_t, size_t>> TableContext::RowsWithIdsIn(
+    std::span<const NdbFile::LostNodeRange> ranges) const {
+  std::vector<std::pair<uint32_t, size_t>> rows;
+  if (rowIndexHid_ == 0) return rows;
+  const size_t dataSize = IndexDataSize();
+  for (std::span<const uint8_t> record : ReadHeapBTreeIn(heap_, rowIndexHid_, 4, dataSize, ranges)) {
+    rows.emplace_back(static_cast<uint32_t>(LoadLe(&record[0], 4)), static_cast<size_t>(LoadLe(&record[4], dataSize)));
+  }
+  return rows;
+}
+
+void TableContext::LoadRowsOnDemand(uint32_t rowsHnid) {
+  if (rowsHnid == 0) return;
+  if (IsHeapId(rowsHnid)) {
+    rowBlocks_ = ReadHnidBlocks(file_, heap_, subnodes_, rowsHnid);
+    rowsPerBlock_ = SIZE_MAX;
+    rowCount_ = rowBlocks_.front().size() / rowSize_;
+    return;
+  }
+  // The first block is read now: in some formats it gives the size of every other.
+  rowLeaves_ = file_.DataLeaves(subnodes_.Require(rowsHnid).dataBid);
+  if (rowLeaves_.empty()) return;
+  rowBlocks_.resize(rowLeaves_.size());
+  rowBlocks_.front() = file_.ReadDataLeaf(rowLeaves_.front());
+  rowsPerBlock_ = RowBlockCapacity() / rowSize_;
+  if (rowsPerBlock_ == 0) throw FormatError("table row larger than a block");
+  rowCount_ = rowsPerBlock_ * rowLeaves_.size();
+}
+
 void TableContext::LoadRows(uint32_t rowsHnid, uint32_t rowIndexHid) {
-  size_t indexDataSize = file_.Header().format == FileFormat::Ansi ? 2 : 4;
+  rowIndexHid_ = rowIndexHid;
+  if (onDemand_) {
+    LoadRowsOnDemand(rowsHnid);
+    return;
+  }
+  const size_t indexDataSize = IndexDataSize();
   std::vector<std::pair<uint32_t, uint32_t>> byPosition;  // matrix position, row id
   if (rowIndexHid != 0) {
     for (std::span<const uint8_t> record : ReadHeapBTree(heap_, rowIndexHid, 4, indexDataSize)) {
@@ -96,9 +137,18 @@ size_t TableContext::RowBlockCapacity() const {
   return rowBlocks_.size() > 1 ? rowBlocks_.front().size() : SIZE_MAX;
 }
 
+const Bytes& TableContext::RowBlock(size_t row) const {
+  const size_t index = row / rowsPerBlock_;
+  Bytes& block = rowBlocks_[index];
+  // A block read on demand is checked by the row read in it (Row).
+  if (onDemand_ && index > 0 && block.empty() && index < rowLeaves_.size()) block = file_.ReadDataLeaf(rowLeaves_[index]);
+  return block;
+}
+
 std::span<const uint8_t> TableContext::Row(size_t row) const {
   if (row >= rowCount_) throw FormatError("table row out of range");
-  const Bytes& block = rowBlocks_[row / rowsPerBlock_];
+  const Bytes& block = RowBlock(row);
+  if ((row % rowsPerBlock_ + 1) * rowSize_ > block.size()) throw FormatError("table rows outside the row matrix");
   return std::span<const uint8_t>(block).subspan((row % rowsPerBlock_) * rowSize_, rowSize_);
 }
 

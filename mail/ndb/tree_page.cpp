@@ -1,7 +1,14 @@
 // Reading and checking one B-tree page.
 #include "mail/ndb/tree_page.h"
 
+#include <zlib.h>
+
 namespace ndb {
+
+// The file format's CRC-32 has zlib's polynomial without its inversions before and after.
+uint32_t TreePageChecksum(const uint8_t* page, const FormatLayout& layout) {
+  return ~static_cast<uint32_t>(crc32(0xFFFFFFFFul, page, static_cast<uInt>(layout.pageTrailerAt)));
+}
 
 void ReadTreePage(const ByteSource& source, const FormatLayout& layout, const PageRef& ref,
                   uint8_t pageType, int expectedLevel, TreePage& page) {
@@ -12,11 +19,21 @@ void ReadTreePage(const ByteSource& source, const FormatLayout& layout, const Pa
   if (bytes[layout.pageTrailerAt] != pageType || bytes[layout.pageTrailerAt + 1] != pageType) {
     throw FormatError("B-tree page of the wrong type");
   }
+  // A page read twice, or one that a damaged reference leads to, carries another page's id.
+  if (LoadLe(&bytes[layout.pageBidAt], layout.width) != ref.bid) {
+    throw FormatError("B-tree page is not the page its parent names");
+  }
   const uint8_t* meta = &bytes[layout.pageMetaAt];
   page.count = static_cast<unsigned>(LoadLe(meta, layout.pageCountWidth));
   page.entrySize = meta[2 * layout.pageCountWidth];
   page.level = meta[2 * layout.pageCountWidth + 1];
   if (expectedLevel >= 0 && page.level != expectedLevel) throw FormatError("B-tree levels disagree");
+  // The pages a root or an inner page leads to are checked against it, so only a leaf below
+  // the root must hold its checksum.
+  if (expectedLevel == 0 &&
+      TreePageChecksum(bytes.data(), layout) != static_cast<uint32_t>(LoadLe(&bytes[layout.pageCrcAt], 4))) {
+    throw FormatError("B-tree page fails its checksum");
+  }
   if (page.level > static_cast<int>(kMaxTreeDepth)) throw FormatError("B-tree too deep");
   unsigned width = layout.width;
   unsigned wanted = page.level > 0 ? 3 * width

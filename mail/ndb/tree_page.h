@@ -21,8 +21,13 @@ struct TreePage {
   const uint8_t* Entry(unsigned index) const { return bytes.data() + static_cast<size_t>(index) * entrySize; }
 };
 
+// The checksum a page of `layout` carries over its bytes before the trailer.
+uint32_t TreePageChecksum(const uint8_t* page, const FormatLayout& layout);
+
 // Reads the page at `ref` into `page`; raises FormatError when it lies outside the file, is
-// not of `pageType`, is not at `expectedLevel` (-1: any) or its entries do not fit.
+// not of `pageType`, carries another block id than `ref`'s, is not at `expectedLevel` (-1: any,
+// for a root), is a leaf below the root (`expectedLevel` 0) that fails its checksum, or its
+// entries do not fit.
 void ReadTreePage(const ByteSource& source, const FormatLayout& layout, const PageRef& ref,
                   uint8_t pageType, int expectedLevel, TreePage& page);
 

@@ -14,7 +14,9 @@
 
 #include "mail/ndb/block_encoding.h"
 #include "mail/ndb/block_index.h"
+#include "mail/ndb/format_layout.h"
 #include "tests/mail/ndb/pattern_bytes.h"
+#include "tests/mail/ndb/sealed_page.h"
 #include "tests/support/scratch_folder.h"
 #include "tools/pst_writer/ndb_writer.h"
 
@@ -279,6 +281,8 @@ Bytes TreeRepeatingItsPages(unsigned levels) {
     page[4060] = 24;
     page[4061] = static_cast<uint8_t>(level);
     page[4072] = page[4073] = 0x80;
+    // The root is named with block id 1, each page below by the entries of the one above it.
+    ndbtest::SealTreePage(page, ndb::LayoutOf(ndb::FileFormat::Unicode4k), level == levels ? 1 : 1001 + level);
   }
   return file;
 }
@@ -323,6 +327,11 @@ TEST_F(WrittenFile, RefusesDamagedHeadersAndTrees) {
   auto sound = OpenBytes(*bytes_, refusal);
   ASSERT_TRUE(sound) << refusal;
   uint64_t nodeRoot = sound->Header().nodeTreeRoot.offset;
+  // A byte of the root changed, its checksum made right.
+  const auto resealed = [=, &sound](Bytes& b, size_t at, int value) {
+    b[nodeRoot + at] = static_cast<uint8_t>(value);
+    ndbtest::SealTreePage(&b[nodeRoot], ndb::LayoutOf(sound->Header().format), sound->Header().nodeTreeRoot.bid);
+  };
 
   struct Case {
     const char* name;
@@ -340,9 +349,10 @@ TEST_F(WrittenFile, RefusesDamagedHeadersAndTrees) {
       {"root misaligned", [](Bytes& b) { PutLe(b, 224, 0x4400 + 8, 8); }, "B-tree"},
       {"cut inside the node tree", [=](Bytes& b) { b.resize(nodeRoot + 100); }, "outside"},
       {"page of the wrong type", [=](Bytes& b) { b[nodeRoot + 496] = 0x80; }, "wrong type"},
-      {"entry size wrong", [=](Bytes& b) { b[nodeRoot + 490] = 40; }, "do not fit"},
-      {"too many entries", [=](Bytes& b) { b[nodeRoot + 488] = 200; }, "do not fit"},
-      {"level out of order", [=](Bytes& b) { b[nodeRoot + 491] += 1; }, "levels"},
+      {"another page's id", [=](Bytes& b) { b[nodeRoot + 504] ^= 0x04; }, "not the page its parent names"},
+      {"entry size wrong", [=](Bytes& b) { resealed(b, 490, 40); }, "do not fit"},
+      {"too many entries", [=](Bytes& b) { resealed(b, 488, 200); }, "do not fit"},
+      {"level out of order", [=](Bytes& b) { resealed(b, 491, b[nodeRoot + 491] + 1); }, "levels"},
   };
   for (const Case& c : cases) {
     Bytes damaged = *bytes_;
@@ -476,6 +486,9 @@ Bytes SmallAnsiFile(const Bytes& plain) {
   PutLe(file, blockPage + 8, plain.size(), 2);
   const uint8_t blockMeta[] = {1, 41, 12, 0, 0x80, 0x80};
   std::copy(std::begin(blockMeta), std::end(blockMeta), file.begin() + blockPage + 496);
+  const ndb::FormatLayout& layout = ndb::LayoutOf(ndb::FileFormat::Ansi);
+  ndbtest::SealTreePage(&file[nodePage], layout, 1);
+  ndbtest::SealTreePage(&file[blockPage], layout, 2);
   for (size_t i = 0; i < plain.size(); ++i) file[block + i] = ndb::EncodingTables()[plain[i]];
   PutLe(file, block + 64 - 12, plain.size(), 2);  // trailer: size, signature, id, check
   PutLe(file, block + 64 - 8, 0x24, 4);

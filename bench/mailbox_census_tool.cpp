@@ -1,0 +1,75 @@
+// Prints what the window's road shows of a mailbox, for setting a damaged copy beside the intact
+// file: per folder its path, the rows read (a page at a time) and its unreadable count, then the
+// totals and the rows shown more than once:
+//   mailbox_census_tool FILE
+// With --library, the rows are those the library's walk of each folder meets (the road of the
+// full-message walks).
+#include <cstdio>
+#include <map>
+#include <string>
+#include <vector>
+
+#include "mail/archive/pst_archive.h"
+#include "mail/helpers/wide_text.h"
+
+int main(int argc, char** argv) {
+  const bool library = argc == 3 && std::string(argv[1]) == "--library";
+  if (argc != (library ? 3 : 2)) {
+    std::fprintf(stderr, "usage: %s [--library] FILE\n", argv[0]);
+    return 2;
+  }
+  PstArchive archive;
+  std::string errorText;
+  if (!archive.Open(argv[argc - 1], errorText, true)) {
+    std::fprintf(stderr, "open failed: %s\n", errorText.c_str());
+    return 1;
+  }
+  std::map<uint32_t, int> shown;
+  std::map<std::string, int> shownByText;
+  int64_t rows = 0;
+  int64_t unreadable = 0;
+  for (int32_t folder = 0; folder < static_cast<int32_t>(archive.folders.size()); ++folder) {
+    if (library) {
+      int64_t met = 0;
+      const bool walked = archive.ForEachFolderFullMessage(
+          folder,
+          [&](const brantic::PstMessageInfo& row) {
+            // The library's rows carry no identifier here: the subject and date stand for it.
+            ++shownByText[row.subject + "|" + std::to_string(row.deliveryTime)];
+            ++met;
+            return brantic::PwxMsgAction::Skip;
+          },
+          {}, errorText);
+      rows += met;
+      std::printf("%s\t%lld walked%s\n", WideToUtf8(archive.folders[static_cast<size_t>(folder)].path).c_str(),
+                  static_cast<long long>(met), walked ? "" : (" (" + errorText + ")").c_str());
+      continue;
+    }
+    while (!archive.IsFolderFullyLoaded(folder)) {
+      const int32_t start = archive.GetLoadedMessageCount(folder);
+      int32_t next = start;
+      std::vector<brantic::PstMessageInfo> page;
+      if (!archive.LoadMessagePage(folder, start, 100, next, page, errorText, true)) {
+        std::fprintf(stderr, "page failed: %s\n", errorText.c_str());
+        break;
+      }
+      const bool empty = page.empty();
+      archive.AppendMessagePage(folder, std::move(page), next);
+      if (next <= start && empty) break;
+    }
+    const std::vector<int32_t> indices = archive.GetFolderMessageIndices(folder);
+    for (const int32_t index : indices) ++shown[archive.messages[static_cast<size_t>(index)].identifier];
+    const PstFolderInfo& info = archive.folders[static_cast<size_t>(folder)];
+    rows += static_cast<int64_t>(indices.size());
+    unreadable += info.unreadableMessages;
+    std::printf("%s\t%d positions\t%zu rows\t%d unreadable\n", WideToUtf8(info.path).c_str(),
+                static_cast<int32_t>(info.messageCount),
+                indices.size(), info.unreadableMessages);
+  }
+  int64_t repeated = 0;
+  for (const auto& [identifier, times] : shown) repeated += times - 1;
+  for (const auto& [text, times] : shownByText) repeated += times - 1;
+  std::printf("total: %lld rows, %lld unreadable, %lld shown again\n", static_cast<long long>(rows),
+              static_cast<long long>(unreadable), static_cast<long long>(repeated));
+  return 0;
+}
