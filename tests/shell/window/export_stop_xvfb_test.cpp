@@ -30,7 +30,7 @@ using namespace std::chrono_literals;
 using namespace xvfbtest;
 
 // One folder of messages with one small attachment each: an export of some seconds.
-constexpr int32_t kMessages = 30'000;
+constexpr int32_t kStopFolderMessages = 30'000;
 
 wxPoint Middle(wxWindow& control) {
   const wxSize size = control.GetClientSize();
@@ -89,7 +89,7 @@ class ExportStopTest : public MainWindowTest {
   static void SetUpTestSuite() {
     folder_ = new testsupport::ScratchRuntimeFolder;
     mailbox_ = folder_->path() / "export-stop.pst";
-    const pstwriter::GeneratorRecipe recipe{29, 1, kMessages, 1, 256, false, false};
+    const pstwriter::GeneratorRecipe recipe{29, 1, kStopFolderMessages, 1, 256, false, false};
     pstwriter::WriteGeneratedMailbox(mailbox_, recipe);
     // The files of the whole export: every attachment that is not an inline part.
     wholeExport_ = 0;
@@ -124,7 +124,7 @@ class ExportStopTest : public MainWindowTest {
   long StatusDone() {
     const wxString status = Label(ids::kStatusText);
     long done = -1;
-    if (!status.EndsWith(wxString::Format(L" / %d", kMessages)) || !status.BeforeFirst(L' ').ToLong(&done)) return -1;
+    if (!status.EndsWith(wxString::Format(L" / %d", kStopFolderMessages)) || !status.BeforeFirst(L' ').ToLong(&done)) return -1;
     return done;
   }
 
@@ -144,7 +144,7 @@ TEST_F(ExportStopTest, StopDuringALargeExportEndsItWithWholeFilesAsCounted) {
   wxTreeCtrl& tree = *panel.tree();
   wxTreeItemId large;
   ASSERT_TRUE(PumpUntil([&] {
-    large = FindFolderWithCount(tree, kMessages);
+    large = FindFolderWithCount(tree, kStopFolderMessages);
     return !frame_->IsOpening() && large.IsOk();
   })) << ::testing::PrintToString(TreeTexts(tree));
   tree.SelectItem(large);
@@ -156,7 +156,7 @@ TEST_F(ExportStopTest, StopDuringALargeExportEndsItWithWholeFilesAsCounted) {
   list.SetFocus();
   PumpFor(200ms);
   PressKey('A', wxMOD_CONTROL);
-  const wxString everyMessage = wxString::Format(L"Will be exported: %d", kMessages);
+  const wxString everyMessage = wxString::Format(L"Will be exported: %d", kStopFolderMessages);
   ASSERT_TRUE(PumpUntil([&] { return Label(ids::kExportCount) == everyMessage; }, 60s)) << Label(ids::kExportCount);
 
   const fs::path destination = runtime_.path() / "out";
