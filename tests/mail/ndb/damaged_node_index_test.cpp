@@ -25,6 +25,7 @@
 #include "mail/pff/item_properties.h"
 #include "mail/log/engine_error.h"
 #include "mail/message/pst_message.h"
+#include "mail/ndb/folder_contents.h"
 #include "mail/ndb/folder_messages.h"
 #include "mail/ndb/format_layout.h"
 #include "mail/ndb/message_object.h"
@@ -201,6 +202,71 @@ TEST_F(DamagedNodeIndex, AnUnreadablePageCostsItsMessagesAloneAndCountsThem) {
     EXPECT_EQ(run.leftOut.damagedMessages, static_cast<int32_t>(lost.size()));
     EXPECT_EQ(run.leftOut.damagedOtherItems, 0);
   }
+}
+
+// A contents table whose first block reads but whose row index, in its later blocks, fails on
+// the lookup of the lost ids: the table counts as unreadable once asked, and the folder's lost
+// messages are counted from its content count, none shown twice or counted twice.
+TEST_F(DamagedNodeIndex, AContentsTableWhoseRowIndexFailsOnLookupCountsFromItsContentCount) {
+  const Folder intact = IntactFolder();
+  ASSERT_EQ(intact.messages.size(), kFolderMessages);
+  const ndb::FormatLayout& layout = ndb::LayoutOf(intact.file->Header().format);
+  const auto source = ndb::MemorySource(*intact_);
+  const uint64_t middleLeaf = ndb::LeafPageFor(*source, layout, intact.file->Header().nodeTreeRoot,
+                                               ndb::kPageTypeNodeTree, intact.messages[kFolderMessages / 2]);
+  std::set<uint32_t> lost;
+  for (const uint32_t nid : intact.messages) {
+    if (ndb::LeafPageFor(*source, layout, intact.file->Header().nodeTreeRoot, ndb::kPageTypeNodeTree, nid) ==
+        middleLeaf) {
+      lost.insert(nid);
+    }
+  }
+  ASSERT_FALSE(lost.empty());
+  const uint32_t folderNid = intact.file->FindNode(intact.messages.front())->parentNid;
+  const ndb::NodeEntry* contentsTable = intact.file->FindNode((folderNid & ~uint32_t{0x1F}) | 0x0E);
+  ASSERT_NE(contentsTable, nullptr);
+  const std::vector<ndb::BlockEntry> tableBlocks = intact.file->DataLeaves(contentsTable->dataBid);
+  ASSERT_GE(tableBlocks.size(), 2u);
+  // A later block of the table's heap that its opening does not read and a lookup of the lost
+  // ids does.
+  const auto damaged = [&](size_t block) {
+    ndb::Bytes bytes = *intact_;
+    std::fill_n(bytes.begin() + static_cast<std::ptrdiff_t>(middleLeaf), layout.pageSize, 0);
+    std::fill_n(bytes.begin() + static_cast<std::ptrdiff_t>(tableBlocks[block].offset), tableBlocks[block].size, 0);
+    return bytes;
+  };
+  std::string error;
+  size_t rowIndexBlock = 1;
+  for (; rowIndexBlock < tableBlocks.size(); ++rowIndexBlock) {
+    const std::unique_ptr<ndb::NdbFile> file = ndb::NdbFile::Open(ndb::MemorySource(damaged(rowIndexBlock)), error);
+    ASSERT_NE(file, nullptr) << error;
+    const ndb::FolderContents contents(*file, folderNid);
+    if (contents.Unreadable()) continue;
+    const bool listsNone = contents.Lost().empty();
+    if (contents.Unreadable()) {
+      EXPECT_TRUE(listsNone);
+      break;
+    }
+  }
+  ASSERT_LT(rowIndexBlock, tableBlocks.size());
+  const std::filesystem::path path = Write(damaged(rowIndexBlock), "row-index.pst");
+  const std::unique_ptr<ndb::NdbFile> file = ndb::NdbFile::Open(path, error);
+  ASSERT_NE(file, nullptr) << error;
+
+  PstArchive archive;
+  ASSERT_TRUE(archive.Open(path, error, true)) << error;
+  ASSERT_NE(archive.nodeDatabase, nullptr);
+  const int32_t folder = LargestFolder(archive);
+  const std::set<uint32_t> rows = ReadRows(archive, folder, false);
+  EXPECT_EQ(archive.GetFolderMessageIndices(folder).size(), rows.size());
+  EXPECT_EQ(rows.size(), kFolderMessages - lost.size());
+  EXPECT_EQ(archive.folders[folder].unreadableMessages, static_cast<int32_t>(lost.size()));
+
+  const testsupport::ManifestRun run = testsupport::WriteManifestWithoutTheLibrary(
+      *file, ndb::ListFolderTree(*file), runtime_->path() / "manifest-row-index");
+  EXPECT_EQ(run.libraryAsked, 0);
+  EXPECT_EQ(run.written, static_cast<int32_t>(kFolderMessages - lost.size()));
+  EXPECT_EQ(run.leftOut.damagedMessages, static_cast<int32_t>(lost.size()));
 }
 
 // A page that is not what its parent names (a leaf read twice, or one that a flipped bit in its
