@@ -207,8 +207,10 @@ bool PstArchive::WalkNodeDatabaseFolder(int32_t folderIndex, const PstMessageCal
       lost = &ndb::LostMessagesOf(*nodeDatabase, folders[folderIndex].identifier);
     } catch (const std::bad_alloc&) {
     }
-    for (const ndb::ContentsRow& listed : lost ? *lost : std::vector<ndb::ContentsRow>()) {
-      if (ndb::MayBeEmail(listed) && !handOverDamaged(DamagedRow(folderIndex, -1, listed))) break;
+    if (lost != nullptr) {
+      for (const ndb::ContentsRow& listed : *lost) {
+        if (ndb::MayBeEmail(listed) && !handOverDamaged(DamagedRow(folderIndex, -1, listed))) break;
+      }
     }
   }
   PstLog("export_walk", ("folder_index=" + std::to_string(folderIndex) + " node database " +
