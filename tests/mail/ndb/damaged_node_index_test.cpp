@@ -238,7 +238,8 @@ TEST_F(DamagedNodeIndex, AContentsTableWhoseRowIndexFailsOnLookupCountsFromItsCo
   std::string error;
   size_t rowIndexBlock = 1;
   for (; rowIndexBlock < tableBlocks.size(); ++rowIndexBlock) {
-    const std::unique_ptr<ndb::NdbFile> file = ndb::NdbFile::Open(ndb::MemorySource(damaged(rowIndexBlock)), error);
+    const ndb::Bytes bytes = damaged(rowIndexBlock);  // the source reads these bytes in place
+    const std::unique_ptr<ndb::NdbFile> file = ndb::NdbFile::Open(ndb::MemorySource(bytes), error);
     ASSERT_NE(file, nullptr) << error;
     const ndb::FolderContents contents(*file, folderNid);
     if (contents.Unreadable()) continue;
