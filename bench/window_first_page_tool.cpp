@@ -21,6 +21,7 @@
 
 #include "shell/window/export_panel.h"
 #include "shell/window/main_frame.h"
+#include "shell/window/preview_module.h"
 #include "shell/window/thumbs_list_ctrl.h"
 #include "shell/window/window_ids.h"
 
@@ -63,6 +64,9 @@ int Run(const std::filesystem::path& mailbox, bool allMessages) {
   MainFrameOptions options;
   options.startPipeServer = false;
   options.closeOnTerminationSignals = false;
+  options.previewFactory = [](PreviewHost::LinkOpener openLink) {
+    return MakeModulePreviewHost(TAMBLET_PREVIEW_MODULE, std::move(openLink));
+  };
   auto* frame = new CQuorvaleDlg(options);
   frame->Show();
   if (allMessages) {

@@ -6,6 +6,7 @@
 #include <string>
 
 #include "platform/user_folders.h"
+#include "shell/app/dynamic_loader_error.h"
 #include "shell/app/window_module_entry.h"
 
 namespace {
@@ -20,15 +21,6 @@ int ReportModuleFailure(const std::filesystem::path& module, const std::string& 
   return kModuleFailureExitCode;
 }
 
-// The loader's last error, without the file name it may open with.
-std::string LoaderError(const std::filesystem::path& module) {
-  const char* error = ::dlerror();
-  std::string cause = error != nullptr ? error : "unknown error";
-  const std::string prefix = module.string() + ": ";
-  if (cause.starts_with(prefix)) cause.erase(0, prefix.size());
-  return cause;
-}
-
 }  // namespace
 
 std::filesystem::path WindowModulePath() {
@@ -41,9 +33,9 @@ int RunWindowModule(const std::filesystem::path& module, int argc, char** argv) 
   // Bound lazily, as a program's own libraries are; never closed, since the module's threads
   // and exit handlers run until the process ends.
   void* library = ::dlopen(module.c_str(), RTLD_LAZY | RTLD_LOCAL);
-  if (library == nullptr) return ReportModuleFailure(module, LoaderError(module));
+  if (library == nullptr) return ReportModuleFailure(module, DynamicLoaderError(module));
   const auto entry =
       reinterpret_cast<decltype(&TambletWindowMain)>(::dlsym(library, kWindowModuleEntryName));
-  if (entry == nullptr) return ReportModuleFailure(module, LoaderError(module));
+  if (entry == nullptr) return ReportModuleFailure(module, DynamicLoaderError(module));
   return entry(argc, argv);
 }

@@ -6,7 +6,6 @@
 #include <wx/webview.h>
 
 #include "shell/window/preview_page_guard.h"
-#include "shell/window/system_opener.h"
 
 namespace {
 
@@ -21,9 +20,7 @@ std::string ReadWholeFile(const std::filesystem::path& path, bool& ok) {
 
 }  // namespace
 
-HtmlPreviewHost::HtmlPreviewHost(LinkOpener linkOpener) : linkOpener_(std::move(linkOpener)) {
-  if (!linkOpener_) linkOpener_ = [](const std::string& url) { OpenOutsideLink(url); };
-}
+HtmlPreviewHost::HtmlPreviewHost(LinkOpener linkOpener) : linkOpener_(std::move(linkOpener)) {}
 
 HtmlPreviewHost::~HtmlPreviewHost() { Destroy(); }
 
@@ -77,6 +74,8 @@ void HtmlPreviewHost::Navigate(const std::filesystem::path& page) {
   view_->SetPage(text, wxString::FromUTF8(*url));
 }
 
+wxWindow* HtmlPreviewHost::window() const { return view_; }
+
 void HtmlPreviewHost::NavigateBlank() {
   if (view_ == nullptr) return;
   expectedUrl_ = kBlankUrl;
@@ -113,7 +112,7 @@ void HtmlPreviewHost::OnNavigating(wxWebViewEvent& event) {
       expectedUrl_.clear();  // a reload or a refresh to the same page is refused
       return;
     case PreviewNavigation::kOpenOutside:
-      linkOpener_(url);
+      if (linkOpener_) linkOpener_(url);
       break;
     case PreviewNavigation::kRefuse:
       break;
@@ -124,7 +123,7 @@ void HtmlPreviewHost::OnNavigating(wxWebViewEvent& event) {
 void HtmlPreviewHost::OnNewWindow(wxWebViewEvent& event) {
   const std::string url = event.GetURL().utf8_string();
   if (DecidePreviewNavigation(url, {}, UserClicked(url)) == PreviewNavigation::kOpenOutside) {
-    linkOpener_(url);
+    if (linkOpener_) linkOpener_(url);
   }
 }
 

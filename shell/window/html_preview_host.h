@@ -1,43 +1,36 @@
 // The child window that shows a message's preview page: a web view with JavaScript off whose
 // pages are shown under the preview's content policy, which refuses every navigation but its
-// own and hands clicked http(s) and mailto links to the system's opener.
+// own and hands clicked http(s) and mailto links to the given opener. It lives in the web
+// engine's module (preview_module.h) and in the tests that use it directly.
 #pragma once
 
 #include <filesystem>
-#include <functional>
 #include <string>
 
-#include <wx/gdicmn.h>
-
+#include "shell/window/preview_host.h"
 #include "shell/window/webkit_glue.h"
 
 class wxWebView;
 class wxWebViewEvent;
-class wxWindow;
 
-class HtmlPreviewHost {
+class HtmlPreviewHost final : public PreviewHost {
  public:
-  // Receives a clicked outside link; the system's opener when none is given.
-  using LinkOpener = std::function<void(const std::string& url)>;
-
-  explicit HtmlPreviewHost(LinkOpener linkOpener = {});
-  ~HtmlPreviewHost();
+  explicit HtmlPreviewHost(LinkOpener linkOpener);
+  ~HtmlPreviewHost() override;
   HtmlPreviewHost(const HtmlPreviewHost&) = delete;
   HtmlPreviewHost& operator=(const HtmlPreviewHost&) = delete;
 
-  // Makes the web view at rect (the parent's client coordinates) with the given id; on
-  // failure false, no window, and lastError() says why.
-  bool Create(wxWindow* parent, const wxRect& rect, int id);
-  // Shows a local HTML file; nothing without a view, with an empty path or a missing file.
-  void Navigate(const std::filesystem::path& page);
-  void NavigateBlank();
+  bool Create(wxWindow* parent, const wxRect& rect, int id) override;
+  void Navigate(const std::filesystem::path& page) override;
+  void NavigateBlank() override;
   bool Print();
   void Destroy();
-  void MoveTo(const wxRect& rect);
+  void MoveTo(const wxRect& rect) override;
 
-  bool HasWindow() const { return view_ != nullptr; }
+  bool HasWindow() const override { return view_ != nullptr; }
+  wxWindow* window() const override;
   wxWebView* view() const { return view_; }
-  const std::wstring& lastError() const { return lastError_; }
+  const std::wstring& lastError() const override { return lastError_; }
   // The engine's own script switch is off (the page's policy refuses scripts in any case).
   bool scriptsOff() const { return scriptsOff_; }
 

@@ -110,8 +110,9 @@ CQuorvaleDlg::CQuorvaleDlg(MainFrameOptions options)
   OpenCommandLinePath();
   if (options_.startPipeServer) StartPipeServer();
   if (options_.closeOnTerminationSignals) WatchTerminationSignals();
-  // The web view is made once the window is shown.
-  CallAfter([this] { EnsureHtmlPreview(); });
+  // The web view is made once the window has been drawn: loading the web engine would hold
+  // the first paint back.
+  content_->Bind(wxEVT_PAINT, &CQuorvaleDlg::OnFirstContentPaint, this);
   helpCommands_->OfferCrashReportIfDumps();
 }
 

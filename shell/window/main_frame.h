@@ -25,7 +25,7 @@
 #include "shell/window/dialog_settings.h"
 #include "shell/window/folder_scanner.h"
 #include "shell/window/help_menu_commands.h"
-#include "shell/window/html_preview_host.h"
+#include "shell/window/preview_host.h"
 #include "shell/window/message_preview_requests.h"
 #include "shell/window/modal_dialog_closer.h"
 #include "shell/window/window_keys.h"
@@ -52,6 +52,8 @@ struct MainFrameOptions {
   bool closeOnTerminationSignals = true;
   // The report server and the update endpoint.
   HelpEndpoints helpEndpoints;
+  // Makes the message preview's host; empty for the web engine's module beside the program.
+  PreviewHostFactory previewFactory;
 };
 
 class CQuorvaleDlg : public wxFrame {
@@ -84,7 +86,8 @@ class CQuorvaleDlg : public wxFrame {
   // Draws the preview's page again: the web view does not always draw it by itself after
   // an open or a relabelling of the window around it.
   void RepaintPreview();
-  HtmlPreviewHost& previewHost() { return *previewHost_; }
+  // The preview's host; made with the window, its view once the window is shown.
+  PreviewHost& previewHost() { return *previewHost_; }
   const MessagePreviewRequests& previewRequests() const { return *previewRequests_; }
   HelpMenuCommands& helpCommands() { return *helpCommands_; }
 
@@ -151,6 +154,8 @@ class CQuorvaleDlg : public wxFrame {
   wxString ExportStatusText() const;
   void WatchTerminationSignals();
   void OnClose(wxCloseEvent& event);
+  // Makes the preview's web view after the content's first paint, then stops listening.
+  void OnFirstContentPaint(wxPaintEvent& event);
   void StopWorkers();
 
   void OnAddFiles();
@@ -197,7 +202,7 @@ class CQuorvaleDlg : public wxFrame {
   std::unique_ptr<AttachmentExportPanel> panel_;
   std::unique_ptr<FocusRing> focusRing_;
   // After the panel: previews stop before the panel's archive goes.
-  std::unique_ptr<HtmlPreviewHost> previewHost_;
+  std::unique_ptr<PreviewHost> previewHost_;
   std::unique_ptr<MessagePreviewRequests> previewRequests_;
   bool previewCreationTried_ = false;
   bool previewWarningShown_ = false;

@@ -1,12 +1,13 @@
 // The main window's message preview: the web view made late and on demand, the page
 // writer's thread and its results.
 #include <wx/msgdlg.h>
-#include <wx/webview.h>
 
 #include "emlconv/temp_folder.h"
 #include "platform/text.h"
 #include "shell/window/export_panel.h"
 #include "shell/window/main_frame.h"
+#include "shell/window/preview_module.h"
+#include "shell/window/system_opener.h"
 #include "shell/window/window_ids.h"
 #include "shell/window/worker_events.h"
 
@@ -20,7 +21,10 @@ constexpr wchar_t kRunsWithoutPreviewText[] = L"\n\nThe program will run without
 }  // namespace
 
 void CQuorvaleDlg::CreatePreview() {
-  previewHost_ = std::make_unique<HtmlPreviewHost>();
+  PreviewHost::LinkOpener openLink = [](const std::string& url) { OpenOutsideLink(url); };
+  previewHost_ = options_.previewFactory
+                     ? options_.previewFactory(std::move(openLink))
+                     : MakeModulePreviewHost(PreviewModulePath(), std::move(openLink));
   previewRequests_ = std::make_unique<MessagePreviewRequests>(
       [this](const brantic::PstMessageInfo& row, std::filesystem::path& page,
              std::filesystem::path& folder) {
@@ -78,7 +82,7 @@ bool CQuorvaleDlg::EnsureHtmlPreview() {
   if (pictureArea != nullptr) pictureArea->Hide();
   if (previewHost_->Create(content_, rect, ids::kHtmlPreview)) {
     // Tab passes the page by: it would keep the keyboard in a page that shows no focus.
-    previewHost_->view()->DisableFocusFromKeyboard();
+    previewHost_->window()->DisableFocusFromKeyboard();
     panel_->LayoutOptions();
     return true;
   }
@@ -93,10 +97,16 @@ bool CQuorvaleDlg::EnsureHtmlPreview() {
   return false;
 }
 
+void CQuorvaleDlg::OnFirstContentPaint(wxPaintEvent& event) {
+  event.Skip();
+  content_->Unbind(wxEVT_PAINT, &CQuorvaleDlg::OnFirstContentPaint, this);
+  CallAfter([this] { EnsureHtmlPreview(); });
+}
+
 void CQuorvaleDlg::MovePreviewHost(const wxRect& rect) {
   if (previewHost_ && previewHost_->HasWindow()) previewHost_->MoveTo(rect);
 }
 
 void CQuorvaleDlg::RepaintPreview() {
-  if (previewHost_ && previewHost_->HasWindow()) previewHost_->view()->Refresh();
+  if (previewHost_ && previewHost_->HasWindow()) previewHost_->window()->Refresh();
 }

@@ -18,6 +18,7 @@
 #include <wx/webview.h>
 
 #include "shell/window/html_preview_host.h"
+#include "shell/window/preview_module.h"
 #include "tests/support/scratch_folder.h"
 #include "tests/shell/window/xvfb_support.h"
 
@@ -174,13 +175,46 @@ TEST_F(PreviewHostTest, MissingPageLeavesTheShownOne) {
 }
 
 TEST(PreviewHostCreate, TooSmallOrParentlessAreaMakesNoView) {
-  HtmlPreviewHost host;
+  HtmlPreviewHost host{[](const std::string&) {}};
   EXPECT_FALSE(host.Create(nullptr, wxRect(0, 0, 100, 100), 1151));
   EXPECT_EQ(host.lastError(), L"No parent window.");
   wxFrame* frame = new wxFrame(nullptr, wxID_ANY, L"small");
   EXPECT_FALSE(host.Create(frame, wxRect(0, 0, 3, 100), 1151));
   EXPECT_EQ(host.lastError(), L"Preview area is too small.");
   EXPECT_FALSE(host.HasWindow());
+  frame->Destroy();
+}
+
+// The engine's module is opened at the first Create: its host makes the view. A module that
+// is missing or is no library makes no view and names the file and the cause.
+TEST(PreviewHostCreate, TheEnginesModuleMakesTheViewOrSaysWhyNot) {
+  wxFrame* frame = new wxFrame(nullptr, wxID_ANY, L"module");
+  const wxRect area(0, 0, 200, 150);
+  const auto host = MakeModulePreviewHost(TAMBLET_PREVIEW_MODULE, {});
+  EXPECT_FALSE(host->HasWindow());
+  ASSERT_TRUE(host->Create(frame, area, 1151)) << host->lastError();
+  EXPECT_NE(dynamic_cast<wxWebView*>(host->window()), nullptr);
+
+  const testsupport::ScratchFolder scratch;
+  const fs::path notALibrary = scratch.path() / "tamblet_preview.so";
+  std::ofstream(notALibrary) << "not a library\n";
+  const struct {
+    fs::path module;
+    std::wstring cause;
+  } failures[] = {
+      {scratch.path() / "missing" / "tamblet_preview.so", L"No such file or directory"},
+      {notALibrary, L"file too short"},
+  };
+  for (const auto& failure : failures) {
+    const auto broken = MakeModulePreviewHost(failure.module, {});
+    EXPECT_FALSE(broken->Create(frame, area, 1152));
+    EXPECT_FALSE(broken->HasWindow());
+    EXPECT_EQ(broken->window(), nullptr);
+    const std::wstring& error = broken->lastError();
+    EXPECT_NE(error.find(L"The web view module " + failure.module.wstring()), std::wstring::npos)
+        << error;
+    EXPECT_NE(error.find(failure.cause), std::wstring::npos) << error;
+  }
   frame->Destroy();
 }
 

@@ -1,6 +1,6 @@
 // The real program on a private X server: a start without a conversion opens the window
-// through the window module beside the executable, and SIGTERM closes it as Exit does, also
-// while a box waits for an answer.
+// through the window module beside the executable, then the web engine's module for the
+// preview, and SIGTERM closes it as Exit does, also while a box waits for an answer.
 #include <fcntl.h>
 #include <signal.h>
 #include <sys/wait.h>
@@ -52,17 +52,25 @@ int WaitForExit(pid_t pid) {
   return status;
 }
 
-// A copy of the program with its window module in a scratch home, updates switched off.
+// True when the process has mapped a file whose name holds `name` (/proc/<pid>/maps).
+bool Maps(pid_t pid, const std::string& name) {
+  return testsupport::ReadFileBytes("/proc/" + std::to_string(pid) + "/maps").find(name) !=
+         std::string::npos;
+}
+
+// A copy of the program with its modules in a scratch home, updates switched off.
 class ProgramWindow : public ::testing::Test {
  protected:
   ProgramWindow() {
-    fs::copy_file(TAMBLET_WINDOW_MODULE,
-                  home_.Program().parent_path() / fs::path(TAMBLET_WINDOW_MODULE).filename());
+    for (const fs::path module : {TAMBLET_WINDOW_MODULE, TAMBLET_PREVIEW_MODULE}) {
+      fs::copy_file(module, home_.Program().parent_path() / module.filename());
+    }
   }
 
-  // Starts the program, waits until its window watches SIGTERM and `ready` holds, then sends
-  // SIGTERM; the exit status, or -1 when it did not end within the patience.
-  int StartAndTerminate(std::vector<std::string> arguments, const std::function<bool()>& ready) {
+  // Starts the program, waits until its window watches SIGTERM and `ready` holds for its
+  // process, then sends SIGTERM; the exit status, or -1 when it did not end within the patience.
+  int StartAndTerminate(std::vector<std::string> arguments,
+                        const std::function<bool(pid_t)>& ready) {
     platform::ProcessRequest request;
     request.program = home_.Program();
     request.arguments = std::move(arguments);
@@ -75,7 +83,7 @@ class ProgramWindow : public ::testing::Test {
     const auto deadline = Clock::now() + kPatience;
     bool watching = false;
     while (!watching && Clock::now() < deadline && ::waitpid(pid, nullptr, WNOHANG) == 0) {
-      watching = fs::exists(home_.ProgramRuntime() / "mypipe") && CatchesSigterm(pid) && ready();
+      watching = fs::exists(home_.ProgramRuntime() / "mypipe") && CatchesSigterm(pid) && ready(pid);
       if (!watching) std::this_thread::sleep_for(50ms);
     }
     EXPECT_TRUE(watching) << Errors();
@@ -89,8 +97,12 @@ class ProgramWindow : public ::testing::Test {
   const fs::path errors_ = home_.Root() / "stderr.txt";
 };
 
+// The window is up before the web engine is loaded; the preview's module, opened beside the
+// program once the window is shown, brings it.
 TEST_F(ProgramWindow, OpensThroughTheModuleAndClosesOnSigterm) {
-  const int status = StartAndTerminate({}, [] { return true; });
+  const int status = StartAndTerminate({}, [](pid_t pid) {
+    return Maps(pid, "/tamblet_preview.so") && Maps(pid, "/libwebkit2gtk-");
+  });
   EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << status << Errors();
   const std::string log = home_.Log();
   EXPECT_NE(log.find("| app.start | lang=English cmdline=0\r\n"), std::string::npos) << log;
@@ -103,7 +115,7 @@ TEST_F(ProgramWindow, OpensThroughTheModuleAndClosesOnSigterm) {
 TEST_F(ProgramWindow, SigtermEndsAnOpenBoxAndCloses) {
   const fs::path notes = home_.Root() / "notes.pst";
   std::ofstream(notes) << "These are plain notes.\n";
-  const int status = StartAndTerminate({notes.string()}, [this] {
+  const int status = StartAndTerminate({notes.string()}, [this](pid_t) {
     return home_.Log().find("| pst.open.fail | ") != std::string::npos;
   });
   EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << status << Errors();
@@ -116,7 +128,7 @@ TEST_F(ProgramWindow, ASecondStartLogsThatItHandedAPathOver) {
   const fs::path notes = home_.Root() / "second.pst";
   std::ofstream(notes) << "These are plain notes.\n";
   int secondStatus = -1;
-  const int status = StartAndTerminate({}, [&] {
+  const int status = StartAndTerminate({}, [&](pid_t) {
     if (secondStatus != -1) return true;
     platform::ProcessRequest request;
     request.program = home_.Program();

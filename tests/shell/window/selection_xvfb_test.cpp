@@ -20,6 +20,7 @@
 #include "shell/window/export_panel.h"
 #include "shell/window/thumbs_list_ctrl.h"
 #include "shell/window/window_ids.h"
+#include "tests/shell/window/preview_web_view.h"
 #include "tests/shell/window/xvfb_support.h"
 #include "tools/pst_writer/mailbox_generator.h"
 
@@ -399,7 +400,7 @@ class PreviewTest : public SelectionTest {
       return !shown.empty() && shown != before;
     }, 15s)) << "selected row " << list().GetFirstSelected() << ", previewed "
              << panel().previewedMessage().value_or(-1);
-    wxWebView& view = *frame_->previewHost().view();
+    wxWebView& view = PreviewWebView(*frame_);
     EXPECT_TRUE(PumpUntil([&] { return view.GetCurrentURL().Contains(L"pst_preview") && !view.IsBusy(); }, 15s));
     return ReadPageFile(frame_->previewRequests().shownFolder() / "preview.html");
   }
@@ -411,7 +412,7 @@ TEST_F(PreviewTest, AMessageWithoutABodyShowsItsOwnHeaderAndAttachments) {
   ClickRow(RowOf(L"With a body"));
   const std::string first = ShownPage({});
   EXPECT_NE(first.find("The first message's own text."), std::string::npos);
-  wxWebView& view = *frame_->previewHost().view();
+  wxWebView& view = PreviewWebView(*frame_);
   EXPECT_TRUE(PumpUntil([&] { return view.GetCurrentTitle() == L"With a body"; }, 10s))
       << view.GetCurrentTitle();
 
@@ -434,7 +435,7 @@ TEST_F(PreviewTest, ALatin1BodyAndANonAsciiSenderShowInOneCharset) {
   EXPECT_NE(page.find("Gr\xc3\xbc\xc3\x9f" "e"), std::string::npos);
   EXPECT_EQ(page.find("8859"), std::string::npos);
   // The view read the page in that charset: the body's own title comes out right.
-  wxWebView& view = *frame_->previewHost().view();
+  wxWebView& view = PreviewWebView(*frame_);
   EXPECT_TRUE(PumpUntil([&] { return view.GetCurrentTitle() == wxString::FromUTF8("Caf\xc3\xa9 cr\xc3\xa8me"); }, 10s))
       << view.GetCurrentTitle();
 }
@@ -446,7 +447,7 @@ TEST_F(PreviewTest, AFailedOpenKeepsTheClickedMessageInThePreview) {
   ASSERT_GT(clicked, 0);
   ClickRow(clicked);
   ShownPage({});
-  wxWebView& view = *frame_->previewHost().view();
+  wxWebView& view = PreviewWebView(*frame_);
   const wxString title = wxString::FromUTF8("Caf\xc3\xa9 cr\xc3\xa8me");
   ASSERT_TRUE(PumpUntil([&] { return view.GetCurrentTitle() == title; }, 10s));
   const fs::path shownFolder = frame_->previewRequests().shownFolder();

@@ -15,6 +15,7 @@
 #include "shell/window/export_panel.h"
 #include "shell/window/thumbs_list_ctrl.h"
 #include "shell/window/window_ids.h"
+#include "tests/shell/window/preview_web_view.h"
 #include "tests/shell/window/xvfb_support.h"
 
 namespace {
@@ -109,7 +110,7 @@ TEST_F(WalkthroughTest, OpenBrowsePreviewExportAndStop) {
   ASSERT_TRUE(PumpUntil([this] { return !frame_->previewRequests().shownFolder().empty(); }, 15s));
   const fs::path shownFolder = frame_->previewRequests().shownFolder();
   EXPECT_TRUE(fs::exists(shownFolder / "preview.html"));
-  wxWebView& view = *frame_->previewHost().view();
+  wxWebView& view = PreviewWebView(*frame_);
   ASSERT_TRUE(PumpUntil([&] { return view.GetCurrentURL().Contains(L"pst_preview"); }, 15s));
   ASSERT_TRUE(PumpUntil([&] { return !view.IsBusy(); }, 15s));
   Shot("4-preview");

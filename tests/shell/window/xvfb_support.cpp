@@ -20,6 +20,7 @@
 #include "platform/process_runner.h"
 #include "platform/tool_lookup.h"
 #include "shell/window/export_panel.h"
+#include "shell/window/preview_module.h"
 #include "shell/window/thumbs_list_ctrl.h"
 
 namespace xvfbtest {
@@ -210,6 +211,10 @@ CQuorvaleDlg* MainWindowTest::MakeWindow(const std::wstring& pathToOpen, HelpEnd
   options.pathToOpen = pathToOpen;
   options.helpEndpoints = std::move(endpoints);
   options.startPipeServer = false;
+  // The web engine's module of this build, which the program opens beside itself.
+  options.previewFactory = [](PreviewHost::LinkOpener openLink) {
+    return MakeModulePreviewHost(TAMBLET_PREVIEW_MODULE, std::move(openLink));
+  };
   frame_ = new CQuorvaleDlg(options);
   frame_->Show();
   PumpUntil([this] { return frame_->IsShownOnScreen(); }, std::chrono::seconds(5));

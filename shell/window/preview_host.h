@@ -1,0 +1,37 @@
+// The message preview's page view as the window holds it. The web engine behind it lives in a
+// module of its own (preview_module.h), so that a start shows the window before the engine's
+// libraries are loaded.
+#pragma once
+
+#include <filesystem>
+#include <functional>
+#include <memory>
+#include <string>
+
+#include <wx/gdicmn.h>
+
+class wxWindow;
+
+class PreviewHost {
+ public:
+  // Receives a clicked outside link.
+  using LinkOpener = std::function<void(const std::string& url)>;
+
+  virtual ~PreviewHost() = default;
+
+  // Makes the view at rect (the parent's client coordinates) with the given id; on failure
+  // false, no window, and lastError() says why.
+  virtual bool Create(wxWindow* parent, const wxRect& rect, int id) = 0;
+  // Shows a local HTML file; nothing without a view, with an empty path or a missing file.
+  virtual void Navigate(const std::filesystem::path& page) = 0;
+  virtual void NavigateBlank() = 0;
+  virtual void MoveTo(const wxRect& rect) = 0;
+  virtual bool HasWindow() const = 0;
+  // The view's window; null before Create succeeds.
+  virtual wxWindow* window() const = 0;
+  virtual const std::wstring& lastError() const = 0;
+};
+
+// Makes a preview host; the window's default loads the engine's module beside the program.
+using PreviewHostFactory =
+    std::function<std::unique_ptr<PreviewHost>(PreviewHost::LinkOpener linkOpener)>;
