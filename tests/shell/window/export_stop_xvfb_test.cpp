@@ -31,11 +31,6 @@ using namespace xvfbtest;
 constexpr int32_t kStopFolderMessages = 30'000;
 constexpr pstwriter::GeneratorRecipe kStopRecipe{29, 1, kStopFolderMessages, 1, 256, false, false};
 
-wxPoint Middle(wxWindow& control) {
-  const wxSize size = control.GetClientSize();
-  return {size.GetWidth() / 2, size.GetHeight() / 2};
-}
-
 // The number that "Extraction stopped. N attachments ..." names, or -1.
 long StoppedCount(const wxString& box) {
   long count = -1;
@@ -137,7 +132,7 @@ TEST_F(ExportStopTest, StopDuringALargeExportEndsItWithWholeFilesAsCounted) {
   fs::create_directories(destination);
   dynamic_cast<wxComboBox&>(Control(ids::kDestination)).SetValue(destination.wstring());
   BoxCatcher boxes;
-  ClickAt(Control(ids::kStart), Middle(Control(ids::kStart)));
+  ClickMiddle(Control(ids::kStart));
   // The window keeps up with the export: Stop on the button, the count of messages done and
   // the bar moving on.
   const auto& bar = dynamic_cast<wxGauge&>(Control(ids::kProgress));
@@ -153,7 +148,7 @@ TEST_F(ExportStopTest, StopDuringALargeExportEndsItWithWholeFilesAsCounted) {
   // Once the export has ended, a click there would start another one.
   ASSERT_TRUE(boxes.messages.empty()) << "ended before it could be stopped: " << boxes.messages.back();
 
-  ClickAt(Control(ids::kStart), Middle(Control(ids::kStart)));
+  ClickMiddle(Control(ids::kStart));
   ASSERT_TRUE(PumpUntil([&] { return !boxes.messages.empty(); }, 120s)) << Label(ids::kStatusText);
   const wxString stopped = boxes.messages.back();
   const long written = StoppedCount(stopped);

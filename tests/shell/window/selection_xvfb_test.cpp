@@ -159,8 +159,7 @@ class LargeSelectionTest : public SelectionTest {
     fs::create_directories(destination);
     dynamic_cast<wxComboBox&>(Control(ids::kDestination)).SetValue(destination.wstring());
     BoxCatcher boxes;
-    const wxRect start(Control(ids::kStart).GetClientSize());
-    ClickAt(Control(ids::kStart), wxPoint(start.width / 2, start.height / 2));
+    ClickMiddle(Control(ids::kStart));
     EXPECT_TRUE(PumpUntil([&] { return !boxes.messages.empty(); }, 300s));
     const int files = CountExportedFiles(destination);
     EXPECT_TRUE(!boxes.messages.empty() &&

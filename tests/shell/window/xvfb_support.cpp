@@ -156,6 +156,11 @@ void ClickAt(wxWindow& window, const wxPoint& clientPoint) {
   PumpFor(std::chrono::milliseconds(50));
 }
 
+void ClickMiddle(wxWindow& window) {
+  const wxSize size = window.GetClientSize();
+  ClickAt(window, wxPoint(size.GetWidth() / 2, size.GetHeight() / 2));
+}
+
 int CountExportedFiles(const fs::path& folder) {
   int files = 0;
   for (const auto& entry : fs::recursive_directory_iterator(folder)) {

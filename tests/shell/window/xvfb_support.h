@@ -79,6 +79,8 @@ std::filesystem::path ScreenshotPath(const std::string& name);
 
 // A left click of the mouse at a point of window's client area, through the X server.
 void ClickAt(wxWindow& window, const wxPoint& clientPoint);
+// A left click in the middle of window's client area.
+void ClickMiddle(wxWindow& window);
 
 // A key typed through the X server into the focused control; the events run a while after.
 void PressKey(int keyCode, int modifiers = 0);
