@@ -8,8 +8,6 @@
 #include <algorithm>
 #include <cstdint>
 #include <filesystem>
-#include <fstream>
-#include <iterator>
 #include <memory>
 #include <set>
 #include <string>
@@ -23,6 +21,7 @@
 #include "mail/ndb/ndb_file.h"
 #include "mail/ndb/tree_page.h"
 #include "tests/mail/ndb/damaged_mailbox_checks.h"
+#include "tests/mail/ndb/file_bytes.h"
 #include "tests/mail/support/attachment_report_reader.h"
 #include "tests/mail/support/scratch_runtime_folder.h"
 #include "tools/pst_writer/mailbox_generator.h"
@@ -101,13 +100,14 @@ class DamagedNodeIndex : public ::testing::Test {
   static ndb::Bytes Generated(const std::string& name, const pstwriter::GeneratorRecipe& recipe) {
     const std::filesystem::path path = runtime_->path() / name;
     pstwriter::WriteGeneratedMailbox(path, recipe);
-    std::ifstream in(path, std::ios::binary);
-    return ndb::Bytes((std::istreambuf_iterator<char>(in)), {});
+    return ReadBytesOf(path);
   }
 
   // The bytes of a mailbox of one folder of kFolderMessages messages, generated once a suite.
   static const ndb::Bytes& LargeFolderBytes() {
-    if (intact_ == nullptr) intact_ = new ndb::Bytes(Generated("intact.pst", {29, 1, kFolderMessages, 0, 0, false, false}));
+    if (intact_ == nullptr) {
+      intact_ = new ndb::Bytes(Generated("intact.pst", {29, 1, kFolderMessages, 0, 0, false, false}));
+    }
     return *intact_;
   }
 
@@ -136,8 +136,7 @@ class DamagedNodeIndex : public ::testing::Test {
 
   static std::filesystem::path Write(const ndb::Bytes& bytes, const std::string& name) {
     const std::filesystem::path path = runtime_->path() / name;
-    std::ofstream(path, std::ios::binary | std::ios::trunc)
-        .write(reinterpret_cast<const char*>(bytes.data()), static_cast<std::streamsize>(bytes.size()));
+    WriteBytesTo(path, bytes);
     return path;
   }
 
