@@ -6,9 +6,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
-#include <fstream>
 #include <functional>
-#include <iterator>
 #include <optional>
 #include <string>
 #include <set>
@@ -26,6 +24,7 @@
 #include "mail/ndb/format_layout.h"
 #include "mail/pff/guarded_pff_calls.h"
 #include "tests/mail/ndb/damaged_mailbox_checks.h"
+#include "tests/mail/ndb/file_bytes.h"
 #include "tests/mail/support/scratch_runtime_folder.h"
 #include "tools/pst_writer/mailbox_generator.h"
 
@@ -114,14 +113,12 @@ class DamagedFolder : public ::testing::Test {
     EXPECT_TRUE(probe.Open(intact_, error, true)) << error;
     const int32_t folder = LargestFolder(probe);
     const auto nodes = probe.nodeDatabase->MessagesByFolder().MessagesOf(probe.folders[folder].identifier);
-    std::ifstream in(intact_, std::ios::binary);
-    ndb::Bytes bytes((std::istreambuf_iterator<char>(in)), {});
+    ndb::Bytes bytes = ndbtest::ReadBytesOf(intact_);
     place(*probe.nodeDatabase, bytes, nodes, damage);
     for (const auto& [at, size] : damage.zeroed) std::fill_n(bytes.begin() + static_cast<std::ptrdiff_t>(at), size, 0);
     for (const auto& [at, bit] : damage.flipped) bytes[at] ^= static_cast<uint8_t>(1u << bit);
     const std::filesystem::path path = runtime_->path() / "damaged.pst";
-    std::ofstream(path, std::ios::binary | std::ios::trunc)
-        .write(reinterpret_cast<const char*>(bytes.data()), static_cast<std::streamsize>(bytes.size()));
+    ndbtest::WriteBytesTo(path, bytes);
     return path;
   }
 
@@ -323,8 +320,7 @@ TEST(DamagedMessage, KeepsWhatCanBeReadWithoutTheLibrary) {
   top.folders.push_back({"Inbox", {mail}, {}});
   const std::filesystem::path intact = runtime.path() / "intact.pst";
   pstwriter::WriteMailboxFile(intact, top, pstwriter::StoreKeyFromSeed(9));
-  std::ifstream in(intact, std::ios::binary);
-  const ndb::Bytes bytes((std::istreambuf_iterator<char>(in)), {});
+  const ndb::Bytes bytes = ndbtest::ReadBytesOf(intact);
   std::string bodyUtf16;
   for (char c : bodyMarker) bodyUtf16 += {c, '\0'};
 
@@ -349,8 +345,7 @@ TEST(DamagedMessage, KeepsWhatCanBeReadWithoutTheLibrary) {
     ndb::Bytes damaged = bytes;
     std::fill_n(damaged.begin() + static_cast<std::ptrdiff_t>(block->offset), block->size + 16, 0);
     const std::filesystem::path path = runtime.path() / "damaged.pst";
-    std::ofstream(path, std::ios::binary | std::ios::trunc)
-        .write(reinterpret_cast<const char*>(damaged.data()), static_cast<std::streamsize>(damaged.size()));
+    ndbtest::WriteBytesTo(path, damaged);
 
     PstArchive archive;
     std::string error;

@@ -5,7 +5,6 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
-#include <fstream>
 #include <functional>
 #include <iterator>
 #include <optional>
@@ -15,6 +14,7 @@
 #include "mail/ndb/block_encoding.h"
 #include "mail/ndb/block_index.h"
 #include "mail/ndb/format_layout.h"
+#include "tests/mail/ndb/file_bytes.h"
 #include "tests/mail/ndb/pattern_bytes.h"
 #include "tests/mail/ndb/sealed_page.h"
 #include "tests/support/scratch_folder.h"
@@ -25,11 +25,6 @@ namespace {
 using ndb::Bytes;
 
 using ndbtest::PatternBytes;
-
-Bytes ReadAll(const std::filesystem::path& path) {
-  std::ifstream in(path, std::ios::binary);
-  return Bytes(std::istreambuf_iterator<char>(in), {});
-}
 
 std::unique_ptr<ndb::NdbFile> OpenBytes(const Bytes& bytes, std::string& refusal) {
   return ndb::NdbFile::Open(ndb::MemorySource(bytes), refusal);
@@ -58,7 +53,7 @@ class WrittenFile : public ::testing::Test {
                       0x122});
     }
     writer.Finish();
-    bytes_ = new Bytes(ReadAll(path_));
+    bytes_ = new Bytes(ndbtest::ReadBytesOf(path_));
   }
   static void TearDownTestSuite() {
     delete bytes_;
@@ -227,8 +222,7 @@ TEST_F(ManyBlocks, ThreadsReadingSideBySideFindTheSameEntries) {
 TEST_F(ManyBlocks, ASmallCacheFindsWhatTheWholeTreeHolds) {
   const std::vector<ndb::BlockEntry>& all = file_->Blocks();
   ASSERT_EQ(all.size(), kBlocks);
-  std::ifstream in(scratch_.path() / "many.pst", std::ios::binary);
-  const Bytes bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+  const Bytes bytes = ndbtest::ReadBytesOf(scratch_.path() / "many.pst");
   const std::unique_ptr<ndb::ByteSource> source = ndb::MemorySource(bytes);
   ndb::BlockIndex index(*source, file_->Header().format, file_->Header().blockTreeRoot, 1);
   constexpr size_t kThreads = 4;

@@ -10,13 +10,13 @@
 #include <gtest/gtest.h>
 
 #include <filesystem>
-#include <fstream>
 #include <memory>
 #include <optional>
 #include <span>
 #include <thread>
 #include <vector>
 
+#include "tests/mail/ndb/file_bytes.h"
 #include "tests/mail/ndb/pattern_bytes.h"
 #include "tests/support/scratch_folder.h"
 
@@ -24,10 +24,7 @@ namespace {
 
 using ndb::Bytes;
 
-void WriteBytesTo(const std::filesystem::path& path, const Bytes& bytes) {
-  std::ofstream out(path, std::ios::binary | std::ios::trunc);
-  out.write(reinterpret_cast<const char*>(bytes.data()), static_cast<std::streamsize>(bytes.size()));
-}
+using ndbtest::WriteBytesTo;
 
 // Reads `length` bytes at `offset`; nullopt when the source refuses.
 std::optional<Bytes> ReadThrough(const ndb::ByteSource& source, uint64_t offset, size_t length) {

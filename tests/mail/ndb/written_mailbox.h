@@ -3,12 +3,11 @@
 #pragma once
 
 #include <filesystem>
-#include <fstream>
 #include <functional>
-#include <iterator>
 #include <vector>
 
 #include "mail/ndb/ndb_file.h"
+#include "tests/mail/ndb/file_bytes.h"
 #include "tests/support/scratch_folder.h"
 #include "tools/pst_writer/mailbox_writer.h"
 
@@ -22,8 +21,7 @@ class WrittenMailbox {
     pstwriter::MailboxWriter writer(path_, "Store", pstwriter::StoreKey{7});
     fill(writer);
     writer.Finish();
-    std::ifstream in(path_, std::ios::binary);
-    bytes_.assign(std::istreambuf_iterator<char>(in), {});
+    bytes_ = ReadBytesOf(path_);
   }
 
   const std::filesystem::path& path() const { return path_; }

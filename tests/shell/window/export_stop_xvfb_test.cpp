@@ -10,8 +10,6 @@
 
 #include <wx/checkbox.h>
 #include <wx/combobox.h>
-#include <wx/dcmemory.h>
-#include <wx/dcscreen.h>
 #include <wx/gauge.h>
 #include <wx/radiobut.h>
 #include <wx/uiaction.h>
@@ -31,11 +29,7 @@ using namespace xvfbtest;
 
 // One folder of messages with one small attachment each: an export of some seconds.
 constexpr int32_t kStopFolderMessages = 30'000;
-
-wxPoint Middle(wxWindow& control) {
-  const wxSize size = control.GetClientSize();
-  return {size.GetWidth() / 2, size.GetHeight() / 2};
-}
+constexpr pstwriter::GeneratorRecipe kStopRecipe{29, 1, kStopFolderMessages, 1, 256, false, false};
 
 // The number that "Extraction stopped. N attachments ..." names, or -1.
 long StoppedCount(const wxString& box) {
@@ -59,13 +53,7 @@ int WrittenRows(const fs::path& report) {
 // The pixels of a control darker than mid grey as the X server shows them, its text, read
 // at once so that the export goes on meanwhile as little as possible.
 int DarkPixels(wxWindow& control) {
-  const wxRect rect = control.GetScreenRect();
-  wxBitmap shot(rect.GetWidth(), rect.GetHeight(), 24);
-  wxMemoryDC memory(shot);
-  wxScreenDC screen;
-  memory.Blit(0, 0, rect.GetWidth(), rect.GetHeight(), &screen, rect.x, rect.y);
-  memory.SelectObject(wxNullBitmap);
-  const wxImage image = shot.ConvertToImage();
+  const wxImage image = ToolkitScreenCopy(control.GetScreenRect()).ConvertToImage();
   int dark = 0;
   for (int y = 0; y < image.GetHeight(); ++y) {
     for (int x = 0; x < image.GetWidth(); ++x) {
@@ -87,13 +75,10 @@ int TemporaryFiles(const fs::path& folder) {
 class ExportStopTest : public MainWindowTest {
  public:
   static void SetUpTestSuite() {
-    folder_ = new testsupport::ScratchRuntimeFolder;
-    mailbox_ = folder_->path() / "export-stop.pst";
-    const pstwriter::GeneratorRecipe recipe{29, 1, kStopFolderMessages, 1, 256, false, false};
-    pstwriter::WriteGeneratedMailbox(mailbox_, recipe);
+    mailbox_ = new GeneratedMailbox("export-stop.pst", kStopRecipe);
     // The files of the whole export: every attachment that is not an inline part.
     wholeExport_ = 0;
-    pstwriter::GenerateMailbox(recipe, [](const std::vector<std::string>&) {},
+    pstwriter::GenerateMailbox(kStopRecipe, [](const std::vector<std::string>&) {},
                                [](const std::vector<std::string>&, const pstwriter::MailMessage& message) {
                                  for (const auto& attachment : message.attachments) {
                                    if (attachment.contentId.empty()) ++wholeExport_;
@@ -101,25 +86,17 @@ class ExportStopTest : public MainWindowTest {
                                });
   }
   static void TearDownTestSuite() {
-    delete folder_;
-    folder_ = nullptr;
+    delete mailbox_;
+    mailbox_ = nullptr;
   }
-  // The export's mode and options are the process's settings: the next tests get them back.
   void TearDown() override {
-    if (frame_ != nullptr) {
-      frame_->panel().OnModeCommand(ids::kModeFolders);
-      for (const auto& [id, value] : changedBoxes_) dynamic_cast<wxCheckBox&>(Control(id)).SetValue(value);
-    }
+    if (frame_ != nullptr) exportSettings_.Restore(*frame_);
     MainWindowTest::TearDown();
   }
 
  protected:
   wxWindow& Control(int id) { return *frame_->content().FindWindow(id); }
-  void ClearBox(int id) {
-    auto& box = dynamic_cast<wxCheckBox&>(Control(id));
-    changedBoxes_.emplace_back(id, box.GetValue());
-    box.SetValue(false);
-  }
+  void ClearBox(int id) { exportSettings_.ClearBox(*frame_, id); }
   // The status line's "N / total", N or -1.
   long StatusDone() {
     const wxString status = Label(ids::kStatusText);
@@ -128,9 +105,8 @@ class ExportStopTest : public MainWindowTest {
     return done;
   }
 
-  std::vector<std::pair<int, bool>> changedBoxes_;
-  static inline testsupport::ScratchRuntimeFolder* folder_ = nullptr;
-  static inline fs::path mailbox_;
+  ExportSettingsKeeper exportSettings_;
+  static inline GeneratedMailbox* mailbox_ = nullptr;
   static inline long wholeExport_ = 0;
 };
 
@@ -140,16 +116,9 @@ TEST_F(ExportStopTest, StopDuringALargeExportEndsItWithWholeFilesAsCounted) {
   ClearBox(ids::kSkipSmall);
   ClearBox(ids::kDedup);
   AttachmentExportPanel& panel = frame_->panel();
-  frame_->OpenArchive(mailbox_);
-  wxTreeCtrl& tree = *panel.tree();
-  wxTreeItemId large;
-  ASSERT_TRUE(PumpUntil([&] {
-    large = FindFolderWithCount(tree, kStopFolderMessages);
-    return !frame_->IsOpening() && large.IsOk();
-  })) << ::testing::PrintToString(TreeTexts(tree));
-  tree.SelectItem(large);
+  ASSERT_TRUE(OpenAndChooseFolder(mailbox_->path(),
+                                  [](wxTreeCtrl& tree) { return FindFolderWithCount(tree, kStopFolderMessages); }));
   CThumbsListCtrl& list = frame_->list();
-  ASSERT_TRUE(PumpUntil([&] { return list.GetItemCount() > 0 && !panel.IsLoadingMessages(); }));
   dynamic_cast<wxRadioButton&>(Control(ids::kModeMessages)).SetValue(true);
   panel.OnModeCommand(ids::kModeMessages);
   frame_->Raise();
@@ -163,7 +132,7 @@ TEST_F(ExportStopTest, StopDuringALargeExportEndsItWithWholeFilesAsCounted) {
   fs::create_directories(destination);
   dynamic_cast<wxComboBox&>(Control(ids::kDestination)).SetValue(destination.wstring());
   BoxCatcher boxes;
-  ClickAt(Control(ids::kStart), Middle(Control(ids::kStart)));
+  ClickMiddle(Control(ids::kStart));
   // The window keeps up with the export: Stop on the button, the count of messages done and
   // the bar moving on.
   const auto& bar = dynamic_cast<wxGauge&>(Control(ids::kProgress));
@@ -179,7 +148,7 @@ TEST_F(ExportStopTest, StopDuringALargeExportEndsItWithWholeFilesAsCounted) {
   // Once the export has ended, a click there would start another one.
   ASSERT_TRUE(boxes.messages.empty()) << "ended before it could be stopped: " << boxes.messages.back();
 
-  ClickAt(Control(ids::kStart), Middle(Control(ids::kStart)));
+  ClickMiddle(Control(ids::kStart));
   ASSERT_TRUE(PumpUntil([&] { return !boxes.messages.empty(); }, 120s)) << Label(ids::kStatusText);
   const wxString stopped = boxes.messages.back();
   const long written = StoppedCount(stopped);

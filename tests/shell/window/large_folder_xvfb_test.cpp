@@ -10,16 +10,13 @@
 #include <wx/checkbox.h>
 #include <wx/uiaction.h>
 
-#include "shell/window/export_panel.h"
 #include "shell/window/message_tile_view.h"
 #include "shell/window/thumbs_list_ctrl.h"
 #include "shell/window/window_ids.h"
 #include "tests/shell/window/xvfb_support.h"
-#include "tools/pst_writer/mailbox_generator.h"
 
 namespace {
 
-namespace fs = std::filesystem;
 namespace ids = window_ids;
 using namespace std::chrono_literals;
 using namespace xvfbtest;
@@ -38,14 +35,12 @@ long ResidentKiB() {
 class LargeFolderTest : public MainWindowTest {
  public:
   static void SetUpTestSuite() {
-    folder_ = new testsupport::ScratchRuntimeFolder;
-    mailbox_ = folder_->path() / "large-folder.pst";
     // One folder of small messages without attachments.
-    pstwriter::WriteGeneratedMailbox(mailbox_, {13, 1, kMessages, 0, 512, false, false});
+    mailbox_ = new GeneratedMailbox("large-folder.pst", {13, 1, kMessages, 0, 512, false, false});
   }
   static void TearDownTestSuite() {
-    delete folder_;
-    folder_ = nullptr;
+    delete mailbox_;
+    mailbox_ = nullptr;
   }
 
   CThumbsListCtrl& list() { return frame_->list(); }
@@ -54,17 +49,8 @@ class LargeFolderTest : public MainWindowTest {
   void OpenLargeFolder() {
     MakeWindow();
     dynamic_cast<wxCheckBox&>(*frame_->content().FindWindow(ids::kOnlyWithAttach)).SetValue(false);
-    frame_->OpenArchive(mailbox_);
-    AttachmentExportPanel& panel = frame_->panel();
-    ASSERT_TRUE(PumpUntil([&] { return !frame_->IsOpening() && panel.tree()->GetCount() > 0; }));
-    wxTreeCtrl& tree = *panel.tree();
-    wxTreeItemId large;
-    ASSERT_TRUE(PumpUntil([&] {
-      large = FindFolderWithCount(tree, kMessages);
-      return large.IsOk();
-    })) << ::testing::PrintToString(TreeTexts(tree));
-    tree.SelectItem(large);
-    ASSERT_TRUE(PumpUntil([&] { return list().GetItemCount() > 0 && !panel.IsLoadingMessages(); }));
+    ASSERT_TRUE(OpenAndChooseFolder(mailbox_->path(),
+                                    [](wxTreeCtrl& tree) { return FindFolderWithCount(tree, kMessages); }));
     ASSERT_LT(list().GetItemCount(), kMessages);  // the first page only
     frame_->Raise();
     list().SetFocus();
@@ -87,8 +73,7 @@ class LargeFolderTest : public MainWindowTest {
     return count == kMessages && list().GetTopItem() + list().GetCountPerPage() >= count;
   }
 
-  static inline testsupport::ScratchRuntimeFolder* folder_ = nullptr;
-  static inline fs::path mailbox_;
+  static inline GeneratedMailbox* mailbox_ = nullptr;
 };
 
 TEST_F(LargeFolderTest, EveryWayToTheEndReachesTheLastMessage) {

@@ -118,15 +118,7 @@ class SelectionTest : public MainWindowTest {
   // page listed.
   void OpenFolder(const fs::path& mailbox, const wxString& prefix) {
     MakeWindow();
-    frame_->OpenArchive(mailbox);
-    wxTreeCtrl& tree = *panel().tree();
-    wxTreeItemId item;
-    ASSERT_TRUE(PumpUntil([&] {
-      item = FindFolderItem(tree, prefix);
-      return !frame_->IsOpening() && item.IsOk();
-    })) << ::testing::PrintToString(TreeTexts(tree));
-    tree.SelectItem(item);
-    ASSERT_TRUE(PumpUntil([&] { return list().GetItemCount() > 0 && !panel().IsLoadingMessages(); }));
+    ASSERT_TRUE(OpenAndChooseFolder(mailbox, [&](wxTreeCtrl& tree) { return FindFolderItem(tree, prefix); }));
     frame_->Raise();
     list().SetFocus();
     PumpFor(200ms);
@@ -155,19 +147,11 @@ class LargeSelectionTest : public SelectionTest {
     delete folder_;
     folder_ = nullptr;
   }
-  // The export's mode and options are the process's settings: the next tests get them back.
   void TearDown() override {
-    if (frame_ != nullptr) {
-      panel().OnModeCommand(ids::kModeFolders);
-      for (const auto& [id, value] : changedBoxes_) dynamic_cast<wxCheckBox&>(Control(id)).SetValue(value);
-    }
+    if (frame_ != nullptr) exportSettings_.Restore(*frame_);
     SelectionTest::TearDown();
   }
-  void ClearBox(int id) {
-    auto& box = dynamic_cast<wxCheckBox&>(Control(id));
-    changedBoxes_.emplace_back(id, box.GetValue());
-    box.SetValue(false);
-  }
+  void ClearBox(int id) { exportSettings_.ClearBox(*frame_, id); }
 
   // Start clicked with the destination runtime/<name>: the files written, as the result box
   // says and as found on disk.
@@ -176,8 +160,7 @@ class LargeSelectionTest : public SelectionTest {
     fs::create_directories(destination);
     dynamic_cast<wxComboBox&>(Control(ids::kDestination)).SetValue(destination.wstring());
     BoxCatcher boxes;
-    const wxRect start(Control(ids::kStart).GetClientSize());
-    ClickAt(Control(ids::kStart), wxPoint(start.width / 2, start.height / 2));
+    ClickMiddle(Control(ids::kStart));
     EXPECT_TRUE(PumpUntil([&] { return !boxes.messages.empty(); }, 300s));
     const int files = CountExportedFiles(destination);
     EXPECT_TRUE(!boxes.messages.empty() &&
@@ -187,7 +170,7 @@ class LargeSelectionTest : public SelectionTest {
     return files;
   }
 
-  std::vector<std::pair<int, bool>> changedBoxes_;
+  ExportSettingsKeeper exportSettings_;
 
   static inline testsupport::ScratchRuntimeFolder* folder_ = nullptr;
   static inline fs::path mailbox_;

@@ -8,6 +8,7 @@
 #include <thread>
 
 #include <wx/app.h>
+#include <wx/checkbox.h>
 #include <wx/dcmemory.h>
 #include <wx/dcscreen.h>
 #include <wx/evtloop.h>
@@ -22,6 +23,7 @@
 #include "shell/window/export_panel.h"
 #include "shell/window/preview_module.h"
 #include "shell/window/thumbs_list_ctrl.h"
+#include "shell/window/window_ids.h"
 
 namespace xvfbtest {
 
@@ -108,15 +110,19 @@ void GrabScreen(const wxRect& rect, const fs::path& file) {
                     "+repage", file.string()};
   grab.timeout = std::chrono::seconds(20);
   if (!grab.program.empty() && platform::RunProcess(grab).Succeeded()) return;
-  wxBitmap shot(rect.GetWidth(), rect.GetHeight(), 24);
-  wxMemoryDC memory(shot);
-  wxScreenDC screen;
-  memory.Blit(0, 0, rect.GetWidth(), rect.GetHeight(), &screen, rect.x, rect.y);
-  memory.SelectObject(wxNullBitmap);
-  shot.SaveFile(wxString::FromUTF8(file.string()), wxBITMAP_TYPE_PNG);
+  ToolkitScreenCopy(rect).SaveFile(wxString::FromUTF8(file.string()), wxBITMAP_TYPE_PNG);
 }
 
 }  // namespace
+
+wxBitmap ToolkitScreenCopy(const wxRect& screenRect) {
+  wxBitmap shot(screenRect.GetWidth(), screenRect.GetHeight(), 24);
+  wxMemoryDC memory(shot);
+  wxScreenDC screen;
+  memory.Blit(0, 0, screenRect.GetWidth(), screenRect.GetHeight(), &screen, screenRect.x, screenRect.y);
+  memory.SelectObject(wxNullBitmap);
+  return shot;
+}
 
 void SaveScreenshot(wxWindow& window, const fs::path& file) {
   window.Raise();
@@ -149,6 +155,11 @@ void ClickAt(wxWindow& window, const wxPoint& clientPoint) {
   PumpFor(std::chrono::milliseconds(50));
   input.MouseClick();
   PumpFor(std::chrono::milliseconds(50));
+}
+
+void ClickMiddle(wxWindow& window) {
+  const wxSize size = window.GetClientSize();
+  ClickAt(window, wxPoint(size.GetWidth() / 2, size.GetHeight() / 2));
 }
 
 int CountExportedFiles(const fs::path& folder) {
@@ -206,6 +217,24 @@ std::vector<wxString> ColumnTexts(CThumbsListCtrl& list, int column) {
   return texts;
 }
 
+GeneratedMailbox::GeneratedMailbox(const std::string& name, const pstwriter::GeneratorRecipe& recipe)
+    : path_(folder_.path() / name) {
+  pstwriter::WriteGeneratedMailbox(path_, recipe);
+}
+
+void ExportSettingsKeeper::ClearBox(CQuorvaleDlg& frame, int id) {
+  auto& box = dynamic_cast<wxCheckBox&>(*frame.content().FindWindow(id));
+  changedBoxes_.emplace_back(id, box.GetValue());
+  box.SetValue(false);
+}
+
+void ExportSettingsKeeper::Restore(CQuorvaleDlg& frame) {
+  frame.panel().OnModeCommand(window_ids::kModeFolders);
+  for (const auto& [id, value] : changedBoxes_) {
+    dynamic_cast<wxCheckBox&>(*frame.content().FindWindow(id)).SetValue(value);
+  }
+}
+
 CQuorvaleDlg* MainWindowTest::MakeWindow(const std::wstring& pathToOpen, HelpEndpoints endpoints) {
   MainFrameOptions options;
   options.pathToOpen = pathToOpen;
@@ -238,6 +267,25 @@ bool MainWindowTest::ChosenFolderReadWhole(size_t folders) {
   if (!PumpUntil(folderChosen)) return false;
   panel.LoadRestOfFolder({});
   return PumpUntil([&] { return panel.IsFolderReadWhole() && !panel.IsLoadingMessages(); });
+}
+
+::testing::AssertionResult MainWindowTest::OpenAndChooseFolder(
+    const fs::path& mailbox, const std::function<wxTreeItemId(wxTreeCtrl&)>& find) {
+  frame_->OpenArchive(mailbox);
+  AttachmentExportPanel& panel = frame_->panel();
+  wxTreeCtrl& tree = *panel.tree();
+  wxTreeItemId folder;
+  if (!PumpUntil([&] {
+        folder = find(tree);
+        return !frame_->IsOpening() && folder.IsOk();
+      }, std::chrono::seconds(60))) {
+    return ::testing::AssertionFailure() << "no such folder: " << ::testing::PrintToString(TreeTexts(tree));
+  }
+  tree.SelectItem(folder);
+  if (!PumpUntil([&] { return frame_->list().GetItemCount() > 0 && !panel.IsLoadingMessages(); })) {
+    return ::testing::AssertionFailure() << "the folder's rows were not listed";
+  }
+  return ::testing::AssertionSuccess();
 }
 
 wxString MainWindowTest::Label(int id) { return frame_->content().FindWindow(id)->GetLabel(); }

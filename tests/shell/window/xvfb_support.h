@@ -1,6 +1,6 @@
 // Helpers of the window's tests on a private X server: running the toolkit's events,
-// catching modal boxes, screenshots, user input through the toolkit's simulator, and the
-// main-window fixture.
+// catching modal boxes, screenshots, user input through the toolkit's simulator, generated
+// mailboxes, and the main-window fixture.
 #pragma once
 
 #include <gtest/gtest.h>
@@ -13,12 +13,14 @@
 #include <utility>
 #include <vector>
 
+#include <wx/bitmap.h>
 #include <wx/image.h>
 #include <wx/modalhook.h>
 #include <wx/treectrl.h>
 
 #include "shell/window/main_frame.h"
 #include "tests/mail/support/scratch_runtime_folder.h"
+#include "tools/pst_writer/mailbox_generator.h"
 
 class CThumbsListCtrl;
 
@@ -68,6 +70,8 @@ class ToolkitMessageCounter {
 };
 
 void SaveScreenshot(wxWindow& window, const std::filesystem::path& file);
+// The toolkit's copy of a rectangle of the screen.
+wxBitmap ToolkitScreenCopy(const wxRect& screenRect);
 // The pixels of a rectangle of the screen (in the X server's pixels) as the X server shows them.
 wxImage ScreenImage(const wxRect& screenRect);
 // The file in the build folder where screenshots are kept.
@@ -75,6 +79,8 @@ std::filesystem::path ScreenshotPath(const std::string& name);
 
 // A left click of the mouse at a point of window's client area, through the X server.
 void ClickAt(wxWindow& window, const wxPoint& clientPoint);
+// A left click in the middle of window's client area.
+void ClickMiddle(wxWindow& window);
 
 // A key typed through the X server into the focused control; the events run a while after.
 void PressKey(int keyCode, int modifiers = 0);
@@ -94,6 +100,29 @@ wxTreeItemId FindFolderItem(wxTreeCtrl& tree, const wxString& prefix);
 wxTreeItemId FindFolderWithCount(wxTreeCtrl& tree, int32_t messages);
 std::vector<wxString> ColumnTexts(CThumbsListCtrl& list, int column);
 
+// A mailbox the PST writer generates from a recipe into a scratch folder of its own, removed
+// with it.
+class GeneratedMailbox {
+ public:
+  GeneratedMailbox(const std::string& name, const pstwriter::GeneratorRecipe& recipe);
+  const std::filesystem::path& path() const { return path_; }
+
+ private:
+  testsupport::ScratchRuntimeFolder folder_;
+  std::filesystem::path path_;
+};
+
+// The export's mode and option boxes are the process's settings: the boxes a test clears
+// through this, and the folders mode, are given back at its end for the next tests.
+class ExportSettingsKeeper {
+ public:
+  void ClearBox(CQuorvaleDlg& frame, int id);
+  void Restore(CQuorvaleDlg& frame);
+
+ private:
+  std::vector<std::pair<int, bool>> changedBoxes_;
+};
+
 class MainWindowTest : public ::testing::Test {
  protected:
   CQuorvaleDlg* MakeWindow(const std::wstring& pathToOpen = {}, HelpEndpoints endpoints = {});
@@ -102,6 +131,11 @@ class MainWindowTest : public ::testing::Test {
   // Once the open mailbox of that many folders is counted and its first folder with mail
   // chosen: that folder read to its end. False when it did not come to that.
   bool ChosenFolderReadWhole(size_t folders);
+  // Opens mailbox and, once the open has ended, chooses the folder that find() names in the
+  // tree (a minute at most, for a large mailbox on a loaded machine); succeeds once its first
+  // rows are listed.
+  ::testing::AssertionResult OpenAndChooseFolder(const std::filesystem::path& mailbox,
+                                                 const std::function<wxTreeItemId(wxTreeCtrl&)>& find);
   wxString Label(int id);
   void TearDown() override;
 

@@ -1,0 +1,185 @@
+// Lost leaves of the node index: a folder whose contents table was on a lost page counts the
+// messages it cannot name from its content count, and with the message store and the root
+// folder lost, or every other leaf, every message whose node survived is shown once below
+// "Recovered Items", reads, exports, converts and is collected.
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cstdint>
+#include <filesystem>
+#include <map>
+#include <memory>
+#include <set>
+#include <span>
+#include <string>
+#include <vector>
+
+#include "mail/archive/pst_archive.h"
+#include "mail/collection/collect_ndb_messages.h"
+#include "mail/message/pst_message.h"
+#include "mail/ndb/folder_messages.h"
+#include "mail/ndb/folder_tree.h"
+#include "mail/ndb/format_layout.h"
+#include "tests/mail/ndb/damaged_mailbox_checks.h"
+#include "tests/mail/ndb/damaged_node_index_fixture.h"
+#include "tests/mail/support/attachment_report_reader.h"
+
+namespace {
+
+using brantic::PstMessageInfo;
+using ndbtest::DamagedNodeIndex;
+
+// A folder whose contents table was on the lost page cannot name its lost messages: the count
+// its parent's hierarchy table gives stands for those not found, counted as its unreadable
+// messages and left out of the conversion as e-mail; messages still found are not counted again.
+TEST_F(DamagedNodeIndex, AFolderWhoseContentsTableIsLostCountsItsMessagesFromItsContentCount) {
+  const ndb::Bytes intactBytes = Generated("folders.pst", {7, 12, 400, 0, 0, false, false});
+  const std::unique_ptr<ndb::NdbFile> intact = OpenInPlace(intactBytes);
+  ASSERT_NE(intact, nullptr);
+  const ndb::FormatLayout& layout = ndb::LayoutOf(intact->Header().format);
+  const ndbtest::NodeLeafFinder leafOf(*intact, intactBytes);
+  const auto companion = [](uint32_t folderNid, uint32_t type) { return (folderNid & ~uint32_t{0x1F}) | type; };
+  // A folder with messages whose contents table is on a leaf page apart from its own node, its
+  // parent's hierarchy table and the root folder.
+  const std::vector<ndb::FolderSummary> tree = ndb::ListFolderTree(*intact);
+  const auto chosen = std::find_if(tree.begin(), tree.end(), [&](const ndb::FolderSummary& folder) {
+    const uint64_t contentsLeaf = leafOf(companion(folder.nid, 0x0E));
+    return folder.depth > 0 && folder.messageCount > 0 && contentsLeaf != leafOf(folder.nid) &&
+           contentsLeaf != leafOf(companion(folder.parentNid, 0x0D)) && contentsLeaf != leafOf(ndb::kRootFolderNid);
+  });
+  ASSERT_NE(chosen, tree.end());
+  const std::span<const ndb::NodeEntry* const> messages = intact->MessagesByFolder().MessagesOf(chosen->nid);
+  int32_t totalMessages = 0;
+  for (const ndb::FolderSummary& folder : tree) totalMessages += static_cast<int32_t>(folder.messageCount);
+
+  struct Case {
+    const char* name;
+    bool messagesLost;  // the leaf pages of the folder's messages zeroed as well
+  };
+  for (const Case c : {Case{"its contents table", false}, Case{"its contents table and its messages", true}}) {
+    SCOPED_TRACE(c.name);
+    std::set<uint64_t> zeroed{leafOf(companion(chosen->nid, 0x0E))};
+    if (c.messagesLost) {
+      for (const ndb::NodeEntry* message : messages) zeroed.insert(leafOf(message->nid));
+    }
+    ndb::Bytes bytes = intactBytes;
+    for (const uint64_t page : zeroed) ndbtest::ZeroBytes(bytes, page, layout.pageSize);
+    const std::filesystem::path path = Write(bytes, "lost-table.pst");
+    const int32_t unlisted = c.messagesLost ? static_cast<int32_t>(messages.size()) : 0;
+
+    PstArchive archive;
+    std::string error;
+    ASSERT_TRUE(archive.Open(path, error, true)) << error;
+    ASSERT_NE(archive.nodeDatabase, nullptr);
+    const auto folder = archive.folderByIdentifier.find(chosen->nid);
+    ASSERT_NE(folder, archive.folderByIdentifier.end());
+    const std::set<uint32_t> rows = ndbtest::ReadRows(archive, folder->second, true);
+    EXPECT_EQ(rows.size(), messages.size() - static_cast<size_t>(unlisted));
+    EXPECT_EQ(archive.folders[static_cast<size_t>(folder->second)].unreadableMessages, unlisted);
+    EXPECT_EQ(archive.file, nullptr);
+    // The export has no row to give those messages, and does not ask the library for them.
+    EXPECT_TRUE(ExportReport(archive, folder->second, "export-lost-table").wellFormed);
+    EXPECT_EQ(archive.file, nullptr);
+
+    const std::unique_ptr<ndb::NdbFile> file = ndb::NdbFile::Open(path, error);
+    ASSERT_NE(file, nullptr) << error;
+    const testsupport::ManifestRun run = ConvertWithoutTheLibrary(*file, "manifest-data");
+    EXPECT_EQ(run.libraryAsked, 0);
+    EXPECT_EQ(run.written + run.leftOut.damagedMessages, totalMessages);
+    EXPECT_GE(run.leftOut.damagedMessages, unlisted);
+    EXPECT_EQ(run.leftOut.damagedOtherItems, 0);
+  }
+}
+
+// A lost first leaf (the message store and the root folder) and every other leaf lost: the
+// open places what survives below "Recovered Items", the messages of lost folders in its
+// "Lost&Found"; every message whose node survived is shown once, reads, exports, converts and
+// is collected, and no other is shown.
+TEST_F(DamagedNodeIndex, LostLeavesShowEveryMessageWhoseNodeSurvivedOnce) {
+  const ndb::Bytes intactBytes = Generated("leaves.pst", {11, 12, 600, 1, 256, false, false});
+  const std::unique_ptr<ndb::NdbFile> intact = OpenInPlace(intactBytes);
+  ASSERT_NE(intact, nullptr);
+  const ndb::FormatLayout& layout = ndb::LayoutOf(intact->Header().format);
+  const ndbtest::NodeLeafFinder leafOf(*intact, intactBytes);
+  const std::vector<uint64_t> leaves = ndbtest::NodeLeavesInOrder(*intact, leafOf);
+  std::map<uint32_t, uint64_t> leafOfMessage;
+  for (const ndb::NodeEntry& node : intact->Nodes()) {
+    if (ndb::NodeType(node.nid) == ndb::kNodeTypeNormalMessage) leafOfMessage[node.nid] = leafOf(node.nid);
+  }
+  ASSERT_GT(leaves.size(), 8u);
+
+  struct Case {
+    const char* name;
+    size_t firstZeroed;  // leaves zeroed: this one, then every other
+    size_t step;
+  };
+  for (const Case c : {Case{"the first leaf", 0, leaves.size()}, Case{"every other leaf", 1, 2}}) {
+    SCOPED_TRACE(c.name);
+    std::set<uint64_t> zeroed;
+    for (size_t leaf = c.firstZeroed; leaf < leaves.size(); leaf += c.step) zeroed.insert(leaves[leaf]);
+    std::set<uint32_t> surviving;
+    for (const auto& [nid, leaf] : leafOfMessage) {
+      if (zeroed.count(leaf) == 0) surviving.insert(nid);
+    }
+    ASSERT_FALSE(surviving.empty());
+    ndb::Bytes bytes = intactBytes;
+    for (const uint64_t page : zeroed) ndbtest::ZeroBytes(bytes, page, layout.pageSize);
+    const std::filesystem::path path = Write(bytes, "lost-leaves.pst");
+
+    PstArchive archive;
+    std::string error;
+    ASSERT_TRUE(archive.Open(path, error, true)) << error;
+    ASSERT_NE(archive.nodeDatabase, nullptr);
+    ASSERT_GE(archive.recoveredFolderIndex, 0);
+    EXPECT_EQ(archive.folders[static_cast<size_t>(archive.recoveredFolderIndex)].name, L"Recovered Items");
+    if (c.firstZeroed == 0) {
+      EXPECT_EQ(archive.recoveredFolderIndex, 0);
+    }
+    std::multiset<uint32_t> shown;
+    int32_t counted = 0;
+    int32_t lostCounted = 0;
+    for (int32_t folder = 0; folder < static_cast<int32_t>(archive.folders.size()); ++folder) {
+      const std::set<uint32_t> rows = ndbtest::ReadRows(archive, folder, folder % 2 == 0);
+      shown.insert(rows.begin(), rows.end());
+      counted += archive.folders[static_cast<size_t>(folder)].messageCount;
+      lostCounted += archive.folders[static_cast<size_t>(folder)].unreadableMessages;
+    }
+    EXPECT_EQ(std::set<uint32_t>(shown.begin(), shown.end()), surviving);
+    EXPECT_EQ(shown.size(), surviving.size());
+    EXPECT_EQ(counted, static_cast<int32_t>(surviving.size()));
+    EXPECT_LE(lostCounted, static_cast<int32_t>(leafOfMessage.size() - surviving.size()));
+    EXPECT_EQ(archive.file, nullptr);
+
+    // A message of "Lost&Found" reads and exports.
+    const int32_t lostAndFound = archive.lostFoundFolderIndex;
+    if (c.firstZeroed == 1) {
+      ASSERT_GE(lostAndFound, 0);
+    }
+    if (lostAndFound >= 0) {
+      const PstFolderInfo& folder = archive.folders[static_cast<size_t>(lostAndFound)];
+      EXPECT_EQ(folder.path, L"Recovered Items\\Lost&Found");
+      ASSERT_FALSE(folder.cacheIndices.empty());
+      const PstMessageInfo& row = archive.messages[static_cast<size_t>(folder.cacheIndices.front())];
+      brantic::PstMessage message;
+      EXPECT_TRUE(archive.LoadMessageForRow(row, message, error)) << error;
+      EXPECT_FALSE(message.subject.empty());
+      const testsupport::ReportFile report = ExportReport(archive, lostAndFound, "export-lost-and-found");
+      EXPECT_TRUE(report.wellFormed);
+      EXPECT_FALSE(report.rows.empty());
+      EXPECT_EQ(archive.file, nullptr);
+    }
+
+    // The conversion writes every surviving message, without the library.
+    const std::unique_ptr<ndb::NdbFile> file = ndb::NdbFile::Open(path, error);
+    ASSERT_NE(file, nullptr) << error;
+    const testsupport::ManifestRun run = ConvertWithoutTheLibrary(*file, "manifest-data");
+    EXPECT_EQ(run.libraryAsked, 0);
+    EXPECT_EQ(run.written, static_cast<int32_t>(surviving.size()));
+    // So does the collection of messages.
+    std::vector<brantic::CollectedMessage> collected;
+    brantic::CollectNodeDatabaseMessages(*file, collected);
+    EXPECT_EQ(collected.size(), surviving.size());
+  }
+}
+
+}  // namespace
