@@ -1,6 +1,7 @@
 // The tips of the folder tree's cut rows on a 1024 x 600 screen (at scale 1 and 2), the tree
 // scrolled: the tip of the row under the pointer opens beside the pointer with the row's whole
-// text, also after the pointer moved on over other cut rows while a tip was shown.
+// text, also after the pointer moved on over other cut rows while a tip was shown; the
+// keyboard's tip is the focused row's.
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -73,14 +74,36 @@ class FolderTipTest : public MainWindowTest {
     tree().GetBoundingRect(item, rect, true);
     return tree().ClientToScreen(wxPoint(rect.x + std::min(rect.width / 2, 20), rect.y + rect.height / 2));
   }
+  // The mailbox open with every folder counted and the tree scrolled to its end; rows are the
+  // cut rows then in view, three at least.
+  void OpenWithTreeScrolled(std::vector<wxTreeItemId>& rows) {
+    MakeWindow(mailbox_.wstring());
+    ASSERT_TRUE(PumpUntil([this] {
+      const auto texts = TreeTexts(tree());
+      return !frame_->IsOpening() && texts.size() > kFolders &&
+             std::all_of(texts.begin(), texts.end(), [](const wxString& text) { return text.EndsWith(L")"); });
+    }, 60s));
+    frame_->Raise();
+    wxTreeItemId last = tree().GetFirstVisibleItem();
+    for (wxTreeItemId item = last; item.IsOk(); item = tree().GetNextVisible(item)) last = item;
+    tree().EnsureVisible(last);
+    PumpFor(200ms);
+    ASSERT_GT(tree().GetScrollPos(wxVERTICAL), 0) << "the tree does not scroll";
+    rows = CutRowsInView();
+    ASSERT_GE(rows.size(), 3u);
+  }
+  // Once a tip with that text shows.
+  static bool TipSays(const wxString& text) {
+    return PumpUntil([&text] {
+      const auto tip = ShownToolkitTip();
+      return tip && tip->text == text;
+    }, 20s);
+  }
   // Once the tip of a row shows, where it stands against the pointer: it opens just below the
   // pointer and reaches across it.
   void ExpectTipBesidePointer(const wxTreeItemId& item) {
     const wxString whole = WholeFolderRowText(tree(), item);
-    ASSERT_TRUE(PumpUntil([&] {
-      const auto tip = ShownToolkitTip();
-      return tip && tip->text == whole;
-    }, 20s)) << "no tip of " << whole << "; shown: " << (ShownToolkitTip() ? ShownToolkitTip()->text : "none");
+    ASSERT_TRUE(TipSays(whole)) << "no tip of " << whole << "; shown: " << (ShownToolkitTip() ? ShownToolkitTip()->text : "none");
     const wxRect tip = ShownToolkitTip()->rect;
     const wxPoint pointer = wxGetMousePosition();
     EXPECT_GE(tip.y, pointer.y) << "the tip of " << whole << " covers the pointer";
@@ -93,21 +116,9 @@ class FolderTipTest : public MainWindowTest {
 };
 
 TEST_F(FolderTipTest, OpensBesideThePointerWhereverItMovedOverCutRows) {
-  MakeWindow(mailbox_.wstring());
-  ASSERT_TRUE(PumpUntil([this] {
-    const auto texts = TreeTexts(tree());
-    return !frame_->IsOpening() && texts.size() > kFolders &&
-           std::all_of(texts.begin(), texts.end(), [](const wxString& text) { return text.EndsWith(L")"); });
-  }, 60s));
-  frame_->Raise();
-  // The tree scrolled to its end.
-  wxTreeItemId last = tree().GetFirstVisibleItem();
-  for (wxTreeItemId item = last; item.IsOk(); item = tree().GetNextVisible(item)) last = item;
-  tree().EnsureVisible(last);
-  PumpFor(200ms);
-  ASSERT_GT(tree().GetScrollPos(wxVERTICAL), 0) << "the tree does not scroll";
-  const std::vector<wxTreeItemId> rows = CutRowsInView();
-  ASSERT_GE(rows.size(), 3u);
+  std::vector<wxTreeItemId> rows;
+  OpenWithTreeScrolled(rows);
+  if (HasFatalFailure()) return;
   // The rows far enough apart that a tip left behind is seen.
   ASSERT_GT(OnRow(rows.back()).y - OnRow(rows.front()).y, 2 * kTipReach);
 
@@ -128,6 +139,30 @@ TEST_F(FolderTipTest, OpensBesideThePointerWhereverItMovedOverCutRows) {
   // A jump to a row far away.
   input.MouseMove(OnRow(rows.front()));
   ExpectTipBesidePointer(rows.front());
+  // Away from the tree, no tip.
+  input.MouseMove(frame_->GetScreenRect().GetBottomRight() - wxPoint(30, 30));
+  EXPECT_TRUE(PumpUntil([] { return !ShownToolkitTip(); }, 20s)) << "the tip stays once the pointer left";
+}
+
+// The keyboard's tip (Ctrl+F1) is the focused row's and follows the focus; a second Ctrl+F1
+// hides it.
+TEST_F(FolderTipTest, OfTheKeyboardIsTheFocusedRows) {
+  std::vector<wxTreeItemId> rows;
+  OpenWithTreeScrolled(rows);
+  if (HasFatalFailure()) return;
+  wxUIActionSimulator().MouseMove(frame_->GetScreenRect().GetBottomRight() - wxPoint(30, 30));
+  tree().SetFocus();
+  tree().SelectItem(rows.front());
+  PumpFor(100ms);
+  PressKey(WXK_F1, wxMOD_CONTROL);
+  EXPECT_TRUE(TipSays(WholeFolderRowText(tree(), rows.front()))) << "no tip of the focused row";
+  PressKey(WXK_DOWN);
+  const wxTreeItemId next = tree().GetFocusedItem();
+  ASSERT_NE(next, rows.front());
+  ASSERT_NE(tree().GetItemText(next), WholeFolderRowText(tree(), next)) << "the next row is not cut";
+  EXPECT_TRUE(TipSays(WholeFolderRowText(tree(), next))) << "the tip does not follow the focus";
+  PressKey(WXK_F1, wxMOD_CONTROL);
+  EXPECT_TRUE(PumpUntil([] { return !ShownToolkitTip(); }, 20s)) << "Ctrl+F1 does not hide the tip";
 }
 
 }  // namespace
