@@ -20,6 +20,7 @@
 #include <wx/treectrl.h>
 
 #include "mail/archive/pst_archive.h"
+#include "shell/window/area_tips.h"
 #include "shell/window/attachment_export_job.h"
 #include "shell/window/date_range_filter.h"
 #include "shell/window/export_options_reader.h"
@@ -38,6 +39,9 @@ class wxThreadEvent;
 
 // The whole text of a folder's row in the tree, also while the row shows it cut.
 wxString WholeFolderRowText(const wxTreeCtrl& tree, const wxTreeItemId& item);
+// A folder row's tip: its whole text while the row shows it cut or reaches past the tree's
+// edge; none for a row shown whole.
+std::optional<wxString> FolderRowTipText(const wxTreeCtrl& tree, const wxTreeItemId& item);
 
 class AttachmentExportPanel {
  public:
@@ -221,7 +225,8 @@ class AttachmentExportPanel {
   // A row shows its whole text where it has room, else the text cut to the room it has.
   void FitFolderRow(std::size_t index);
   void FitFolderRows();
-  // The whole text as a row's tip while the row shows it cut.
+  // The tip of the row at a point of the tree, or of the focused row, bound to the row.
+  std::optional<AreaTip> FolderRowTip(std::optional<wxPoint> clientPoint) const;
   void OnTreeItemToolTip(wxTreeEvent& event);
   void AutoSelectFirstFolder(bool final);
   // Selects the folder's tree item and shows the folder.

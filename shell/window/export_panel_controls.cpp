@@ -9,6 +9,7 @@
 
 #include "services/app_settings.h"
 #include "services/locale_manager.h"
+#include "shell/window/area_tips.h"
 #include "shell/window/date_field_keys.h"
 #include "shell/window/export_panel.h"
 #include "shell/window/folder_tree_images.h"
@@ -133,6 +134,7 @@ void AttachmentExportPanel::Create() {
   tree_->Bind(wxEVT_TREE_SEL_CHANGED, &AttachmentExportPanel::OnTreeSelChanged, this);
   tree_->Bind(wxEVT_TREE_STATE_IMAGE_CLICK, &AttachmentExportPanel::OnTreeStateClick, this);
   tree_->Bind(wxEVT_TREE_ITEM_GETTOOLTIP, &AttachmentExportPanel::OnTreeItemToolTip, this);
+  ShowAreaTips(*tree_, [this](std::optional<wxPoint> point) { return FolderRowTip(point); });
   tree_->Bind(wxEVT_SIZE, [this](wxSizeEvent& event) {
     FitFolderRows();
     event.Skip();

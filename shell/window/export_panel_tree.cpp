@@ -9,6 +9,7 @@
 
 #include "services/locale_manager.h"
 #include "services/safe_format.h"
+#include "shell/window/area_tips.h"
 #include "shell/window/export_panel.h"
 #include "shell/window/folder_icons.h"
 #include "shell/window/folder_tree_images.h"
@@ -65,6 +66,14 @@ wxString WholeFolderRowText(const wxTreeCtrl& tree, const wxTreeItemId& item) {
   return data != nullptr ? data->wholeText : tree.GetItemText(item);
 }
 
+std::optional<wxString> FolderRowTipText(const wxTreeCtrl& tree, const wxTreeItemId& item) {
+  wxRect text;
+  if (!item.IsOk() || !tree.GetBoundingRect(item, text, true)) return std::nullopt;
+  const wxString whole = WholeFolderRowText(tree, item);
+  if (whole == tree.GetItemText(item) && text.GetRight() < tree.GetClientSize().GetWidth()) return std::nullopt;
+  return whole;
+}
+
 int32_t AttachmentExportPanel::FolderOfItem(const wxTreeItemId& item) const {
   if (tree_ == nullptr) return -1;
   const FolderItemData* data = FolderData(*tree_, item);
@@ -96,7 +105,7 @@ void AttachmentExportPanel::FillFolderTree() {
 void AttachmentExportPanel::ClearFolderTree() {
   tree_->DeleteChildren(tree_->GetRootItem());
   // The tip of a row that is gone goes with it.
-  tree_->UnsetToolTip();
+  RefreshAreaTips(*tree_);
 }
 
 void AttachmentExportPanel::ExpandAllFolders() {
@@ -144,13 +153,23 @@ void AttachmentExportPanel::FitFolderRows() {
   for (std::size_t i = 0; i < folderItems_.size() && i < archive_->folders.size(); ++i) FitFolderRow(i);
 }
 
+std::optional<AreaTip> AttachmentExportPanel::FolderRowTip(std::optional<wxPoint> clientPoint) const {
+  if (tree_ == nullptr) return std::nullopt;
+  int flags = 0;
+  const wxTreeItemId item = clientPoint ? tree_->HitTest(*clientPoint, flags) : tree_->GetFocusedItem();
+  wxRect row;
+  if (!item.IsOk() || !tree_->GetBoundingRect(item, row)) return std::nullopt;
+  const std::optional<wxString> text = FolderRowTipText(*tree_, item);
+  if (!text) return std::nullopt;
+  return AreaTip{*text, wxRect(0, row.y, tree_->GetClientSize().GetWidth(), row.height)};
+}
+
 void AttachmentExportPanel::OnTreeItemToolTip(wxTreeEvent& event) {
-  const wxString whole = WholeFolderRowText(*tree_, event.GetItem());
-  if (whole == tree_->GetItemText(event.GetItem())) {
-    event.Skip();  // the tree's own tip, for a row wider than the tree
-    return;
-  }
-  event.SetToolTip(whole);
+  // The tree sets no tip of its own: one tip for the whole tree stays where it first showed
+  // while the pointer moves on over other rows. The row's own tip (FolderRowTip) is asked for
+  // at once, as the toolkit hid the last row's as the pointer left it.
+  event.Veto();
+  RefreshAreaTips(*tree_);
 }
 
 void AttachmentExportPanel::UpdateFolderTexts() {

@@ -112,12 +112,9 @@ class SplitterTest : public MainWindowTest {
                             rect.GetRight() < tree.GetClientSize().GetWidth();
         const bool nameStart = nameShown.EndsWith(L"\u2026") && nameShown.length() > 1 &&
                                whole.StartsWith(nameShown.Left(nameShown.length() - 1));
-        // A cut row's tip is its whole text; a whole row has none, which removes the tip of
-        // the row before (an event left unhandled would keep it).
-        wxTreeEvent tip(wxEVT_TREE_ITEM_GETTOOLTIP, &tree, item);
-        const bool handled = tree.GetEventHandler()->ProcessEvent(tip);
-        const bool rightTip = shown != whole ? tip.IsAllowed() && tip.GetLabel() == whole
-                                             : handled && !tip.IsAllowed();
+        // A cut row's tip is its whole text; a whole row has none.
+        const std::optional<wxString> tip = FolderRowTipText(tree, item);
+        const bool rightTip = shown != whole ? tip == whole : !tip;
         if (shown != whole) ++cut;
         if (!inside || !shown.EndsWith(count) || !rightTip || (shown != whole && !nameStart)) {
           faults.push_back((shown + L" of " + whole).utf8_string());
@@ -194,11 +191,15 @@ TEST_F(SplitterTest, IsSeenMovesAndKeepsTheTreeToWhatItsRowsNeed) {
   findCut(tree.GetRootItem());
   ASSERT_TRUE(cutRow);
   wxUIActionSimulator().MouseMove(*cutRow);
-  ASSERT_TRUE(PumpUntil([&tree] { return tree.GetToolTip() != nullptr; }, 5s)) << "no tip over a cut row";
-  EXPECT_TRUE(tree.GetToolTipText().EndsWith(L")")) << tree.GetToolTipText();
+  ASSERT_TRUE(PumpUntil([] { return ShownToolkitTip().has_value(); }, 20s)) << "no tip over a cut row";
+  const wxString tipText = ShownToolkitTip()->text;
+  EXPECT_TRUE(tipText.EndsWith(L")")) << tipText;
   frame_->OpenArchive(kEnron);
   ASSERT_TRUE(PumpUntil([this] { return !frame_->IsOpening() && frame_->panel().currentFolder() >= 0; }, 60s));
-  EXPECT_EQ(tree.GetToolTip(), nullptr) << "the tip of the mailbox before stays: " << tree.GetToolTipText();
+  EXPECT_TRUE(PumpUntil([&tipText] {
+    const auto tip = ShownToolkitTip();
+    return !tip || tip->text != tipText;
+  }, 20s)) << "the tip of the mailbox before stays: " << tipText;
 }
 
 }  // namespace

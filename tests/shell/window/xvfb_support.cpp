@@ -5,6 +5,7 @@
 #include <unistd.h>
 
 #include <cstdio>
+#include <string_view>
 #include <thread>
 
 #include <wx/app.h>
@@ -68,6 +69,54 @@ wxWindow* FocusedChildOf(wxWindow& content) {
     if (child->GetHandle() == widget || isAncestor(widget, child->GetHandle()) != 0) return child;
   }
   return nullptr;
+}
+
+namespace {
+
+template <typename Function>
+Function ToolkitCall(const char* name) {
+  return reinterpret_cast<Function>(dlsym(RTLD_DEFAULT, name));
+}
+
+const char* TypeName(void* instance) {
+  static const auto typeName = ToolkitCall<const char* (*)(void*)>("g_type_name_from_instance");
+  return typeName(instance);
+}
+
+// The texts of the labels inside a widget, joined.
+void AddLabelTexts(void* widget, void* texts) {
+  static const auto labelText = ToolkitCall<const char* (*)(void*)>("gtk_label_get_text");
+  static const auto isA = ToolkitCall<int (*)(void*, gsize)>("g_type_check_instance_is_a");
+  static const auto containerType = ToolkitCall<gsize (*)()>("gtk_container_get_type");
+  static const auto forall = ToolkitCall<void (*)(void*, void (*)(void*, void*), void*)>("gtk_container_forall");
+  if (std::string_view(TypeName(widget)) == "GtkLabel") {
+    *static_cast<wxString*>(texts) += wxString::FromUTF8(labelText(widget));
+  }
+  if (isA(widget, containerType()) != 0) forall(widget, &AddLabelTexts, texts);
+}
+
+}  // namespace
+
+std::optional<ShownTip> ShownToolkitTip() {
+  static const auto toplevels = ToolkitCall<GList* (*)()>("gtk_window_list_toplevels");
+  static const auto mapped = ToolkitCall<int (*)(void*)>("gtk_widget_get_mapped");
+  static const auto windowOf = ToolkitCall<void* (*)(void*)>("gtk_widget_get_window");
+  static const auto origin = ToolkitCall<int (*)(void*, int*, int*)>("gdk_window_get_origin");
+  static const auto width = ToolkitCall<int (*)(void*)>("gdk_window_get_width");
+  static const auto height = ToolkitCall<int (*)(void*)>("gdk_window_get_height");
+  GList* windows = toplevels();
+  std::optional<ShownTip> shown;
+  for (GList* at = windows; at != nullptr && !shown; at = at->next) {
+    if (std::string_view(TypeName(at->data)) != "GtkTooltipWindow" || mapped(at->data) == 0) continue;
+    void* window = windowOf(at->data);
+    ShownTip tip;
+    origin(window, &tip.rect.x, &tip.rect.y);
+    tip.rect.SetSize(wxSize(width(window), height(window)));
+    AddLabelTexts(at->data, &tip.text);
+    shown = tip;
+  }
+  g_list_free(windows);
+  return shown;
 }
 
 int BoxCatcher::Enter(wxDialog* dialog) {

@@ -9,6 +9,7 @@
 #include <cstdint>
 #include <filesystem>
 #include <functional>
+#include <optional>
 #include <string>
 #include <utility>
 #include <vector>
@@ -74,6 +75,14 @@ void SaveScreenshot(wxWindow& window, const std::filesystem::path& file);
 wxBitmap ToolkitScreenCopy(const wxRect& screenRect);
 // The pixels of a rectangle of the screen (in the X server's pixels) as the X server shows them.
 wxImage ScreenImage(const wxRect& screenRect);
+// The toolkit's tip window while one is shown: where it stands on the screen and what it says,
+// in the toolkit's pixels (those of the window's coordinates and of wxGetMousePosition).
+struct ShownTip {
+  wxRect rect;
+  wxString text;
+};
+std::optional<ShownTip> ShownToolkitTip();
+
 // The file in the build folder where screenshots are kept.
 std::filesystem::path ScreenshotPath(const std::string& name);
 
