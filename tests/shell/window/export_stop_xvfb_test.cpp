@@ -1,7 +1,8 @@
 // A large export under real input: every message of a large folder selected with Ctrl+A and
 // exported, the button reading Stop while the bar and the "N / total" status move on, and a
 // click on Stop ending the export early with whole files only, as many as the stopped box
-// and the report say. The folder tree keeps its width all the while.
+// and the report say. The folder tree keeps its width all the while, from before the mode
+// without check boxes is chosen.
 #include <gtest/gtest.h>
 
 #include <fstream>
@@ -155,6 +156,8 @@ TEST_F(ExportStopTest, StopDuringALargeExportEndsItWithWholeFilesAsCounted) {
   tree.SelectItem(large);
   CThumbsListCtrl& list = frame_->list();
   ASSERT_TRUE(PumpUntil([&] { return list.GetItemCount() > 0 && !panel.IsLoadingMessages(); }));
+  // The panes as the folder shows them with the check boxes of the other mode.
+  const PanesWidths panes = Panes();
   dynamic_cast<wxRadioButton&>(Control(ids::kModeMessages)).SetValue(true);
   panel.OnModeCommand(ids::kModeMessages);
   frame_->Raise();
@@ -168,7 +171,7 @@ TEST_F(ExportStopTest, StopDuringALargeExportEndsItWithWholeFilesAsCounted) {
   fs::create_directories(destination);
   dynamic_cast<wxComboBox&>(Control(ids::kDestination)).SetValue(destination.wstring());
   BoxCatcher boxes;
-  const PanesWidths panes = Panes();
+  EXPECT_EQ(Panes(), panes) << "with the check boxes gone";
   ClickAt(Control(ids::kStart), Middle(Control(ids::kStart)));
   // The window keeps up with the export: Stop on the button, the count of messages done and
   // the bar moving on.
