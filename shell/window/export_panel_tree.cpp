@@ -54,6 +54,19 @@ std::optional<int> TextLeft(const wxTreeCtrl& tree, const wxTreeItemId& item) {
   return tree.CalcUnscrolledPosition(rect.GetTopLeft()).x;
 }
 
+// The room a check box takes before a row's icon, for a row that shows none: the tree's width
+// is the same whether the export mode shows the check boxes or not. The tree leaves 2 pixels
+// after a check box before an icon, 4 before a text.
+int MissingCheckBoxRoom(const wxTreeCtrl& tree, const wxTreeItemId& item) {
+  wxImageList* boxes = tree.GetStateImageList();
+  const bool shown = tree.GetItemState(item) != wxTREE_ITEMSTATE_NONE;
+  if (shown || boxes == nullptr || boxes->GetImageCount() == 0) return 0;
+  int width = 0;
+  int height = 0;
+  boxes->GetSize(0, width, height);
+  return width + (tree.GetImageList() != nullptr ? 2 : 4);
+}
+
 // What the tree takes beside its rows: its frame and a vertical scroll bar.
 int TreeFrameWidth(const wxTreeCtrl& tree) {
   return wxSystemSettings::GetMetric(wxSYS_VSCROLL_X, &tree) + tree.FromDIP(12);
@@ -278,15 +291,16 @@ void AttachmentExportPanel::OnFolderCounted(wxThreadEvent& event) {
 void AttachmentExportPanel::FitTreeWidth() {
   // The right edge of the widest row with its whole text, wherever the tree is scrolled, and
   // the tree's own room for its frame and scroll bar. At its least, every row shows the start
-  // of its name and its whole count.
+  // of its name and its whole count. Rows are measured with their check boxes, shown or not.
   int widest = 0;
   int least = 0;
   for (const wxTreeItemId& item : folderItems_) {
     const FolderItemData* data = FolderData(*tree_, item);
-    const std::optional<int> left = data != nullptr ? TextLeft(*tree_, item) : std::nullopt;
-    if (!left) continue;
-    widest = std::max(widest, *left + data->wholeWidth + kRowTextMargin);
-    least = std::max(least, *left + std::min(data->wholeWidth, data->leastWidth) + kRowTextMargin);
+    const std::optional<int> shownLeft = data != nullptr ? TextLeft(*tree_, item) : std::nullopt;
+    if (!shownLeft) continue;
+    const int left = *shownLeft + MissingCheckBoxRoom(*tree_, item);
+    widest = std::max(widest, left + data->wholeWidth + kRowTextMargin);
+    least = std::max(least, left + std::min(data->wholeWidth, data->leastWidth) + kRowTextMargin);
   }
   const int frame = TreeFrameWidth(*tree_);
   const int wanted = widest == 0 ? 0 : widest + frame;

@@ -1,7 +1,8 @@
 // A large export under real input: every message of a large folder selected with Ctrl+A and
 // exported, the button reading Stop while the bar and the "N / total" status move on, and a
 // click on Stop ending the export early with whole files only, as many as the stopped box
-// and the report say.
+// and the report say. The folder tree keeps its width all the while, from before the mode
+// without check boxes is chosen.
 #include <gtest/gtest.h>
 
 #include <fstream>
@@ -97,6 +98,11 @@ class ExportStopTest : public MainWindowTest {
  protected:
   wxWindow& Control(int id) { return *frame_->content().FindWindow(id); }
   void ClearBox(int id) { exportSettings_.ClearBox(*frame_, id); }
+  // The folder tree's width and where the message list starts beside it.
+  using PanesWidths = std::pair<int, int>;
+  PanesWidths Panes() {
+    return {frame_->panel().tree()->GetSize().GetWidth(), frame_->list().GetPosition().x};
+  }
   // The status line's "N / total", N or -1.
   long StatusDone() {
     const wxString status = Label(ids::kStatusText);
@@ -119,6 +125,8 @@ TEST_F(ExportStopTest, StopDuringALargeExportEndsItWithWholeFilesAsCounted) {
   ASSERT_TRUE(OpenAndChooseFolder(mailbox_->path(),
                                   [](wxTreeCtrl& tree) { return FindFolderWithCount(tree, kStopFolderMessages); }));
   CThumbsListCtrl& list = frame_->list();
+  // The panes as the folder shows them with the check boxes of the other mode.
+  const PanesWidths panes = Panes();
   dynamic_cast<wxRadioButton&>(Control(ids::kModeMessages)).SetValue(true);
   panel.OnModeCommand(ids::kModeMessages);
   frame_->Raise();
@@ -132,6 +140,7 @@ TEST_F(ExportStopTest, StopDuringALargeExportEndsItWithWholeFilesAsCounted) {
   fs::create_directories(destination);
   dynamic_cast<wxComboBox&>(Control(ids::kDestination)).SetValue(destination.wstring());
   BoxCatcher boxes;
+  EXPECT_EQ(Panes(), panes) << "with the check boxes gone";
   ClickMiddle(Control(ids::kStart));
   // The window keeps up with the export: Stop on the button, the count of messages done and
   // the bar moving on.
@@ -142,6 +151,8 @@ TEST_F(ExportStopTest, StopDuringALargeExportEndsItWithWholeFilesAsCounted) {
       << Label(ids::kStart) << " / " << Label(ids::kStatusText);
   ASSERT_TRUE(boxes.messages.empty()) << "ended before it could be stopped: " << boxes.messages.back();
   EXPECT_TRUE(Control(ids::kProgress).IsShown());
+  // Stop, the status line and the bar take their room from the bottom row alone.
+  EXPECT_EQ(Panes(), panes) << "while the export runs";
   EXPECT_TRUE(PumpUntil([&] { return !boxes.messages.empty() || DarkPixels(Control(ids::kStart)) > 10; }, 10s) &&
               boxes.messages.empty())
       << "Stop drawn without its label";
@@ -160,6 +171,7 @@ TEST_F(ExportStopTest, StopDuringALargeExportEndsItWithWholeFilesAsCounted) {
   EXPECT_EQ(Label(ids::kStart), L"Start");
   EXPECT_TRUE(PumpUntil([&] { return DarkPixels(Control(ids::kStart)) > 10; }, 10s)) << "Start drawn without its label";
   EXPECT_FALSE(panel.IsExporting());
+  EXPECT_EQ(Panes(), panes) << "after the export";
 }
 
 }  // namespace
