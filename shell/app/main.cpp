@@ -2,6 +2,7 @@
 #include <vector>
 
 #include "shell/app/converter_program.h"
+#include "shell/app/program_module.h"
 #include "shell/app/start_dispatch.h"
 #include "shell/app/window_module_loader.h"
 
@@ -10,5 +11,5 @@
 int main(int argc, char** argv) {
   const std::vector<std::string_view> arguments(argv + (argc > 0 ? 1 : 0), argv + argc);
   if (DecideStart(arguments).runConverter) return RunConverterProgram(argc, argv);
-  return RunWindowModule(WindowModulePath(), argc, argv);
+  return RunWindowModule(ModuleBesideProgram(kWindowModuleFileName), argc, argv);
 }

@@ -5,8 +5,7 @@
 #include <cstdio>
 #include <string>
 
-#include "platform/user_folders.h"
-#include "shell/app/dynamic_loader_error.h"
+#include "shell/app/program_module.h"
 #include "shell/app/window_module_entry.h"
 
 namespace {
@@ -22,11 +21,6 @@ int ReportModuleFailure(const std::filesystem::path& module, const std::string& 
 }
 
 }  // namespace
-
-std::filesystem::path WindowModulePath() {
-  const std::filesystem::path folder = platform::ExecutableFolder();
-  return folder.empty() ? folder : folder / kWindowModuleFileName;
-}
 
 int RunWindowModule(const std::filesystem::path& module, int argc, char** argv) {
   if (module.empty()) return ReportModuleFailure(module, "the program's folder is unknown");

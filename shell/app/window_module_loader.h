@@ -6,9 +6,6 @@
 
 inline constexpr char kWindowModuleFileName[] = "tamblet_window.so";
 
-// The module beside the running executable; empty when the executable's folder is unknown.
-std::filesystem::path WindowModulePath();
-
 // Opens `module` and returns what its entry point returns for main()'s arguments. A module
 // that cannot be opened or lacks the entry point leaves one line on standard error naming the
 // file and the cause, and returns 1.

@@ -4,6 +4,7 @@
 
 #include "emlconv/temp_folder.h"
 #include "platform/text.h"
+#include "shell/app/program_module.h"
 #include "shell/window/export_panel.h"
 #include "shell/window/main_frame.h"
 #include "shell/window/preview_module.h"
@@ -24,7 +25,7 @@ void CQuorvaleDlg::CreatePreview() {
   PreviewHost::LinkOpener openLink = [](const std::string& url) { OpenOutsideLink(url); };
   previewHost_ = options_.previewFactory
                      ? options_.previewFactory(std::move(openLink))
-                     : MakeModulePreviewHost(PreviewModulePath(), std::move(openLink));
+                     : MakeModulePreviewHost(ModuleBesideProgram(kPreviewModuleFileName), std::move(openLink));
   previewRequests_ = std::make_unique<MessagePreviewRequests>(
       [this](const brantic::PstMessageInfo& row, std::filesystem::path& page,
              std::filesystem::path& folder) {

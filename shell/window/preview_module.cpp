@@ -3,8 +3,7 @@
 #include <dlfcn.h>
 
 #include "platform/text.h"
-#include "platform/user_folders.h"
-#include "shell/app/dynamic_loader_error.h"
+#include "shell/app/program_module.h"
 
 namespace {
 
@@ -65,9 +64,4 @@ class ModulePreviewHost final : public PreviewHost {
 std::unique_ptr<PreviewHost> MakeModulePreviewHost(std::filesystem::path module,
                                                    PreviewHost::LinkOpener linkOpener) {
   return std::make_unique<ModulePreviewHost>(std::move(module), std::move(linkOpener));
-}
-
-std::filesystem::path PreviewModulePath() {
-  const std::filesystem::path folder = platform::ExecutableFolder();
-  return folder.empty() ? folder : folder / kPreviewModuleFileName;
 }

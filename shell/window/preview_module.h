@@ -19,6 +19,3 @@ extern "C" PreviewHost* TambletMakePreviewHost(const PreviewHost::LinkOpener& li
 // Create fails with a lastError() that names the file and the cause.
 std::unique_ptr<PreviewHost> MakeModulePreviewHost(std::filesystem::path module,
                                                    PreviewHost::LinkOpener linkOpener);
-
-// The module beside the running executable; empty when the executable's folder is unknown.
-std::filesystem::path PreviewModulePath();

@@ -1,6 +1,13 @@
-#include "shell/app/dynamic_loader_error.h"
+#include "shell/app/program_module.h"
 
 #include <dlfcn.h>
+
+#include "platform/user_folders.h"
+
+std::filesystem::path ModuleBesideProgram(const char* fileName) {
+  const std::filesystem::path folder = platform::ExecutableFolder();
+  return folder.empty() ? folder : folder / fileName;
+}
 
 std::string DynamicLoaderError(const std::filesystem::path& module) {
   const char* error = ::dlerror();
