@@ -42,11 +42,11 @@ class OptionsDialogTest : public xvfbtest::MainWindowTest {
     theSettings.Save();
     MainWindowTest::TearDown();
   }
-  // A click on the main window's Options button.
-  void ClickOptions() {
-    wxWindow& button = *frame_->content().FindWindow(window_ids::kOptions);
-    xvfbtest::ClickAt(button, wxPoint(button.GetSize().GetWidth() / 2, button.GetSize().GetHeight() / 2));
-    xvfbtest::PumpFor(100ms);
+  // A click on the main window's Options button; returns once the driver's dialog has run
+  // (or after a while without one).
+  void ClickOptions(const ModalDriver& driver) {
+    xvfbtest::ClickMiddle(*frame_->content().FindWindow(window_ids::kOptions));
+    xvfbtest::PumpUntil([&driver] { return driver.dialogsShown > 0; }, 20s);
   }
 };
 
@@ -79,7 +79,7 @@ TEST_F(OptionsDialogTest, EachControlReachesTheSettingsAndTheLanguageRelabelsThe
     xvfbtest::PumpFor(100ms);
     Key(WXK_RETURN);
   });
-  ClickOptions();
+  ClickOptions(driver);
   ASSERT_EQ(driver.dialogsShown, 1);
   EXPECT_TRUE(driver.messages.empty());
   EXPECT_EQ(qualityShown, 89u);
@@ -113,7 +113,7 @@ TEST_F(OptionsDialogTest, AResolutionOutOfRangeKeepsTheDialogOpenAndEscapeStores
     openAfterRefusal = dialog.IsModal();
     Key(WXK_ESCAPE);
   });
-  ClickOptions();
+  ClickOptions(driver);
   ASSERT_EQ(driver.dialogsShown, 1);
   EXPECT_TRUE(openAfterRefusal);
   ASSERT_EQ(driver.messages.size(), 1u);
@@ -140,7 +140,7 @@ TEST_F(OptionsDialogTest, TheFirstOpeningShowsEveryControlWhole) {
     tiffBest = tiffList.GetBestSize();
     Key(WXK_ESCAPE);
   });
-  ClickOptions();
+  ClickOptions(driver);
   ASSERT_EQ(driver.dialogsShown, 1);
   EXPECT_TRUE(cut.empty()) << ::testing::PrintToString(cut);
   EXPECT_GE(tiff.GetWidth(), tiffBest.GetWidth());

@@ -295,7 +295,10 @@ CQuorvaleDlg* MainWindowTest::MakeWindow(const std::wstring& pathToOpen, HelpEnd
   };
   frame_ = new CQuorvaleDlg(options);
   frame_->Show();
-  PumpUntil([this] { return frame_->IsShownOnScreen(); }, std::chrono::seconds(5));
+  // Settled: shown, and the preview's web view made after the first paint, which holds the
+  // events up for a while on a loaded machine.
+  PumpUntil([this] { return frame_->IsShownOnScreen() && frame_->previewHost().HasWindow(); },
+            std::chrono::seconds(20));
   return frame_;
 }
 
