@@ -3,6 +3,7 @@
 #include <unistd.h>
 
 #include <cstdio>
+#include <cerrno>
 #include <cstdlib>
 #include <fstream>
 #include <memory>
@@ -54,9 +55,10 @@ std::error_code MoveReplacing(const fs::path& from, const fs::path& to) {
   return {};
 }
 
-// "Cannot write the work file <path>: <reason>." with the reason errno holds.
-std::string CannotWriteWorkFile(const fs::path& path) {
-  return "Cannot write the work file " + path.string() + ": " + std::generic_category().message(errno) + ".";
+// "Cannot write the work file <path>: <reason>.", without the reason when error is 0.
+std::string CannotWriteWorkFile(const fs::path& path, int error) {
+  const std::string reason = error != 0 ? ": " + std::generic_category().message(error) : "";
+  return "Cannot write the work file " + path.string() + reason + ".";
 }
 
 // The writer's text with the hidden file it wrote named as the output the user chose.
@@ -107,7 +109,7 @@ bool RunConversion(Conversion& run, std::int32_t& converted, std::string& error)
   const fs::path manifest = run.workFolder / "manifest.json";
   std::ofstream out(manifest, std::ios::binary | std::ios::trunc);
   if (!out) {
-    error = CannotWriteWorkFile(manifest);
+    error = CannotWriteWorkFile(manifest, errno);
     return false;
   }
   ManifestFiles files(run.workFolder / "att", run.includeImages);
@@ -129,9 +131,12 @@ bool RunConversion(Conversion& run, std::int32_t& converted, std::string& error)
   } else {
     WriteManifest(pass, run.start);
   }
+  // A write that failed during the walk left errno to the calls after it: its reason is lost.
+  const bool walkWrote = static_cast<bool>(out);
+  errno = 0;
   out.close();
   if (!out) {
-    error = CannotWriteWorkFile(manifest);
+    error = CannotWriteWorkFile(manifest, walkWrote ? errno : 0);
     return false;
   }
   if (!files.FinishData()) {
