@@ -49,7 +49,7 @@ std::error_code ErrorOf(int value) { return std::error_code(value, std::generic_
 std::string NotAFolderText(const fs::path& folder) {
   const PathWalk walk = WalkUp(folder);
   if (walk.found.empty() || walk.error != 0 || walk.foundIsFolder) return {};
-  return walk.found.string() + " is not a folder.";
+  return FolderFaultText({walk.found, ErrorOf(ENOTDIR)});
 }
 
 FolderFault MakeFolder(const fs::path& folder) {

@@ -1,12 +1,8 @@
 #include "mail/helpers/html_markup.h"
 
+#include "platform/text.h"
+
 namespace html_markup {
-
-namespace {
-
-char LowerAscii(char c) { return c >= 'A' && c <= 'Z' ? static_cast<char>(c - 'A' + 'a') : c; }
-
-}  // namespace
 
 bool IsBlank(char c) { return c == ' ' || c == '\t' || c == '\n' || c == '\r' || c == '\f'; }
 bool IsLetter(char c) { return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z'); }
@@ -16,7 +12,7 @@ bool IsCssNameByte(char c) { return IsAlnum(c) || c == '-' || c == '_'; }
 bool StartsWithIgnoringCase(std::string_view text, std::size_t at, std::string_view prefix) {
   if (at > text.size() || text.size() - at < prefix.size()) return false;
   for (std::size_t i = 0; i < prefix.size(); ++i) {
-    if (LowerAscii(text[at + i]) != prefix[i]) return false;
+    if (platform::AsciiLower(text[at + i]) != prefix[i]) return false;
   }
   return true;
 }
@@ -24,10 +20,6 @@ bool StartsWithIgnoringCase(std::string_view text, std::size_t at, std::string_v
 std::size_t SkipBlanks(std::string_view text, std::size_t at, std::size_t to) {
   while (at < to && IsBlank(text[at])) ++at;
   return at;
-}
-
-bool EqualsIgnoringCase(std::string_view text, std::string_view name) {
-  return text.size() == name.size() && StartsWithIgnoringCase(text, 0, name);
 }
 
 std::size_t MarkupEnd(std::string_view html, std::size_t at) {

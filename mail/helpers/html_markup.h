@@ -20,8 +20,6 @@ bool IsCssNameByte(char c);
 bool StartsWithIgnoringCase(std::string_view text, std::size_t at, std::string_view prefix);
 // The first place from `at` on, before `to`, that is not blank; `to` when none is.
 std::size_t SkipBlanks(std::string_view text, std::size_t at, std::size_t to);
-// Whether text is the lower-case `name`, in any case.
-bool EqualsIgnoringCase(std::string_view text, std::string_view name);
 
 // The end of the markup that starts with '<' at `at`: past its '>', or past "-->" for a
 // comment; the page's end when it is cut short. `at` itself when the '<' is text.

@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "mail/helpers/html_markup.h"
+#include "platform/text.h"
 
 namespace {
 
@@ -54,7 +55,7 @@ struct RelativeProperties {
 
 bool IsOneOf(std::string_view name, const auto& names) {
   return std::any_of(names.begin(), names.end(),
-                     [&](std::string_view known) { return html_markup::EqualsIgnoringCase(name, known); });
+                     [&](std::string_view known) { return platform::EqualsIgnoreAsciiCase(name, known); });
 }
 
 bool IsDigit(char c) { return c >= '0' && c <= '9'; }
@@ -159,7 +160,7 @@ void ReadStartTag(std::string_view html, std::size_t at, std::size_t end, std::v
   const std::size_t nameEnd = html_markup::TagNameEnd(html, at);
   const std::string_view name = html.substr(at + 1, nameEnd - at - 1);
   const bool sized = IsOneOf(name, kSizedElements);
-  const bool image = html_markup::EqualsIgnoringCase(name, "img");
+  const bool image = platform::EqualsIgnoreAsciiCase(name, "img");
   const std::size_t first = lengths.size();
   RelativeProperties relative;
   html_markup::Attribute attribute;
@@ -167,12 +168,12 @@ void ReadStartTag(std::string_view html, std::size_t at, std::size_t end, std::v
     next = html_markup::NextAttribute(html, next, end, attribute);
     if (next == std::string_view::npos) break;
     Length length;
-    if (html_markup::EqualsIgnoringCase(attribute.name, "style")) {
+    if (platform::EqualsIgnoreAsciiCase(attribute.name, "style")) {
       ReadDeclarations(html, attribute.valueBegin, attribute.valueEnd, image, lengths, &relative);
-    } else if (sized && html_markup::EqualsIgnoringCase(attribute.name, "width") &&
+    } else if (sized && platform::EqualsIgnoreAsciiCase(attribute.name, "width") &&
                ReadAttributeLength(html, attribute.valueBegin, attribute.valueEnd, length)) {
       lengths.push_back(length);
-    } else if (image && html_markup::EqualsIgnoringCase(attribute.name, "height") &&
+    } else if (image && platform::EqualsIgnoreAsciiCase(attribute.name, "height") &&
                ReadAttributeLength(html, attribute.valueBegin, attribute.valueEnd, length)) {
       length.role = Role::kHeight;
       lengths.push_back(length);

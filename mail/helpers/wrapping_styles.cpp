@@ -3,6 +3,7 @@
 #include <array>
 
 #include "mail/helpers/html_markup.h"
+#include "platform/text.h"
 
 namespace {
 
@@ -83,7 +84,7 @@ class WrappingRewrite {
     for (std::size_t next = html_markup::TagNameEnd(html_, at); next < end;) {
       next = html_markup::NextAttribute(html_, next, end, attribute);
       if (next == std::string_view::npos) break;
-      if (html_markup::EqualsIgnoringCase(attribute.name, "style")) {
+      if (platform::EqualsIgnoreAsciiCase(attribute.name, "style")) {
         Values(attribute.valueBegin, attribute.valueEnd);
       }
     }

@@ -1,17 +1,13 @@
 #include "mail/mime/display_name.h"
 
 #include "mail/mime/mail_address.h"
+#include "platform/text.h"
 
 namespace brantic {
 
 std::string ShownDisplayName(std::string_view name) {
   if (name.find_first_of(kNameSplitters) == std::string_view::npos) return std::string(name);
-  std::string quoted = "\"";
-  for (const char c : name) {
-    if (c == '"' || c == '\\') quoted += '\\';
-    quoted += c;
-  }
-  return quoted + "\"";
+  return platform::QuoteWithBackslashes(name);
 }
 
 std::string ShownDisplayList(std::string_view displayList) {

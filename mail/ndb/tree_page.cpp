@@ -1,13 +1,14 @@
 // Reading and checking one B-tree page.
 #include "mail/ndb/tree_page.h"
 
-#include <zlib.h>
+#include <string_view>
+
+#include "mail/rtf/rtf_decompressor.h"
 
 namespace ndb {
 
-// The file format's CRC-32 has zlib's polynomial without its inversions before and after.
 uint32_t TreePageChecksum(const uint8_t* page, const FormatLayout& layout) {
-  return ~static_cast<uint32_t>(crc32(0xFFFFFFFFul, page, static_cast<uInt>(layout.pageTrailerAt)));
+  return brantic::CompressedRtfCrc(std::string_view(reinterpret_cast<const char*>(page), layout.pageTrailerAt));
 }
 
 void ReadTreePage(const ByteSource& source, const FormatLayout& layout, const PageRef& ref,

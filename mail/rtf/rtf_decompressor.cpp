@@ -4,6 +4,8 @@
 #include <array>
 #include <cstdint>
 
+#include <zlib.h>
+
 namespace brantic {
 namespace {
 
@@ -24,16 +26,6 @@ std::uint32_t ReadLittleEndian32(std::string_view bytes, std::size_t at) {
   std::uint32_t value = 0;
   for (std::size_t i = 0; i < 4; ++i) value |= std::uint32_t{static_cast<unsigned char>(bytes[at + i])} << (8 * i);
   return value;
-}
-
-std::array<std::uint32_t, 256> MakeCrcTable() {
-  std::array<std::uint32_t, 256> table{};
-  for (std::uint32_t i = 0; i < 256; ++i) {
-    std::uint32_t value = i;
-    for (int bit = 0; bit < 8; ++bit) value = (value & 1) != 0 ? 0xEDB88320u ^ (value >> 1) : value >> 1;
-    table[i] = value;
-  }
-  return table;
 }
 
 // Expands the LZ77 runs of `contents` into at most rawSize bytes.
@@ -73,10 +65,10 @@ std::string Expand(std::string_view contents, std::size_t rawSize) {
 
 }  // namespace
 
+// zlib's CRC-32 inverts the sum before and after; this one does not.
 std::uint32_t CompressedRtfCrc(std::string_view bytes, std::uint32_t crc) {
-  static const std::array<std::uint32_t, 256> table = MakeCrcTable();
-  for (const char c : bytes) crc = table[(crc ^ static_cast<unsigned char>(c)) & 0xFF] ^ (crc >> 8);
-  return crc;
+  return ~static_cast<std::uint32_t>(
+      crc32_z(~crc & 0xFFFFFFFFul, reinterpret_cast<const Bytef*>(bytes.data()), bytes.size()));
 }
 
 std::optional<std::string> DecompressRtf(std::string_view property) {
