@@ -58,6 +58,7 @@ void RunMessagePipeline(PstArchive& archive, const fs::path& destination, const 
                         const MessagePipelineSteps& steps) {
   const std::vector<std::int32_t>& selected = *options.selectedMessages;
   ReadState state;
+  state.cleanedFolders.insert(destination);  // cleaned by the caller before the run
   std::deque<MessageJob> jobs;  // before the workers, which end first
   OrderedWorkers workers(steps.threads);
   // Two messages a thread, so that none waits while the oldest is finished.

@@ -61,7 +61,8 @@ struct MessagePipelineSteps {
 
 // Reads each chosen message (its row, its preview page and its output's unique name, all
 // decided in message order), converts it and finishes it, with at most two messages a thread
-// in flight. Once finish answers false, the later messages are dropped unfinished: those not
+// in flight. What killed runs left in the output folders below destination is removed as
+// each is first written to; destination itself is the caller's to clean. Once finish answers false, the later messages are dropped unfinished: those not
 // converted yet never are, and what the others made is removed.
 void RunMessagePipeline(PstArchive& archive, const std::filesystem::path& destination,
                         const PdfExportOptions& options, const MessagePipelineSteps& steps);

@@ -257,7 +257,6 @@ bool ExportMerged(PstArchive& archive, const fs::path& destination, const PdfExp
     return FailWith("Cannot write combined HTML. " + CannotWriteText(combinedHtml, written));
   }
   const fs::path output = destination / "combined.pdf";
-  platform::RemoveStaleAsideFiles(destination);
   PstLog("write_merged", output.c_str());
   std::string error;
   std::error_code writeError;
