@@ -345,8 +345,13 @@ void AttachmentExport::WriteAttachment(PwxAttachment& attachment, std::wstring_v
   ExportDestination::CreatedFile created =
       destination_.CreateFile(messageFolder_, utf8Name, options_.overwrite, output);
   const ExportDestination::WriteResult result = created.result;
+  row.output = output.native();
+  row.hash = hash;
   if (!created.failedFolder.empty()) {
+    // The folder's failure is the row's: noted once, as the folder's.
     writeErrors_.NoteFailed("create folder", created.failedFolder.string(), created.error);
+    row.status = AttachmentStatus::WriteFailed;
+    return;
   }
   if (result != ExportDestination::WriteResult::kFailed) {
     if (attachment.readPieces) {
@@ -356,8 +361,6 @@ void AttachmentExport::WriteAttachment(PwxAttachment& attachment, std::wstring_v
     }
     row.awaitingWrite = true;
   }
-  row.output = output.native();
-  row.hash = hash;
   if (result == ExportDestination::WriteResult::kRenamed) {
     row.status = AttachmentStatus::Renamed;
   } else {
