@@ -83,12 +83,11 @@ void CollectRecords(const HeapOnNode& heap, uint32_t hid, unsigned level, size_t
   }
 }
 
-// Whether one of `ranges` meets [low, high].
+// Whether one of `ranges`, ordered and apart, meets [low, high].
 bool RangesMeet(std::span<const NdbFile::LostNodeRange> ranges, uint64_t low, uint64_t high) {
-  for (const NdbFile::LostNodeRange& range : ranges) {
-    if (range.first <= high && range.last >= low) return true;
-  }
-  return false;
+  const auto first = std::partition_point(ranges.begin(), ranges.end(),
+                                          [low](const NdbFile::LostNodeRange& range) { return range.last < low; });
+  return first != ranges.end() && first->first <= high;
 }
 
 // CollectRecords for the keys in `ranges` alone: a child holds the keys from its own up to the

@@ -12,6 +12,12 @@ constexpr uint8_t kClientSignatureTable = 0x7C;
 constexpr size_t kTableInfoSize = 22;
 constexpr size_t kColumnSize = 8;
 
+template <typename Value>
+bool HasRepeats(std::vector<Value> values) {
+  std::sort(values.begin(), values.end());
+  return std::adjacent_find(values.begin(), values.end()) != values.end();
+}
+
 }  // namespace
 
 TableContext::TableContext(const NdbFile& file, uint64_t dataBid, uint64_t subnodeBid, unsigned codePage,
@@ -63,6 +69,14 @@ std::vector<std::pair<uint32_t, size_t>> TableContext::RowsWithIdsIn(
   for (std::span<const uint8_t> record : ReadHeapBTreeIn(heap_, rowIndexHid_, 4, dataSize, ranges)) {
     rows.emplace_back(static_cast<uint32_t>(LoadLe(&record[0], 4)), static_cast<size_t>(LoadLe(&record[4], dataSize)));
   }
+  // As in a whole read, an index that gives an id or a row twice is damaged.
+  std::vector<uint32_t> ids;
+  std::vector<size_t> positions;
+  for (const auto& [id, position] : rows) {
+    ids.push_back(id);
+    positions.push_back(position);
+  }
+  if (HasRepeats(std::move(ids)) || HasRepeats(std::move(positions))) throw FormatError("table row ids repeat");
   return rows;
 }
 
@@ -103,11 +117,7 @@ void TableContext::LoadRows(uint32_t rowsHnid, uint32_t rowIndexHid) {
     if (byPosition[i].first != i) throw FormatError("table row index has gaps or repeats");
     rowIds_.push_back(byPosition[i].second);
   }
-  if (rowIds_.size() > 1) {
-    std::vector<uint32_t> ids = rowIds_;
-    std::sort(ids.begin(), ids.end());
-    if (std::adjacent_find(ids.begin(), ids.end()) != ids.end()) throw FormatError("table row ids repeat");
-  }
+  if (HasRepeats(rowIds_)) throw FormatError("table row ids repeat");
   rowCount_ = rowIds_.size();
   if (rowCount_ == 0) return;
   rowBlocks_ = ReadHnidBlocks(file_, heap_, subnodes_, rowsHnid);
