@@ -2,10 +2,11 @@
 // listed alone, and each is counted where damaged messages are (the folder's unreadable count,
 // a "damaged" row of the export's report with the subject and date of the folder's contents
 // table, the conversion's left-out count), the library's file never opened, and those of a
-// folder whose contents table fails on their lookup by its content count; a root of either
+// folder whose contents table fails on their lookup or lists one twice by its content count; a root of either
 // index that cannot be read fails the open and the conversion with its cause.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdint>
 #include <filesystem>
 #include <memory>
@@ -204,6 +205,52 @@ TEST_F(DamagedNodeIndex, AnUnreadableRootFailsWithItsCause) {
     EXPECT_NE(std::string(GetLastEngineError()).find(c.cause), std::string::npos) << GetLastEngineError();
     EXPECT_FALSE(std::filesystem::exists(output));
   }
+}
+
+// A row index that gives a lost message twice is damaged: the message is counted once, from the
+// folder's content count, never twice from the table.
+TEST_F(DamagedNodeIndex, ARowIndexThatListsALostMessageTwiceCountsItOnce) {
+  const Folder intact = IntactFolder();
+  const ndbtest::NodeLeafFinder leafOf(*intact.file, LargeFolderBytes());
+  const uint64_t middleLeaf = leafOf(intact.messages[kFolderMessages / 2]);
+  std::set<uint32_t> lost;
+  for (const uint32_t nid : intact.messages) {
+    if (leafOf(nid) == middleLeaf) lost.insert(nid);
+  }
+  ASSERT_FALSE(lost.empty());
+  // The last lost message's record of the row index, and the next one's, of a message kept,
+  // which is given the lost message's id.
+  const uint32_t twice = *lost.rbegin();
+  const auto kept = std::upper_bound(intact.messages.begin(), intact.messages.end(), twice);
+  ASSERT_NE(kept, intact.messages.end());
+  const uint32_t folderNid = intact.file->FindNode(twice)->parentNid;
+  const ndb::NodeEntry* contentsTable = intact.file->FindNode((folderNid & ~uint32_t{0x1F}) | 0x0E);
+  ASSERT_NE(contentsTable, nullptr);
+  ndb::Bytes bytes = LargeFolderBytes();
+  ndbtest::ZeroBytes(bytes, middleLeaf, ndb::LayoutOf(intact.file->Header().format).pageSize);
+  bool repeated = false;
+  for (const ndb::BlockEntry& block : intact.file->DataLeaves(contentsTable->dataBid)) {
+    for (uint64_t at = block.offset; !repeated && at + 12 <= block.offset + block.size; ++at) {
+      if (ndb::LoadLe(&bytes[at], 4) == twice && ndb::LoadLe(&bytes[at + 8], 4) == *kept) {
+        std::copy_n(&bytes[at], 4, &bytes[at + 8]);
+        repeated = true;
+      }
+    }
+  }
+  ASSERT_TRUE(repeated);
+  std::string error;
+  const std::unique_ptr<ndb::NdbFile> file = ndb::NdbFile::Open(ndb::MemorySource(bytes), error);
+  ASSERT_NE(file, nullptr) << error;
+  const ndb::FolderContents contents(*file, folderNid);
+  EXPECT_TRUE(contents.Lost().empty());
+  EXPECT_TRUE(contents.Unreadable());
+
+  const std::filesystem::path path = Write(bytes, "row-index-repeats.pst");
+  PstArchive archive;
+  ASSERT_TRUE(archive.Open(path, error, true)) << error;
+  const int32_t folder = LargestFolder(archive);
+  EXPECT_EQ(ndbtest::ReadRows(archive, folder, false).size(), kFolderMessages - lost.size());
+  EXPECT_EQ(archive.folders[folder].unreadableMessages, static_cast<int32_t>(lost.size()));
 }
 
 }  // namespace
