@@ -2,8 +2,8 @@
 // listed alone, and each is counted where damaged messages are (the folder's unreadable count,
 // a "damaged" row of the export's report with the subject and date of the folder's contents
 // table, the conversion's left-out count), the library's file never opened, and those of a
-// folder whose contents table fails on their lookup or lists one twice by its content count; a root of either
-// index that cannot be read fails the open and the conversion with its cause.
+// folder whose contents table fails on their lookup or lists one twice by its content count;
+// a root of either index that cannot be read fails the open and the conversion with its cause.
 #include <gtest/gtest.h>
 
 #include <algorithm>
