@@ -35,7 +35,6 @@ namespace {
 
 constexpr uint64_t kSpan = 4096;
 constexpr uint64_t kHeadOffset = 32 * 1024;
-constexpr uint32_t kNodeTypeContentsTable = 0x0E;
 
 void Zero(std::fstream& copy, uint64_t offset, uint64_t size) {
   const std::vector<char> zeros(size, 0);
@@ -122,7 +121,7 @@ void Damage(const std::string& kind, const ndb::NdbFile& file, const ndb::ByteSo
   if (kind == "data") {
     ZeroSpanAround(copy, MiddleLeaf(file, messages[messages.size() / 2]->dataBid).offset);
   } else if (kind == "table") {
-    const ndb::NodeEntry* table = file.FindNode((folderNid & ~uint32_t{0x1F}) | kNodeTypeContentsTable);
+    const ndb::NodeEntry* table = file.FindNode(ndb::CompanionNid(folderNid, ndb::kNodeTypeContentsTable));
     if (!table) throw ndb::FormatError("the folder has no contents table");
     ZeroSpanAround(copy, MiddleLeaf(file, table->dataBid).offset);
   } else if (kind == "head") {

@@ -127,7 +127,8 @@ TEST_F(DamagedNodeIndex, AContentsTableWhoseRowIndexFailsOnLookupCountsFromItsCo
   }
   ASSERT_FALSE(lost.empty());
   const uint32_t folderNid = intact.file->FindNode(intact.messages.front())->parentNid;
-  const ndb::NodeEntry* contentsTable = intact.file->FindNode((folderNid & ~uint32_t{0x1F}) | 0x0E);
+  const ndb::NodeEntry* contentsTable =
+      intact.file->FindNode(ndb::CompanionNid(folderNid, ndb::kNodeTypeContentsTable));
   ASSERT_NE(contentsTable, nullptr);
   const std::vector<ndb::BlockEntry> tableBlocks = intact.file->DataLeaves(contentsTable->dataBid);
   ASSERT_GE(tableBlocks.size(), 2u);

@@ -38,14 +38,14 @@ TEST_F(DamagedNodeIndex, AFolderWhoseContentsTableIsLostCountsItsMessagesFromIts
   ASSERT_NE(intact, nullptr);
   const ndb::FormatLayout& layout = ndb::LayoutOf(intact->Header().format);
   const ndbtest::NodeLeafFinder leafOf(*intact, intactBytes);
-  const auto companion = [](uint32_t folderNid, uint32_t type) { return (folderNid & ~uint32_t{0x1F}) | type; };
   // A folder with messages whose contents table is on a leaf page apart from its own node, its
   // parent's hierarchy table and the root folder.
   const std::vector<ndb::FolderSummary> tree = ndb::ListFolderTree(*intact);
   const auto chosen = std::find_if(tree.begin(), tree.end(), [&](const ndb::FolderSummary& folder) {
-    const uint64_t contentsLeaf = leafOf(companion(folder.nid, 0x0E));
+    const uint64_t contentsLeaf = leafOf(ndb::CompanionNid(folder.nid, ndb::kNodeTypeContentsTable));
     return folder.depth > 0 && folder.messageCount > 0 && contentsLeaf != leafOf(folder.nid) &&
-           contentsLeaf != leafOf(companion(folder.parentNid, 0x0D)) && contentsLeaf != leafOf(ndb::kRootFolderNid);
+           contentsLeaf != leafOf(ndb::CompanionNid(folder.parentNid, ndb::kNodeTypeHierarchyTable)) &&
+           contentsLeaf != leafOf(ndb::kRootFolderNid);
   });
   ASSERT_NE(chosen, tree.end());
   const std::span<const ndb::NodeEntry* const> messages = intact->MessagesByFolder().MessagesOf(chosen->nid);
@@ -58,7 +58,7 @@ TEST_F(DamagedNodeIndex, AFolderWhoseContentsTableIsLostCountsItsMessagesFromIts
   };
   for (const Case c : {Case{"its contents table", false}, Case{"its contents table and its messages", true}}) {
     SCOPED_TRACE(c.name);
-    std::set<uint64_t> zeroed{leafOf(companion(chosen->nid, 0x0E))};
+    std::set<uint64_t> zeroed{leafOf(ndb::CompanionNid(chosen->nid, ndb::kNodeTypeContentsTable))};
     if (c.messagesLost) {
       for (const ndb::NodeEntry* message : messages) zeroed.insert(leafOf(message->nid));
     }

@@ -89,7 +89,7 @@ TEST_F(DamagedNodeIndex, APageNotWhatItsParentNamesCostsItsOwnMessagesOnce) {
   ASSERT_LT(copiedOver, entries);
   const uint32_t copiedOverNid = static_cast<uint32_t>(ndb::LoadLe(&intactBytes[leaf + copiedOver * entrySize], 4));
   const uint32_t folderNid = intact->FindNode(ids.front())->parentNid;
-  const ndb::NodeEntry* contentsTable = intact->FindNode((folderNid & ~uint32_t{0x1F}) | 0x0E);
+  const ndb::NodeEntry* contentsTable = intact->FindNode(ndb::CompanionNid(folderNid, ndb::kNodeTypeContentsTable));
   ASSERT_NE(contentsTable, nullptr);
   const std::optional<ndb::BlockEntry> tableBlock = intact->FindBlock(contentsTable->dataBid);
   ASSERT_TRUE(tableBlock.has_value());
