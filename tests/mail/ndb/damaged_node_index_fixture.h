@@ -28,7 +28,8 @@
 
 namespace ndbtest {
 
-// The leaf page of a mailbox's node index that lists a node, found by a descent over its bytes.
+// The leaf page of a mailbox's node index that lists a node, found by a descent over its bytes,
+// and the index's leaf pages in the order of the node ids they list.
 class NodeLeafFinder {
  public:
   // `bytes` must outlive the finder.
@@ -41,21 +42,15 @@ class NodeLeafFinder {
     return ndb::LeafPageFor(*source_, layout_, root_, ndb::kPageTypeNodeTree, nid);
   }
 
+  std::vector<uint64_t> LeavesInOrder() const {
+    return ndb::LeafPagesInOrder(*source_, layout_, root_, ndb::kPageTypeNodeTree);
+  }
+
  private:
   std::unique_ptr<ndb::ByteSource> source_;
   const ndb::FormatLayout& layout_;
   ndb::PageRef root_;
 };
-
-// The leaf pages of the node index in the order of the node ids they list.
-inline std::vector<uint64_t> NodeLeavesInOrder(const ndb::NdbFile& file, const NodeLeafFinder& leafOf) {
-  std::vector<uint64_t> leaves;
-  for (const ndb::NodeEntry& node : file.Nodes()) {
-    const uint64_t leaf = leafOf(node.nid);
-    if (leaves.empty() || leaves.back() != leaf) leaves.push_back(leaf);
-  }
-  return leaves;
-}
 
 inline void ZeroBytes(ndb::Bytes& bytes, uint64_t from, uint64_t size) {
   std::fill_n(bytes.begin() + static_cast<std::ptrdiff_t>(from), size, 0);

@@ -101,7 +101,7 @@ TEST_F(DamagedNodeIndex, LostLeavesShowEveryMessageWhoseNodeSurvivedOnce) {
   ASSERT_NE(intact, nullptr);
   const ndb::FormatLayout& layout = ndb::LayoutOf(intact->Header().format);
   const ndbtest::NodeLeafFinder leafOf(*intact, intactBytes);
-  const std::vector<uint64_t> leaves = ndbtest::NodeLeavesInOrder(*intact, leafOf);
+  const std::vector<uint64_t> leaves = leafOf.LeavesInOrder();
   std::map<uint32_t, uint64_t> leafOfMessage;
   for (const ndb::NodeEntry& node : intact->Nodes()) {
     if (ndb::NodeType(node.nid) == ndb::kNodeTypeNormalMessage) leafOfMessage[node.nid] = leafOf(node.nid);

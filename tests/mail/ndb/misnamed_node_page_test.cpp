@@ -59,7 +59,7 @@ TEST_F(DamagedNodeIndex, APageNotWhatItsParentNamesCostsItsOwnMessagesOnce) {
   }
   std::vector<uint32_t> ids;
   for (const auto& [nid, message] : messages) ids.push_back(nid);
-  const std::vector<uint64_t> leaves = ndbtest::NodeLeavesInOrder(*intact, leafOf);
+  const std::vector<uint64_t> leaves = leafOf.LeavesInOrder();
   // The damaged leaf lists e-mail and an appointment, and comes after another leaf.
   const auto onLeafOf = [&](uint64_t page) {
     std::set<uint32_t> listed;
