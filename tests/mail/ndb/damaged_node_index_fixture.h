@@ -135,6 +135,14 @@ class DamagedNodeIndex : public ::testing::Test {
     return path;
   }
 
+  // Writes a copy of `bytes` with `size` bytes zeroed at each of `offsets`; its path.
+  static std::filesystem::path WriteZeroed(const ndb::Bytes& bytes, const std::set<uint64_t>& offsets, uint64_t size,
+                                           const std::string& name) {
+    ndb::Bytes damaged = bytes;
+    for (const uint64_t offset : offsets) ZeroBytes(damaged, offset, size);
+    return Write(damaged, name);
+  }
+
   // The report of an export of the folder into a fresh destination of that name.
   static testsupport::ReportFile ExportReport(PstArchive& archive, int32_t folder, const std::string& name) {
     const std::filesystem::path destination = runtime_->path() / name;
@@ -143,10 +151,24 @@ class DamagedNodeIndex : public ::testing::Test {
     return testsupport::ReadAttachmentReport(destination);
   }
 
-  // A conversion's manifest pass over every folder of `file`, with its data in a folder of that
-  // name.
-  static testsupport::ManifestRun ConvertWithoutTheLibrary(const ndb::NdbFile& file, const std::string& dataFolder) {
-    return testsupport::WriteManifestWithoutTheLibrary(file, ndb::ListFolderTree(file), runtime_->path() / dataFolder);
+  // A conversion's manifest pass over every folder of the mailbox at `path`, with its data in a
+  // folder of that name; the file must open, and the library is never asked. The file is kept
+  // for further reads.
+  struct Conversion {
+    std::unique_ptr<ndb::NdbFile> file;
+    testsupport::ManifestRun run;
+  };
+  static Conversion ConvertWithoutTheLibrary(const std::filesystem::path& path, const std::string& dataFolder) {
+    Conversion conversion;
+    std::string error;
+    conversion.file = ndb::NdbFile::Open(path, error);
+    EXPECT_NE(conversion.file, nullptr) << error;
+    if (conversion.file == nullptr) return conversion;
+    const ndb::NdbFile& file = *conversion.file;
+    conversion.run =
+        testsupport::WriteManifestWithoutTheLibrary(file, ndb::ListFolderTree(file), runtime_->path() / dataFolder);
+    EXPECT_EQ(conversion.run.libraryAsked, 0);
+    return conversion;
   }
 
   static inline testsupport::ScratchRuntimeFolder* runtime_ = nullptr;

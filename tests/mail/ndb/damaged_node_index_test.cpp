@@ -62,9 +62,7 @@ TEST_F(DamagedNodeIndex, AnUnreadablePageCostsItsMessagesAloneAndCountsThem) {
     ASSERT_FALSE(lost.empty());
     ASSERT_FALSE(intact.file->Header().nodeTreeRoot.offset >= c.from &&
                  intact.file->Header().nodeTreeRoot.offset < c.from + c.size);
-    ndb::Bytes bytes = LargeFolderBytes();
-    ndbtest::ZeroBytes(bytes, c.from, c.size);
-    const std::filesystem::path path = Write(bytes, "damaged.pst");
+    const std::filesystem::path path = WriteZeroed(LargeFolderBytes(), {c.from}, c.size, "damaged.pst");
 
     // The rows, whole and as the window reads them, and the full messages.
     for (const bool whole : {true, false}) {
@@ -102,10 +100,7 @@ TEST_F(DamagedNodeIndex, AnUnreadablePageCostsItsMessagesAloneAndCountsThem) {
     EXPECT_EQ(archive.file, nullptr);
 
     // The conversion to PST counts them left out, and converts the rest.
-    const std::unique_ptr<ndb::NdbFile> file = ndb::NdbFile::Open(path, error);
-    ASSERT_NE(file, nullptr) << error;
-    const testsupport::ManifestRun run = ConvertWithoutTheLibrary(*file, "manifest-data");
-    EXPECT_EQ(run.libraryAsked, 0);
+    const testsupport::ManifestRun run = ConvertWithoutTheLibrary(path, "manifest-data").run;
     EXPECT_EQ(run.written, static_cast<int32_t>(kFolderMessages - lost.size()));
     EXPECT_EQ(run.leftOut.damagedMessages, static_cast<int32_t>(lost.size()));
     EXPECT_EQ(run.leftOut.damagedOtherItems, 0);
@@ -156,8 +151,6 @@ TEST_F(DamagedNodeIndex, AContentsTableWhoseRowIndexFailsOnLookupCountsFromItsCo
   }
   ASSERT_LT(rowIndexBlock, tableBlocks.size());
   const std::filesystem::path path = Write(damaged(rowIndexBlock), "row-index.pst");
-  const std::unique_ptr<ndb::NdbFile> file = ndb::NdbFile::Open(path, error);
-  ASSERT_NE(file, nullptr) << error;
 
   PstArchive archive;
   ASSERT_TRUE(archive.Open(path, error, true)) << error;
@@ -168,8 +161,7 @@ TEST_F(DamagedNodeIndex, AContentsTableWhoseRowIndexFailsOnLookupCountsFromItsCo
   EXPECT_EQ(rows.size(), kFolderMessages - lost.size());
   EXPECT_EQ(archive.folders[folder].unreadableMessages, static_cast<int32_t>(lost.size()));
 
-  const testsupport::ManifestRun run = ConvertWithoutTheLibrary(*file, "manifest-row-index");
-  EXPECT_EQ(run.libraryAsked, 0);
+  const testsupport::ManifestRun run = ConvertWithoutTheLibrary(path, "manifest-row-index").run;
   EXPECT_EQ(run.written, static_cast<int32_t>(kFolderMessages - lost.size()));
   EXPECT_EQ(run.leftOut.damagedMessages, static_cast<int32_t>(lost.size()));
 }
@@ -191,9 +183,7 @@ TEST_F(DamagedNodeIndex, AnUnreadableRootFailsWithItsCause) {
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
-    ndb::Bytes bytes = LargeFolderBytes();
-    ndbtest::ZeroBytes(bytes, c.root, layout.pageSize);
-    const std::filesystem::path path = Write(bytes, "root.pst");
+    const std::filesystem::path path = WriteZeroed(LargeFolderBytes(), {c.root}, layout.pageSize, "root.pst");
     PstArchive archive;
     std::string error;
     EXPECT_FALSE(archive.Open(path, error, true));

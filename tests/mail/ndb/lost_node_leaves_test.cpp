@@ -62,9 +62,7 @@ TEST_F(DamagedNodeIndex, AFolderWhoseContentsTableIsLostCountsItsMessagesFromIts
     if (c.messagesLost) {
       for (const ndb::NodeEntry* message : messages) zeroed.insert(leafOf(message->nid));
     }
-    ndb::Bytes bytes = intactBytes;
-    for (const uint64_t page : zeroed) ndbtest::ZeroBytes(bytes, page, layout.pageSize);
-    const std::filesystem::path path = Write(bytes, "lost-table.pst");
+    const std::filesystem::path path = WriteZeroed(intactBytes, zeroed, layout.pageSize, "lost-table.pst");
     const int32_t unlisted = c.messagesLost ? static_cast<int32_t>(messages.size()) : 0;
 
     PstArchive archive;
@@ -81,10 +79,7 @@ TEST_F(DamagedNodeIndex, AFolderWhoseContentsTableIsLostCountsItsMessagesFromIts
     EXPECT_TRUE(ExportReport(archive, folder->second, "export-lost-table").wellFormed);
     EXPECT_EQ(archive.file, nullptr);
 
-    const std::unique_ptr<ndb::NdbFile> file = ndb::NdbFile::Open(path, error);
-    ASSERT_NE(file, nullptr) << error;
-    const testsupport::ManifestRun run = ConvertWithoutTheLibrary(*file, "manifest-data");
-    EXPECT_EQ(run.libraryAsked, 0);
+    const testsupport::ManifestRun run = ConvertWithoutTheLibrary(path, "manifest-data").run;
     EXPECT_EQ(run.written + run.leftOut.damagedMessages, totalMessages);
     EXPECT_GE(run.leftOut.damagedMessages, unlisted);
     EXPECT_EQ(run.leftOut.damagedOtherItems, 0);
@@ -122,9 +117,7 @@ TEST_F(DamagedNodeIndex, LostLeavesShowEveryMessageWhoseNodeSurvivedOnce) {
       if (zeroed.count(leaf) == 0) surviving.insert(nid);
     }
     ASSERT_FALSE(surviving.empty());
-    ndb::Bytes bytes = intactBytes;
-    for (const uint64_t page : zeroed) ndbtest::ZeroBytes(bytes, page, layout.pageSize);
-    const std::filesystem::path path = Write(bytes, "lost-leaves.pst");
+    const std::filesystem::path path = WriteZeroed(intactBytes, zeroed, layout.pageSize, "lost-leaves.pst");
 
     PstArchive archive;
     std::string error;
@@ -170,14 +163,12 @@ TEST_F(DamagedNodeIndex, LostLeavesShowEveryMessageWhoseNodeSurvivedOnce) {
     }
 
     // The conversion writes every surviving message, without the library.
-    const std::unique_ptr<ndb::NdbFile> file = ndb::NdbFile::Open(path, error);
-    ASSERT_NE(file, nullptr) << error;
-    const testsupport::ManifestRun run = ConvertWithoutTheLibrary(*file, "manifest-data");
-    EXPECT_EQ(run.libraryAsked, 0);
-    EXPECT_EQ(run.written, static_cast<int32_t>(surviving.size()));
+    const Conversion conversion = ConvertWithoutTheLibrary(path, "manifest-data");
+    ASSERT_NE(conversion.file, nullptr);
+    EXPECT_EQ(conversion.run.written, static_cast<int32_t>(surviving.size()));
     // So does the collection of messages.
     std::vector<brantic::CollectedMessage> collected;
-    brantic::CollectNodeDatabaseMessages(*file, collected);
+    brantic::CollectNodeDatabaseMessages(*conversion.file, collected);
     EXPECT_EQ(collected.size(), surviving.size());
   }
 }

@@ -200,10 +200,7 @@ TEST_F(DamagedNodeIndex, APageNotWhatItsParentNamesCostsItsOwnMessagesOnce) {
     }
     EXPECT_EQ(damagedSubjects, c.listed ? lostEmailSubjects : std::set<std::string>{""});
 
-    const std::unique_ptr<ndb::NdbFile> file = ndb::NdbFile::Open(path, error);
-    ASSERT_NE(file, nullptr) << error;
-    const testsupport::ManifestRun run = ConvertWithoutTheLibrary(*file, "manifest-not-named");
-    EXPECT_EQ(run.libraryAsked, 0);
+    const testsupport::ManifestRun run = ConvertWithoutTheLibrary(path, "manifest-not-named").run;
     EXPECT_EQ(run.written, intactEmail - static_cast<int32_t>(lostEmail.size()));
     EXPECT_EQ(run.leftOut.damagedMessages, counted);
     EXPECT_EQ(run.leftOut.damagedOtherItems, c.listed ? lostAppointments : 0);
