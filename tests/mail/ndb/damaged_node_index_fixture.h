@@ -8,6 +8,7 @@
 #include <algorithm>
 #include <cstdint>
 #include <filesystem>
+#include <map>
 #include <memory>
 #include <set>
 #include <string>
@@ -51,6 +52,22 @@ class NodeLeafFinder {
   const ndb::FormatLayout& layout_;
   ndb::PageRef root_;
 };
+
+// The dates of an export report's damaged rows by their subjects, every row kept.
+inline std::multimap<std::string, std::string> DamagedRows(const testsupport::ReportFile& report) {
+  std::multimap<std::string, std::string> rows;
+  for (const testsupport::ReportRow& row : report.rows) {
+    if (row.status == "damaged") rows.emplace(row.subject, row.date);
+  }
+  return rows;
+}
+
+// The subjects of `rows`, each once.
+inline std::set<std::string> SubjectsOf(const std::multimap<std::string, std::string>& rows) {
+  std::set<std::string> subjects;
+  for (const auto& [subject, date] : rows) subjects.insert(subject);
+  return subjects;
+}
 
 inline void ZeroBytes(ndb::Bytes& bytes, uint64_t from, uint64_t size) {
   std::fill_n(bytes.begin() + static_cast<std::ptrdiff_t>(from), size, 0);

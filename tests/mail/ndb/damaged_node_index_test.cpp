@@ -8,6 +8,7 @@
 
 #include <cstdint>
 #include <filesystem>
+#include <map>
 #include <memory>
 #include <set>
 #include <string>
@@ -90,13 +91,9 @@ TEST_F(DamagedNodeIndex, AnUnreadablePageCostsItsMessagesAloneAndCountsThem) {
     ASSERT_TRUE(archive.Open(path, error, true)) << error;
     const testsupport::ReportFile report = ExportReport(archive, LargestFolder(archive), "export");
     ASSERT_TRUE(report.wellFormed);
-    std::set<std::string> damagedSubjects;
-    for (const testsupport::ReportRow& row : report.rows) {
-      if (row.status != "damaged") continue;
-      damagedSubjects.insert(row.subject);
-      EXPECT_FALSE(row.date.empty()) << row.subject;
-    }
-    EXPECT_EQ(damagedSubjects, lostSubjects);
+    const std::multimap<std::string, std::string> damaged = ndbtest::DamagedRows(report);
+    for (const auto& [subject, date] : damaged) EXPECT_FALSE(date.empty()) << subject;
+    EXPECT_EQ(ndbtest::SubjectsOf(damaged), lostSubjects);
     EXPECT_EQ(archive.file, nullptr);
 
     // The conversion to PST counts them left out, and converts the rest.

@@ -188,17 +188,15 @@ TEST_F(DamagedNodeIndex, APageNotWhatItsParentNamesCostsItsOwnMessagesOnce) {
     // A damaged row for each lost e-mail, dated as its message; none for appointments.
     const testsupport::ReportFile report = ExportReport(archive, folder, "export-not-named");
     ASSERT_TRUE(report.wellFormed);
-    std::set<std::string> damagedSubjects;
-    for (const testsupport::ReportRow& row : report.rows) {
-      if (row.status != "damaged") continue;
-      damagedSubjects.insert(row.subject);
-      if (row.subject.empty()) continue;  // the damaged appointment, which no table names
+    const std::multimap<std::string, std::string> damaged = ndbtest::DamagedRows(report);
+    for (const auto& row : damaged) {
+      if (row.first.empty()) continue;  // the damaged appointment, which no table names
       const auto message = std::find_if(messages.begin(), messages.end(),
-                                        [&](const auto& entry) { return entry.second.subject == row.subject; });
-      ASSERT_NE(message, messages.end()) << row.subject;
-      EXPECT_EQ(row.date, message->second.date) << row.subject;
+                                        [&](const auto& entry) { return entry.second.subject == row.first; });
+      ASSERT_NE(message, messages.end()) << row.first;
+      EXPECT_EQ(row.second, message->second.date) << row.first;
     }
-    EXPECT_EQ(damagedSubjects, c.listed ? lostEmailSubjects : std::set<std::string>{""});
+    EXPECT_EQ(ndbtest::SubjectsOf(damaged), c.listed ? lostEmailSubjects : std::set<std::string>{""});
 
     const testsupport::ManifestRun run = ConvertWithoutTheLibrary(path, "manifest-not-named").run;
     EXPECT_EQ(run.written, intactEmail - static_cast<int32_t>(lostEmail.size()));
