@@ -1,6 +1,6 @@
 // The fixture of the tests of a damaged node index: mailboxes the PST writer makes in a scratch
-// folder, damaged copies of them written there, the leaf page that lists a node, and a folder's
-// rows, export and conversion read back over the damage.
+// folder, damaged copies of them written there, the leaf page that lists a node or a message, and
+// a folder's rows, export and conversion read back over the damage.
 #pragma once
 
 #include <gtest/gtest.h>
@@ -52,6 +52,25 @@ class NodeLeafFinder {
   const ndb::FormatLayout& layout_;
   ndb::PageRef root_;
 };
+
+// The leaf page of the node index that lists each message of `file`, by node id.
+inline std::map<uint32_t, uint64_t> MessageLeaves(const ndb::NdbFile& file, const NodeLeafFinder& leafOf) {
+  std::map<uint32_t, uint64_t> leaves;
+  for (const ndb::NodeEntry& node : file.Nodes()) {
+    if (ndb::NodeType(node.nid) == ndb::kNodeTypeNormalMessage) leaves[node.nid] = leafOf(node.nid);
+  }
+  return leaves;
+}
+
+// The messages of `messageLeaves` whose leaf page `chosen` accepts.
+template <typename Chosen>
+std::set<uint32_t> MessagesOn(const std::map<uint32_t, uint64_t>& messageLeaves, Chosen chosen) {
+  std::set<uint32_t> messages;
+  for (const auto& [nid, leaf] : messageLeaves) {
+    if (chosen(leaf)) messages.insert(nid);
+  }
+  return messages;
+}
 
 // The dates of an export report's damaged rows by their subjects, every row kept.
 inline std::multimap<std::string, std::string> DamagedRows(const testsupport::ReportFile& report) {

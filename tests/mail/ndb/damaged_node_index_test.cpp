@@ -39,6 +39,7 @@ TEST_F(DamagedNodeIndex, AnUnreadablePageCostsItsMessagesAloneAndCountsThem) {
   const ndb::FormatLayout& layout = ndb::LayoutOf(intact.file->Header().format);
   const ndbtest::NodeLeafFinder leafOf(*intact.file, LargeFolderBytes());
   const uint64_t middleLeaf = leafOf(intact.messages[kFolderMessages / 2]);
+  const std::map<uint32_t, uint64_t> messageLeaves = ndbtest::MessageLeaves(*intact.file, leafOf);
   struct Case {
     const char* name;
     uint64_t from;
@@ -51,12 +52,10 @@ TEST_F(DamagedNodeIndex, AnUnreadablePageCostsItsMessagesAloneAndCountsThem) {
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
     // The messages listed on a page of the span; no page above the leaves lies there.
-    std::set<uint32_t> lost;
+    const std::set<uint32_t> lost =
+        ndbtest::MessagesOn(messageLeaves, [&c](uint64_t leaf) { return leaf >= c.from && leaf < c.from + c.size; });
     std::set<std::string> lostSubjects;
-    for (const uint32_t nid : intact.messages) {
-      const uint64_t leaf = leafOf(nid);
-      if (leaf < c.from || leaf >= c.from + c.size) continue;
-      lost.insert(nid);
+    for (const uint32_t nid : lost) {
       const ndb::MessageObject message(*intact.file, *intact.file->FindNode(nid));
       lostSubjects.insert(StripSubjectMarker(message.RowFields().subject));
     }
@@ -113,10 +112,8 @@ TEST_F(DamagedNodeIndex, AContentsTableWhoseRowIndexFailsOnLookupCountsFromItsCo
   const ndb::FormatLayout& layout = ndb::LayoutOf(intact.file->Header().format);
   const ndbtest::NodeLeafFinder leafOf(*intact.file, LargeFolderBytes());
   const uint64_t middleLeaf = leafOf(intact.messages[kFolderMessages / 2]);
-  std::set<uint32_t> lost;
-  for (const uint32_t nid : intact.messages) {
-    if (leafOf(nid) == middleLeaf) lost.insert(nid);
-  }
+  const std::set<uint32_t> lost = ndbtest::MessagesOn(ndbtest::MessageLeaves(*intact.file, leafOf),
+                                                      [middleLeaf](uint64_t leaf) { return leaf == middleLeaf; });
   ASSERT_FALSE(lost.empty());
   const uint32_t folderNid = intact.file->FindNode(intact.messages.front())->parentNid;
   const ndb::NodeEntry* contentsTable =

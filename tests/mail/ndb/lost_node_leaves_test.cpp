@@ -97,10 +97,7 @@ TEST_F(DamagedNodeIndex, LostLeavesShowEveryMessageWhoseNodeSurvivedOnce) {
   const ndb::FormatLayout& layout = ndb::LayoutOf(intact->Header().format);
   const ndbtest::NodeLeafFinder leafOf(*intact, intactBytes);
   const std::vector<uint64_t> leaves = leafOf.LeavesInOrder();
-  std::map<uint32_t, uint64_t> leafOfMessage;
-  for (const ndb::NodeEntry& node : intact->Nodes()) {
-    if (ndb::NodeType(node.nid) == ndb::kNodeTypeNormalMessage) leafOfMessage[node.nid] = leafOf(node.nid);
-  }
+  const std::map<uint32_t, uint64_t> leafOfMessage = ndbtest::MessageLeaves(*intact, leafOf);
   ASSERT_GT(leaves.size(), 8u);
 
   struct Case {
@@ -112,10 +109,8 @@ TEST_F(DamagedNodeIndex, LostLeavesShowEveryMessageWhoseNodeSurvivedOnce) {
     SCOPED_TRACE(c.name);
     std::set<uint64_t> zeroed;
     for (size_t leaf = c.firstZeroed; leaf < leaves.size(); leaf += c.step) zeroed.insert(leaves[leaf]);
-    std::set<uint32_t> surviving;
-    for (const auto& [nid, leaf] : leafOfMessage) {
-      if (zeroed.count(leaf) == 0) surviving.insert(nid);
-    }
+    const std::set<uint32_t> surviving =
+        ndbtest::MessagesOn(leafOfMessage, [&zeroed](uint64_t leaf) { return zeroed.count(leaf) == 0; });
     ASSERT_FALSE(surviving.empty());
     const std::filesystem::path path = WriteZeroed(intactBytes, zeroed, layout.pageSize, "lost-leaves.pst");
 

@@ -61,12 +61,9 @@ TEST_F(DamagedNodeIndex, APageNotWhatItsParentNamesCostsItsOwnMessagesOnce) {
   for (const auto& [nid, message] : messages) ids.push_back(nid);
   const std::vector<uint64_t> leaves = leafOf.LeavesInOrder();
   // The damaged leaf lists e-mail and an appointment, and comes after another leaf.
-  const auto onLeafOf = [&](uint64_t page) {
-    std::set<uint32_t> listed;
-    for (const uint32_t nid : ids) {
-      if (leafOf(nid) == page) listed.insert(nid);
-    }
-    return listed;
+  const std::map<uint32_t, uint64_t> messageLeaves = ndbtest::MessageLeaves(*intact, leafOf);
+  const auto onLeafOf = [&messageLeaves](uint64_t page) {
+    return ndbtest::MessagesOn(messageLeaves, [page](uint64_t leaf) { return leaf == page; });
   };
   const auto leafAt = std::find_if(leaves.begin() + 1, leaves.end(), [&](uint64_t page) {
     const std::set<uint32_t> listed = onLeafOf(page);
