@@ -35,13 +35,13 @@ namespace {
 
 constexpr uint64_t kSpan = 4096;
 constexpr uint64_t kHeadOffset = 32 * 1024;
-constexpr uint32_t kNodeTypeContentsTable = 0x0E;
 
-void Zero(std::fstream& copy, uint64_t offset, uint64_t size) {
-  const std::vector<char> zeros(size, 0);
+void Write(std::fstream& copy, uint64_t offset, const std::vector<char>& bytes) {
   copy.seekp(static_cast<std::streamoff>(offset));
-  copy.write(zeros.data(), static_cast<std::streamsize>(size));
+  copy.write(bytes.data(), static_cast<std::streamsize>(bytes.size()));
 }
+
+void Zero(std::fstream& copy, uint64_t offset, uint64_t size) { Write(copy, offset, std::vector<char>(size, 0)); }
 
 void ZeroSpanAround(std::fstream& copy, uint64_t offset) { Zero(copy, offset / kSpan * kSpan, kSpan); }
 
@@ -91,20 +91,10 @@ std::vector<char> ReadAt(const ndb::ByteSource& bytes, uint64_t offset, size_t s
   return read;
 }
 
-void Write(std::fstream& copy, uint64_t offset, const std::vector<char>& bytes) {
-  copy.seekp(static_cast<std::streamoff>(offset));
-  copy.write(bytes.data(), static_cast<std::streamsize>(bytes.size()));
-}
-
 // The leaf pages of the node B-tree in id order.
 std::vector<uint64_t> NodeLeafPages(const ndb::NdbFile& file, const ndb::ByteSource& bytes) {
-  std::vector<uint64_t> leaves;
-  for (const ndb::NodeEntry& node : file.Nodes()) {
-    const uint64_t leaf = ndb::LeafPageFor(bytes, ndb::LayoutOf(file.Header().format), file.Header().nodeTreeRoot,
-                                           ndb::kPageTypeNodeTree, node.nid);
-    if (leaves.empty() || leaves.back() != leaf) leaves.push_back(leaf);
-  }
-  return leaves;
+  return ndb::LeafPagesInOrder(bytes, ndb::LayoutOf(file.Header().format), file.Header().nodeTreeRoot,
+                               ndb::kPageTypeNodeTree);
 }
 
 // The leaf page of the node B-tree that lists the middle one of `messages`.
@@ -122,7 +112,7 @@ void Damage(const std::string& kind, const ndb::NdbFile& file, const ndb::ByteSo
   if (kind == "data") {
     ZeroSpanAround(copy, MiddleLeaf(file, messages[messages.size() / 2]->dataBid).offset);
   } else if (kind == "table") {
-    const ndb::NodeEntry* table = file.FindNode((folderNid & ~uint32_t{0x1F}) | kNodeTypeContentsTable);
+    const ndb::NodeEntry* table = file.FindNode(ndb::CompanionNid(folderNid, ndb::kNodeTypeContentsTable));
     if (!table) throw ndb::FormatError("the folder has no contents table");
     ZeroSpanAround(copy, MiddleLeaf(file, table->dataBid).offset);
   } else if (kind == "head") {
@@ -157,8 +147,7 @@ void Damage(const std::string& kind, const ndb::NdbFile& file, const ndb::ByteSo
     const size_t overwritten = count / 2;
     std::copy_n(page.begin() + static_cast<std::ptrdiff_t>((overwritten - 1) * entrySize), entrySize,
                 page.begin() + static_cast<std::ptrdiff_t>(overwritten * entrySize));
-    const uint32_t crc = ndb::TreePageChecksum(reinterpret_cast<const uint8_t*>(page.data()), layout);
-    for (unsigned i = 0; i < 4; ++i) page[layout.pageCrcAt + i] = static_cast<char>(crc >> (8 * i));
+    ndb::StoreTreePageChecksum(reinterpret_cast<uint8_t*>(page.data()), layout);
     Write(copy, leaf, page);
   } else if (kind == "firstleaf") {
     Zero(copy, NodeLeafPages(file, bytes).front(), layout.pageSize);

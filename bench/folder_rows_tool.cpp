@@ -17,6 +17,7 @@
 #include <string>
 #include <vector>
 
+#include "bench/folder_pages.h"
 #include "bench/largest_folder.h"
 #include "mail/archive/pst_archive.h"
 #include "shell/window/message_page_loader.h"
@@ -27,26 +28,6 @@ using Clock = std::chrono::steady_clock;
 
 double SecondsSince(Clock::time_point start) {
   return std::chrono::duration<double>(Clock::now() - start).count();
-}
-
-// Reads pages of `pageRows` positions into the archive's cache until `pages` pages were read
-// (0: all).
-bool ReadPages(PstArchive& archive, int32_t folder, int pages, int32_t pageRows, int64_t& rows) {
-  std::string errorText;
-  for (int page = 0; (pages == 0 || page < pages) && !archive.IsFolderFullyLoaded(folder); ++page) {
-    const int32_t start = archive.GetLoadedMessageCount(folder);
-    int32_t next = start;
-    std::vector<brantic::PstMessageInfo> read;
-    if (!archive.LoadMessagePage(folder, start, pageRows, next, read, errorText, true)) {
-      std::fprintf(stderr, "page failed: %s\n", errorText.c_str());
-      return false;
-    }
-    rows += static_cast<int64_t>(read.size());
-    const bool empty = read.empty();
-    archive.AppendMessagePage(folder, std::move(read), next);
-    if (next <= start && empty) break;
-  }
-  return true;
 }
 
 }  // namespace

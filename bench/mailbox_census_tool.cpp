@@ -9,6 +9,7 @@
 #include <string>
 #include <vector>
 
+#include "bench/folder_pages.h"
 #include "mail/archive/pst_archive.h"
 #include "mail/helpers/wide_text.h"
 
@@ -45,18 +46,8 @@ int main(int argc, char** argv) {
                   static_cast<long long>(met), walked ? "" : (" (" + errorText + ")").c_str());
       continue;
     }
-    while (!archive.IsFolderFullyLoaded(folder)) {
-      const int32_t start = archive.GetLoadedMessageCount(folder);
-      int32_t next = start;
-      std::vector<brantic::PstMessageInfo> page;
-      if (!archive.LoadMessagePage(folder, start, 100, next, page, errorText, true)) {
-        std::fprintf(stderr, "page failed: %s\n", errorText.c_str());
-        break;
-      }
-      const bool empty = page.empty();
-      archive.AppendMessagePage(folder, std::move(page), next);
-      if (next <= start && empty) break;
-    }
+    int64_t read = 0;  // the rows are counted from the folder's indices below
+    ReadPages(archive, folder, 0, 100, read);
     const std::vector<int32_t> indices = archive.GetFolderMessageIndices(folder);
     for (const int32_t index : indices) ++shown[archive.messages[static_cast<size_t>(index)].identifier];
     const PstFolderInfo& info = archive.folders[static_cast<size_t>(folder)];

@@ -14,11 +14,7 @@
 namespace ndb {
 namespace {
 
-constexpr uint32_t kNodeTypeHierarchyTable = 0x0D;
-constexpr uint32_t kNodeTypeContentsTable = 0x0E;
 constexpr uint16_t kPropertyContentCount = 0x3602;
-
-uint32_t CompanionNid(uint32_t folderNid, uint32_t nodeType) { return (folderNid & ~uint32_t{0x1F}) | nodeType; }
 
 // The content counts a hierarchy table gives its folders, by node id.
 std::vector<std::pair<uint32_t, uint32_t>> ContentCounts(const NdbFile& file, const NodeEntry& hierarchy) {

@@ -69,6 +69,13 @@ struct SubnodeEntry {
 constexpr uint32_t NodeType(uint32_t nid) { return nid & 0x1F; }
 constexpr uint32_t kNodeTypeNormalFolder = 0x02;
 constexpr uint32_t kNodeTypeNormalMessage = 0x04;
+constexpr uint32_t kNodeTypeHierarchyTable = 0x0D;
+constexpr uint32_t kNodeTypeContentsTable = 0x0E;
+
+// The node of `nodeType` that belongs with a folder: its hierarchy or contents table.
+constexpr uint32_t CompanionNid(uint32_t folderNid, uint32_t nodeType) {
+  return (folderNid & ~uint32_t{0x1F}) | nodeType;
+}
 
 // Block types of a data tree's and a subnode tree's inner blocks.
 constexpr uint8_t kBlockTypeData = 0x01;

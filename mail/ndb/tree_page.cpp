@@ -64,4 +64,37 @@ uint64_t LeafPageFor(const ByteSource& source, const FormatLayout& layout, const
   throw FormatError("B-tree too deep");
 }
 
+namespace {
+
+// Appends the leaf pages below the page at `ref`, expected at `level` (-1: any, for a root), in
+// key order; each level down is one less, so the descent ends.
+void AppendLeafPages(const ByteSource& source, const FormatLayout& layout, const PageRef& ref, uint8_t pageType,
+                     int level, std::vector<uint64_t>& leaves) {
+  TreePage page;
+  ReadTreePage(source, layout, ref, pageType, level, page);
+  if (page.level == 0) {
+    leaves.push_back(ref.offset);
+    return;
+  }
+  for (unsigned child = 0; child < page.count; ++child) {
+    const uint8_t* entry = page.Entry(child);
+    const PageRef childRef{LoadLe(entry + layout.width, layout.width), LoadLe(entry + 2 * layout.width, layout.width)};
+    AppendLeafPages(source, layout, childRef, pageType, page.level - 1, leaves);
+  }
+}
+
+}  // namespace
+
+std::vector<uint64_t> LeafPagesInOrder(const ByteSource& source, const FormatLayout& layout, const PageRef& root,
+                                       uint8_t pageType) {
+  std::vector<uint64_t> leaves;
+  AppendLeafPages(source, layout, root, pageType, -1, leaves);
+  return leaves;
+}
+
+void StoreTreePageChecksum(uint8_t* page, const FormatLayout& layout) {
+  const uint32_t crc = TreePageChecksum(page, layout);
+  for (unsigned i = 0; i < 4; ++i) page[layout.pageCrcAt + i] = static_cast<uint8_t>(crc >> (8 * i));
+}
+
 }  // namespace ndb

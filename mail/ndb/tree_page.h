@@ -3,6 +3,7 @@
 
 #include <array>
 #include <cstdint>
+#include <vector>
 
 #include "mail/ndb/byte_source.h"
 #include "mail/ndb/format_layout.h"
@@ -35,5 +36,13 @@ void ReadTreePage(const ByteSource& source, const FormatLayout& layout, const Pa
 // descent; raises FormatError as ReadTreePage does.
 uint64_t LeafPageFor(const ByteSource& source, const FormatLayout& layout, const PageRef& root, uint8_t pageType,
                      uint64_t key);
+
+// The offsets of the leaf pages below `root` in the order of their keys; raises FormatError as
+// ReadTreePage does.
+std::vector<uint64_t> LeafPagesInOrder(const ByteSource& source, const FormatLayout& layout, const PageRef& root,
+                                       uint8_t pageType);
+
+// Writes into a page of `layout` the checksum of its bytes, as a page changed in place must carry.
+void StoreTreePageChecksum(uint8_t* page, const FormatLayout& layout);
 
 }  // namespace ndb

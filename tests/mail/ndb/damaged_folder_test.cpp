@@ -36,7 +36,6 @@ using testsupport::ManifestRun;
 using testsupport::WriteManifestWithoutTheLibrary;
 
 constexpr uint64_t kSpan = 4096;
-constexpr uint32_t kNodeTypeContentsTable = 0x0E;
 // Unicode block B-tree pages: 512 bytes, the level at 491, the page type twice at 496.
 constexpr uint64_t kPageSize = 512;
 constexpr uint64_t kPageLevelAt = 491;
@@ -206,7 +205,8 @@ TEST_F(DamagedFolder, ADamagedBlockLosesOnlyItsMessages) {
        1},
       {"contents table",
        [](const ndb::NdbFile& file, const ndb::Bytes&, Nodes nodes, Damage& damage) {
-         const ndb::NodeEntry* table = file.FindNode((nodes[0]->parentNid & ~uint32_t{0x1F}) | kNodeTypeContentsTable);
+         const ndb::NodeEntry* table =
+             file.FindNode(ndb::CompanionNid(nodes[0]->parentNid, ndb::kNodeTypeContentsTable));
          ASSERT_NE(table, nullptr);
          // The middle block of its rows, zeroed alone.
          const std::vector<std::pair<uint64_t, uint64_t>> blocks = MessageBlocks(file, *table);

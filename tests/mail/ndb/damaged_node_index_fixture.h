@@ -1,6 +1,6 @@
 // The fixture of the tests of a damaged node index: mailboxes the PST writer makes in a scratch
-// folder, damaged copies of them written there, the leaf page that lists a node, and a folder's
-// rows, export and conversion read back over the damage.
+// folder, damaged copies of them written there, the leaf page that lists a node or a message, and
+// a folder's rows, export and conversion read back over the damage.
 #pragma once
 
 #include <gtest/gtest.h>
@@ -8,6 +8,7 @@
 #include <algorithm>
 #include <cstdint>
 #include <filesystem>
+#include <map>
 #include <memory>
 #include <set>
 #include <string>
@@ -28,7 +29,8 @@
 
 namespace ndbtest {
 
-// The leaf page of a mailbox's node index that lists a node, found by a descent over its bytes.
+// The leaf page of a mailbox's node index that lists a node, found by a descent over its bytes,
+// and the index's leaf pages in the order of the node ids they list.
 class NodeLeafFinder {
  public:
   // `bytes` must outlive the finder.
@@ -41,20 +43,49 @@ class NodeLeafFinder {
     return ndb::LeafPageFor(*source_, layout_, root_, ndb::kPageTypeNodeTree, nid);
   }
 
+  std::vector<uint64_t> LeavesInOrder() const {
+    return ndb::LeafPagesInOrder(*source_, layout_, root_, ndb::kPageTypeNodeTree);
+  }
+
  private:
   std::unique_ptr<ndb::ByteSource> source_;
   const ndb::FormatLayout& layout_;
   ndb::PageRef root_;
 };
 
-// The leaf pages of the node index in the order of the node ids they list.
-inline std::vector<uint64_t> NodeLeavesInOrder(const ndb::NdbFile& file, const NodeLeafFinder& leafOf) {
-  std::vector<uint64_t> leaves;
+// The leaf page of the node index that lists each message of `file`, by node id.
+inline std::map<uint32_t, uint64_t> MessageLeaves(const ndb::NdbFile& file, const NodeLeafFinder& leafOf) {
+  std::map<uint32_t, uint64_t> leaves;
   for (const ndb::NodeEntry& node : file.Nodes()) {
-    const uint64_t leaf = leafOf(node.nid);
-    if (leaves.empty() || leaves.back() != leaf) leaves.push_back(leaf);
+    if (ndb::NodeType(node.nid) == ndb::kNodeTypeNormalMessage) leaves[node.nid] = leafOf(node.nid);
   }
   return leaves;
+}
+
+// The messages of `messageLeaves` whose leaf page `chosen` accepts.
+template <typename Chosen>
+std::set<uint32_t> MessagesOn(const std::map<uint32_t, uint64_t>& messageLeaves, Chosen chosen) {
+  std::set<uint32_t> messages;
+  for (const auto& [nid, leaf] : messageLeaves) {
+    if (chosen(leaf)) messages.insert(nid);
+  }
+  return messages;
+}
+
+// The dates of an export report's damaged rows by their subjects, every row kept.
+inline std::multimap<std::string, std::string> DamagedRows(const testsupport::ReportFile& report) {
+  std::multimap<std::string, std::string> rows;
+  for (const testsupport::ReportRow& row : report.rows) {
+    if (row.status == "damaged") rows.emplace(row.subject, row.date);
+  }
+  return rows;
+}
+
+// The subjects of `rows`, each once.
+inline std::set<std::string> SubjectsOf(const std::multimap<std::string, std::string>& rows) {
+  std::set<std::string> subjects;
+  for (const auto& [subject, date] : rows) subjects.insert(subject);
+  return subjects;
 }
 
 inline void ZeroBytes(ndb::Bytes& bytes, uint64_t from, uint64_t size) {
@@ -140,6 +171,14 @@ class DamagedNodeIndex : public ::testing::Test {
     return path;
   }
 
+  // Writes a copy of `bytes` with `size` bytes zeroed at each of `offsets`; its path.
+  static std::filesystem::path WriteZeroed(const ndb::Bytes& bytes, const std::set<uint64_t>& offsets, uint64_t size,
+                                           const std::string& name) {
+    ndb::Bytes damaged = bytes;
+    for (const uint64_t offset : offsets) ZeroBytes(damaged, offset, size);
+    return Write(damaged, name);
+  }
+
   // The report of an export of the folder into a fresh destination of that name.
   static testsupport::ReportFile ExportReport(PstArchive& archive, int32_t folder, const std::string& name) {
     const std::filesystem::path destination = runtime_->path() / name;
@@ -148,10 +187,24 @@ class DamagedNodeIndex : public ::testing::Test {
     return testsupport::ReadAttachmentReport(destination);
   }
 
-  // A conversion's manifest pass over every folder of `file`, with its data in a folder of that
-  // name.
-  static testsupport::ManifestRun ConvertWithoutTheLibrary(const ndb::NdbFile& file, const std::string& dataFolder) {
-    return testsupport::WriteManifestWithoutTheLibrary(file, ndb::ListFolderTree(file), runtime_->path() / dataFolder);
+  // A conversion's manifest pass over every folder of the mailbox at `path`, with its data in a
+  // folder of that name; the file must open, and the library is never asked. The file is kept
+  // for further reads.
+  struct Conversion {
+    std::unique_ptr<ndb::NdbFile> file;
+    testsupport::ManifestRun run;
+  };
+  static Conversion ConvertWithoutTheLibrary(const std::filesystem::path& path, const std::string& dataFolder) {
+    Conversion conversion;
+    std::string error;
+    conversion.file = ndb::NdbFile::Open(path, error);
+    EXPECT_NE(conversion.file, nullptr) << error;
+    if (conversion.file == nullptr) return conversion;
+    const ndb::NdbFile& file = *conversion.file;
+    conversion.run =
+        testsupport::WriteManifestWithoutTheLibrary(file, ndb::ListFolderTree(file), runtime_->path() / dataFolder);
+    EXPECT_EQ(conversion.run.libraryAsked, 0);
+    return conversion;
   }
 
   static inline testsupport::ScratchRuntimeFolder* runtime_ = nullptr;

@@ -9,6 +9,7 @@
 #include <algorithm>
 #include <cstdint>
 #include <filesystem>
+#include <map>
 #include <memory>
 #include <set>
 #include <string>
@@ -39,6 +40,7 @@ TEST_F(DamagedNodeIndex, AnUnreadablePageCostsItsMessagesAloneAndCountsThem) {
   const ndb::FormatLayout& layout = ndb::LayoutOf(intact.file->Header().format);
   const ndbtest::NodeLeafFinder leafOf(*intact.file, LargeFolderBytes());
   const uint64_t middleLeaf = leafOf(intact.messages[kFolderMessages / 2]);
+  const std::map<uint32_t, uint64_t> messageLeaves = ndbtest::MessageLeaves(*intact.file, leafOf);
   struct Case {
     const char* name;
     uint64_t from;
@@ -51,21 +53,17 @@ TEST_F(DamagedNodeIndex, AnUnreadablePageCostsItsMessagesAloneAndCountsThem) {
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
     // The messages listed on a page of the span; no page above the leaves lies there.
-    std::set<uint32_t> lost;
+    const std::set<uint32_t> lost =
+        ndbtest::MessagesOn(messageLeaves, [&c](uint64_t leaf) { return leaf >= c.from && leaf < c.from + c.size; });
     std::set<std::string> lostSubjects;
-    for (const uint32_t nid : intact.messages) {
-      const uint64_t leaf = leafOf(nid);
-      if (leaf < c.from || leaf >= c.from + c.size) continue;
-      lost.insert(nid);
+    for (const uint32_t nid : lost) {
       const ndb::MessageObject message(*intact.file, *intact.file->FindNode(nid));
       lostSubjects.insert(StripSubjectMarker(message.RowFields().subject));
     }
     ASSERT_FALSE(lost.empty());
     ASSERT_FALSE(intact.file->Header().nodeTreeRoot.offset >= c.from &&
                  intact.file->Header().nodeTreeRoot.offset < c.from + c.size);
-    ndb::Bytes bytes = LargeFolderBytes();
-    ndbtest::ZeroBytes(bytes, c.from, c.size);
-    const std::filesystem::path path = Write(bytes, "damaged.pst");
+    const std::filesystem::path path = WriteZeroed(LargeFolderBytes(), {c.from}, c.size, "damaged.pst");
 
     // The rows, whole and as the window reads them, and the full messages.
     for (const bool whole : {true, false}) {
@@ -93,20 +91,13 @@ TEST_F(DamagedNodeIndex, AnUnreadablePageCostsItsMessagesAloneAndCountsThem) {
     ASSERT_TRUE(archive.Open(path, error, true)) << error;
     const testsupport::ReportFile report = ExportReport(archive, LargestFolder(archive), "export");
     ASSERT_TRUE(report.wellFormed);
-    std::set<std::string> damagedSubjects;
-    for (const testsupport::ReportRow& row : report.rows) {
-      if (row.status != "damaged") continue;
-      damagedSubjects.insert(row.subject);
-      EXPECT_FALSE(row.date.empty()) << row.subject;
-    }
-    EXPECT_EQ(damagedSubjects, lostSubjects);
+    const std::multimap<std::string, std::string> damaged = ndbtest::DamagedRows(report);
+    for (const auto& [subject, date] : damaged) EXPECT_FALSE(date.empty()) << subject;
+    EXPECT_EQ(ndbtest::SubjectsOf(damaged), lostSubjects);
     EXPECT_EQ(archive.file, nullptr);
 
     // The conversion to PST counts them left out, and converts the rest.
-    const std::unique_ptr<ndb::NdbFile> file = ndb::NdbFile::Open(path, error);
-    ASSERT_NE(file, nullptr) << error;
-    const testsupport::ManifestRun run = ConvertWithoutTheLibrary(*file, "manifest-data");
-    EXPECT_EQ(run.libraryAsked, 0);
+    const testsupport::ManifestRun run = ConvertWithoutTheLibrary(path, "manifest-data").run;
     EXPECT_EQ(run.written, static_cast<int32_t>(kFolderMessages - lost.size()));
     EXPECT_EQ(run.leftOut.damagedMessages, static_cast<int32_t>(lost.size()));
     EXPECT_EQ(run.leftOut.damagedOtherItems, 0);
@@ -122,13 +113,12 @@ TEST_F(DamagedNodeIndex, AContentsTableWhoseRowIndexFailsOnLookupCountsFromItsCo
   const ndb::FormatLayout& layout = ndb::LayoutOf(intact.file->Header().format);
   const ndbtest::NodeLeafFinder leafOf(*intact.file, LargeFolderBytes());
   const uint64_t middleLeaf = leafOf(intact.messages[kFolderMessages / 2]);
-  std::set<uint32_t> lost;
-  for (const uint32_t nid : intact.messages) {
-    if (leafOf(nid) == middleLeaf) lost.insert(nid);
-  }
+  const std::set<uint32_t> lost = ndbtest::MessagesOn(ndbtest::MessageLeaves(*intact.file, leafOf),
+                                                      [middleLeaf](uint64_t leaf) { return leaf == middleLeaf; });
   ASSERT_FALSE(lost.empty());
   const uint32_t folderNid = intact.file->FindNode(intact.messages.front())->parentNid;
-  const ndb::NodeEntry* contentsTable = intact.file->FindNode((folderNid & ~uint32_t{0x1F}) | 0x0E);
+  const ndb::NodeEntry* contentsTable =
+      intact.file->FindNode(ndb::CompanionNid(folderNid, ndb::kNodeTypeContentsTable));
   ASSERT_NE(contentsTable, nullptr);
   const std::vector<ndb::BlockEntry> tableBlocks = intact.file->DataLeaves(contentsTable->dataBid);
   ASSERT_GE(tableBlocks.size(), 2u);
@@ -156,8 +146,6 @@ TEST_F(DamagedNodeIndex, AContentsTableWhoseRowIndexFailsOnLookupCountsFromItsCo
   }
   ASSERT_LT(rowIndexBlock, tableBlocks.size());
   const std::filesystem::path path = Write(damaged(rowIndexBlock), "row-index.pst");
-  const std::unique_ptr<ndb::NdbFile> file = ndb::NdbFile::Open(path, error);
-  ASSERT_NE(file, nullptr) << error;
 
   PstArchive archive;
   ASSERT_TRUE(archive.Open(path, error, true)) << error;
@@ -168,8 +156,7 @@ TEST_F(DamagedNodeIndex, AContentsTableWhoseRowIndexFailsOnLookupCountsFromItsCo
   EXPECT_EQ(rows.size(), kFolderMessages - lost.size());
   EXPECT_EQ(archive.folders[folder].unreadableMessages, static_cast<int32_t>(lost.size()));
 
-  const testsupport::ManifestRun run = ConvertWithoutTheLibrary(*file, "manifest-row-index");
-  EXPECT_EQ(run.libraryAsked, 0);
+  const testsupport::ManifestRun run = ConvertWithoutTheLibrary(path, "manifest-row-index").run;
   EXPECT_EQ(run.written, static_cast<int32_t>(kFolderMessages - lost.size()));
   EXPECT_EQ(run.leftOut.damagedMessages, static_cast<int32_t>(lost.size()));
 }
@@ -191,9 +178,7 @@ TEST_F(DamagedNodeIndex, AnUnreadableRootFailsWithItsCause) {
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
-    ndb::Bytes bytes = LargeFolderBytes();
-    ndbtest::ZeroBytes(bytes, c.root, layout.pageSize);
-    const std::filesystem::path path = Write(bytes, "root.pst");
+    const std::filesystem::path path = WriteZeroed(LargeFolderBytes(), {c.root}, layout.pageSize, "root.pst");
     PstArchive archive;
     std::string error;
     EXPECT_FALSE(archive.Open(path, error, true));

@@ -38,14 +38,14 @@ TEST_F(DamagedNodeIndex, AFolderWhoseContentsTableIsLostCountsItsMessagesFromIts
   ASSERT_NE(intact, nullptr);
   const ndb::FormatLayout& layout = ndb::LayoutOf(intact->Header().format);
   const ndbtest::NodeLeafFinder leafOf(*intact, intactBytes);
-  const auto companion = [](uint32_t folderNid, uint32_t type) { return (folderNid & ~uint32_t{0x1F}) | type; };
   // A folder with messages whose contents table is on a leaf page apart from its own node, its
   // parent's hierarchy table and the root folder.
   const std::vector<ndb::FolderSummary> tree = ndb::ListFolderTree(*intact);
   const auto chosen = std::find_if(tree.begin(), tree.end(), [&](const ndb::FolderSummary& folder) {
-    const uint64_t contentsLeaf = leafOf(companion(folder.nid, 0x0E));
+    const uint64_t contentsLeaf = leafOf(ndb::CompanionNid(folder.nid, ndb::kNodeTypeContentsTable));
     return folder.depth > 0 && folder.messageCount > 0 && contentsLeaf != leafOf(folder.nid) &&
-           contentsLeaf != leafOf(companion(folder.parentNid, 0x0D)) && contentsLeaf != leafOf(ndb::kRootFolderNid);
+           contentsLeaf != leafOf(ndb::CompanionNid(folder.parentNid, ndb::kNodeTypeHierarchyTable)) &&
+           contentsLeaf != leafOf(ndb::kRootFolderNid);
   });
   ASSERT_NE(chosen, tree.end());
   const std::span<const ndb::NodeEntry* const> messages = intact->MessagesByFolder().MessagesOf(chosen->nid);
@@ -58,13 +58,11 @@ TEST_F(DamagedNodeIndex, AFolderWhoseContentsTableIsLostCountsItsMessagesFromIts
   };
   for (const Case c : {Case{"its contents table", false}, Case{"its contents table and its messages", true}}) {
     SCOPED_TRACE(c.name);
-    std::set<uint64_t> zeroed{leafOf(companion(chosen->nid, 0x0E))};
+    std::set<uint64_t> zeroed{leafOf(ndb::CompanionNid(chosen->nid, ndb::kNodeTypeContentsTable))};
     if (c.messagesLost) {
       for (const ndb::NodeEntry* message : messages) zeroed.insert(leafOf(message->nid));
     }
-    ndb::Bytes bytes = intactBytes;
-    for (const uint64_t page : zeroed) ndbtest::ZeroBytes(bytes, page, layout.pageSize);
-    const std::filesystem::path path = Write(bytes, "lost-table.pst");
+    const std::filesystem::path path = WriteZeroed(intactBytes, zeroed, layout.pageSize, "lost-table.pst");
     const int32_t unlisted = c.messagesLost ? static_cast<int32_t>(messages.size()) : 0;
 
     PstArchive archive;
@@ -81,10 +79,7 @@ TEST_F(DamagedNodeIndex, AFolderWhoseContentsTableIsLostCountsItsMessagesFromIts
     EXPECT_TRUE(ExportReport(archive, folder->second, "export-lost-table").wellFormed);
     EXPECT_EQ(archive.file, nullptr);
 
-    const std::unique_ptr<ndb::NdbFile> file = ndb::NdbFile::Open(path, error);
-    ASSERT_NE(file, nullptr) << error;
-    const testsupport::ManifestRun run = ConvertWithoutTheLibrary(*file, "manifest-data");
-    EXPECT_EQ(run.libraryAsked, 0);
+    const testsupport::ManifestRun run = ConvertWithoutTheLibrary(path, "manifest-data").run;
     EXPECT_EQ(run.written + run.leftOut.damagedMessages, totalMessages);
     EXPECT_GE(run.leftOut.damagedMessages, unlisted);
     EXPECT_EQ(run.leftOut.damagedOtherItems, 0);
@@ -101,11 +96,8 @@ TEST_F(DamagedNodeIndex, LostLeavesShowEveryMessageWhoseNodeSurvivedOnce) {
   ASSERT_NE(intact, nullptr);
   const ndb::FormatLayout& layout = ndb::LayoutOf(intact->Header().format);
   const ndbtest::NodeLeafFinder leafOf(*intact, intactBytes);
-  const std::vector<uint64_t> leaves = ndbtest::NodeLeavesInOrder(*intact, leafOf);
-  std::map<uint32_t, uint64_t> leafOfMessage;
-  for (const ndb::NodeEntry& node : intact->Nodes()) {
-    if (ndb::NodeType(node.nid) == ndb::kNodeTypeNormalMessage) leafOfMessage[node.nid] = leafOf(node.nid);
-  }
+  const std::vector<uint64_t> leaves = leafOf.LeavesInOrder();
+  const std::map<uint32_t, uint64_t> leafOfMessage = ndbtest::MessageLeaves(*intact, leafOf);
   ASSERT_GT(leaves.size(), 8u);
 
   struct Case {
@@ -117,14 +109,10 @@ TEST_F(DamagedNodeIndex, LostLeavesShowEveryMessageWhoseNodeSurvivedOnce) {
     SCOPED_TRACE(c.name);
     std::set<uint64_t> zeroed;
     for (size_t leaf = c.firstZeroed; leaf < leaves.size(); leaf += c.step) zeroed.insert(leaves[leaf]);
-    std::set<uint32_t> surviving;
-    for (const auto& [nid, leaf] : leafOfMessage) {
-      if (zeroed.count(leaf) == 0) surviving.insert(nid);
-    }
+    const std::set<uint32_t> surviving =
+        ndbtest::MessagesOn(leafOfMessage, [&zeroed](uint64_t leaf) { return zeroed.count(leaf) == 0; });
     ASSERT_FALSE(surviving.empty());
-    ndb::Bytes bytes = intactBytes;
-    for (const uint64_t page : zeroed) ndbtest::ZeroBytes(bytes, page, layout.pageSize);
-    const std::filesystem::path path = Write(bytes, "lost-leaves.pst");
+    const std::filesystem::path path = WriteZeroed(intactBytes, zeroed, layout.pageSize, "lost-leaves.pst");
 
     PstArchive archive;
     std::string error;
@@ -170,14 +158,12 @@ TEST_F(DamagedNodeIndex, LostLeavesShowEveryMessageWhoseNodeSurvivedOnce) {
     }
 
     // The conversion writes every surviving message, without the library.
-    const std::unique_ptr<ndb::NdbFile> file = ndb::NdbFile::Open(path, error);
-    ASSERT_NE(file, nullptr) << error;
-    const testsupport::ManifestRun run = ConvertWithoutTheLibrary(*file, "manifest-data");
-    EXPECT_EQ(run.libraryAsked, 0);
-    EXPECT_EQ(run.written, static_cast<int32_t>(surviving.size()));
+    const Conversion conversion = ConvertWithoutTheLibrary(path, "manifest-data");
+    ASSERT_NE(conversion.file, nullptr);
+    EXPECT_EQ(conversion.run.written, static_cast<int32_t>(surviving.size()));
     // So does the collection of messages.
     std::vector<brantic::CollectedMessage> collected;
-    brantic::CollectNodeDatabaseMessages(*file, collected);
+    brantic::CollectNodeDatabaseMessages(*conversion.file, collected);
     EXPECT_EQ(collected.size(), surviving.size());
   }
 }

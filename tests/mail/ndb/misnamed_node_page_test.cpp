@@ -59,14 +59,11 @@ TEST_F(DamagedNodeIndex, APageNotWhatItsParentNamesCostsItsOwnMessagesOnce) {
   }
   std::vector<uint32_t> ids;
   for (const auto& [nid, message] : messages) ids.push_back(nid);
-  const std::vector<uint64_t> leaves = ndbtest::NodeLeavesInOrder(*intact, leafOf);
+  const std::vector<uint64_t> leaves = leafOf.LeavesInOrder();
   // The damaged leaf lists e-mail and an appointment, and comes after another leaf.
-  const auto onLeafOf = [&](uint64_t page) {
-    std::set<uint32_t> listed;
-    for (const uint32_t nid : ids) {
-      if (leafOf(nid) == page) listed.insert(nid);
-    }
-    return listed;
+  const std::map<uint32_t, uint64_t> messageLeaves = ndbtest::MessageLeaves(*intact, leafOf);
+  const auto onLeafOf = [&messageLeaves](uint64_t page) {
+    return ndbtest::MessagesOn(messageLeaves, [page](uint64_t leaf) { return leaf == page; });
   };
   const auto leafAt = std::find_if(leaves.begin() + 1, leaves.end(), [&](uint64_t page) {
     const std::set<uint32_t> listed = onLeafOf(page);
@@ -89,7 +86,7 @@ TEST_F(DamagedNodeIndex, APageNotWhatItsParentNamesCostsItsOwnMessagesOnce) {
   ASSERT_LT(copiedOver, entries);
   const uint32_t copiedOverNid = static_cast<uint32_t>(ndb::LoadLe(&intactBytes[leaf + copiedOver * entrySize], 4));
   const uint32_t folderNid = intact->FindNode(ids.front())->parentNid;
-  const ndb::NodeEntry* contentsTable = intact->FindNode((folderNid & ~uint32_t{0x1F}) | 0x0E);
+  const ndb::NodeEntry* contentsTable = intact->FindNode(ndb::CompanionNid(folderNid, ndb::kNodeTypeContentsTable));
   ASSERT_NE(contentsTable, nullptr);
   const std::optional<ndb::BlockEntry> tableBlock = intact->FindBlock(contentsTable->dataBid);
   ASSERT_TRUE(tableBlock.has_value());
@@ -188,22 +185,17 @@ TEST_F(DamagedNodeIndex, APageNotWhatItsParentNamesCostsItsOwnMessagesOnce) {
     // A damaged row for each lost e-mail, dated as its message; none for appointments.
     const testsupport::ReportFile report = ExportReport(archive, folder, "export-not-named");
     ASSERT_TRUE(report.wellFormed);
-    std::set<std::string> damagedSubjects;
-    for (const testsupport::ReportRow& row : report.rows) {
-      if (row.status != "damaged") continue;
-      damagedSubjects.insert(row.subject);
-      if (row.subject.empty()) continue;  // the damaged appointment, which no table names
+    const std::multimap<std::string, std::string> damaged = ndbtest::DamagedRows(report);
+    for (const auto& row : damaged) {
+      if (row.first.empty()) continue;  // the damaged appointment, which no table names
       const auto message = std::find_if(messages.begin(), messages.end(),
-                                        [&](const auto& entry) { return entry.second.subject == row.subject; });
-      ASSERT_NE(message, messages.end()) << row.subject;
-      EXPECT_EQ(row.date, message->second.date) << row.subject;
+                                        [&](const auto& entry) { return entry.second.subject == row.first; });
+      ASSERT_NE(message, messages.end()) << row.first;
+      EXPECT_EQ(row.second, message->second.date) << row.first;
     }
-    EXPECT_EQ(damagedSubjects, c.listed ? lostEmailSubjects : std::set<std::string>{""});
+    EXPECT_EQ(ndbtest::SubjectsOf(damaged), c.listed ? lostEmailSubjects : std::set<std::string>{""});
 
-    const std::unique_ptr<ndb::NdbFile> file = ndb::NdbFile::Open(path, error);
-    ASSERT_NE(file, nullptr) << error;
-    const testsupport::ManifestRun run = ConvertWithoutTheLibrary(*file, "manifest-not-named");
-    EXPECT_EQ(run.libraryAsked, 0);
+    const testsupport::ManifestRun run = ConvertWithoutTheLibrary(path, "manifest-not-named").run;
     EXPECT_EQ(run.written, intactEmail - static_cast<int32_t>(lostEmail.size()));
     EXPECT_EQ(run.leftOut.damagedMessages, counted);
     EXPECT_EQ(run.leftOut.damagedOtherItems, c.listed ? lostAppointments : 0);

@@ -10,8 +10,7 @@ namespace ndbtest {
 
 inline void SealTreePage(uint8_t* page, const ndb::FormatLayout& layout, uint64_t bid) {
   for (unsigned i = 0; i < layout.width; ++i) page[layout.pageBidAt + i] = static_cast<uint8_t>(bid >> (8 * i));
-  const uint32_t crc = ndb::TreePageChecksum(page, layout);
-  for (unsigned i = 0; i < 4; ++i) page[layout.pageCrcAt + i] = static_cast<uint8_t>(crc >> (8 * i));
+  ndb::StoreTreePageChecksum(page, layout);
 }
 
 // The block id the page at `offset` of `file` carries.
