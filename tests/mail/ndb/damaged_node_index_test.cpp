@@ -198,10 +198,8 @@ TEST_F(DamagedNodeIndex, ARowIndexThatListsALostMessageTwiceCountsItOnce) {
   const Folder intact = IntactFolder();
   const ndbtest::NodeLeafFinder leafOf(*intact.file, LargeFolderBytes());
   const uint64_t middleLeaf = leafOf(intact.messages[kFolderMessages / 2]);
-  std::set<uint32_t> lost;
-  for (const uint32_t nid : intact.messages) {
-    if (leafOf(nid) == middleLeaf) lost.insert(nid);
-  }
+  const std::set<uint32_t> lost = ndbtest::MessagesOn(ndbtest::MessageLeaves(*intact.file, leafOf),
+                                                      [middleLeaf](uint64_t leaf) { return leaf == middleLeaf; });
   ASSERT_FALSE(lost.empty());
   // The last lost message's record of the row index, and the next one's, of a message kept,
   // which is given the lost message's id.
@@ -209,7 +207,8 @@ TEST_F(DamagedNodeIndex, ARowIndexThatListsALostMessageTwiceCountsItOnce) {
   const auto kept = std::upper_bound(intact.messages.begin(), intact.messages.end(), twice);
   ASSERT_NE(kept, intact.messages.end());
   const uint32_t folderNid = intact.file->FindNode(twice)->parentNid;
-  const ndb::NodeEntry* contentsTable = intact.file->FindNode((folderNid & ~uint32_t{0x1F}) | 0x0E);
+  const ndb::NodeEntry* contentsTable =
+      intact.file->FindNode(ndb::CompanionNid(folderNid, ndb::kNodeTypeContentsTable));
   ASSERT_NE(contentsTable, nullptr);
   ndb::Bytes bytes = LargeFolderBytes();
   ndbtest::ZeroBytes(bytes, middleLeaf, ndb::LayoutOf(intact.file->Header().format).pageSize);
