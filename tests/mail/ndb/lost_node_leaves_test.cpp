@@ -22,6 +22,7 @@
 #include "mail/ndb/format_layout.h"
 #include "tests/mail/ndb/damaged_mailbox_checks.h"
 #include "tests/mail/ndb/damaged_node_index_fixture.h"
+#include "tests/mail/ndb/folder_tree_checks.h"
 #include "tests/mail/support/attachment_report_reader.h"
 
 namespace {
@@ -172,6 +173,7 @@ TEST_F(DamagedNodeIndex, LostLeavesShowEveryMessageWhoseNodeSurvivedOnce) {
     // The conversion writes every surviving message, without the library.
     const std::unique_ptr<ndb::NdbFile> file = ndb::NdbFile::Open(path, error);
     ASSERT_NE(file, nullptr) << error;
+    ndbtest::ExpectFoldersInTheirPlaces(ndb::ListFolderTree(*file));
     const testsupport::ManifestRun run = ConvertWithoutTheLibrary(*file, "manifest-data");
     EXPECT_EQ(run.libraryAsked, 0);
     EXPECT_EQ(run.written, static_cast<int32_t>(surviving.size()));
