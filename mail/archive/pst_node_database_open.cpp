@@ -119,17 +119,12 @@ bool PstArchive::BuildFoldersFromNodeDatabase(const ndb::NdbFile& database, bool
     PstLog("tree", "root folder unreachable - continuing on the folders found below \"Recovered Items\"");
   }
   std::vector<int32_t> subFolders(tree.size(), 0);
-  // The folders enclosing the one added, by depth: depth first, a parent comes before its child.
-  std::vector<int32_t> enclosing;
   folders.reserve(tree.size());
+  // Each entry adds one folder: positions in the list are the folders' indices.
   for (const ndb::FolderSummary& summary : tree) {
-    if (summary.depth < 0 || static_cast<size_t>(summary.depth) > enclosing.size()) return false;
-    enclosing.resize(static_cast<size_t>(summary.depth));
-    const int32_t parentIndex = enclosing.empty() ? -1 : enclosing.back();
-    if (!AddNodeDatabaseFolder(database, summary, parentIndex, subFolders)) return false;
+    if (!AddNodeDatabaseFolder(database, summary, summary.parentIndex, subFolders)) return false;
     // A folder's name is read from its properties: counts come from the trees alone.
     anythingRead = anythingRead || (summary.place == ndb::FolderPlace::kNode && !summary.name.empty());
-    enclosing.push_back(folders.back().index);
   }
   if (lostFoundFolderIndex >= 0) {
     folders[static_cast<size_t>(lostFoundFolderIndex)].unreadableMessages =
@@ -142,19 +137,19 @@ bool PstArchive::AddNodeDatabaseFolder(const ndb::NdbFile& database, const ndb::
                                        int32_t parentIndex, std::vector<int32_t>& subFolders) {
   const std::wstring name = Utf8ToWide(summary.name);
   if (summary.place != ndb::FolderPlace::kNode) {
-    const int32_t index = AppendVirtualFolder(parentIndex, name, 0);
+    // "Lost&Found" is placed in "Recovered Items", added before it.
+    const bool recovered = summary.place == ndb::FolderPlace::kRecoveredItems;
+    const int32_t index = recovered ? AppendVirtualFolder(parentIndex, name, 0) : LostAndFoundFolder();
     if (index < 0) return false;
     PstFolderInfo& folder = folders[static_cast<size_t>(index)];
     folder.ordinal = kOrdinalUnknown;
-    if (summary.place == ndb::FolderPlace::kRecoveredItems) {
+    if (recovered) {
       recoveredFolderIndex = index;
       folder.path = name;
       return true;
     }
-    lostFoundFolderIndex = index;
-    folder.inLostAndFound = true;
     folder.complete = false;
-    folder.messageCount = static_cast<int32_t>(std::min<size_t>(lostAndFoundMessages_.size(), INT32_MAX));
+    folder.messageCount = static_cast<int32_t>(std::min<uint32_t>(summary.messageCount, INT32_MAX));
     PstLog("ndb", ("folder_index=" + std::to_string(index) + " " + std::to_string(folder.messageCount) +
                    " messages of folders lost with unreadable pages of the node B-tree filed in Lost&Found")
                       .c_str());

@@ -60,13 +60,9 @@ class CollectionWalk {
   CollectionWalk(const ndb::NdbFile& file, std::vector<CollectedMessage>& records)
       : file_(file), messages_(file.MessagesByFolder()), records_(records) {
     folders_ = ndb::ListFolderTree(file, kMaxFolderDepth);
-    // Depth first: the folders enclosing each one are the last met at each smaller depth.
     children_.resize(folders_.size());
-    std::vector<size_t> enclosing;
     for (size_t i = 0; i < folders_.size(); ++i) {
-      enclosing.resize(std::min(enclosing.size(), static_cast<size_t>(std::max(folders_[i].depth, 0))));
-      if (!enclosing.empty()) children_[enclosing.back()].push_back(i);
-      enclosing.push_back(i);
+      if (folders_[i].parentIndex >= 0) children_[static_cast<size_t>(folders_[i].parentIndex)].push_back(i);
     }
   }
 

@@ -118,18 +118,27 @@ class ManifestWalk {
     return pass_.skipFilter != nullptr && *pass_.skipFilter && (*pass_.skipFilter)(path, position);
   }
 
-  // The entries of `tree` (depth first) that are sub-folders of the one at `at`.
+  // The end of the subtree at `at` in `tree` (depth first): the first entry past its folders.
+  static std::size_t SubtreeEnd(const std::vector<ndb::FolderSummary>& tree, std::size_t at) {
+    std::size_t end = at + 1;
+    while (end < tree.size() && tree[end].depth > tree[at].depth) ++end;
+    return end;
+  }
+
+  // The entries of `tree` that are sub-folders of the one at `at`.
   static std::vector<std::size_t> ChildrenIn(const std::vector<ndb::FolderSummary>& tree, std::size_t at) {
     std::vector<std::size_t> children;
-    for (std::size_t i = at + 1; i < tree.size() && tree[i].depth > tree[at].depth; ++i) {
-      if (tree[i].depth == tree[at].depth + 1) children.push_back(i);
+    const std::size_t end = SubtreeEnd(tree, at);
+    for (std::size_t i = at + 1; i < end; ++i) {
+      if (tree[i].parentIndex == static_cast<int>(at)) children.push_back(i);
     }
     return children;
   }
 
   // Whether a folder of the subtree at `at` holds e-mail, read up to the first one.
   bool HasMailBelow(const std::vector<ndb::FolderSummary>& tree, std::size_t at) const {
-    for (std::size_t i = at; i < tree.size() && (i == at || tree[i].depth > tree[at].depth); ++i) {
+    const std::size_t end = SubtreeEnd(tree, at);
+    for (std::size_t i = at; i < end; ++i) {
       for (const ndb::NodeEntry* node : index_->MessagesOf(tree[i].nid)) {
         try {
           const ndb::MessageObject object(*pass_.nodeDatabase, *node);
@@ -157,8 +166,8 @@ class ManifestWalk {
 
   void WalkTreeFolder(const std::vector<ndb::FolderSummary>& tree, std::size_t at, const std::wstring& path) {
     if (tree[at].place == ndb::FolderPlace::kLostAndFound) {
-      lostAndFound_ = ndb::MessagesOfLostFolders(*pass_.nodeDatabase);
-      WalkNodeDatabaseMessages(lostAndFound_, 0, path);
+      const std::vector<const ndb::NodeEntry*> lostAndFound = ndb::MessagesOfLostFolders(*pass_.nodeDatabase);
+      WalkNodeDatabaseMessages(lostAndFound, 0, path);
     } else if (tree[at].place == ndb::FolderPlace::kNode) {
       WalkNodeDatabaseMessages(index_->MessagesOf(tree[at].nid), tree[at].nid, path);
     }
@@ -353,7 +362,6 @@ class ManifestWalk {
   FolderObjects objects_;
   const ndb::FolderMessageIndex* index_ = nullptr;
   std::optional<std::uint16_t> categoriesProperty_;
-  std::vector<const ndb::NodeEntry*> lostAndFound_;
 };
 
 }  // namespace

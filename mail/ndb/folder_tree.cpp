@@ -5,7 +5,6 @@
 #include <algorithm>
 #include <unordered_map>
 
-#include "mail/ndb/folder_contents.h"
 #include "mail/ndb/property_context.h"
 #include "mail/ndb/property_types.h"
 
@@ -34,61 +33,81 @@ struct Walk {
   std::vector<uint32_t> ancestors;
   std::vector<FolderSummary> out;
 
-  void Visit(const NodeEntry& node, int depth) {
+  // Appends `folder` in the one at `parentIndex` (-1 for the first) and returns its position.
+  int Add(FolderSummary folder, int parentIndex) {
+    folder.parentIndex = parentIndex;
+    folder.depth = parentIndex < 0 ? 0 : out[static_cast<size_t>(parentIndex)].depth + 1;
+    out.push_back(std::move(folder));
+    return static_cast<int>(out.size()) - 1;
+  }
+
+  void Visit(const NodeEntry& node, int parentIndex) {
     auto count = messageCounts.find(node.nid);
-    out.push_back({node.nid, node.parentNid, depth, FolderName(file, node),
-                   count == messageCounts.end() ? 0 : count->second});
+    const int index = Add({.nid = node.nid,
+                           .parentNid = node.parentNid,
+                           .name = FolderName(file, node),
+                           .messageCount = count == messageCounts.end() ? 0 : count->second},
+                          parentIndex);
     auto below = children.find(node.nid);
-    if (below == children.end() || depth >= maxDepth) return;
+    if (below == children.end() || out[static_cast<size_t>(index)].depth >= maxDepth) return;
     ancestors.push_back(node.nid);
     for (const NodeEntry* child : below->second) {
       if (std::find(ancestors.begin(), ancestors.end(), child->nid) != ancestors.end()) continue;
-      Visit(*child, depth + 1);
+      Visit(*child, index);
     }
     ancestors.pop_back();
   }
 
-  void Place(FolderPlace place, const char* name, uint32_t parentNid, int depth, uint32_t messages) {
-    out.push_back({0, parentNid, depth, name, messages, place});
+  int Place(FolderPlace place, const char* name, uint32_t parentNid, int parentIndex, uint32_t messages) {
+    return Add({.parentNid = parentNid, .name = name, .messageCount = messages, .place = place}, parentIndex);
   }
 };
+
+// Whether the node `nid` was on an unreadable page of the node B-tree.
+bool LostWithAPage(const NdbFile& file, uint32_t nid) { return file.NodeLost(nid) && !file.FindNode(nid); }
 
 // Folders whose parent was on an unreadable page of the node B-tree, in node-id order.
 std::vector<const NodeEntry*> FoldersOfLostParents(const NdbFile& file) {
   std::vector<const NodeEntry*> orphans;
   for (const NodeEntry& node : file.Nodes()) {
-    if (IsFolder(node.nid) && node.nid != node.parentNid && file.NodeLost(node.parentNid) &&
-        !file.FindNode(node.parentNid)) {
+    if (IsFolder(node.nid) && node.nid != node.parentNid && LostWithAPage(file, node.parentNid)) {
       orphans.push_back(&node);
     }
   }
   return orphans;
 }
 
-// Parents that stand for the top of the store: their folders go straight into "Recovered Items".
-bool IsTopOfStore(uint32_t nid) { return nid == kRootFolderNid || nid == kTopOfStoreNid; }
+// The number of messages whose folder was on an unreadable page (MessagesOfLostFolders), from
+// the counts by folder.
+uint32_t MessageCountOfLostFolders(const NdbFile& file, const std::unordered_map<uint32_t, uint32_t>& messageCounts) {
+  uint64_t messages = 0;
+  for (const auto& [folderNid, count] : messageCounts) {
+    if (LostWithAPage(file, folderNid)) messages += count;
+  }
+  return static_cast<uint32_t>(messages);
+}
 
 // Adds "Recovered Items" below the root folder (or as the root when `root` is null) with the
 // folders and messages that lost pages left without a parent; nothing when there are none.
 void PlaceTheLost(const NdbFile& file, const NodeEntry* root, Walk& walk) {
   if (file.LostNodeRanges().empty()) return;
   const std::vector<const NodeEntry*> folders = FoldersOfLostParents(file);
-  const auto messages = static_cast<uint32_t>(MessagesOfLostFolders(file).size());
+  const uint32_t messages = MessageCountOfLostFolders(file, walk.messageCounts);
   if (folders.empty() && messages == 0) return;
-  const int depth = root ? 1 : 0;
-  walk.Place(FolderPlace::kRecoveredItems, kRecoveredItemsFolderName, root ? root->nid : 0, depth, 0);
+  const int recovered =
+      walk.Place(FolderPlace::kRecoveredItems, kRecoveredItemsFolderName, root ? root->nid : 0, root ? 0 : -1, 0);
   bool lostAndFound = messages > 0;
   for (const NodeEntry* folder : folders) {
     if (IsTopOfStore(folder->parentNid)) {
-      walk.Visit(*folder, depth + 1);
+      walk.Visit(*folder, recovered);
     } else {
       lostAndFound = true;
     }
   }
   if (!lostAndFound) return;
-  walk.Place(FolderPlace::kLostAndFound, kLostAndFoundFolderName, 0, depth + 1, messages);
+  const int lost = walk.Place(FolderPlace::kLostAndFound, kLostAndFoundFolderName, 0, recovered, messages);
   for (const NodeEntry* folder : folders) {
-    if (!IsTopOfStore(folder->parentNid)) walk.Visit(*folder, depth + 2);
+    if (!IsTopOfStore(folder->parentNid)) walk.Visit(*folder, lost);
   }
 }
 
@@ -106,7 +125,7 @@ std::vector<FolderSummary> ListFolderTree(const NdbFile& file, int maxDepth) {
   }
   Walk walk{file, children, messageCounts, maxDepth, {}, {}};
   const NodeEntry* root = file.FindNode(kRootFolderNid);
-  if (root) walk.Visit(*root, 0);
+  if (root) walk.Visit(*root, -1);
   PlaceTheLost(file, root, walk);
   if (walk.out.empty()) throw FormatError("no root folder");
   return std::move(walk.out);

@@ -14,6 +14,9 @@ constexpr uint32_t kRootFolderNid = 0x122;
 // The top of the store's folders, below the root folder.
 constexpr uint32_t kTopOfStoreNid = 0x8022;
 
+// Parents that stand for the top of the store: the root folder and the top of its folders.
+constexpr bool IsTopOfStore(uint32_t nid) { return nid == kRootFolderNid || nid == kTopOfStoreNid; }
+
 // What a folder of the tree stands for: a folder node of the file, or one of the two folders
 // made for what unreadable pages of the node B-tree left without a parent.
 enum class FolderPlace : uint8_t {
@@ -25,7 +28,8 @@ enum class FolderPlace : uint8_t {
 struct FolderSummary {
   uint32_t nid = 0;          // 0 for a folder made for the lost
   uint32_t parentNid = 0;    // as the node says, also when its parent was lost
-  int depth = 0;             // 0 for the root folder
+  int parentIndex = -1;      // position in the list of the folder it is placed in; -1 for the first
+  int depth = 0;             // 0 for the first folder
   std::string name;          // empty when the folder has none or it cannot be read
   uint32_t messageCount = 0; // message nodes whose parent is this folder; Lost&Found's own
   FolderPlace place = FolderPlace::kNode;

@@ -156,15 +156,13 @@ void NdbFile::LoadTrees() {
   }
   TreePage page;
   for (const NodeLeaf& leaf : leaves) {
+    const bool rootLeaf = leaves.size() == 1 && leaf.ref.offset == header_.nodeTreeRoot.offset;
     try {
-      const bool rootLeaf = leaves.size() == 1 && leaf.ref.offset == header_.nodeTreeRoot.offset;
       ReadTreePage(*source_, layout, leaf.ref, kPageTypeNodeTree, rootLeaf ? -1 : 0, page);
       if (page.level != 0) throw FormatError("B-tree levels disagree");
     } catch (const FormatError& error) {
       // A root that is a leaf leaves nothing to read.
-      if (leaves.size() == 1 && leaf.ref.offset == header_.nodeTreeRoot.offset) {
-        throw UnreadableRoot(NodeRootCause(error));
-      }
+      if (rootLeaf) throw UnreadableRoot(NodeRootCause(error));
       LoseNodes(leaf.low, leaf.high, error);
       continue;
     }

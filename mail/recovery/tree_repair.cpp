@@ -6,13 +6,11 @@
 
 #include "mail/archive/pst_archive.h"
 #include "mail/log/pst_log.h"
+#include "mail/ndb/folder_tree.h"
 
 namespace {
 
-// Parents that stand for the top of the store: the items go straight into "Recovered Items".
 constexpr uint32_t kNoParent = 0;
-constexpr uint32_t kRootFolderIdentifier = 0x122;
-constexpr uint32_t kTopOfStoreIdentifier = 0x8022;
 constexpr uint32_t kDeletedItemsIdentifier = 0x8042;
 // Longer lines of parents end in "Lost&Found".
 constexpr std::size_t kMaxParentChain = 64;
@@ -52,10 +50,8 @@ int32_t PstArchive::LostAndFoundFolder() {
 
 int32_t PstArchive::RepairTree(uint32_t parentIdentifier, std::vector<uint32_t>& chain) {
   if (recoveredFolderIndex < 0) return -1;
-  if (parentIdentifier == kNoParent || parentIdentifier == kRootFolderIdentifier ||
-      parentIdentifier == kTopOfStoreIdentifier) {
-    return recoveredFolderIndex;
-  }
+  // Items without a parent or below the top of the store go straight into "Recovered Items".
+  if (parentIdentifier == kNoParent || ndb::IsTopOfStore(parentIdentifier)) return recoveredFolderIndex;
   if (const auto known = recoveredFolderByIdentifier.find(parentIdentifier);
       known != recoveredFolderByIdentifier.end()) {
     return known->second;

@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 #include "mail/ndb/property_context.h"
+#include "tests/mail/ndb/folder_tree_checks.h"
 #include "tests/support/scratch_folder.h"
 #include "tools/pst_writer/mailbox_writer.h"
 
@@ -23,6 +24,7 @@ void ExpectTree(const std::vector<ndb::FolderSummary>& tree, const std::vector<E
     EXPECT_EQ(tree[i].name, expected[i].name) << i;
     EXPECT_EQ(tree[i].messageCount, expected[i].messages) << tree[i].name;
   }
+  ndbtest::ExpectFoldersInTheirPlaces(tree);
 }
 
 pstwriter::MailMessage Message(int index) {
@@ -73,6 +75,7 @@ TEST(NdbFolderTree, ListsWrittenFoldersWithTheirMessageCounts) {
     EXPECT_EQ(folder->depth, c.depth) << c.name;
     EXPECT_EQ(folder->messageCount, c.messages) << c.name;
   }
+  ndbtest::ExpectFoldersInTheirPlaces(tree);
   // A depth limit keeps the walk shallow.
   for (const ndb::FolderSummary& folder : ndb::ListFolderTree(*file, 2)) EXPECT_LE(folder.depth, 2);
 }

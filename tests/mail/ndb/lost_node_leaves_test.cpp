@@ -22,6 +22,7 @@
 #include "mail/ndb/format_layout.h"
 #include "tests/mail/ndb/damaged_mailbox_checks.h"
 #include "tests/mail/ndb/damaged_node_index_fixture.h"
+#include "tests/mail/ndb/folder_tree_checks.h"
 #include "tests/mail/support/attachment_report_reader.h"
 
 namespace {
@@ -160,6 +161,7 @@ TEST_F(DamagedNodeIndex, LostLeavesShowEveryMessageWhoseNodeSurvivedOnce) {
     // The conversion writes every surviving message, without the library.
     const Conversion conversion = ConvertWithoutTheLibrary(path, "manifest-data");
     ASSERT_NE(conversion.file, nullptr);
+    ndbtest::ExpectFoldersInTheirPlaces(ndb::ListFolderTree(*conversion.file));
     EXPECT_EQ(conversion.run.written, static_cast<int32_t>(surviving.size()));
     // So does the collection of messages.
     std::vector<brantic::CollectedMessage> collected;
