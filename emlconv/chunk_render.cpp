@@ -72,7 +72,7 @@ void ChunkRenderer::RenderBlock(const ChunkBlock& block, int depth, std::uint32_
 
   ProcessRunResult run;
   std::string error;
-  const bool rendered = RunOfflineWkhtmltopdf(tool_, block.page, part, timeout, run, error, output_);
+  const bool rendered = RunOfflineWkhtmltopdf(tool_, block.page, part, timeout, run, error, output_, &pages_);
   const auto bytes = static_cast<unsigned long long>(block.bytes);
   const auto elapsed = static_cast<unsigned long>(run.elapsedMilliseconds);
   if (rendered && !forced) {

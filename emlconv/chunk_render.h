@@ -1,11 +1,15 @@
-// Renders the chunk pages of a combined batch to PDF parts, one converter run per block, and
-// splits a failing block in halves to retry within a time budget.
+// Renders the chunk pages of a combined batch to PDF parts, each block a page of one
+// converter kept running for the batch, and splits a failing block in halves to retry
+// within a time budget.
 #pragma once
 
 #include <cstdint>
 #include <filesystem>
 #include <string>
 #include <vector>
+
+#include "mail/helpers/html_to_pdf_runner.h"
+#include "mail/helpers/page_runner.h"
 
 namespace quillfen {
 
@@ -40,7 +44,11 @@ class ChunkRenderer {
   // The parts go to the job folder; notes name output, the PDF they are joined into.
   ChunkRenderer(std::filesystem::path tool, std::filesystem::path jobFolder, std::filesystem::path output,
                 ChunkFailureHooks hooks)
-      : tool_(std::move(tool)), jobFolder_(std::move(jobFolder)), output_(std::move(output)), hooks_(hooks) {}
+      : tool_(std::move(tool)),
+        jobFolder_(std::move(jobFolder)),
+        output_(std::move(output)),
+        hooks_(hooks),
+        pages_(LongLivedConverter(tool_)) {}
 
   // Renders chunk number (from 1) of total; the parts that render are appended in order.
   void RenderChunk(const ChunkBlock& chunk, std::uint32_t number, std::uint32_t total);
@@ -61,6 +69,7 @@ class ChunkRenderer {
   std::uint32_t partCounter_ = 0;
   std::vector<std::filesystem::path> parts_;
   ChunkLossStats losses_;
+  PageRunner pages_;
 };
 
 }  // namespace quillfen

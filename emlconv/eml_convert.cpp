@@ -10,6 +10,8 @@
 #include "emlconv/html_output.h"
 #include "emlconv/job_folder.h"
 #include "emlconv/tolerant_page.h"
+#include "mail/helpers/html_to_pdf_runner.h"
+#include "mail/helpers/page_runner.h"
 #include "mail/helpers/temp_sibling.h"
 #include "mail/helpers/wkhtmltopdf_lookup.h"
 #include "platform/aside_file.h"
@@ -56,9 +58,10 @@ bool RenderPage(const std::filesystem::path& eml, const std::filesystem::path& j
   return TolerantRenderPage(eml, jobFolder, result, error);
 }
 
-// One message into its output file, in a job folder of its own.
+// One message into its output file, in a job folder of its own; a PDF by pages when given.
 bool ConvertOne(const std::filesystem::path& eml, const std::filesystem::path& output,
-                const EmlConvertOptions& options, const std::filesystem::path& tool, std::string& error) {
+                const EmlConvertOptions& options, const std::filesystem::path& tool, std::string& error,
+                PageRunner* pages = nullptr) {
   const std::filesystem::path jobFolder = MakeJobFolder();
   if (jobFolder.empty()) {
     error = "Cannot create temp directory.";
@@ -67,7 +70,7 @@ bool ConvertOne(const std::filesystem::path& eml, const std::filesystem::path& o
   JobFolderGuard guard(jobFolder);
   EmlHtmlResult page;
   return RenderPage(eml, jobFolder, MakeRenderOptions(options, ""), page, error) &&
-         ConvertHtmlToOutput(page.indexPath, output, options, tool, error);
+         ConvertHtmlToOutput(page.indexPath, output, options, tool, error, PageSource::kRenderedPage, pages);
 }
 
 // Copies all of text and the terminator, or nothing when it does not fit.
@@ -129,6 +132,8 @@ bool ConvertEmlBatch(const wchar_t* const* emlPaths, int count, const wchar_t* o
   const std::filesystem::path& folder = target;
   platform::RemoveStaleAsideFiles(folder);
   const std::filesystem::path tool = ChooseTool(toolPath);
+  // The letters' pages go to one converter kept running for the batch.
+  PageRunner pages(LongLivedConverter(tool));
   std::set<std::filesystem::path> written;  // inputs sharing a stem get "_2", "_3", ...
   for (int i = 0; i < count; ++i) {
     if (emlPaths[i] == nullptr) return Fail("Null path in batch.");
@@ -139,7 +144,7 @@ bool ConvertEmlBatch(const wchar_t* const* emlPaths, int count, const wchar_t* o
     }
     written.insert(target);
     std::string error;
-    if (!ConvertOne(input, target, *options, tool, error)) {
+    if (!ConvertOne(input, target, *options, tool, error, &pages)) {
       return Fail(error + " " + std::to_string(i) + " of " + std::to_string(count) +
                   " messages converted; stopped at " + input.string() + ".");
     }

@@ -92,7 +92,7 @@ std::optional<std::string> CopyPageWithAssets(const std::filesystem::path& htmlP
 
 bool ConvertHtmlToOutput(const std::filesystem::path& htmlPath, const std::filesystem::path& outputPath,
                          const EmlConvertOptions& options, const std::filesystem::path& toolPath,
-                         std::string& error, PageSource source) {
+                         std::string& error, PageSource source, PageRunner* pages) {
   if (options.format == static_cast<std::uint32_t>(EmlOutputFormat::Html)) {
     const std::optional<std::string> failure = CopyPageWithAssets(htmlPath, outputPath, source);
     if (!failure) return true;
@@ -113,7 +113,7 @@ bool ConvertHtmlToOutput(const std::filesystem::path& htmlPath, const std::files
     return false;
   }
   ProcessRunResult result;
-  return RunOfflineWkhtmltopdf(toolPath, htmlPath, outputPath, kPageTimeoutSeconds, result, error);
+  return RunOfflineWkhtmltopdf(toolPath, htmlPath, outputPath, kPageTimeoutSeconds, result, error, {}, pages);
 }
 
 }  // namespace quillfen

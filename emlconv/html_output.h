@@ -8,6 +8,8 @@
 
 #include "emlconv/eml_convert_options.h"
 
+class PageRunner;
+
 namespace quillfen {
 
 // Whether the page was rendered into a job folder, next to the "assets" it links.
@@ -19,9 +21,10 @@ enum class PageSource { kRenderedPage, kUserFile };
 // readable text (mail/helpers/readable_text.h), "Cannot read HTML for text export." or
 // "Cannot write text file. Cannot write <file>: <reason>.". PDF: "wkhtmltopdf path not configured."
 // without a tool, else the converter's errors; the page reaches the converter without its
-// remote references (offline_pdf.h).
+// remote references (offline_pdf.h), converted by pages when given (the run's long-lived converter).
 bool ConvertHtmlToOutput(const std::filesystem::path& htmlPath, const std::filesystem::path& outputPath,
                          const EmlConvertOptions& options, const std::filesystem::path& toolPath,
-                         std::string& error, PageSource source = PageSource::kRenderedPage);
+                         std::string& error, PageSource source = PageSource::kRenderedPage,
+                         PageRunner* pages = nullptr);
 
 }  // namespace quillfen

@@ -14,7 +14,7 @@ namespace quillfen {
 
 bool RunOfflineWkhtmltopdf(const std::filesystem::path& tool, const std::filesystem::path& page,
                            const std::filesystem::path& output, unsigned timeoutSeconds, ProcessRunResult& result,
-                           std::string& error, const std::filesystem::path& namedOutput) {
+                           std::string& error, const std::filesystem::path& namedOutput, PageRunner* pages) {
   std::string html;
   if (!ReadFileBytes(page, html)) {
     result = ProcessRunResult{};
@@ -40,7 +40,7 @@ bool RunOfflineWkhtmltopdf(const std::filesystem::path& tool, const std::filesys
       return false;
     }
   }
-  const bool converted = RunWkhtmltopdf(tool, copy, output, timeoutSeconds, result, error);
+  const bool converted = RunWkhtmltopdf(tool, copy, output, timeoutSeconds, result, error, pages);
   if (!result.textLayerNote.empty()) {
     const std::string note =
         namedOutput.empty() ? result.textLayerNote : TextLayerNoteFor(result.textLayerNote, output, namedOutput);

@@ -3,7 +3,6 @@
 #include <fcntl.h>
 #include <poll.h>
 #include <signal.h>
-#include <sys/syscall.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -12,6 +11,7 @@
 #include <array>
 #include <cerrno>
 
+#include "platform/child_process.h"
 #include "platform/process_spawn.h"
 #include "platform/unique_fd.h"
 
@@ -19,66 +19,6 @@ namespace platform {
 namespace {
 
 using Clock = std::chrono::steady_clock;
-
-// A descriptor that turns readable when the process ends; -1 when the kernel has none.
-// (The glibc 2.36 header of pidfd_open lacks C linkage for C++, hence the system call.)
-int OpenExitFd(pid_t pid) { return static_cast<int>(::syscall(SYS_pidfd_open, pid, 0)); }
-
-// The started child. Unless it was reaped, the end kills its process group and reaps it,
-// so that no path out of the runner leaves a zombie or a running group behind.
-class Child {
- public:
-  explicit Child(pid_t pid) : pid_(pid), exitFd_(OpenExitFd(pid)) {}
-  ~Child() {
-    if (!reaped_) KillGroupAndReap();
-  }
-  Child(const Child&) = delete;
-  Child& operator=(const Child&) = delete;
-
-  // Readable once the child has ended; closed (-1) when the kernel has no pidfd.
-  int ExitFd() const { return exitFd_.Get(); }
-
-  bool TryReap() { return Reap(WNOHANG); }
-
-  void KillGroupAndReap() {
-    if (reaped_) return;
-    // The group keeps the leader's id for as long as the leader is not reaped.
-    ::kill(-pid_, SIGKILL);
-    Reap(0);
-  }
-
-  void FillState(ProcessResult& result) const {
-    if (WIFSIGNALED(status_)) {
-      result.state = ProcessState::kSignalled;
-      result.signal = WTERMSIG(status_);
-    } else {
-      result.state = ProcessState::kExited;
-      result.exitCode = statusKnown_ && WIFEXITED(status_) ? WEXITSTATUS(status_) : -1;
-    }
-  }
-
- private:
-  bool Reap(int options) {
-    if (reaped_) return true;
-    pid_t done;
-    do {
-      done = ::waitpid(pid_, &status_, options);
-    } while (done < 0 && errno == EINTR);
-    if (done == 0) return false;
-    // An error here (ECHILD: SIGCHLD ignored, or reaped elsewhere) leaves the status unknown.
-    statusKnown_ = done == pid_;
-    if (!statusKnown_) status_ = 0;
-    reaped_ = true;
-    exitFd_.Reset();
-    return true;
-  }
-
-  pid_t pid_;
-  UniqueFd exitFd_;
-  int status_ = 0;
-  bool statusKnown_ = false;
-  bool reaped_ = false;
-};
 
 // The read end of one output pipe and the stream record it fills; closed when the stream
 // is not captured.
@@ -128,27 +68,6 @@ class OutputReader {
   std::size_t cap_;
 };
 
-struct Pipe {
-  UniqueFd readEnd;
-  UniqueFd writeEnd;
-};
-
-// A pipe whose ends are closed on exec; the read end does not block. Returns 0 or the errno.
-int MakePipe(Pipe& pipe) {
-  int fds[2];
-  if (::pipe2(fds, O_CLOEXEC) != 0) return errno;
-  pipe.readEnd.Reset(fds[0]);
-  pipe.writeEnd.Reset(fds[1]);
-  if (::fcntl(fds[0], F_SETFL, O_NONBLOCK) != 0) return errno;
-  return 0;
-}
-
-ProcessState StartFailureState(int error, const std::filesystem::path& program) {
-  struct stat info{};
-  const bool missing = (error == ENOENT || error == ENOTDIR) && ::stat(program.c_str(), &info) != 0;
-  return missing ? ProcessState::kNotFound : ProcessState::kStartFailed;
-}
-
 int PollTimeout(const ProcessRequest& request, Clock::time_point now, Clock::time_point deadline) {
   auto wait = std::max(request.pollInterval, std::chrono::milliseconds(1));
   if (request.timeout) {
@@ -159,7 +78,7 @@ int PollTimeout(const ProcessRequest& request, Clock::time_point now, Clock::tim
 }
 
 // Reads the pipes until the child ends, the time-out passes or the caller cancels.
-void WaitForChild(const ProcessRequest& request, Clock::time_point started, Child& child,
+void WaitForChild(const ProcessRequest& request, Clock::time_point started, ChildProcess& child,
                   std::array<OutputReader*, 2> readers, ProcessResult& result) {
   const Clock::time_point deadline = started + request.timeout.value_or(std::chrono::milliseconds(0));
   while (!child.TryReap()) {
@@ -200,11 +119,11 @@ ProcessResult RunProcess(const ProcessRequest& request) {
   Pipe error;
   const bool captureOutput = request.standardOutput == OutputHandling::kCapture;
   const bool captureError = !request.mergeErrorIntoOutput && request.standardError == OutputHandling::kCapture;
-  int failure = captureOutput ? MakePipe(output) : 0;
-  if (failure == 0 && captureError) failure = MakePipe(error);
+  int failure = captureOutput ? MakePipe(output, PipeEnd::kRead) : 0;
+  if (failure == 0 && captureError) failure = MakePipe(error, PipeEnd::kRead);
 
   pid_t pid = -1;
-  if (failure == 0) failure = SpawnChild(request, output.writeEnd.Get(), error.writeEnd.Get(), pid);
+  if (failure == 0) failure = SpawnChild(request, -1, output.writeEnd.Get(), error.writeEnd.Get(), pid);
   if (failure != 0) {
     result.state = StartFailureState(failure, request.program);
     result.startError = failure;
@@ -214,7 +133,7 @@ ProcessResult RunProcess(const ProcessRequest& request) {
   output.writeEnd.Reset();
   error.writeEnd.Reset();
 
-  Child child(pid);
+  ChildProcess child(pid);
   OutputReader outputReader(std::move(output.readEnd), result.output, request.outputCap);
   OutputReader errorReader(std::move(error.readEnd), result.error, request.errorCap);
   WaitForChild(request, started, child, {&outputReader, &errorReader}, result);

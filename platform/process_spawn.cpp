@@ -50,6 +50,7 @@ struct ChildPlan {
   char* const* argv;
   char* const* envp;
   const char* folder;  // null keeps the caller's
+  int inputFd;         // -1: /dev/null
   int outputFd;        // -1: /dev/null
   int errorFd;         // -1: /dev/null
   bool mergeErrorIntoOutput;
@@ -67,7 +68,9 @@ bool OpenNullOn(int target, int flags) {
 }
 
 bool SetUpStreams(const ChildPlan& plan) {
-  if (!OpenNullOn(STDIN_FILENO, O_RDONLY)) return false;
+  if (plan.inputFd >= 0 ? ::dup2(plan.inputFd, STDIN_FILENO) < 0 : !OpenNullOn(STDIN_FILENO, O_RDONLY)) {
+    return false;
+  }
   if (plan.outputFd >= 0 ? ::dup2(plan.outputFd, STDOUT_FILENO) < 0 : !OpenNullOn(STDOUT_FILENO, O_WRONLY)) {
     return false;
   }
@@ -101,7 +104,7 @@ bool SetUpStreams(const ChildPlan& plan) {
 
 }  // namespace
 
-int SpawnChild(const ProcessRequest& request, int outputFd, int errorFd, pid_t& pid) {
+int SpawnChild(const ProcessRequest& request, int inputFd, int outputFd, int errorFd, pid_t& pid) {
   std::vector<std::string> arguments = request.arguments;
   std::vector<char*> argv = PointerArray(request.program.c_str(), arguments);
   std::vector<std::string> environment;
@@ -116,6 +119,7 @@ int SpawnChild(const ProcessRequest& request, int outputFd, int errorFd, pid_t& 
                        argv.data(),
                        envp.empty() ? environ : envp.data(),
                        request.workingFolder.empty() ? nullptr : request.workingFolder.c_str(),
+                       inputFd,
                        outputFd,
                        errorFd,
                        request.mergeErrorIntoOutput,

@@ -1,5 +1,7 @@
-// Small questions to the system: a file's size and the number of processors.
+// Small questions to the system: a file's size, the number of processors and a process's memory.
 #pragma once
+
+#include <sys/types.h>
 
 #include <cstdint>
 #include <filesystem>
@@ -14,5 +16,8 @@ unsigned GetProcessorCount();
 
 // The number of processors this process may run on (its affinity), at least 1.
 unsigned GetUsableProcessorCount();
+
+// The resident memory of the process in bytes; 0 when it cannot be read.
+std::uint64_t GetResidentBytes(pid_t pid);
 
 }  // namespace platform

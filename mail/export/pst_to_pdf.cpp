@@ -14,6 +14,8 @@
 #include "mail/helpers/file_helpers.h"
 #include "mail/helpers/folder_helpers.h"
 #include "mail/helpers/html_text.h"
+#include "mail/helpers/html_to_pdf_runner.h"
+#include "mail/helpers/page_runner_pool.h"
 #include "mail/helpers/wkhtmltopdf_lookup.h"
 #include "mail/helpers/work_folder.h"
 #include "mail/log/engine_error.h"
@@ -120,11 +122,13 @@ unsigned ConverterThreads(const PdfExportOptions& options, std::size_t messages)
 }
 
 // The worker's part: a PDF is made and kept aside; HTML and text are written at once.
-void ConvertMessage(MessageJob& job, const PdfExportOptions& options, const fs::path& converter) {
+void ConvertMessage(MessageJob& job, const PdfExportOptions& options, const fs::path& converter,
+                    PageRunnerPool& converters) {
   if (IsPdfFormat(options.outputFormat)) {
+    const PageRunnerPool::Lease pages = converters.Take();
     job.converted = job.pdf.Convert(converter, job.page, job.output, kMessageTimeoutSeconds,
                                     NextWorkPath("pst_wkhtml_out", ".pdf"), job.error, job.writeError,
-                                    job.writePlace);
+                                    job.writePlace, &*pages);
   } else {
     job.converted = ConvertPreviewToOutput(job.page, job.output, options.outputFormat, converter, job.error,
                                            &job.writeError, &job.writePlace);
@@ -177,9 +181,11 @@ bool ExportEachMessage(PstArchive& archive, const fs::path& destination, const P
                        const fs::path& converter) {
   const auto total = static_cast<std::int32_t>(options.selectedMessages->size());
   EachRun run;
+  // Each worker hands its pages to a converter kept running; they end with the run.
+  PageRunnerPool converters(LongLivedConverter(converter));
   MessagePipelineSteps steps;
   steps.threads = ConverterThreads(options, options.selectedMessages->size());
-  steps.convert = [&](MessageJob& job) { ConvertMessage(job, options, converter); };
+  steps.convert = [&](MessageJob& job) { ConvertMessage(job, options, converter, converters); };
   steps.finish = [&](MessageJob& job) { return FinishMessage(job, options, total, run); };
   RunMessagePipeline(archive, destination, options, steps);
   const ExportWriteErrors& writeErrors = run.writeErrors;

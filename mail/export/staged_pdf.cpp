@@ -15,16 +15,16 @@ StagedPdf::~StagedPdf() {
 
 bool StagedPdf::Convert(const fs::path& converter, const fs::path& page, const fs::path& output,
                         unsigned timeoutSeconds, const fs::path& workTarget, std::string& error,
-                        std::error_code& writeError, std::string& writePlace) {
+                        std::error_code& writeError, std::string& writePlace, PageRunner* pages) {
   output_ = output;
   throughWork_ = PathHasNonAscii(output);
   ProcessRunResult result;
   bool converted = false;
   if (throughWork_) {
-    converted = RunWkhtmltopdf(converter, page, workTarget, timeoutSeconds, result, error);
+    converted = RunWkhtmltopdf(converter, page, workTarget, timeoutSeconds, result, error, pages);
     if (converted) staged_ = workTarget;
   } else {
-    converted = RunWkhtmltopdfStaged(converter, page, output, timeoutSeconds, result, error, staged_);
+    converted = RunWkhtmltopdfStaged(converter, page, output, timeoutSeconds, result, error, staged_, pages);
   }
   writeError = result.writeError;
   writePlace = output.string();

@@ -6,6 +6,8 @@
 #include <string>
 #include <system_error>
 
+class PageRunner;
+
 namespace brantic {
 
 class StagedPdf {
@@ -16,14 +18,16 @@ class StagedPdf {
   StagedPdf(const StagedPdf&) = delete;
   StagedPdf& operator=(const StagedPdf&) = delete;
 
-  // Runs the converter on the page for `output`. The PDF waits beside the output, or at
+  // Runs the converter on the page for `output`, by the worker's long-lived converter when
+  // pages is given (html_to_pdf_runner.h). The PDF waits beside the output, or at
   // `workTarget` when the output path is not ASCII. False with the converter's error, and
   // writeError when the disk told why, with the file it refused in writePlace: the output,
   // or "the work file <workTarget>" ("Cannot write the work file <workTarget>: <reason>." in
   // error); an earlier file at the output stays as it was.
   bool Convert(const std::filesystem::path& converter, const std::filesystem::path& page,
                const std::filesystem::path& output, unsigned timeoutSeconds, const std::filesystem::path& workTarget,
-               std::string& error, std::error_code& writeError, std::string& writePlace);
+               std::string& error, std::error_code& writeError, std::string& writePlace,
+               PageRunner* pages = nullptr);
   // When the text layer of a CJK page could not be rewritten: what kept it, naming the output.
   const std::string& textLayerNote() const { return textLayerNote_; }
 

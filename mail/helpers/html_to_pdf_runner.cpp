@@ -5,10 +5,12 @@
 
 #include <algorithm>
 #include <chrono>
+#include <optional>
 #include <system_error>
 
 #include "mail/helpers/command_quote.h"
 #include "mail/helpers/file_helpers.h"
+#include "mail/helpers/page_runner.h"
 #include "mail/helpers/pdf_check.h"
 #include "mail/helpers/pdf_joiner.h"
 #include "mail/helpers/pdf_radical_text.h"
@@ -28,6 +30,8 @@ constexpr unsigned long long kFullBelowBytes = 64 * 1024;
 // to the proxy too: looked up here, a remote font or picture would wait on the name server
 // (minutes where it does not answer).
 constexpr const char* kRefusingProxy = "http://127.0.0.1:0";
+// The wait for a page without a time-out of its own.
+constexpr std::chrono::milliseconds kUnlimitedPage = std::chrono::hours(24 * 365);
 
 std::size_t QuotedLength(const std::filesystem::path& path) {
   return QuoteCommandArg(platform::Utf8ToWide(path.string())).size();
@@ -61,6 +65,28 @@ bool HasHtmlExtension(const std::filesystem::path& path) {
 std::filesystem::path InputFolder(const std::filesystem::path& input) {
   const std::filesystem::path folder = input.parent_path();
   return folder.empty() ? std::filesystem::current_path() : folder;
+}
+
+// The options of every run, before the page's own.
+std::vector<std::string> FixedOptions() {
+  // With scripts off there is nothing to wait for after the load: the default delay of
+  // 200 ms would be most of a short page's run.
+  return {"--disable-javascript",
+          "--javascript-delay",
+          "0",
+          "--disable-local-file-access",
+          "--proxy",
+          kRefusingProxy,
+          "--proxy-hostname-lookup",
+          "--load-error-handling",
+          "ignore",
+          "--load-media-error-handling",
+          "ignore"};
+}
+
+// The options of one page: local files readable only in input's folder, then input and target.
+std::vector<std::string> PageArguments(const std::filesystem::path& input, const std::filesystem::path& target) {
+  return {"--allow", InputFolder(input).string(), input.string(), target.string()};
 }
 
 platform::ProcessRequest MakeRequest(const std::filesystem::path& tool, const std::filesystem::path& input,
@@ -157,32 +183,82 @@ std::filesystem::path PageForConverter(const std::filesystem::path& input) {
   return {};
 }
 
-// One converter run of one input into target, within the time left.
-bool ConvertOne(const std::filesystem::path& tool, const std::filesystem::path& input,
-                const std::filesystem::path& target, const std::filesystem::path& output,
-                std::chrono::milliseconds* timeLeft, ProcessRunResult& result, std::string& error) {
-  const std::filesystem::path inputCopy = PageForConverter(input);
-  platform::ProcessRequest request = MakeRequest(tool, inputCopy.empty() ? input : inputCopy, target);
-  if (timeLeft != nullptr) request.timeout = std::max(*timeLeft, std::chrono::milliseconds(1));
-  const platform::ProcessResult run = platform::RunProcess(request);
-  if (!inputCopy.empty()) RemoveQuietly(inputCopy);
+// Records how the converter ended: killed at the deadline counts as code 1, a signal as 128 + it.
+void NoteEnd(bool timedOut, platform::ProcessState state, int exitCode, int signal, ProcessRunResult& result) {
+  result.timedOut = timedOut;
+  if (timedOut) {
+    result.exitCode = 1;
+  } else {
+    result.exitCode = state == platform::ProcessState::kExited ? static_cast<std::uint32_t>(exitCode)
+                                                              : 128u + static_cast<std::uint32_t>(signal);
+  }
+}
 
-  result.elapsedMilliseconds += static_cast<std::uint32_t>(run.elapsedMilliseconds);
-  if (timeLeft != nullptr) *timeLeft -= std::chrono::milliseconds(run.elapsedMilliseconds);
-  result.stderrText = run.error.text;
-  result.stderrBytes = run.error.totalBytes;
-  result.timedOut = run.timedOut;
+void NoteStream(const platform::CapturedStream& stream, std::uint64_t milliseconds, ProcessRunResult& result) {
+  result.elapsedMilliseconds += static_cast<std::uint32_t>(milliseconds);
+  result.stderrText = stream.text;
+  result.stderrBytes = stream.totalBytes;
+}
+
+// One converter run of its own for the page into target, within the limit.
+bool ConvertInOwnProcess(const std::filesystem::path& tool, const std::filesystem::path& page,
+                         const std::filesystem::path& target, const std::filesystem::path& output,
+                         std::optional<std::chrono::milliseconds> limit, ProcessRunResult& result, std::string& error) {
+  platform::ProcessRequest request = MakeRequest(tool, page, target);
+  request.timeout = limit;
+  const platform::ProcessResult run = platform::RunProcess(request);
+  NoteStream(run.error, run.elapsedMilliseconds, result);
   if (!run.Started()) {
     error = "CreateProcess failed for wkhtmltopdf.";
     return false;
   }
-  if (run.timedOut) {
-    result.exitCode = 1;
-    return false;
+  NoteEnd(run.timedOut, run.state, run.exitCode, run.signal, result);
+  return !run.timedOut && JudgeOutput(target, output, result, error);
+}
+
+// The page into target by the worker's long-lived converter. A page that the converter
+// did not finish (it hung or ended) and that left no whole PDF is tried once more, in a
+// fresh converter with the same time.
+bool ConvertInRunner(PageRunner& pages, const std::string& line, const std::filesystem::path& target,
+                     const std::filesystem::path& output, std::optional<std::chrono::milliseconds> limit,
+                     ProcessRunResult& result, std::string& error) {
+  for (int attempt = 0;; ++attempt) {
+    const PageRun run = pages.Run(line, limit.value_or(kUnlimitedPage));
+    NoteStream(run.error, run.elapsedMilliseconds, result);
+    if (run.end == PageRun::End::kNotStarted) {
+      error = "CreateProcess failed for wkhtmltopdf.";
+      return false;
+    }
+    const bool timedOut = run.end == PageRun::End::kTimedOut;
+    if (run.end == PageRun::End::kAnswered) {
+      NoteEnd(false, platform::ProcessState::kExited, 0, 0, result);
+    } else {
+      NoteEnd(timedOut, run.state, run.exitCode, run.signal, result);
+    }
+    if (!timedOut && JudgeOutput(target, output, result, error)) return true;
+    if (run.end == PageRun::End::kAnswered || attempt == 1 || result.writeError) return false;
+    RemoveQuietly(target);
+    error.clear();
   }
-  result.exitCode = run.state == platform::ProcessState::kExited ? static_cast<std::uint32_t>(run.exitCode)
-                                                                 : 128u + static_cast<std::uint32_t>(run.signal);
-  return JudgeOutput(target, output, result, error);
+}
+
+// One input into target, within the time left: by the worker's converter when there is one
+// and the page's arguments fit on its line, else by a converter of its own.
+bool ConvertOne(const std::filesystem::path& tool, PageRunner* pages, const std::filesystem::path& input,
+                const std::filesystem::path& target, const std::filesystem::path& output,
+                std::chrono::milliseconds* timeLeft, ProcessRunResult& result, std::string& error) {
+  const std::filesystem::path inputCopy = PageForConverter(input);
+  const std::filesystem::path page = inputCopy.empty() ? input : inputCopy;
+  std::optional<std::chrono::milliseconds> limit;
+  if (timeLeft != nullptr) limit = std::max(*timeLeft, std::chrono::milliseconds(1));
+  const std::uint32_t elapsedBefore = result.elapsedMilliseconds;
+  const std::optional<std::string> line =
+      pages != nullptr ? PageRunner::ArgumentLine(PageArguments(page, target)) : std::nullopt;
+  const bool converted = line ? ConvertInRunner(*pages, *line, target, output, limit, result, error)
+                              : ConvertInOwnProcess(tool, page, target, output, limit, result, error);
+  if (!inputCopy.empty()) RemoveQuietly(inputCopy);
+  if (timeLeft != nullptr) *timeLeft -= std::chrono::milliseconds(result.elapsedMilliseconds - elapsedBefore);
+  return converted;
 }
 
 bool CheckInputs(const std::filesystem::path& tool, const std::vector<std::filesystem::path>& inputs,
@@ -212,7 +288,7 @@ bool CheckInputs(const std::filesystem::path& tool, const std::vector<std::files
 // RunWkhtmltopdfMulti; with `staged`, one input's whole PDF is left there instead of renamed.
 bool RunConverter(const std::filesystem::path& givenTool, const std::vector<std::filesystem::path>& givenInputs,
                   const std::filesystem::path& givenOutput, unsigned timeoutSeconds, ProcessRunResult& result,
-                  std::string& error, std::filesystem::path* staged) {
+                  std::string& error, std::filesystem::path* staged, PageRunner* pages) {
   result = ProcessRunResult{};
   // The converter runs in the input's folder: every path it gets is made whole first.
   const std::filesystem::path tool = WholePath(givenTool);
@@ -234,7 +310,7 @@ bool RunConverter(const std::filesystem::path& givenTool, const std::vector<std:
       break;
     }
     parts.push_back(part);
-    if (!ConvertOne(tool, input, part, output, deadline, result, error)) {
+    if (!ConvertOne(tool, pages, input, part, output, deadline, result, error)) {
       converted = false;
       break;
     }
@@ -268,43 +344,41 @@ bool RunConverter(const std::filesystem::path& givenTool, const std::vector<std:
 }  // namespace
 
 std::vector<std::string> ConverterArguments(const std::filesystem::path& input, const std::filesystem::path& target) {
-  // With scripts off there is nothing to wait for after the load: the default delay of
-  // 200 ms would be most of a short page's run.
-  return {"--quiet",
-          "--disable-javascript",
-          "--javascript-delay",
-          "0",
-          "--disable-local-file-access",
-          "--allow",
-          InputFolder(input).string(),
-          "--proxy",
-          kRefusingProxy,
-          "--proxy-hostname-lookup",
-          "--load-error-handling",
-          "ignore",
-          "--load-media-error-handling",
-          "ignore",
-          input.string(),
-          target.string()};
+  std::vector<std::string> arguments = FixedOptions();
+  arguments.insert(arguments.begin(), "--quiet");
+  for (std::string& argument : PageArguments(input, target)) arguments.push_back(std::move(argument));
+  return arguments;
+}
+
+platform::ProcessRequest LongLivedConverter(const std::filesystem::path& tool) {
+  platform::ProcessRequest request;
+  request.program = WholePath(tool);
+  request.arguments = FixedOptions();
+  // Not quiet: the converter answers each page with its progress lines.
+  request.arguments.insert(request.arguments.begin(), "--read-args-from-stdin");
+  request.workingFolder = "/";
+  request.extraEnvironment = {{"QT_QPA_PLATFORM", "offscreen"}};
+  request.errorCap = kKeptStderrBytes;
+  return request;
 }
 
 bool RunWkhtmltopdfMulti(const std::filesystem::path& tool, const std::vector<std::filesystem::path>& inputs,
                          const std::filesystem::path& output, unsigned timeoutSeconds, ProcessRunResult& result,
-                         std::string& error) {
-  return RunConverter(tool, inputs, output, timeoutSeconds, result, error, nullptr);
+                         std::string& error, PageRunner* pages) {
+  return RunConverter(tool, inputs, output, timeoutSeconds, result, error, nullptr, pages);
 }
 
 bool RunWkhtmltopdf(const std::filesystem::path& tool, const std::filesystem::path& input,
                     const std::filesystem::path& output, unsigned timeoutSeconds, ProcessRunResult& result,
-                    std::string& error) {
-  return RunWkhtmltopdfMulti(tool, {input}, output, timeoutSeconds, result, error);
+                    std::string& error, PageRunner* pages) {
+  return RunWkhtmltopdfMulti(tool, {input}, output, timeoutSeconds, result, error, pages);
 }
 
 bool RunWkhtmltopdfStaged(const std::filesystem::path& tool, const std::filesystem::path& input,
                           const std::filesystem::path& output, unsigned timeoutSeconds, ProcessRunResult& result,
-                          std::string& error, std::filesystem::path& staged) {
+                          std::string& error, std::filesystem::path& staged, PageRunner* pages) {
   staged.clear();
-  return RunConverter(tool, {input}, output, timeoutSeconds, result, error, &staged);
+  return RunConverter(tool, {input}, output, timeoutSeconds, result, error, &staged, pages);
 }
 
 std::string TextLayerNoteFor(const std::string& note, const std::filesystem::path& written,

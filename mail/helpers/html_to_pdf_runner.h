@@ -9,7 +9,12 @@
 // under a work name beside the target and renamed over it only when qpdf finds it whole
 // (pdf_check.h), so a short or stale file never counts as success and a failed run leaves an
 // earlier file at the target as it was. The converter takes one input document per
-// run: several inputs are converted one by one and joined (pdf_joiner.h).
+// page: several inputs are converted one by one and joined (pdf_joiner.h).
+//
+// Given a PageRunner (page_runner.h), the pages go to that worker's long-lived converter
+// instead of a converter run each, with the same options; a page that converter did not
+// finish and that left no whole PDF is tried once more in a fresh converter, and then fails
+// as a run of its own would.
 #pragma once
 
 #include <cstdint>
@@ -17,6 +22,10 @@
 #include <string>
 #include <system_error>
 #include <vector>
+
+#include "platform/process_runner.h"
+
+class PageRunner;
 
 // What the converter's runs left; every field is reset by each call.
 struct ProcessRunResult {
@@ -41,6 +50,10 @@ constexpr std::size_t kMaxCommandLineChars = 30000;
 // above, with local files readable only in input's folder (the working folder when it has none).
 std::vector<std::string> ConverterArguments(const std::filesystem::path& input, const std::filesystem::path& target);
 
+// How a PageRunner starts the converter: the options above that are not the page's, read
+// from standard input a page a line.
+platform::ProcessRequest LongLivedConverter(const std::filesystem::path& tool);
+
 // Converts the inputs, in order, into one PDF at output. The time-out (seconds, 0 for none)
 // covers all runs. A PDF counts only when it is whole, whatever the exit code. Errors:
 // "wkhtmltopdf.exe not found.", "No HTML input for wkhtmltopdf.", "HTML input not found.",
@@ -54,19 +67,19 @@ std::vector<std::string> ConverterArguments(const std::filesystem::path& input, 
 // Relative paths are taken from the calling process's working folder.
 bool RunWkhtmltopdfMulti(const std::filesystem::path& tool, const std::vector<std::filesystem::path>& inputs,
                          const std::filesystem::path& output, unsigned timeoutSeconds, ProcessRunResult& result,
-                         std::string& error);
+                         std::string& error, PageRunner* pages = nullptr);
 
 // RunWkhtmltopdfMulti with one input.
 bool RunWkhtmltopdf(const std::filesystem::path& tool, const std::filesystem::path& input,
                     const std::filesystem::path& output, unsigned timeoutSeconds, ProcessRunResult& result,
-                    std::string& error);
+                    std::string& error, PageRunner* pages = nullptr);
 
 // RunWkhtmltopdf that leaves the whole PDF under its work name beside the output, in `staged`,
 // for the caller to rename over the output or remove; the output is not touched (its text
 // layer note names the output all the same). Empty on failure.
 bool RunWkhtmltopdfStaged(const std::filesystem::path& tool, const std::filesystem::path& input,
                           const std::filesystem::path& output, unsigned timeoutSeconds, ProcessRunResult& result,
-                          std::string& error, std::filesystem::path& staged);
+                          std::string& error, std::filesystem::path& staged, PageRunner* pages = nullptr);
 
 // The text layer note of a run that wrote the PDF to `written`, a work file, with the PDF it
 // names put back to `output`, the file that the PDF becomes.

@@ -12,19 +12,32 @@ namespace {
 
 constexpr const char* kScript = R"(#!/bin/sh
 dir=$(dirname "$0")
-. "$dir/behaviour"
-record=''
-for arg in "$@"; do record="$record$arg
+page() {
+  . "$dir/behaviour"
+  record=''
+  for arg in "$@"; do record="$record$arg
 "; done
-printf '%sQT_QPA_PLATFORM=%s\n--end--\n' "$record" "$QT_QPA_PLATFORM" >> "$dir/argv.log"
-for last in "$@"; do :; done
-if [ "$WRITE_PDF" = 1 ]; then cat "$dir/page.pdf" > "$last"
-elif [ "$OUTPUT_BYTES" -gt 0 ]; then head -c "$OUTPUT_BYTES" /dev/zero | tr '\0' x > "$last"; fi
-if [ "$STDERR_BYTES" -gt 0 ]; then head -c "$STDERR_BYTES" /dev/zero | tr '\0' e >&2; fi
-if [ "$SLEEP_SECONDS" -gt 0 ]; then sleep "$SLEEP_SECONDS"; fi
+  printf '%sQT_QPA_PLATFORM=%s\n--end--\n' "$record" "$QT_QPA_PLATFORM" >> "$dir/argv.log"
+  for last in "$@"; do :; done
+  if [ "$WRITE_PDF" = 1 ]; then cat "$dir/page.pdf" > "$last"
+  elif [ "$OUTPUT_BYTES" -gt 0 ]; then head -c "$OUTPUT_BYTES" /dev/zero | tr '\0' x > "$last"; fi
+  if [ "$STDERR_BYTES" -gt 0 ]; then head -c "$STDERR_BYTES" /dev/zero | tr '\0' e >&2; fi
+  if [ "$SLEEP_SECONDS" -gt 0 ]; then sleep "$SLEEP_SECONDS"; fi
+}
+echo "$$" >> "$dir/starts.log"
+case " $* " in
+*" --read-args-from-stdin "*)
+  # A page a line; a failed page ends the converter with its code.
+  while IFS= read -r line; do
+    eval "page \"\$@\" $line"
+    [ "$EXIT_CODE" = 0 ] || exit "$EXIT_CODE"
+    printf 'Printing pages (2/2)\nDone\n' >&2
+  done
+  exit 0;;
+esac
+page "$@"
 exit "$EXIT_CODE"
 )";
-
 void WriteText(const std::filesystem::path& path, const std::string& text) {
   std::ofstream(path, std::ios::binary) << text;
 }
@@ -48,6 +61,13 @@ void FakeConverter::Behave(const FakeConverterBehaviour& behaviour) {
                                                   : MinimalPdf(behaviour.pdfPages);
   if (behaviour.pdfCutBytes > 0) bytes.resize(static_cast<std::size_t>(behaviour.pdfCutBytes));
   WriteText(pdf(), bytes);
+}
+
+std::size_t FakeConverter::Starts() const {
+  std::ifstream log(folder_ / "starts.log");
+  std::size_t starts = 0;
+  for (std::string line; std::getline(log, line);) ++starts;
+  return starts;
 }
 
 std::vector<std::vector<std::string>> FakeConverter::Runs() const {

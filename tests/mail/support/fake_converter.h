@@ -1,7 +1,9 @@
 // A stand-in for the HTML-to-PDF converter: a shell script that logs its arguments and
-// environment (one record per run, written at once so that concurrent runs do not mix), then
+// environment (one record per page, written at once so that concurrent runs do not mix), then
 // writes a chosen output, standard error, sleep and exit code. Like the real converter, it
-// ends with its chosen code even when writing the PDF failed.
+// ends with its chosen code even when writing the PDF failed. With --read-args-from-stdin it
+// takes a page a line of arguments, as the real converter does: each page answered with
+// "Done" on standard error, a page with an exit code other than 0 ending the converter.
 #pragma once
 
 #include <filesystem>
@@ -33,8 +35,10 @@ class FakeConverter {
   const std::filesystem::path& tool() const { return tool_; }
   // The PDF that writePdf copies.
   std::filesystem::path pdf() const { return folder_ / "page.pdf"; }
-  // The arguments of each run so far, and "QT_QPA_PLATFORM=<value>" as the last entry.
+  // The arguments of each page so far, and "QT_QPA_PLATFORM=<value>" as the last entry.
   std::vector<std::vector<std::string>> Runs() const;
+  // The converter processes started so far.
+  std::size_t Starts() const;
 
  private:
   std::filesystem::path folder_;

@@ -78,7 +78,7 @@ class ProgramWindow : public ::testing::Test {
     const platform::UniqueFd errorFile(
         ::open(errors_.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0600));
     pid_t pid = -1;
-    if (platform::SpawnChild(request, -1, errorFile.Get(), pid) != 0) return -1;
+    if (platform::SpawnChild(request, -1, -1, errorFile.Get(), pid) != 0) return -1;
     // The window's pipe server and signal watcher start as its frame is built.
     const auto deadline = Clock::now() + kPatience;
     bool watching = false;
@@ -135,7 +135,7 @@ TEST_F(ProgramWindow, ASecondStartLogsThatItHandedAPathOver) {
     request.arguments = {notes.string()};
     request.extraEnvironment = home_.Environment(home_.Root() / "data");
     pid_t pid = -1;
-    if (platform::SpawnChild(request, -1, -1, pid) != 0) return false;
+    if (platform::SpawnChild(request, -1, -1, -1, pid) != 0) return false;
     secondStatus = WaitForExit(pid);
     return true;
   });

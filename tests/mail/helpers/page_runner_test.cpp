@@ -1,0 +1,162 @@
+#include "mail/helpers/page_runner.h"
+
+#include <sys/wait.h>
+
+#include <cerrno>
+#include <fstream>
+
+#include <gtest/gtest.h>
+
+#include "tests/support/file_contents.h"
+#include "tests/support/scratch_folder.h"
+
+namespace {
+
+namespace fs = std::filesystem;
+using namespace std::chrono_literals;
+
+// A stand-in converter that speaks the converter's protocol: a page a line of arguments,
+// "<action> <file>", answered on standard error between progress lines. The actions:
+// answer (writes the file), hang, die (killed in the middle of the page), leave (answers,
+// then ends before the next page) and echo (writes each of its arguments on a line).
+constexpr const char* kStandIn = R"(
+page() {
+  action=$1; shift
+  for last in "$@"; do :; done
+  printf 'Loading page (1/2)\n[>      ] 0%%\r[=======] 100%%\rPrinting pages (2/2)\n' >&2
+  case $action in
+  hang) sleep 60;;
+  die) kill -9 $$;;
+  echo) : > "$last"; for arg in "$@"; do printf '%s\n' "$arg" >> "$last"; done;;
+  *) echo "page $last" > "$last";;
+  esac
+  printf 'Warning: a note on %s\n[>     ] \rDone     \n' "$last" >&2
+  [ "$action" != leave ] || exit 0
+}
+while IFS= read -r line; do eval "page $line"; done
+)";
+
+class PageRunnerTest : public ::testing::Test {
+ protected:
+  PageRunnerTest() { std::ofstream(script()) << kStandIn; }
+
+  fs::path script() const { return folder_.path() / "stand-in.sh"; }
+  fs::path file(const std::string& name) const { return folder_.path() / name; }
+
+  platform::ProcessRequest StandIn() const {
+    platform::ProcessRequest request;
+    request.program = "/bin/sh";
+    request.arguments = {script().string(), "--read-args-from-stdin"};
+    return request;
+  }
+
+  PageRun Page(PageRunner& runner, const std::string& action, const std::string& name,
+               std::chrono::milliseconds timeout = 60s) {
+    const std::optional<std::string> line = PageRunner::ArgumentLine({action, file(name).string()});
+    EXPECT_TRUE(line.has_value());
+    return runner.Run(line.value_or(""), timeout);
+  }
+
+  testsupport::ScratchFolder folder_;
+};
+
+// No converter, nor its sleeping child, is left once the runner is gone.
+void ExpectNoChildLeft() {
+  errno = 0;
+  EXPECT_EQ(::waitpid(-1, nullptr, WNOHANG), -1);
+  EXPECT_EQ(errno, ECHILD);
+}
+
+TEST_F(PageRunnerTest, OneConverterAnswersPageAfterPageWithItsWarningsKept) {
+  {
+    PageRunner runner(StandIn());
+    for (const std::string name : {"a.pdf", "b.pdf", "c.pdf"}) {
+      const PageRun run = Page(runner, "answer", name);
+      EXPECT_EQ(run.end, PageRun::End::kAnswered) << name;
+      EXPECT_EQ(testsupport::ReadFileBytes(file(name)), "page " + file(name).string() + "\n");
+      // Progress lines and the answer are dropped; what the converter warned of is kept.
+      EXPECT_EQ(run.error.text, "Warning: a note on " + file(name).string() + "\n");
+    }
+    EXPECT_EQ(runner.starts(), 1u);
+  }
+  ExpectNoChildLeft();
+}
+
+TEST_F(PageRunnerTest, AFailedConverterCostsThePageInFlightOnly) {
+  struct FailureCase {
+    std::string action;
+    PageRun::End end;
+    platform::ProcessState state;
+  };
+  const FailureCase cases[] = {
+      {"hang", PageRun::End::kTimedOut, platform::ProcessState::kStartFailed},
+      {"die", PageRun::End::kEnded, platform::ProcessState::kSignalled},
+  };
+  for (const FailureCase& c : cases) {
+    SCOPED_TRACE(c.action);
+    {
+      PageRunner runner(StandIn());
+      EXPECT_EQ(Page(runner, "answer", "before.pdf").end, PageRun::End::kAnswered);
+      const PageRun failed = Page(runner, c.action, "lost.pdf", 1s);
+      EXPECT_EQ(failed.end, c.end);
+      if (c.end == PageRun::End::kEnded) {
+        EXPECT_EQ(failed.state, c.state);
+        EXPECT_EQ(failed.signal, SIGKILL);
+      }
+      // The next page goes to a fresh converter.
+      EXPECT_EQ(Page(runner, "answer", "after.pdf").end, PageRun::End::kAnswered);
+      EXPECT_TRUE(fs::exists(file("after.pdf")));
+      EXPECT_EQ(runner.starts(), 2u);
+    }
+    ExpectNoChildLeft();
+  }
+}
+
+TEST_F(PageRunnerTest, AConverterThatLeftBetweenPagesIsReplacedWithoutLosingAPage) {
+  PageRunner runner(StandIn());
+  EXPECT_EQ(Page(runner, "leave", "a.pdf").end, PageRun::End::kAnswered);
+  // The converter may not have ended yet when the next page is handed over.
+  for (const std::string name : {"b.pdf", "c.pdf"}) {
+    const PageRun run = Page(runner, "answer", name);
+    EXPECT_EQ(run.end, PageRun::End::kAnswered) << name;
+    EXPECT_TRUE(fs::exists(file(name))) << name;
+  }
+  EXPECT_EQ(runner.starts(), 2u);
+}
+
+TEST_F(PageRunnerTest, AWornConverterIsEndedBetweenPages) {
+  PageRunner byPages(StandIn(), {.pagesPerConverter = 2});
+  for (int i = 0; i < 5; ++i) EXPECT_EQ(Page(byPages, "answer", std::to_string(i) + ".pdf").end, PageRun::End::kAnswered);
+  EXPECT_EQ(byPages.starts(), 3u);
+  // Every converter holds more than one byte.
+  PageRunner byMemory(StandIn(), {.residentBytes = 1});
+  for (int i = 0; i < 3; ++i) EXPECT_EQ(Page(byMemory, "answer", std::to_string(i) + ".pdf").end, PageRun::End::kAnswered);
+  EXPECT_EQ(byMemory.starts(), 3u);
+}
+
+TEST_F(PageRunnerTest, ArgumentsReachTheConverterAsTheyAre) {
+  PageRunner runner(StandIn());
+  const std::vector<std::string> arguments = {"echo", "with space", "tab\there", "quote\"s'", "back\\slash",
+                                              "$HOME;`x`|&<>*?[]{}~#!()", "ünïcödé 字", file("echo.txt").string()};
+  const std::optional<std::string> line = PageRunner::ArgumentLine(arguments);
+  ASSERT_TRUE(line.has_value());
+  EXPECT_EQ(runner.Run(*line, 60s).end, PageRun::End::kAnswered);
+  std::string expected;
+  for (std::size_t i = 1; i < arguments.size(); ++i) expected += arguments[i] + "\n";
+  EXPECT_EQ(testsupport::ReadFileBytes(file("echo.txt")), expected);
+  // What no line can carry.
+  EXPECT_FALSE(PageRunner::ArgumentLine({"line\nend"}).has_value());
+  EXPECT_FALSE(PageRunner::ArgumentLine({""}).has_value());
+  EXPECT_FALSE(PageRunner::ArgumentLine({std::string(20001, 'a')}).has_value());
+}
+
+TEST_F(PageRunnerTest, AConverterThatCannotStartSaysSo) {
+  platform::ProcessRequest missing = StandIn();
+  missing.program = file("no-such-converter");
+  PageRunner runner(missing);
+  const PageRun run = Page(runner, "answer", "a.pdf");
+  EXPECT_EQ(run.end, PageRun::End::kNotStarted);
+  EXPECT_EQ(run.state, platform::ProcessState::kNotFound);
+}
+
+}  // namespace
