@@ -27,15 +27,18 @@ using testsupport::GateVerdict;
 namespace pst_to_pdf_parallel {
 namespace {
 
-// Copies page.pdf to its output; a page that holds SLOWPAGE takes half a second, one that
-// holds FAILPAGE fails.
+// Takes a page a line of arguments, as the converter does, and copies page.pdf to its
+// output; a page that holds SLOWPAGE takes half a second, one that holds FAILPAGE ends the
+// converter with code 2.
 constexpr const char* kConverterScript = R"(#!/bin/sh
-for argument in "$@"; do input=$output; output=$argument; done
-if grep -q SLOWPAGE "$input"; then sleep 0.5; fi
-if grep -q FAILPAGE "$input"; then echo broken >&2; exit 2; fi
-cat "$(dirname "$0")/page.pdf" > "$output"
+page() {
+  for argument in "$@"; do input=$output; output=$argument; done
+  if grep -q SLOWPAGE "$input"; then sleep 0.5; fi
+  if grep -q FAILPAGE "$input"; then echo broken >&2; exit 2; fi
+  cat "$(dirname "$0")/page.pdf" > "$output"
+}
+while IFS= read -r line; do eval "page $line"; echo Done >&2; done
 )";
-
 pstwriter::MailMessage Mail(std::string subject, const std::string& body) {
   pstwriter::MailMessage message;
   message.subject = std::move(subject);

@@ -118,6 +118,20 @@ TEST_F(PstToPdfTest, PdfPerMessageThroughTheConverter) {
   }
 }
 
+// Each worker hands its pages to one converter that it keeps running.
+TEST_F(PstToPdfTest, EachWorkerKeepsOneConverter) {
+  converter_.Behave({0, true});
+  PdfExportOptions options;
+  options.wkhtmltopdfPath = converter_.tool();
+  options.flatOutput = true;
+  options.converterThreads = 2;
+  ASSERT_TRUE(brantic::ExportPstToPdf(mailbox_, destination_, options)) << GetLastEngineError();
+  EXPECT_EQ(FilesBelow(destination_), (std::vector<std::string>{"Hello.pdf", "Hello_2.pdf", "Other.pdf", "email1.pdf"}));
+  EXPECT_EQ(converter_.Runs().size(), 4u);
+  EXPECT_GE(converter_.Starts(), 1u);
+  EXPECT_LE(converter_.Starts(), 2u);
+}
+
 TEST_F(PstToPdfTest, RelativeDestinationIsTheCallersFolder) {
   converter_.Behave({0, true});
   PdfExportOptions options;
