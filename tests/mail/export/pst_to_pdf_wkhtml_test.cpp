@@ -63,11 +63,15 @@ TEST(PstToPdfConverter, EveryMessagePerFileAndMerged) {
     ++files;
   }
   EXPECT_EQ(files, 2);
+  // The welcome letter's text uses a web font from a remote address: its words are all drawn
+  // (some 160 different ones; 21, its header's, while the font was pending).
+  EXPECT_GT(testsupport::PdfWords(each / "Welcome to your new Outlook.com account.pdf").size(), 150u);
   options.mergeIntoOne = true;
   const fs::path merged = runtime.path() / "merged";
   ASSERT_TRUE(brantic::ExportPstToPdf(kMailbox, merged, options)) << GetLastEngineError();
   const std::string mergedText = PdfText(merged / "combined.pdf");
   EXPECT_GE(PageCount(merged / "combined.pdf"), 2);
+  EXPECT_GT(testsupport::PdfWords(merged / "combined.pdf").size(), 150u);
   for (const std::string& subject : subjects) {
     EXPECT_NE(allText.find(subject), std::string::npos) << subject;
     EXPECT_NE(mergedText.find(subject), std::string::npos) << subject;
