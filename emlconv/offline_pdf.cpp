@@ -4,8 +4,8 @@
 #include <system_error>
 
 #include "emlconv/job_folder.h"
-#include "emlconv/remote_references.h"
 #include "mail/helpers/file_helpers.h"
+#include "mail/helpers/remote_references.h"
 #include "mail/helpers/temp_sibling.h"
 #include "mail/log/eml_log.h"
 #include "platform/aside_file.h"
@@ -21,7 +21,8 @@ bool RunOfflineWkhtmltopdf(const std::filesystem::path& tool, const std::filesys
     error = "HTML input not found.";
     return false;
   }
-  const std::string offline = RemoveRemoteReferences(html);
+  std::string offline;
+  if (!RemoveRemoteReferences(html, offline)) offline = std::move(html);
   // The file that could not be written (the page's folder when no copy could be made there) and why.
   std::error_code written;
   std::filesystem::path copy = MakeTempSibling(page, ".html", &written);

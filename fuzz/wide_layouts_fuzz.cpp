@@ -1,5 +1,5 @@
 // libFuzzer target for the fitting of a wide page's fixed widths before the PDF converter reads
-// it: a fitted page fits, and only numbers and units change.
+// it: a fitted page fits, and only numbers and units change (and a height may become a min-height).
 #include <cstddef>
 #include <cstdint>
 #include <string>
@@ -11,11 +11,11 @@ namespace {
 
 bool IsLengthByte(char c) { return (c >= '0' && c <= '9') || c == '.' || (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z'); }
 
-// The text without its letters, digits and dots: what fitting never changes.
+// The text without its letters, digits, dots and hyphens: what fitting never changes.
 std::string Frame(std::string_view text) {
   std::string frame;
   for (const char c : text) {
-    if (!IsLengthByte(c)) frame += c;
+    if (!IsLengthByte(c) && c != '-') frame += c;
   }
   return frame;
 }

@@ -14,10 +14,12 @@
 #include "mail/helpers/pdf_check.h"
 #include "mail/helpers/pdf_joiner.h"
 #include "mail/helpers/pdf_radical_text.h"
+#include "mail/helpers/remote_references.h"
 #include "mail/helpers/temp_sibling.h"
 #include "mail/helpers/wide_layouts.h"
 #include "mail/helpers/word_breaks.h"
 #include "mail/helpers/wrapping_styles.h"
+#include "platform/aside_file.h"
 #include "platform/process_runner.h"
 #include "platform/text.h"
 
@@ -157,30 +159,39 @@ bool JudgeOutput(const std::filesystem::path& written, const std::filesystem::pa
   return false;
 }
 
-// The rewrites of the page that the converter reads, in order; each false when it changes nothing.
+// The rewrites of the page that the converter reads after its remote references are gone, in
+// order; each false when it changes nothing.
 using PageRewrite = bool (*)(std::string_view, std::string&);
 constexpr PageRewrite kPageRewrites[] = {FitWideLayout, AllowWrapping, BreakLongWords};
 
-// The page as the converter is to read it, when the input does not serve: a copy beside the
-// input under an HTML name, fitted to the page's width, with its text let wrap and break
-// opportunities in its long words. Empty when the input serves, or when no copy can be
-// written (the converter then reads the input as it is).
-std::filesystem::path PageForConverter(const std::filesystem::path& input) {
+// Writes the page as the converter is to read it into `copy`, when the input does not serve:
+// beside the input under an HTML name, without remote references, fitted to the page's
+// width, with its text let wrap and break opportunities in its long words. `copy` stays
+// empty when the input serves, or when a copy that only fits, wraps or breaks words cannot be
+// written (the converter then reads the input as it is). False, with the error, when the
+// input holds remote references and no copy of it can be written.
+bool PageForConverter(const std::filesystem::path& input, std::filesystem::path& copy, std::string& error) {
   std::string page;
-  if (!ReadFileBytes(input, page)) return {};
-  bool rewritten = false;
+  if (!ReadFileBytes(input, page)) return true;
+  std::string offline;
+  const bool hadRemote = RemoveRemoteReferences(page, offline);
+  if (hadRemote) page = std::move(offline);
+  bool rewritten = hadRemote;
   for (const PageRewrite rewrite : kPageRewrites) {
     std::string changed;
     if (!rewrite(page, changed)) continue;
     page = std::move(changed);
     rewritten = true;
   }
-  if (!rewritten && HasHtmlExtension(input)) return {};
-  const std::filesystem::path copy = MakeTempSibling(input, ".html");
-  if (copy.empty()) return {};
-  if (WriteFileBytes(copy, page)) return copy;
-  RemoveQuietly(copy);
-  return {};
+  if (!rewritten && HasHtmlExtension(input)) return true;
+  std::error_code written;
+  copy = MakeTempSibling(input, ".html", &written);
+  const std::filesystem::path refused = copy.empty() ? input.parent_path() : copy;
+  if (!copy.empty() && !(written = platform::WriteFileAside(copy, page))) return true;
+  if (!copy.empty()) RemoveQuietly(copy);
+  copy.clear();
+  if (hadRemote) error = "Cannot write the page for wkhtmltopdf. " + CannotWriteText(refused, written);
+  return !hadRemote;
 }
 
 // Records how the converter ended: killed at the deadline counts as code 1, a signal as 128 + it.
@@ -247,7 +258,8 @@ bool ConvertInRunner(PageRunner& pages, const std::string& line, const std::file
 bool ConvertOne(const std::filesystem::path& tool, PageRunner* pages, const std::filesystem::path& input,
                 const std::filesystem::path& target, const std::filesystem::path& output,
                 std::chrono::milliseconds* timeLeft, ProcessRunResult& result, std::string& error) {
-  const std::filesystem::path inputCopy = PageForConverter(input);
+  std::filesystem::path inputCopy;
+  if (!PageForConverter(input, inputCopy, error)) return false;
   const std::filesystem::path page = inputCopy.empty() ? input : inputCopy;
   std::optional<std::chrono::milliseconds> limit;
   if (timeLeft != nullptr) limit = std::max(*timeLeft, std::chrono::milliseconds(1));

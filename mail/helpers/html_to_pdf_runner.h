@@ -2,7 +2,9 @@
 //
 // Each run gets an argument vector, QT_QPA_PLATFORM=offscreen and a time-out. Mail is
 // untrusted, so JavaScript is off, local files are readable only inside the folder of the
-// input (--allow), and every network load goes to a proxy that refuses it. A layout wider
+// input (--allow), and every network load goes to a proxy that refuses it. The converter
+// reads a copy of the page without remote references (remote_references.h): a remote web font
+// would still be pending when it prints, and its text drawn as nothing. A layout wider
 // than the page is fitted to it (wide_layouts.h), text that its styles keep on one line may
 // wrap (wrapping_styles.h) and long words get break opportunities (word_breaks.h), so that
 // the page never cuts them. The PDF is written
@@ -57,6 +59,8 @@ platform::ProcessRequest LongLivedConverter(const std::filesystem::path& tool);
 // Converts the inputs, in order, into one PDF at output. The time-out (seconds, 0 for none)
 // covers all runs. A PDF counts only when it is whole, whatever the exit code. Errors:
 // "wkhtmltopdf.exe not found.", "No HTML input for wkhtmltopdf.", "HTML input not found.",
+// "Cannot write the page for wkhtmltopdf. Cannot write <file>: <reason>." (a page with remote
+// references whose copy cannot be written beside it),
 // "wkhtmltopdf command line too long (too many chunks).", "CreateProcess failed for
 // wkhtmltopdf.", "wkhtmltopdf timed out after N s on M document(s).", "PDF output was not
 // created." (then "Cannot write <output>: <reason>." when no work file could be made beside

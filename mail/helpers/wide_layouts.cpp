@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "mail/helpers/html_markup.h"
+#include "mail/helpers/print_media.h"
 #include "platform/text.h"
 
 namespace {
@@ -14,6 +15,9 @@ namespace {
 // Elements whose width attribute sets their width.
 constexpr std::array<std::string_view, 12> kSizedElements = {"table", "td",    "th",     "col",   "colgroup", "img",
                                                              "hr",    "iframe", "embed", "object", "video",   "canvas"};
+// Elements without content.
+constexpr std::array<std::string_view, 14> kVoidElements = {"area",  "base", "br",   "col",   "embed",  "hr",    "img",
+                                                            "input", "link", "meta", "param", "source", "track", "wbr"};
 // Elements whose width gives way to their table's.
 constexpr std::array<std::string_view, 4> kYieldingElements = {"td", "th", "col", "colgroup"};
 
@@ -45,6 +49,9 @@ struct Length {
   Role role = Role::kWidth;
   bool css = false;            // written with its unit; rewritten in px
   double layoutPixels = 0;     // the width it makes the page, 0 when it makes it no wider
+  // A height of a box that is not a picture, rewritten as a min-height from here on (its
+  // property's name), so that the narrowed box grows to show all of its text.
+  std::size_t minHeightFrom = std::string_view::npos;
 };
 
 // Properties a style attribute sets in other than absolute units.
@@ -100,24 +107,39 @@ bool ReadCssLength(std::string_view text, std::size_t at, std::size_t to, Length
   return false;
 }
 
-// Whether a declaration may start at `at` in [from, to): after a '{' or ';' (or at the start
-// of a style attribute, when atStart), blanks aside; a media query's "(min-width: ...)" is not one.
-bool StartsDeclaration(std::string_view text, std::size_t at, std::size_t from, bool atStart) {
+// Whether a declaration may start at `at` in a block that starts at `from`: at its start or
+// after a ';', blanks aside.
+bool StartsDeclaration(std::string_view text, std::size_t at, std::size_t from) {
   std::size_t before = at;
   while (before > from && html_markup::IsBlank(text[before - 1])) --before;
-  if (before == from) return atStart;
-  return text[before - 1] == '{' || text[before - 1] == ';';
+  return before == from || text[before - 1] == ';';
 }
 
-// Appends the lengths of the declarations in [from, to): those of a style attribute (with
-// `relative` to note its widths in other units) or of a style element; heights only when withHeight.
-void ReadDeclarations(std::string_view text, std::size_t from, std::size_t to, bool withHeight,
-                      std::vector<Length>& lengths, RelativeProperties* relative) {
-  const bool atStart = relative != nullptr;
+// Whether the block [from, to) declares "display: none": its boxes are not laid out.
+bool HidesItsElements(std::string_view text, std::size_t from, std::size_t to) {
+  constexpr std::string_view kDisplay = "display";
+  for (std::size_t at = from; at + kDisplay.size() < to; ++at) {
+    if (!html_markup::StartsWithIgnoringCase(text, at, kDisplay) || !StartsDeclaration(text, at, from)) continue;
+    std::size_t value = html_markup::SkipBlanks(text, at + kDisplay.size(), to);
+    if (value == to || text[value] != ':') continue;
+    value = html_markup::SkipBlanks(text, value + 1, to);
+    const std::size_t valueEnd = value + 4;
+    if (html_markup::StartsWithIgnoringCase(text, value, "none") && valueEnd <= to &&
+        (valueEnd == to || !html_markup::IsCssNameByte(text[valueEnd]))) {
+      return true;
+    }
+  }
+  return false;
+}
+
+// Appends the lengths of the declarations of one block in [from, to): a style attribute's or a
+// rule's, noting in `relative` the widths given in other units.
+void ReadDeclarations(std::string_view text, std::size_t from, std::size_t to, std::vector<Length>& lengths,
+                      RelativeProperties& relative) {
   for (std::size_t at = from; at < to; ++at) {
     for (const Property& property : kProperties) {
       if (!html_markup::StartsWithIgnoringCase(text, at, property.name) || at + property.name.size() > to ||
-          (property.role == Role::kHeight && !withHeight) || !StartsDeclaration(text, at, from, atStart)) {
+          !StartsDeclaration(text, at, from)) {
         continue;
       }
       std::size_t value = html_markup::SkipBlanks(text, at + property.name.size(), to);
@@ -126,11 +148,12 @@ void ReadDeclarations(std::string_view text, std::size_t from, std::size_t to, b
       Length length;
       if (ReadCssLength(text, value, to, length)) {
         length.role = property.role;
+        if (property.role == Role::kHeight) length.minHeightFrom = at;
         lengths.push_back(length);
         at = length.end - 1;
-      } else if (relative != nullptr) {
-        relative->width = relative->width || property.role == Role::kWidth;
-        relative->maxWidth = relative->maxWidth || property.role == Role::kMaxWidth;
+      } else {
+        relative.width = relative.width || property.role == Role::kWidth;
+        relative.maxWidth = relative.maxWidth || property.role == Role::kMaxWidth;
       }
       break;
     }
@@ -155,21 +178,39 @@ void SetLayoutWidths(std::span<Length> lengths, const RelativeProperties& relati
   }
 }
 
-// Appends the lengths of the start tag [at, end).
-void ReadStartTag(std::string_view html, std::size_t at, std::size_t end, std::vector<Length>& lengths) {
+// Settles the heights of one block, lengths[first] on: a picture's are scaled with the page's
+// widths, so that it keeps its shape. Any other box's are kept only when the block has a width
+// to scale, and become min-heights, so that the narrowed box grows to show all of its text
+// (a picture sized by a rule grows from its scaled width to its own shape).
+void SettleHeights(std::vector<Length>& lengths, std::size_t first, bool picture) {
+  const auto block = lengths.begin() + static_cast<std::ptrdiff_t>(first);
+  if (picture) {
+    for (auto length = block; length != lengths.end(); ++length) length->minHeightFrom = std::string_view::npos;
+    return;
+  }
+  const auto isHeight = [](const Length& length) { return length.role == Role::kHeight; };
+  if (std::all_of(block, lengths.end(), isHeight)) lengths.erase(block, lengths.end());
+}
+
+// Appends the lengths of the start tag [at, end), counting none towards the page's width when
+// `hidden` (the element lies in one that is not displayed); whether the element itself is
+// not displayed.
+bool ReadStartTag(std::string_view html, std::size_t at, std::size_t end, bool hidden, std::vector<Length>& lengths) {
   const std::size_t nameEnd = html_markup::TagNameEnd(html, at);
   const std::string_view name = html.substr(at + 1, nameEnd - at - 1);
   const bool sized = IsOneOf(name, kSizedElements);
   const bool image = platform::EqualsIgnoreAsciiCase(name, "img");
   const std::size_t first = lengths.size();
   RelativeProperties relative;
+  bool notDisplayed = false;
   html_markup::Attribute attribute;
   for (std::size_t next = nameEnd; next < end;) {
     next = html_markup::NextAttribute(html, next, end, attribute);
     if (next == std::string_view::npos) break;
     Length length;
     if (platform::EqualsIgnoreAsciiCase(attribute.name, "style")) {
-      ReadDeclarations(html, attribute.valueBegin, attribute.valueEnd, image, lengths, &relative);
+      ReadDeclarations(html, attribute.valueBegin, attribute.valueEnd, lengths, relative);
+      notDisplayed = notDisplayed || HidesItsElements(html, attribute.valueBegin, attribute.valueEnd);
     } else if (sized && platform::EqualsIgnoreAsciiCase(attribute.name, "width") &&
                ReadAttributeLength(html, attribute.valueBegin, attribute.valueEnd, length)) {
       lengths.push_back(length);
@@ -179,21 +220,79 @@ void ReadStartTag(std::string_view html, std::size_t at, std::size_t end, std::v
       lengths.push_back(length);
     }
   }
-  SetLayoutWidths(std::span(lengths).subspan(first), relative, IsOneOf(name, kYieldingElements));
+  SettleHeights(lengths, first, image);
+  if (!hidden && !notDisplayed) {
+    SetLayoutWidths(std::span(lengths).subspan(first), relative, IsOneOf(name, kYieldingElements));
+  }
+  return notDisplayed && !IsOneOf(name, kVoidElements);
+}
+
+// Where the content of the element named `name` ends, from `from` on: at its end tag, nested
+// elements of its name counted, or at the page's end when it has none.
+std::size_t ContentEnd(std::string_view html, std::size_t from, std::string_view name) {
+  const std::string lower = platform::AsciiLower(name);
+  int depth = 1;
+  for (std::size_t at = html.find('<', from); at != std::string_view::npos; at = html.find('<', at + 1)) {
+    if (html_markup::IsStartTagOf(html, at, lower)) {
+      ++depth;
+    } else if (at + 1 < html.size() && html[at + 1] == '/' && html_markup::IsStartTagOf(html, at + 1, lower) &&
+               --depth == 0) {
+      return at;
+    }
+  }
+  return html.size();
+}
+
+// Appends the lengths of the rules of the style sheet [from, to). A rule's widths count towards
+// the page's width when its media apply on paper (print_media.h) and it does not hide its
+// elements; all are scaled with the page.
+void ReadStyleSheet(std::string_view html, std::size_t from, std::size_t to, std::vector<Length>& lengths) {
+  std::vector<bool> applies = {true};  // of the enclosing blocks
+  std::size_t prelude = from;
+  for (std::size_t at = from; at < to; ++at) {
+    const char c = html[at];
+    if (c == ';' || c == '}') {
+      if (c == '}' && applies.size() > 1) applies.pop_back();
+      prelude = at + 1;
+      continue;
+    }
+    if (c != '{') continue;
+    const std::size_t atRule = html_markup::SkipBlanks(html, prelude, at);
+    if (atRule < at && html[atRule] == '@') {
+      const bool media = html_markup::StartsWithIgnoringCase(html, atRule, "@media");
+      applies.push_back(applies.back() && (!media || MediaAppliesOnPaper(html.substr(atRule + 6, at - atRule - 6))));
+      prelude = at + 1;
+      continue;
+    }
+    std::size_t blockEnd = html.find('}', at + 1);
+    if (blockEnd == std::string_view::npos || blockEnd > to) blockEnd = to;
+    const std::size_t first = lengths.size();
+    RelativeProperties relative;
+    ReadDeclarations(html, at + 1, blockEnd, lengths, relative);
+    SettleHeights(lengths, first, false);
+    const bool counts = applies.back() && !HidesItsElements(html, at + 1, blockEnd);
+    for (Length& length : std::span(lengths).subspan(first)) {
+      const bool widens = length.role == Role::kWidth || length.role == Role::kMinWidth;
+      if (counts && widens) length.layoutPixels = length.pixels;
+    }
+    at = blockEnd;
+    prelude = blockEnd + 1;
+  }
 }
 
 // Every fixed length of the page, in order.
 std::vector<Length> ReadLengths(std::string_view html) {
   std::vector<Length> lengths;
+  std::size_t hiddenUntil = 0;  // the end of the content of an element that is not displayed
   html_markup::VisitStartTags(
-      html, [&](std::size_t at, std::size_t end) { ReadStartTag(html, at, end, lengths); },
-      [&](std::size_t from, std::size_t to) {
-        const std::size_t first = lengths.size();
-        ReadDeclarations(html, from, to, false, lengths, nullptr);
-        for (Length& length : std::span(lengths).subspan(first)) {
-          if (length.role != Role::kMaxWidth) length.layoutPixels = length.pixels;
+      html,
+      [&](std::size_t at, std::size_t end) {
+        const bool hidden = at < hiddenUntil;
+        if (ReadStartTag(html, at, end, hidden, lengths) && !hidden) {
+          hiddenUntil = ContentEnd(html, end, html.substr(at + 1, html_markup::TagNameEnd(html, at) - at - 1));
         }
-      });
+      },
+      [&](std::size_t from, std::size_t to) { ReadStyleSheet(html, from, to, lengths); });
   return lengths;
 }
 
@@ -216,6 +315,10 @@ bool FitWideLayout(std::string_view html, std::string& fitted) {
   out.reserve(html.size());
   std::size_t done = 0;
   for (const Length& length : lengths) {
+    if (length.minHeightFrom != std::string_view::npos) {
+      out.append(html.substr(done, length.minHeightFrom - done)).append("min-");
+      done = length.minHeightFrom;
+    }
     out.append(html.substr(done, length.begin - done)).append(ScaledText(length, scale));
     done = length.end;
   }

@@ -17,10 +17,15 @@ constexpr double kFittedPixels = 900;
 // When the widest fixed width of the page is more than kWidestFittingPixels, the page with
 // every fixed width scaled by kFittedPixels over that widest: width attributes (and the height
 // attributes of images, which keep their shape), and width, min-width and max-width given in
-// absolute units in style attributes and style elements (and the height of an image in its
-// style attribute), written in px. Only widths that make the page wider count towards the
-// widest: not max-width, nor the widths of table cells and columns, which give way to their
+// absolute units in style attributes and style elements, written in px. A height in absolute
+// units beside a scaled width is scaled too: a picture's as it is (it keeps its shape), any
+// other's, a rule's among them, as a min-height, so that a narrowed box with a fixed height
+// grows to show all of its text. Only widths that make the printed page wider count towards
+// the widest: not max-width, nor the widths of table cells and columns, which give way to their
 // table, nor a width attribute that a style attribute overrides, nor the widths of an element
-// whose style attribute caps it with max-width. Percentages, relative units, media queries and
-// everything but those values are left alone. False, with `fitted` untouched, when the page fits.
+// whose style attribute caps it with max-width, nor those of an element that is not displayed
+// (display:none in its style attribute, or in one around it) or of a rule that hides its
+// elements or whose media do not apply on paper (print_media.h). Percentages, relative units
+// and everything but those values are left alone. False, with `fitted` untouched, when the
+// page fits.
 bool FitWideLayout(std::string_view html, std::string& fitted);

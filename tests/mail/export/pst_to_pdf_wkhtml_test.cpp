@@ -63,11 +63,15 @@ TEST(PstToPdfConverter, EveryMessagePerFileAndMerged) {
     ++files;
   }
   EXPECT_EQ(files, 2);
+  // The welcome letter's text uses a web font from a remote address: its words are all drawn
+  // (some 160 different ones; 21, its header's, while the font was pending).
+  EXPECT_GT(testsupport::PdfWords(each / "Welcome to your new Outlook.com account.pdf").size(), 150u);
   options.mergeIntoOne = true;
   const fs::path merged = runtime.path() / "merged";
   ASSERT_TRUE(brantic::ExportPstToPdf(kMailbox, merged, options)) << GetLastEngineError();
   const std::string mergedText = PdfText(merged / "combined.pdf");
   EXPECT_GE(PageCount(merged / "combined.pdf"), 2);
+  EXPECT_GT(testsupport::PdfWords(merged / "combined.pdf").size(), 150u);
   for (const std::string& subject : subjects) {
     EXPECT_NE(allText.find(subject), std::string::npos) << subject;
     EXPECT_NE(mergedText.find(subject), std::string::npos) << subject;
@@ -166,6 +170,32 @@ TEST(PstToPdfConverter, WideLayoutsKeepTheirWords) {
     const double kept = testsupport::KeptWordShare(page.text, testsupport::PdfWords(output / (page.name + ".pdf")));
     EXPECT_GE(kept, 0.97) << page.name;
   }
+}
+
+// A body whose words use a web font from a remote address, listed after local sources that
+// this machine does not have: the converter prints the page at once, so a font still pending
+// would draw the words as nothing. Every word is in the message's PDF and in the merged one
+// (which takes the bodies of the pages, so the style sheet is in the body).
+TEST(PstToPdfConverter, ARemoteWebFontCostsNoWord) {
+  testsupport::ScratchRuntimeFolder runtime;
+  const std::string words = testsupport::NumberedWords('w', 120);
+  pstwriter::MailMessage letter;
+  letter.subject = "font";
+  letter.bodyHtml =
+      "<html><body><style>@font-face{font-family:'Letter Face';src:local('Letter Face'),local(LetterFace-Regular),"
+      "url('https://fonts.example/letter.woff') format('woff'),url('https://fonts.example/letter.ttf') "
+      "format('truetype')}p{font-family:'Letter Face',Arial,sans-serif}</style><p>" +
+      words + "</p><p style=\"font-family:'Letter Face'\">" + testsupport::NumberedWords('x', 20) + "</p></body></html>";
+  const fs::path mailbox = runtime.path() / "font.pst";
+  const fs::path output = runtime.path() / "pdf";
+  ASSERT_TRUE(ExportInboxToPdf({letter}, mailbox, output)) << GetLastEngineError();
+  const std::string all = words + " " + testsupport::NumberedWords('x', 20);
+  EXPECT_EQ(testsupport::KeptWordShare(all, testsupport::PdfWords(output / "font.pdf")), 1.0);
+  brantic::PdfExportOptions options;
+  options.mergeIntoOne = true;
+  const fs::path merged = runtime.path() / "merged";
+  ASSERT_TRUE(brantic::ExportPstToPdf(mailbox, merged, options)) << GetLastEngineError();
+  EXPECT_EQ(testsupport::KeptWordShare(all, testsupport::PdfWords(merged / "combined.pdf")), 1.0);
 }
 
 }  // namespace

@@ -4,6 +4,8 @@
 
 #include <gtest/gtest.h>
 
+#include "mail/helpers/print_media.h"
+
 namespace {
 
 TEST(FitWideLayout, WideLayoutsAreScaledToThePage) {
@@ -36,6 +38,28 @@ TEST(FitWideLayout, WideLayoutsAreScaledToThePage) {
        "<p><img src=\"a.png\" width=\"900\" height=\"225\" style=\"height:450px\" alt=\"width=2000\"></p>"},
       {"<table width=\"3000\"><tr><td width=\"1500\"><table width=\"1500\"><tr><td width=\"1\">",
        "<table width=\"900\"><tr><td width=\"450\"><table width=\"450\"><tr><td width=\"1\">"},
+      // Widths that do not apply on paper do not count: media for the screen or a wide window,
+      // a rule or an element that is not displayed, and what lies inside such an element.
+      {"<style>@media screen and (min-width:1700px){.wide{width:1700px}}@media not print{p{width:3000px}}"
+       ".mobile{display:none;width:2000px}@media print{@media (min-width:2000px){td{min-width:2000px}}}</style>"
+       "<table width=\"600\"><tr><td>news</td></tr></table>",
+       ""},
+      {"<div style=\"DISPLAY : none\"><table width=\"2000\"><tr><td><div><div style=\"width:1800px\"></div></div>"
+       "</td></tr></table></div><img width=\"1600\" style=\"display:none\"><table width=\"600\">",
+       ""},
+      // Those that do still count, and the others are scaled with them.
+      {"<style>@media print,screen and (max-width:600px){.wide{width:2000px}}.mobile{display:none;width:3000px}</style>"
+       "<div style=\"display:none\"><table width=\"1800\"></table></div><table width=\"1800\">",
+       "<style>@media print,screen and (max-width:600px){.wide{width:900px}}.mobile{display:none;width:1350px}</style>"
+       "<div style=\"display:none\"><table width=\"810\"></table></div><table width=\"810\">"},
+      // A rule's heights beside a scaled width, and the heights of boxes that are not pictures,
+      // become min-heights so that a narrowed box grows to show its text; other heights stay.
+      {"<style>.hero{width:1800px;height:600px}.btn{width:1800px; Height : 20px;overflow:hidden}.bar{height:30px}"
+       "</style><img class=\"hero\" src=\"a.png\"><a class=\"btn\" style=\"display:block\">Shop</a>"
+       "<div style=\"width:1800px;height:40px;overflow:hidden;line-height:20px\">x</div><p style=\"height:50px\">",
+       "<style>.hero{width:900px;min-height:300px}.btn{width:900px; min-Height : 10px;overflow:hidden}.bar{height:30px}"
+       "</style><img class=\"hero\" src=\"a.png\"><a class=\"btn\" style=\"display:block\">Shop</a>"
+       "<div style=\"width:900px;min-height:20px;overflow:hidden;line-height:20px\">x</div><p style=\"height:50px\">"},
       // Percentages and relative units are not scaled; a page cut short still is.
       {"<table width=\"100%\" style=\"width:90%;min-width:30em\"><tr><td><hr width=\"1800\"",
        "<table width=\"100%\" style=\"width:90%;min-width:30em\"><tr><td><hr width=\"900\""},
@@ -56,6 +80,28 @@ TEST(FitWideLayout, AFittedPageFits) {
                     "<div style=\"min-width:1px\">");
   std::string again;
   EXPECT_FALSE(FitWideLayout(fitted, again));
+}
+
+TEST(MediaAppliesOnPaper, PrintMediumAtZeroWidth) {
+  const std::pair<const char*, bool> cases[] = {
+      {"", true},
+      {"print", true},
+      {" ALL ", true},
+      {"screen", false},
+      {"screen and (min-width:1700px)", false},
+      {"(min-width: 1700px)", false},
+      {"(min-width:0)", true},
+      {"only screen and (max-width:600px)", false},
+      {"(max-width:600px)", true},
+      {"print and (min-width:1px)", false},
+      {"not print", false},
+      {"not screen", true},
+      {"screen, print", true},
+      {"print and (orientation:landscape)", false},
+      {"print and (orientation: portrait) and (color)", true},
+      {"(width:800px)", false},
+  };
+  for (const auto& [queries, applies] : cases) EXPECT_EQ(MediaAppliesOnPaper(queries), applies) << queries;
 }
 
 }  // namespace
