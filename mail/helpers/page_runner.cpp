@@ -1,5 +1,6 @@
 #include "mail/helpers/page_runner.h"
 
+#include <algorithm>
 #include <cstring>
 #include <string_view>
 #include <utility>
