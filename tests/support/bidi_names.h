@@ -31,6 +31,17 @@ inline const std::vector<BidiNameCase>& BidiNameCases() {
   return cases;
 }
 
+// A stored message's row whose sender is the name at payroll@company.test and whose To text
+// is the name and "Bob".
+template <typename Row>
+Row RowNamed(const BidiNameCase& name) {
+  Row row;
+  row.senderName = name.name;
+  row.senderAddress = "payroll@company.test";
+  row.displayTo = name.name + "; Bob";
+  return row;
+}
+
 // Whether the UTF-8 text holds a bidirectional control that BidiNameCases drops.
 inline bool HoldsBidiControl(const std::string& text) {
   for (const char* control : {"\u061C", "\u200E", "\u200F", "\u202A", "\u202B", "\u202C", "\u202D", "\u202E",

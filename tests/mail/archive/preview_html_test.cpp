@@ -101,11 +101,7 @@ TEST(BuildPreviewHeader, NamesAreQuotedAsTheMailLettersQuoteThem) {
 
 TEST(BuildPreviewHeader, NoNameReordersTheAddress) {
   for (const testsupport::BidiNameCase& name : testsupport::BidiNameCases()) {
-    PstMessageInfo row;
-    row.senderName = name.name;
-    row.senderAddress = "payroll@company.test";
-    row.displayTo = name.name + ";Bob";
-    const std::string header = BuildPreviewHeader(row);
+    const std::string header = BuildPreviewHeader(testsupport::RowNamed<PstMessageInfo>(name));
     EXPECT_FALSE(testsupport::HoldsBidiControl(header)) << header;
     const std::string shown = HtmlEscape(name.shown);
     EXPECT_NE(header.find(shown), std::string::npos) << header;

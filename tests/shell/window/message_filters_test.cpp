@@ -204,10 +204,7 @@ TEST(MessageRowText, SizesAndSenders) {
 
 TEST(MessageRowText, NoNameReordersTheAddress) {
   for (const testsupport::BidiNameCase& name : testsupport::BidiNameCases()) {
-    PstMessageInfo row;
-    row.senderName = name.name;
-    row.senderAddress = "payroll@company.test";
-    row.displayTo = name.name + "; Bob";
+    const auto row = testsupport::RowNamed<PstMessageInfo>(name);
     EXPECT_EQ(platform::WideToUtf8(MessageColumnText(row, kColFrom)), name.shown + " <payroll@company.test>");
     EXPECT_EQ(platform::WideToUtf8(MessageColumnText(row, kColTo)), name.shown + "; Bob");
     EXPECT_EQ(platform::WideToUtf8(FormatSender(name.name, "")), name.shown);
