@@ -129,8 +129,11 @@ std::string PlainPhrase(std::string_view text, std::string* lastComment = nullpt
   return TrimSpaces(out);
 }
 
-Mailbox ReadMailbox(std::string_view item) {
+// The first mailbox of the item; `rest` is what follows its closing angle bracket, empty
+// for a mailbox without angle brackets.
+Mailbox ReadMailbox(std::string_view item, std::string_view& rest) {
   Mailbox mailbox;
+  rest = {};
   const std::size_t open = FindAtTopLevel(item, '<');
   const std::size_t close = open == std::string_view::npos ? open : FindAtTopLevel(item, '>', open + 1);
   if (open != std::string_view::npos && close != std::string_view::npos) {
@@ -139,6 +142,7 @@ Mailbox ReadMailbox(std::string_view item) {
     const std::size_t routeEnd = route.starts_with('@') ? route.find(':') : std::string_view::npos;
     if (routeEnd != std::string_view::npos) route.remove_prefix(routeEnd + 1);
     mailbox.address = PlainPhrase(route, nullptr, true);
+    rest = item.substr(close + 1);
     return mailbox;
   }
   std::string comment;
@@ -150,6 +154,19 @@ Mailbox ReadMailbox(std::string_view item) {
 
 void AddMailbox(std::vector<Mailbox>& mailboxes, Mailbox mailbox) {
   if (!mailbox.name.empty() || !mailbox.address.empty()) mailboxes.push_back(std::move(mailbox));
+}
+
+// The item's mailboxes: the first, then every address written after its closing angle
+// bracket ("Payroll <p@x> <a@y>" holds two), so that none is hidden behind another.
+std::vector<Mailbox> ReadMailboxes(std::string_view item) {
+  std::vector<Mailbox> mailboxes;
+  std::string_view rest;
+  AddMailbox(mailboxes, ReadMailbox(item, rest));
+  while (!rest.empty()) {
+    Mailbox next = ReadMailbox(rest, rest);
+    if (next.address.find('@') != std::string::npos) AddMailbox(mailboxes, std::move(next));
+  }
+  return mailboxes;
 }
 
 // Marks the group's last member; an empty group is an item without name or address that
@@ -209,7 +226,8 @@ std::string DecodeAddressHeaderWords(std::string_view value) {
     at = runEnd - 1;
   }
   // Without a quoted run the value is decoded whole, as any other header.
-  return quotedAny ? shown + DecodeHeaderWords(value.substr(done)) : DecodeHeaderWords(value);
+  return brantic::WithoutBidiControls(quotedAny ? shown + DecodeHeaderWords(value.substr(done))
+                                                : DecodeHeaderWords(value));
 }
 
 std::vector<Mailbox> ParseDisplayMailboxes(std::string_view value) {
@@ -229,10 +247,11 @@ std::vector<Mailbox> ParseDisplayMailboxes(std::string_view value) {
       groupStart = mailboxes.size();
       continue;
     }
-    Mailbox mailbox = ReadMailbox(item);
-    if (inGroup && mailboxes.size() == groupStart) mailbox.group = groupName;
-    // Text after a group's end that names no address is not a mailbox.
-    if (!(afterGroup && mailbox.address.find('@') == std::string::npos)) AddMailbox(mailboxes, std::move(mailbox));
+    for (Mailbox& mailbox : ReadMailboxes(item)) {
+      if (inGroup && mailboxes.size() == groupStart) mailbox.group = groupName;
+      // Text after a group's end that names no address is not a mailbox.
+      if (!(afterGroup && mailbox.address.find('@') == std::string::npos)) mailboxes.push_back(std::move(mailbox));
+    }
     afterGroup = afterGroup && separator != ',';
     if (separator == ';' && inGroup) {
       EndGroup(mailboxes, groupStart, groupName);

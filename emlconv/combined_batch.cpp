@@ -10,11 +10,11 @@
 #include "emlconv/job_folder.h"
 #include "emlconv/tolerant_page.h"
 #include "mail/helpers/file_helpers.h"
-#include "mail/helpers/folder_helpers.h"
 #include "mail/helpers/html_text.h"
 #include "mail/helpers/pdf_joiner.h"
 #include "mail/helpers/temp_sibling.h"
 #include "mail/log/eml_log.h"
+#include "platform/output_folder.h"
 
 namespace quillfen {
 namespace {
@@ -107,13 +107,14 @@ bool RenderPdf(const std::vector<ChunkPage>& chunks, const std::filesystem::path
 bool ConvertEmlBatchCombined(const std::vector<std::filesystem::path>& emlPaths, const std::filesystem::path& output,
                              const EmlConvertOptions& options, const std::filesystem::path& tool,
                              std::string& lastError) {
-  const std::filesystem::path jobFolder = MakeJobFolder();
-  if (jobFolder.empty()) {
-    lastError = "Cannot create temp directory.";
+  platform::FolderFault fault;
+  const std::filesystem::path jobFolder = MakeJobFolder(fault);
+  if (!fault) fault = platform::MakeFolder(jobFolder / "assets");
+  JobFolderGuard guard(jobFolder);
+  if (fault) {
+    lastError = platform::FolderFaultText(fault);
     return false;
   }
-  JobFolderGuard guard(jobFolder);
-  EnsureDirectory(jobFolder / "assets");
   const bool pdf = options.format == static_cast<std::uint32_t>(EmlOutputFormat::Pdf);
   const int count = static_cast<int>(emlPaths.size());
   CombinedPages pages(jobFolder, options.pageBreakPerLetter);

@@ -62,9 +62,10 @@ bool RenderPage(const std::filesystem::path& eml, const std::filesystem::path& j
 bool ConvertOne(const std::filesystem::path& eml, const std::filesystem::path& output,
                 const EmlConvertOptions& options, const std::filesystem::path& tool, std::string& error,
                 PageRunner* pages = nullptr) {
-  const std::filesystem::path jobFolder = MakeJobFolder();
-  if (jobFolder.empty()) {
-    error = "Cannot create temp directory.";
+  platform::FolderFault fault;
+  const std::filesystem::path jobFolder = MakeJobFolder(fault);
+  if (fault) {
+    error = platform::FolderFaultText(fault);
     return false;
   }
   JobFolderGuard guard(jobFolder);
@@ -184,8 +185,9 @@ bool RenderEmlPreview(const wchar_t* emlPath, wchar_t* pagePath, int pageCapacit
   if (emlPath == nullptr || pagePath == nullptr || folder == nullptr || pageCapacity <= 0 || folderCapacity <= 0) {
     return false;
   }
-  const std::filesystem::path jobFolder = MakeJobFolder();
-  if (jobFolder.empty()) return false;
+  platform::FolderFault fault;
+  const std::filesystem::path jobFolder = MakeJobFolder(fault);
+  if (fault) return false;
   JobFolderGuard guard(jobFolder);
   EmlHtmlResult page;
   std::string error;

@@ -3,7 +3,6 @@
 #include <atomic>
 #include <cstdint>
 #include <string>
-#include <system_error>
 
 #include "mail/helpers/folder_helpers.h"
 #include "mail/helpers/work_folder.h"
@@ -15,16 +14,15 @@ std::atomic<std::uint32_t> jobCounter{0};
 
 }  // namespace
 
-std::filesystem::path MakeJobFolder() {
-  const std::filesystem::path work = GetWorkTempFolder();
-  if (work.empty()) return {};
+std::filesystem::path MakeJobFolder(platform::FolderFault& fault) {
+  const std::filesystem::path work = GetWorkTempFolder(fault);
+  if (fault) return {};
   const std::uint32_t job = jobCounter.fetch_add(1) + 1;
   const std::filesystem::path folder = work / ("job_" + std::to_string(job));
-  std::error_code error;
   // A folder left by an earlier process of the same id is never reused.
   DeleteDirectoryTree(folder);
-  if (!std::filesystem::create_directories(folder, error)) return {};
-  return folder;
+  fault = platform::MakeFolder(folder);
+  return fault ? std::filesystem::path() : folder;
 }
 
 JobFolderGuard::~JobFolderGuard() {

@@ -3,11 +3,13 @@
 
 #include <filesystem>
 
+#include "platform/output_folder.h"
+
 namespace quillfen {
 
 // Creates work folder + "job_<n>" with the next number of the process (the first is 1);
-// empty when there is no work folder or the folder cannot be created.
-std::filesystem::path MakeJobFolder();
+// empty, with `fault` naming the part at fault and why, when it cannot be made.
+std::filesystem::path MakeJobFolder(platform::FolderFault& fault);
 
 // Deletes its folder tree when it goes out of scope, unless released.
 class JobFolderGuard {

@@ -8,9 +8,9 @@
 #include "emlconv/mime_content.h"
 #include "emlconv/page_shell.h"
 #include "mail/helpers/file_helpers.h"
-#include "mail/helpers/folder_helpers.h"
 #include "mail/helpers/html_text.h"
 #include "platform/aside_file.h"
+#include "platform/output_folder.h"
 
 namespace quillfen {
 namespace {
@@ -115,8 +115,8 @@ std::string RenderAttachmentList(const MimeMessage& message) {
 bool RenderLetterHtml(const MimeMessage& message, const std::filesystem::path& jobFolder, std::string& fragment,
                       std::string& error, const EmlRenderOptions& options, std::uint64_t* assetBytes) {
   const std::filesystem::path assetsFolder = jobFolder / "assets";
-  if (!EnsureDirectory(jobFolder) || !EnsureDirectory(assetsFolder)) {
-    error = "Cannot create temp work directory.";
+  if (const platform::FolderFault fault = platform::MakeFolder(assetsFolder)) {
+    error = platform::FolderFaultText(fault);
     return false;
   }
   const std::vector<MimeMessage> letters = UnnamedAttachedMessages(message);

@@ -31,11 +31,17 @@ bool RunOfflineWkhtmltopdf(const std::filesystem::path& tool, const std::filesys
   if (copy.empty() || (written = platform::WriteFileAside(copy, offline))) {
     std::error_code ignored;
     if (!copy.empty()) std::filesystem::remove(copy, ignored);
-    const std::filesystem::path jobFolder = MakeJobFolder();
-    if (!jobFolder.empty()) ownFolder.emplace(jobFolder);
-    copy = jobFolder.empty() ? std::filesystem::path() : jobFolder / "page.html";
-    if (!copy.empty() && (written = platform::WriteFileAside(copy, offline))) failed = copy;
-    if (copy.empty() || written) {
+    platform::FolderFault fault;
+    const std::filesystem::path jobFolder = MakeJobFolder(fault);
+    if (fault) {
+      failed = fault.part;
+      written = fault.cause;
+    } else {
+      ownFolder.emplace(jobFolder);
+      copy = jobFolder / "page.html";
+      if ((written = platform::WriteFileAside(copy, offline))) failed = copy;
+    }
+    if (written) {
       result = ProcessRunResult{};
       error = "Cannot write the page for wkhtmltopdf. " + CannotWriteText(failed, written);
       return false;

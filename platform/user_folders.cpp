@@ -77,15 +77,16 @@ bool EnsurePrivateFolder(const fs::path& folder, std::error_code& error) {
   return true;
 }
 
+fs::path PrivateTempFolderPath() {
+  const fs::path runtime = AbsoluteFromEnvironment("XDG_RUNTIME_DIR");
+  if (!runtime.empty()) return runtime / "kestrelvan";
+  fs::path base = AbsoluteFromEnvironment("TMPDIR");
+  if (base.empty()) base = "/tmp";
+  return base / ("kestrelvan-" + std::to_string(geteuid()));
+}
+
 fs::path PrivateTempFolder(std::error_code& error) {
-  fs::path folder = AbsoluteFromEnvironment("XDG_RUNTIME_DIR");
-  if (!folder.empty()) {
-    folder /= "kestrelvan";
-  } else {
-    fs::path base = AbsoluteFromEnvironment("TMPDIR");
-    if (base.empty()) base = "/tmp";
-    folder = base / ("kestrelvan-" + std::to_string(geteuid()));
-  }
+  fs::path folder = PrivateTempFolderPath();
   return EnsurePrivateFolder(folder, error) ? folder : fs::path();
 }
 

@@ -25,6 +25,8 @@ std::filesystem::path ConfigFolder();
 // (empty path, error set) when it is a symlink, not a folder, owned by another user or
 // open to others.
 std::filesystem::path PrivateTempFolder(std::error_code& error);
+// Where PrivateTempFolder is, without making or checking it.
+std::filesystem::path PrivateTempFolderPath();
 
 // Creates folder mode 0700 when missing and checks that it is a real folder (not a
 // symlink), owned by the effective user and closed to group and others.

@@ -107,26 +107,19 @@ bool PstArchive::WriteMessagePreview(const brantic::PstMessageInfo& row, fs::pat
     errorText = kNoMessageBodyText;
     return false;
   }
-  // Without a work folder the page would land in the current folder: refuse instead.
-  const fs::path workFolder = GetWorkTempFolder();
-  if (workFolder.empty()) {
-    errorText = kWriteFailed;
-    return false;
-  }
   const std::string page =
       bodiless ? BuildBodilessPreviewHtml(row, AttachmentNames(row))
                : html.empty() ? BuildPreviewHtml(row, plainText, PreviewBodyKind::kPlainText)
                               : BuildPreviewHtml(row, html, PreviewBodyKind::kHtml);
-  folderPath = workFolder / "pst_preview" / std::to_string(NextPreviewNumber());
   const auto refuse = [&](const fs::path& refused, const std::error_code& error, const std::string& text) {
     errorText = std::string(kWriteFailed) + " " + text;
     if (writeError) *writeError = error;
     if (refusedPath) *refusedPath = refused;
     return false;
   };
-  if (const platform::FolderFault fault = platform::MakeFolder(folderPath)) {
-    return refuse(fault.part, fault.cause, platform::FolderFaultText(fault));
-  }
+  platform::FolderFault fault;
+  folderPath = MakeWorkFolder(fs::path("pst_preview") / std::to_string(NextPreviewNumber()), fault);
+  if (fault) return refuse(fault.part, fault.cause, platform::FolderFaultText(fault));
   pagePath = folderPath / "preview.html";
   if (const std::error_code written = platform::WriteFileAside(pagePath, page)) {
     return refuse(pagePath, written, CannotWriteText(pagePath, written));

@@ -1,6 +1,7 @@
 #include "mail/conversion/manifest_message.h"
 
 #include <algorithm>
+#include <cerrno>
 #include <cstdio>
 #include <string_view>
 #include <utility>
@@ -133,19 +134,28 @@ void WriteAttachmentJson(std::ostream& out, const ManifestAttachment& attachment
 
 }  // namespace
 
+void ManifestFiles::NoteFailure() {
+  if (!failed_ && !data_) {
+    failed_ = true;
+    error_ = errno;
+  }
+}
+
 bool ManifestFiles::AppendData(const std::function<bool(const DataSink&)>& produce, ManifestAttachment& record) {
-  const std::filesystem::path file = folder_ / "data.bin";
+  const std::filesystem::path file = DataFile();
   if (!data_.is_open() && !failed_) {
+    errno = 0;
     data_.open(file, std::ios::binary | std::ios::trunc);
-    failed_ = !data_;
+    NoteFailure();
   }
   if (failed_) return false;
   const std::uint64_t start = dataEnd_;
   const bool whole = produce([this](const char* bytes, std::size_t size) {
+    errno = 0;
     data_.write(bytes, static_cast<std::streamsize>(size));
+    NoteFailure();
     dataEnd_ += size;
   });
-  failed_ = !data_;
   if (failed_ || !whole || dataEnd_ == start) return false;
   record.dataFile = file;
   record.dataOffset = start;
@@ -154,8 +164,9 @@ bool ManifestFiles::AppendData(const std::function<bool(const DataSink&)>& produ
 }
 
 bool ManifestFiles::FinishData() {
+  errno = 0;
   if (data_.is_open()) data_.close();
-  failed_ = failed_ || !data_;
+  NoteFailure();
   return !failed_;
 }
 

@@ -120,6 +120,10 @@ class ManifestFiles {
   bool DataFailed() const { return failed_; }
   // Closes the data file; false when a write to it failed.
   bool FinishData();
+  // The data file's path, and the errno of its first failed open, write or close (0 when
+  // none was known).
+  std::filesystem::path DataFile() const { return folder_ / "data.bin"; }
+  int DataError() const { return error_; }
   // Without images, inline attachments (those with a content id) are left out and image tags
   // leave the HTML body.
   bool KeepsAttachment(const std::string& contentId) const { return includeImages_ || contentId.empty(); }
@@ -132,6 +136,9 @@ class ManifestFiles {
   std::ofstream data_;
   std::uint64_t dataEnd_ = 0;
   bool failed_ = false;
+  int error_ = 0;
+  // Notes errno when the data file has just failed.
+  void NoteFailure();
 };
 
 // The name of a nameless attachment at `index` (from 0) of its message's attachments.

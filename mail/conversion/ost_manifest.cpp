@@ -1,6 +1,7 @@
 #include "mail/conversion/ost_manifest.h"
 
 #include <algorithm>
+#include <cerrno>
 #include <climits>
 #include <cstdint>
 #include <new>
@@ -206,8 +207,11 @@ class ManifestWalk {
   }
 
   void Write(const ManifestMessage& message) {
+    const bool wrote = static_cast<bool>(pass_.out);
+    errno = 0;
     objects_.BeforeMessage();
     WriteMessageJson(pass_.out, message);
+    if (wrote && !pass_.out) pass_.outError = errno;
     ++pass_.written;
   }
 

@@ -39,6 +39,7 @@ struct ManifestPass {
   std::int32_t maximum = 0;  // below 1: no limit
   const MessageSkipFilter* skipFilter = nullptr;
   std::ostream& out;
+  int outError = 0;                  // errno of the first write to out that failed, when known
   std::int32_t written = 0;          // message objects written
   std::int32_t libraryMessages = 0;  // of them, read through the library
   LeftOutItems leftOut{};            // items the walk met that are not e-mail, parts of e-mail left out

@@ -131,16 +131,16 @@ bool RunConversion(Conversion& run, std::int32_t& converted, std::string& error)
   } else {
     WriteManifest(pass, run.start);
   }
-  // A write that failed during the walk left errno to the calls after it: its reason is lost.
+  // A write that failed during the walk gave its reason then.
   const bool walkWrote = static_cast<bool>(out);
   errno = 0;
   out.close();
   if (!out) {
-    error = CannotWriteWorkFile(manifest, walkWrote ? errno : 0);
+    error = CannotWriteWorkFile(manifest, walkWrote ? errno : pass.outError);
     return false;
   }
   if (!files.FinishData()) {
-    error = "Cannot write the attachments' data file in " + (run.workFolder / "att").string() + ".";
+    error = CannotWriteWorkFile(files.DataFile(), files.DataError());
     return false;
   }
   if (run.calls.damaged()) {
@@ -253,6 +253,10 @@ bool ConvertOstToPst(const fs::path& source, const fs::path& output, const fs::p
   if (const platform::FolderFault fault = platform::MakeFolder(output.has_parent_path() ? output.parent_path() : ".")) {
     return Fail(platform::FolderFaultText(fault));
   }
+  platform::FolderFault workFault;
+  const fs::path workFolder = MakeWorkFolder("tarnwell", workFault);
+  if (!workFault) workFault = platform::MakeFolder(workFolder / "att");
+  if (workFault) return Fail(platform::FolderFaultText(workFault));
   MailboxFile mailbox(calls);
   LibpffItem* chosen = nullptr;
   LibpffItem* start = nullptr;
@@ -268,14 +272,13 @@ bool ConvertOstToPst(const fs::path& source, const fs::path& output, const fs::p
                  nodeDatabase.get(),
                  tree ? &*tree : nullptr,
                  start,
-                 GetWorkTempFolder() / "tarnwell",
+                 workFolder,
                  PartialOutputPath(output),
                  seed.empty() ? FindSeedPst() : seed,
                  writer.empty() ? FindPstWriter() : writer,
                  maximumMessages,
                  includeImages,
                  skipFilter};
-  EnsureDirectory(run.workFolder / "att");
 
   std::string error;
   std::int32_t converted = 0;

@@ -21,6 +21,17 @@ std::string WithoutTrailingLineEnds(std::string text) {
   return text;
 }
 
+// "Cannot write <output>: <reason>." when the tool says its output's disk refused a write;
+// empty for any other text.
+std::string OutputWriteFailure(const std::string& printed, const fs::path& output) {
+  const std::string prefix = "pst_writer: cannot write " + output.string() + ": ";
+  if (!printed.starts_with(prefix) || printed.size() == prefix.size() ||
+      printed.find('\n') != std::string::npos) {
+    return {};
+  }
+  return "Cannot write " + output.string() + ": " + printed.substr(prefix.size()) + ".";
+}
+
 // The tool's exit code; a signal counts as 128 plus its number, as shells report it.
 unsigned ExitCodeOf(const platform::ProcessResult& result) {
   if (result.state == platform::ProcessState::kExited) return static_cast<unsigned>(result.exitCode);
@@ -72,7 +83,10 @@ bool PstWriterBridge(const PstWriterRequest& request, std::string& output, std::
       std::this_thread::sleep_for(pause);
       continue;
     }
-    error = "pst_writer exited with code " + std::to_string(code) + (output.empty() ? "" : ": " + output);
+    error = OutputWriteFailure(output, request.outputPath);
+    if (error.empty()) {
+      error = "pst_writer exited with code " + std::to_string(code) + (output.empty() ? "" : ": " + output);
+    }
     return false;
   }
 }

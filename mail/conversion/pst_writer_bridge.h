@@ -13,7 +13,8 @@ struct PstWriterRequest {
 };
 
 // True when the tool ended with exit code 0 and the output exists. `output` receives what the
-// tool printed in its last run, `error` why the call failed; both are cleared first.
+// tool printed in its last run, `error` why the call failed ("Cannot write <output>: <the
+// system's reason>." when the output's disk refused a write); both are cleared first.
 bool PstWriterBridge(const PstWriterRequest& request, std::string& output, std::string& error);
 
 // One chunk: the tool writes `output` from the seed; with `append` it writes `chunkOutput` from

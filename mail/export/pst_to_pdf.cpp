@@ -38,8 +38,20 @@ thread_local std::vector<MessageWithoutBody> lastMessagesWithoutBody;
 // Numbers the work names of runs and conversions, so that two in one process never meet.
 std::atomic<unsigned> workNameCounter{0};
 
-fs::path NextWorkPath(const char* stem, const char* extension) {
-  return GetWorkTempFolder() / (std::string(stem) + "-" + std::to_string(workNameCounter.fetch_add(1)) + extension);
+// A new name in the work folder; empty, with `fault` set, when the work folder cannot be made.
+fs::path NextWorkPath(const char* stem, const char* extension, platform::FolderFault& fault) {
+  const fs::path work = GetWorkTempFolder(fault);
+  if (fault) return {};
+  return work / (std::string(stem) + "-" + std::to_string(workNameCounter.fetch_add(1)) + extension);
+}
+
+// The work file of a PDF that is made through the work folder; empty, with `error` naming
+// the folder at fault, when the work folder cannot be made.
+fs::path PdfWorkTarget(std::string& error) {
+  platform::FolderFault fault;
+  fs::path target = NextWorkPath("pst_wkhtml_out", ".pdf", fault);
+  if (fault) error = platform::FolderFaultText(fault);
+  return target;
 }
 
 // Runs the converter into `output`, through a work file when the output path is not ASCII.
@@ -125,10 +137,14 @@ unsigned ConverterThreads(const PdfExportOptions& options, std::size_t messages)
 void ConvertMessage(MessageJob& job, const PdfExportOptions& options, const fs::path& converter,
                     PageRunnerPool& converters) {
   if (IsPdfFormat(options.outputFormat)) {
-    const PageRunnerPool::Lease pages = converters.Take();
-    job.converted = job.pdf.Convert(converter, job.page, job.output, kMessageTimeoutSeconds,
-                                    NextWorkPath("pst_wkhtml_out", ".pdf"), job.error, job.writeError,
-                                    job.writePlace, &*pages);
+    const fs::path workTarget = PdfWorkTarget(job.error);
+    if (workTarget.empty()) {
+      job.converted = false;
+    } else {
+      const PageRunnerPool::Lease pages = converters.Take();
+      job.converted = job.pdf.Convert(converter, job.page, job.output, kMessageTimeoutSeconds, workTarget,
+                                      job.error, job.writeError, job.writePlace, &*pages);
+    }
   } else {
     job.converted = ConvertPreviewToOutput(job.page, job.output, options.outputFormat, converter, job.error,
                                            &job.writeError, &job.writePlace);
@@ -255,8 +271,13 @@ bool ExportMerged(PstArchive& archive, const fs::path& destination, const PdfExp
     if (tried > 0 && !lastError.empty()) return FailWith("No messages exported. Last error: " + lastError);
     return FailWith(tried > 0 ? "No messages exported." : "No messages to export.");
   }
-  const fs::path workFolder = NextWorkPath("pst_merge", "");
-  EnsureDirectory(workFolder);
+  platform::FolderFault fault;
+  const fs::path workFolder = NextWorkPath("pst_merge", "", fault);
+  if (!fault) fault = platform::MakeFolder(workFolder);
+  if (fault) {
+    PstLog("convert_done", DoneCounts(0, tried, " merged=1").c_str());
+    return FailWith(platform::FolderFaultText(fault));
+  }
   const fs::path combinedHtml = workFolder / "combined.html";
   if (const std::error_code written = platform::WriteFileAside(combinedHtml, document.Finish())) {
     DeleteDirectoryTree(workFolder);
@@ -300,8 +321,9 @@ bool ConvertPreviewToOutput(const fs::path& page, const fs::path& output, std::i
   } else if (converter.empty()) {
     error = "wkhtmltopdf path not configured.";
   } else {
-    converted = ConvertToPdf(converter, page, output, kMessageTimeoutSeconds, NextWorkPath("pst_wkhtml_out", ".pdf"),
-                             error, written, place);
+    const fs::path workTarget = PdfWorkTarget(error);
+    converted = !workTarget.empty() &&
+                ConvertToPdf(converter, page, output, kMessageTimeoutSeconds, workTarget, error, written, place);
   }
   if (writeError != nullptr) *writeError = written;
   if (writePlace != nullptr) *writePlace = place;

@@ -56,14 +56,6 @@ void DeleteFolderContents(int folderFd) {
 
 }  // namespace
 
-bool EnsureDirectory(const fs::path& path) {
-  if (path.empty()) return false;
-  std::error_code error;
-  if (fs::exists(path, error)) return true;
-  fs::create_directories(path, error);
-  return !error || error == std::errc::file_exists;
-}
-
 void DeleteDirectoryTree(const fs::path& path) {
   std::string base = path.native();
   while (!base.empty() && base.back() == '/') base.pop_back();  // "dir/" would follow a link

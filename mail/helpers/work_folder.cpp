@@ -14,9 +14,9 @@ namespace fs = std::filesystem;
 
 namespace {
 
-// "<private temporary folder>/Quillfen"; empty when there is no usable private folder.
-fs::path WorkFoldersRoot() {
-  std::error_code error;
+// "<private temporary folder>/Quillfen"; empty, with `error` set, when there is no usable
+// private folder.
+fs::path WorkFoldersRoot(std::error_code& error) {
   const fs::path privateFolder = platform::PrivateTempFolder(error);
   return privateFolder.empty() ? fs::path() : privateFolder / "Quillfen";
 }
@@ -31,17 +31,29 @@ pid_t OwnerOf(std::string_view name) {
 
 }  // namespace
 
-fs::path GetWorkTempFolder() {
-  const fs::path root = WorkFoldersRoot();
-  if (root.empty()) return {};
-  fs::path folder = root / std::to_string(::getpid()) / "";
+fs::path GetWorkTempFolder(platform::FolderFault& fault) {
   std::error_code error;
-  fs::create_directories(folder, error);
-  return folder;
+  const fs::path root = WorkFoldersRoot(error);
+  if (root.empty()) {
+    fault = {platform::PrivateTempFolderPath(), error ? error : std::make_error_code(std::errc::permission_denied)};
+    return {};
+  }
+  fs::path folder = root / std::to_string(::getpid()) / "";
+  fault = platform::MakeFolder(folder);
+  return fault ? fs::path() : folder;
+}
+
+fs::path MakeWorkFolder(const fs::path& name, platform::FolderFault& fault) {
+  const fs::path work = GetWorkTempFolder(fault);
+  if (fault) return {};
+  fs::path folder = work / name;
+  fault = platform::MakeFolder(folder);
+  return fault ? fs::path() : folder;
 }
 
 std::size_t RemoveWorkFoldersOfEndedProcesses() {
-  return platform::RemoveFoldersOfEndedProcesses(WorkFoldersRoot(), OwnerOf);
+  std::error_code ignored;
+  return platform::RemoveFoldersOfEndedProcesses(WorkFoldersRoot(ignored), OwnerOf);
 }
 
 fs::path GetModuleFolder() { return platform::ExecutableFolder(); }

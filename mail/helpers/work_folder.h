@@ -4,11 +4,17 @@
 #include <cstddef>
 #include <filesystem>
 
-// "<private temporary folder>/Quillfen/<pid>/", with its trailing separator; created when
-// missing (a failed creation is ignored and the path returned all the same). Empty when
-// there is no usable private temporary folder. Every call in one process gives the same
-// folder.
-std::filesystem::path GetWorkTempFolder();
+#include "platform/output_folder.h"
+
+// "<private temporary folder>/Quillfen/<pid>/", with its trailing separator, made when
+// missing. Empty, with `fault` naming the part of the path at fault and why, when it cannot
+// be made or the private temporary folder cannot be used. Every call in one process gives
+// the same folder.
+std::filesystem::path GetWorkTempFolder(platform::FolderFault& fault);
+
+// The folder `name` (one or more names) below the work folder, made with the folders above
+// it; empty, with `fault` set, when it cannot be made.
+std::filesystem::path MakeWorkFolder(const std::filesystem::path& name, platform::FolderFault& fault);
 
 // Deletes the work folders of processes that no longer run (named by a process id that no
 // process has now), left behind by runs that were killed. Other names are not touched.

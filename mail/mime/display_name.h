@@ -9,8 +9,13 @@ namespace brantic {
 // Characters that make a display name read as two mailboxes, a group or an address.
 inline constexpr std::string_view kNameSplitters = ",:;\"<";
 
-// The name, in double quotes (its quotes and backslashes escaped) when it holds any of
-// kNameSplitters: "Payroll <payroll@x>" stays a name beside the real address.
+// The UTF-8 text without its bidirectional controls (marks, embeddings, overrides and
+// isolates): a name holding a right-to-left override would mirror the address after it.
+std::string WithoutBidiControls(std::string_view text);
+
+// The name without its bidirectional controls, in double quotes (its quotes and backslashes
+// escaped) when it holds any of kNameSplitters: "Payroll <payroll@x>" stays a name beside the
+// real address.
 std::string ShownDisplayName(std::string_view name);
 
 // The ";"-separated names of a display list (the To text of a stored message), each shown

@@ -50,7 +50,9 @@ TableContext::TableContext(const NdbFile& file, uint64_t dataBid, uint64_t subno
                        static_cast<uint16_t>(LoadLe(at + 4, 2)), at[6], at[7]};
     size_t fixed = FixedValueSize(column.type);
     size_t expected = fixed != 0 && fixed <= 8 ? fixed : 4;
-    if (column.size != expected || column.offset + column.size > bitmapOffset_ ||
+    // A value is read from the start of its cell: some writers give a 32-bit value (the row
+    // id of a recipient or attachment table) an 8-byte cell.
+    if (column.size < expected || column.offset + column.size > bitmapOffset_ ||
         column.bit >= columnCount) {
       throw FormatError("table column outside its row");
     }

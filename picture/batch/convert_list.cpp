@@ -17,11 +17,10 @@ namespace fs = std::filesystem;
 JobResult ConvertListFileJob(const fs::path& source, const PictureBatch& batch, FileExistsAnswers& answers) {
   try {
     fs::path output = BuildOutputPath(source, batch.names);
-    if (const std::string notAFolder = platform::NotAFolderText(output.parent_path()); !notAFolder.empty()) {
-      WriteRawLog("ConvertListFileJob '%s': %s", source.c_str(), notAFolder.c_str());
+    if (const platform::FolderFault fault = platform::MakeFolder(output.parent_path())) {
+      WriteRawLog("ConvertListFileJob '%s': %s", source.c_str(), platform::FolderFaultText(fault).c_str());
       return JobResult::kFailed;
     }
-    CreateFolderTree(output.parent_path());
     if (OutputFileExists(output)) {
       const std::optional<fs::path> resolved = answers.Resolve(output);
       if (!resolved) return JobResult::kSkipped;

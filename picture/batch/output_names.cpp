@@ -2,7 +2,6 @@
 
 #include <sys/stat.h>
 
-#include <system_error>
 
 #include "picture/image_type.h"
 #include "picture/picture_transform.h"
@@ -81,12 +80,6 @@ fs::path BuildOutputPath(const fs::path& source, const OutputNameOptions& option
   if (options.useSuffix) name += platform::WideToUtf8(options.suffix);
   name += OutputExtension(source, options);
   return OutputFolder(source, options) / AsciiCase(name, options.caseMode);
-}
-
-bool CreateFolderTree(const fs::path& folder) {
-  std::error_code error;
-  fs::create_directories(folder, error);
-  return fs::is_directory(folder, error);
 }
 
 bool OutputFileExists(const fs::path& path) {

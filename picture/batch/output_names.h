@@ -37,9 +37,6 @@ std::string OutputExtensionForType(int pstFormat);
 // usual one. A mailbox takes the extension of the mail format.
 std::filesystem::path BuildOutputPath(const std::filesystem::path& source, const OutputNameOptions& options);
 
-// Creates the folder and every folder above it; true when it exists afterwards.
-bool CreateFolderTree(const std::filesystem::path& folder);
-
 // Whether anything holds the name, readable or not (a link counts, even a dangling one).
 bool OutputFileExists(const std::filesystem::path& path);
 

@@ -4,6 +4,7 @@
 #include <ctime>
 
 #include "mail/helpers/filetime.h"
+#include "mail/mime/display_name.h"
 #include "platform/text.h"
 
 namespace {
@@ -55,9 +56,10 @@ std::wstring FormatSize(uint32_t bytes) {
 }
 
 std::wstring FormatSender(const std::string& name, const std::string& address) {
-  if (address.empty()) return platform::Utf8ToWide(name);
-  if (name.empty()) return platform::Utf8ToWide(address);
-  return platform::Utf8ToWide(name + " <" + address + ">");
+  const std::string plainName = brantic::WithoutBidiControls(name);
+  if (address.empty()) return platform::Utf8ToWide(plainName);
+  if (plainName.empty()) return platform::Utf8ToWide(address);
+  return platform::Utf8ToWide(plainName + " <" + address + ">");
 }
 
 std::wstring MessageColumnText(const brantic::PstMessageInfo& row, int column) {
@@ -67,7 +69,7 @@ std::wstring MessageColumnText(const brantic::PstMessageInfo& row, int column) {
     case kColFrom:
       return FormatSender(row.senderName, row.senderAddress);
     case kColTo:
-      return platform::Utf8ToWide(row.displayTo);
+      return platform::Utf8ToWide(brantic::WithoutBidiControls(row.displayTo));
     case kColDate:
       return FormatMessageDate(row.deliveryTime);
     case kColSize:

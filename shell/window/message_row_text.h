@@ -18,7 +18,7 @@ std::wstring WidestMessageDate();
 // "%u B" below 1 KiB, "%.1f KB" below 1 MiB, else "%.1f MB".
 std::wstring FormatSize(uint32_t bytes);
 // The name alone without an address, the address alone without a name, else
-// name <address>.
+// name <address>; the name without its bidirectional controls.
 std::wstring FormatSender(const std::string& name, const std::string& address);
 // The text of one column; empty for a column outside the six.
 std::wstring MessageColumnText(const brantic::PstMessageInfo& row, int column);

@@ -28,7 +28,8 @@ std::wstring Golden(const char* name) { return Wide(kGoldenFolder / name); }
 
 std::vector<fs::path> JobFolders() {
   std::vector<fs::path> jobs;
-  for (const auto& entry : fs::directory_iterator(GetWorkTempFolder())) {
+  platform::FolderFault fault;
+  for (const auto& entry : fs::directory_iterator(GetWorkTempFolder(fault))) {
     if (entry.path().filename().string().rfind("job_", 0) == 0) jobs.push_back(entry.path());
   }
   return jobs;

@@ -83,10 +83,6 @@ TEST(BatchOutputNames, FreeNamesAndWhatCountsAsExisting) {
   EXPECT_TRUE(picture::OutputFileExists(scratch.path() / "link.png"));
   EXPECT_TRUE(picture::OutputFileExists(scratch.path() / "folder.png"));
   EXPECT_FALSE(picture::OutputFileExists(scratch.path() / "free.png"));
-
-  EXPECT_TRUE(picture::CreateFolderTree(scratch.path() / "x" / "y" / "z"));
-  EXPECT_TRUE(fs::is_directory(scratch.path() / "x" / "y" / "z"));
-  EXPECT_FALSE(picture::CreateFolderTree(b / "below-a-file"));
 }
 
 TEST(FileExistsAnswers, EachAnswerAndThoseForAll) {

@@ -22,6 +22,7 @@
 #include "tests/picture/psd_test_file.h"
 #include "tests/support/scoped_environment.h"
 #include "tests/support/scratch_folder.h"
+#include "tests/support/small_tmpfs.h"
 
 namespace {
 
@@ -287,17 +288,30 @@ TEST_F(PictureBatch, TheWaysOfOneFile) {
   EXPECT_EQ(Names(out), (std::set<std::string>{"anim.jpg", "photo.jpg", "old.jpg"}));
 }
 
-// An output folder that is a file fails each picture, naming the file, which stays as it was.
-TEST_F(PictureBatch, AnOutputFolderThatIsAFileIsNamed) {
+// An output folder that cannot be made fails each picture, naming the part at fault and why;
+// a file in its place stays as it was.
+TEST_F(PictureBatch, AnOutputFolderThatCannotBeMadeIsNamed) {
   Write("plain.png", Encode(TwoHalves(64, 48), imagekit::kFormatPng));
   const fs::path file = scratch_.path() / "file";
   std::ofstream(file) << "a file";
-  batch_.names.destination = file;
-  int questions = 0;
-  EXPECT_EQ(Run(FileExistsAnswer::kOverwrite, questions).failed, 1);
-  EXPECT_NE(LogText().find("ConvertListFileJob '" + (in_ / "plain.png").string() + "': " + file.string() +
-                           " is not a folder."),
-            std::string::npos);
+  testsupport::SmallTmpfs readOnly(scratch_.path() / "read-only", 64 * 1024, true);
+  struct Case {
+    fs::path destination;
+    std::string logged;
+  };
+  std::vector<Case> cases = {{file, file.string() + " is not a folder."}};
+  if (readOnly.mounted()) {
+    cases.push_back({readOnly.path() / "out",
+                     "Cannot create folder " + (readOnly.path() / "out").string() + ": Read-only file system."});
+  }
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.destination);
+    batch_.names.destination = c.destination;
+    int questions = 0;
+    EXPECT_EQ(Run(FileExistsAnswer::kOverwrite, questions).failed, 1);
+    EXPECT_NE(LogText().find("ConvertListFileJob '" + (in_ / "plain.png").string() + "': " + c.logged),
+              std::string::npos);
+  }
   Bytes kept;
   std::string error;
   ASSERT_TRUE(imagekit::ReadFileBytes(file, kept, error));

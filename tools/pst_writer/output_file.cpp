@@ -20,7 +20,7 @@ void ThrowSystemError(const std::string& what, int error) {
   bool transient = error == EAGAIN || error == EINTR || error == EBUSY || error == ETXTBSY ||
                    error == ENOLCK;
   throw PstWriteError((transient ? "IOException: " : "") + what + ": " + std::strerror(error),
-                      transient);
+                      transient, error);
 }
 
 OutputFile::OutputFile(const std::filesystem::path& path) : path_(path) {

@@ -4,6 +4,7 @@
 
 #include <cerrno>
 #include <charconv>
+#include <cstring>
 #include <map>
 #include <optional>
 
@@ -154,12 +155,13 @@ fs::path TemporaryOutputName(const fs::path& output) {
 }
 
 int RunPstWriter(const std::vector<std::string>& arguments, std::ostream& errors) {
+  fs::path output;
   try {
     Options options = ParseOptions(arguments);
     if (!options.count("--out") || options.at("--out").empty()) throw UsageError("--out is required");
     int modes = static_cast<int>(options.count("--manifest") + options.count("--empty") + options.count("--generate"));
     if (modes != 1) throw UsageError("give exactly one of --manifest, --empty and --generate");
-    fs::path output = options.at("--out");
+    output = options.at("--out");
     if (fs::is_directory(output)) throw PstWriteError("the output is a folder: " + output.string());
     TemporaryOutput temporary(output);
     return Run(options, temporary);
@@ -167,7 +169,12 @@ int RunPstWriter(const std::vector<std::string>& arguments, std::ostream& errors
     errors << "pst_writer: " << error.what() << "; " << kUsage << "\n";
     return kExitUsage;
   } catch (const PstWriteError& error) {
-    errors << "pst_writer: " << error.what() << "\n";
+    // The output's disk refused a write: named by the output, not by its temporary or work files.
+    if (error.systemError() != 0 && !error.transient()) {
+      errors << "pst_writer: cannot write " << output.string() << ": " << std::strerror(error.systemError()) << "\n";
+    } else {
+      errors << "pst_writer: " << error.what() << "\n";
+    }
     return kExitFailure;
   } catch (const std::bad_alloc&) {
     errors << "pst_writer: out of memory\n";

@@ -14,7 +14,8 @@ constexpr int kExitFailure = 1;
 constexpr int kExitUsage = 2;
 
 // Runs the command with its arguments (without the program name). On failure writes one line
-// with the reason to `errors`; a failure that may pass on a retry says "IOException".
+// with the reason to `errors`; a failure that may pass on a retry says "IOException", and one
+// of the output's disk reads "pst_writer: cannot write <output>: <the system's reason>".
 int RunPstWriter(const std::vector<std::string>& arguments, std::ostream& errors);
 
 // The name the output is written under until it is complete.

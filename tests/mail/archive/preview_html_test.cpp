@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 #include "tests/mail/support/unix_filetime.h"
+#include "tests/support/bidi_names.h"
 
 namespace {
 
@@ -95,6 +96,20 @@ TEST(BuildPreviewHeader, NamesAreQuotedAsTheMailLettersQuoteThem) {
     row.senderAddress = "attacker@evil.test";
     row.displayTo = c.displayTo;
     EXPECT_EQ(BuildPreviewHeader(row), Block(c.rows)) << c.senderName << " / " << c.displayTo;
+  }
+}
+
+TEST(BuildPreviewHeader, NoNameReordersTheAddress) {
+  for (const testsupport::BidiNameCase& name : testsupport::BidiNameCases()) {
+    const std::string header = BuildPreviewHeader(testsupport::RowNamed<PstMessageInfo>(name));
+    EXPECT_FALSE(testsupport::HoldsBidiControl(header)) << header;
+    const std::string shown = HtmlEscape(name.shown);
+    EXPECT_NE(header.find(shown), std::string::npos) << header;
+    EXPECT_NE(header.find(" &lt;payroll@company.test&gt;</div><div><b>To:</b> "), std::string::npos) << header;
+    // Quoted or not as its other characters ask.
+    const bool listed = header.find(shown + "; Bob</div>") != std::string::npos ||
+                        header.find(shown + "&quot;; Bob</div>") != std::string::npos;
+    EXPECT_TRUE(listed) << header;
   }
 }
 

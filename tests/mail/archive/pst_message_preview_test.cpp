@@ -66,7 +66,8 @@ class MessagePreview : public ::testing::Test {
 };
 
 TEST_F(MessagePreview, EachPreviewGetsItsOwnNumberedFolder) {
-  const fs::path previews = GetWorkTempFolder() / "pst_preview";
+  platform::FolderFault fault;
+  const fs::path previews = GetWorkTempFolder(fault) / "pst_preview";
   std::set<fs::path> folders;
   for (int number = 0; number < 2; ++number) {
     const PstMessageInfo& row = archive_.messages[static_cast<std::size_t>(number)];
@@ -118,19 +119,21 @@ TEST_F(MessagePreview, FailuresSayWhyAndWriteNothing) {
   EXPECT_EQ(error_, "Archive is not open.");
   EXPECT_FALSE(archive_.WriteMessagePreviewAt(0, page_, folder_, error_));
   EXPECT_EQ(error_, "Invalid message index.");
-  EXPECT_FALSE(fs::exists(GetWorkTempFolder() / "pst_preview"));
+  platform::FolderFault fault;
+  EXPECT_FALSE(fs::exists(GetWorkTempFolder(fault) / "pst_preview"));
 }
 
 TEST_F(MessagePreview, WithoutAWorkFolderNothingLandsInTheCurrentFolder) {
   std::ofstream(scratch_.path() / "file") << "x";
   testsupport::ScopedEnvironment environment;  // a runtime folder whose parent is a file
   environment.Set("XDG_RUNTIME_DIR", (scratch_.path() / "file" / "runtime").string());
-  ASSERT_TRUE(GetWorkTempFolder().empty());
+  platform::FolderFault fault;
+  ASSERT_TRUE(GetWorkTempFolder(fault).empty());
   testsupport::ScratchFolder current;
   const CurrentFolder inCurrent(current.path());
 
   EXPECT_FALSE(archive_.WriteMessagePreview(archive_.messages[0], page_, folder_, error_));
-  EXPECT_EQ(error_, "Failed to write preview HTML.");
+  EXPECT_EQ(error_, "Failed to write preview HTML. " + platform::FolderFaultText(fault));
   EXPECT_TRUE(page_.empty());
   EXPECT_TRUE(folder_.empty());
   EXPECT_TRUE(fs::is_empty(current.path()));

@@ -25,12 +25,15 @@ namespace {
 struct Source {
   const char* name;
   const char* fixture;  // null: written from GeneratedRecipe()
+  const char* folder = TAMBLET_FIXTURE_DIR;
 };
 
 const Source kSources[] = {
     {"TestOst", "pstextractortest@outlook.com.ost"},
     {"TestPdfOst", "pstextractortestpdf@outlook.com.ost"},
     {"Generated", nullptr},
+    // Its recipient and attachment tables give a 32-bit row id an 8-byte cell.
+    {"SplitPstPart1", "split-pst-part1.pst", TAMBLET_SHARED_FIXTURE_DIR},
 };
 
 // Over 2000 messages (300 in the slower sanitizer build); small attachments keep the writer run
@@ -111,8 +114,9 @@ class OstToPstMailboxTest : public ::testing::TestWithParam<Source> {};
 
 TEST_P(OstToPstMailboxTest, OutputHoldsTheSameMessages) {
   testsupport::ScratchRuntimeFolder runtime;
+  if (!fs::is_directory(GetParam().folder)) GTEST_SKIP() << "no fixture folder " << GetParam().folder;
   const fs::path source =
-      testsupport::MailboxUnderTest(TAMBLET_FIXTURE_DIR, GetParam().fixture, GeneratedRecipe(), runtime.path());
+      testsupport::MailboxUnderTest(GetParam().folder, GetParam().fixture, GeneratedRecipe(), runtime.path());
   const fs::path output = runtime.path() / "converted.pst";
   const fs::path writer = PST_WRITER_TOOL;
   ASSERT_TRUE(brantic::ConvertOstToPst(source, output, writer, writer.parent_path() / "seed_empty.pst", 0, true,

@@ -132,11 +132,16 @@ TEST_F(PstWriterBridgeTest, TransientFailuresRunFourTimesWithGrowingPauses) {
 
 TEST_F(PstWriterBridgeTest, OtherFailuresRunOnceAndReportTheCode) {
   const struct {
-    const char* body;
-    const char* error;
+    std::string body;
+    std::string error;
   } cases[] = {
       {"echo 'pst_writer: manifest is not valid JSON' >&2; exit 1",
        "pst_writer exited with code 1: pst_writer: manifest is not valid JSON"},
+      // The output's disk refused a write: said in the program's own words.
+      {"echo 'pst_writer: cannot write " + output_.string() + ": No space left on device' >&2; exit 1",
+       "Cannot write " + output_.string() + ": No space left on device."},
+      {"echo 'pst_writer: cannot write /elsewhere.pst: No space left on device'; exit 1",
+       "pst_writer exited with code 1: pst_writer: cannot write /elsewhere.pst: No space left on device"},
       {"exit 3", "pst_writer exited with code 3"},
       {"kill -9 $$", "pst_writer exited with code 137"},
       {"exit 0", "pst_writer reported success but did not create the output PST."},

@@ -24,18 +24,6 @@ class FolderHelpers : public ::testing::Test {
   testsupport::ScratchFolder scratch_;
 };
 
-TEST_F(FolderHelpers, EnsureDirectory) {
-  const fs::path nested = scratch_.path() / "x" / "y" / "z";
-  EXPECT_FALSE(EnsureDirectory(fs::path()));
-  EXPECT_TRUE(EnsureDirectory(nested));
-  EXPECT_TRUE(fs::is_directory(nested));
-  EXPECT_TRUE(EnsureDirectory(nested)) << "an existing folder";
-
-  std::ofstream(scratch_.path() / "file") << "x";
-  EXPECT_TRUE(EnsureDirectory(scratch_.path() / "file")) << "an existing file counts";
-  EXPECT_FALSE(EnsureDirectory(scratch_.path() / "file" / "child")) << "parent is a file";
-}
-
 TEST_F(FolderHelpers, DeletesTheWholeTreeAlsoWithTrailingSlashes) {
   DeleteDirectoryTree(MakeTree());
   EXPECT_FALSE(fs::exists(scratch_.path() / "tree"));

@@ -12,6 +12,7 @@
 #include "tests/mail/support/scratch_runtime_folder.h"
 #include "tests/support/scoped_environment.h"
 #include "tests/support/scratch_folder.h"
+#include "tests/support/small_tmpfs.h"
 
 namespace {
 namespace fs = std::filesystem;
@@ -25,11 +26,16 @@ TEST(WorkFolder, SameFolderEveryCallBelowThePrivateFolder) {
   const fs::path privateFolder = platform::PrivateTempFolder(error);
   ASSERT_FALSE(privateFolder.empty()) << error.message();
 
-  const fs::path first = GetWorkTempFolder();
+  platform::FolderFault fault;
+  const fs::path first = GetWorkTempFolder(fault);
+  EXPECT_FALSE(fault);
   EXPECT_EQ(first, privateFolder / "Quillfen" / std::to_string(::getpid()) / "");
   EXPECT_EQ(first.native().back(), '/');
   EXPECT_TRUE(fs::is_directory(first));
-  EXPECT_EQ(GetWorkTempFolder(), first);
+  EXPECT_EQ(GetWorkTempFolder(fault), first);
+  EXPECT_EQ(MakeWorkFolder(fs::path("a") / "b", fault), first / "a" / "b");
+  EXPECT_FALSE(fault);
+  EXPECT_TRUE(fs::is_directory(first / "a" / "b"));
 }
 
 TEST(WorkFolder, EmptyWhenThePrivateFolderIsRefused) {
@@ -40,8 +46,25 @@ TEST(WorkFolder, EmptyWhenThePrivateFolderIsRefused) {
   // A file where the private folder belongs: nothing usable, nothing created.
   const fs::path blocker = scratch.path() / ("kestrelvan-" + std::to_string(::geteuid()));
   { std::ofstream(blocker) << "x"; }
-  EXPECT_TRUE(GetWorkTempFolder().empty());
+  platform::FolderFault fault;
+  EXPECT_TRUE(GetWorkTempFolder(fault).empty());
+  EXPECT_EQ(platform::FolderFaultText(fault), blocker.string() + " is not a folder.");
+  EXPECT_TRUE(MakeWorkFolder("a", fault).empty());
+  EXPECT_EQ(platform::FolderFaultText(fault), blocker.string() + " is not a folder.");
   EXPECT_TRUE(fs::is_regular_file(blocker));
+}
+
+// A work folder that cannot be made is named with the system's reason.
+TEST(WorkFolder, AFolderThatCannotBeMadeNamesItsCause) {
+  testsupport::ScratchFolder scratch;
+  testsupport::ScopedEnvironment environment;
+  testsupport::SmallTmpfs readOnly(scratch.path() / "read-only", 64 * 1024, true);
+  if (!readOnly.mounted()) GTEST_SKIP() << "no read-only file system: " << readOnly.reason();
+  environment.Set("XDG_RUNTIME_DIR", readOnly.path().string());
+  platform::FolderFault fault;
+  EXPECT_TRUE(MakeWorkFolder("job", fault).empty());
+  EXPECT_EQ(platform::FolderFaultText(fault),
+            "Cannot create folder " + (readOnly.path() / "kestrelvan").string() + ": Read-only file system.");
 }
 
 // A process id that no process has: a child that has ended and been reaped.
@@ -54,7 +77,8 @@ pid_t EndedProcessId() {
 
 TEST(WorkFolder, WorkFoldersOfEndedProcessesGoOthersStay) {
   testsupport::ScratchRuntimeFolder runtime;
-  const fs::path own = GetWorkTempFolder();
+  platform::FolderFault fault;
+  const fs::path own = GetWorkTempFolder(fault);
   ASSERT_FALSE(own.empty());
   const fs::path root = own.parent_path().parent_path();
   const fs::path ended = root / std::to_string(EndedProcessId());

@@ -350,6 +350,48 @@ TEST_F(WrittenMessages, DamagedStructuresRaiseFormatErrors) {
   }
 }
 
+// Some writers give a 32-bit column, the row id of an attachment table, an 8-byte cell: its
+// value is read from the cell's start.
+TEST_F(WrittenMessages, ReadsAColumnWhoseCellIsWiderThanItsValue) {
+  std::string refusal;
+  auto intact = ndb::NdbFile::Open(path_, refusal);
+  ASSERT_TRUE(intact) << refusal;
+  const ndb::NodeEntry message = Messages(*intact)[0];
+  uint64_t tableBid = 0;
+  for (const ndb::SubnodeEntry& entry : intact->ReadSubnodes(message.subnodeBid)) {
+    if (entry.nid == 0x671) tableBid = entry.dataBid;
+  }
+  const std::optional<ndb::BlockEntry> block = intact->FindBlock(tableBid);
+  ASSERT_TRUE(block.has_value());
+  // The table header is the heap's user root: its item's start from the heap's page map.
+  const uint8_t* heap = bytes_->data() + block->offset;
+  const std::size_t pageMap = ndb::LoadLe(heap, 2);
+  const std::size_t rootIndex = (ndb::LoadLe(heap + 4, 4) >> 5) - 1;
+  const std::size_t info = ndb::LoadLe(heap + pageMap + 4 + 2 * rootIndex, 2);
+  const std::size_t bitmapOffset = ndb::LoadLe(heap + info + 6, 2);
+  std::size_t widened = 0;
+  for (std::size_t column = 0; column < heap[info + 1] && widened == 0; ++column) {
+    const uint8_t* at = heap + info + 22 + column * 8;
+    if (ndb::LoadLe(at, 2) == ndb::kTypeInteger32 && ndb::LoadLe(at + 4, 2) + 8u <= bitmapOffset) {
+      widened = block->offset + static_cast<std::size_t>(at + 6 - heap);
+    }
+  }
+  ASSERT_NE(widened, 0u);
+  Bytes bytes = *bytes_;
+  bytes[widened] = 8;
+  auto file = ndb::NdbFile::Open(ndb::MemorySource(bytes), refusal);
+  ASSERT_TRUE(file) << refusal;
+  const auto names = [](const ndb::NdbFile& mailbox, const ndb::NodeEntry& node) {
+    std::vector<std::string> found;
+    for (const ndb::AttachmentSummary& attachment : ndb::MessageObject(mailbox, node).Attachments()) {
+      found.push_back(attachment.longFileName);
+    }
+    return found;
+  };
+  EXPECT_NO_THROW(ReadEverything(*file, message));
+  EXPECT_EQ(names(*file, message), names(*intact, message));
+}
+
 // Every byte of the message's own blocks flipped in turn: the reader answers or raises
 // FormatError, and never reads outside what it was given (the sanitizer build watches).
 TEST_F(WrittenMessages, FlippedBytesNeverBreakTheReader) {

@@ -10,6 +10,8 @@
 #include "shell/window/date_range_filter.h"
 #include "shell/window/message_filters.h"
 #include "shell/window/message_row_text.h"
+#include "platform/text.h"
+#include "tests/support/bidi_names.h"
 
 namespace {
 
@@ -198,6 +200,15 @@ TEST(MessageRowText, SizesAndSenders) {
   EXPECT_EQ(FormatSender("", "kay@x.com"), L"kay@x.com");
   EXPECT_EQ(FormatSender("Kay", "kay@x.com"), L"Kay <kay@x.com>");
   EXPECT_EQ(FormatSender("", ""), L"");
+}
+
+TEST(MessageRowText, NoNameReordersTheAddress) {
+  for (const testsupport::BidiNameCase& name : testsupport::BidiNameCases()) {
+    const auto row = testsupport::RowNamed<PstMessageInfo>(name);
+    EXPECT_EQ(platform::WideToUtf8(MessageColumnText(row, kColFrom)), name.shown + " <payroll@company.test>");
+    EXPECT_EQ(platform::WideToUtf8(MessageColumnText(row, kColTo)), name.shown + "; Bob");
+    EXPECT_EQ(platform::WideToUtf8(FormatSender(name.name, "")), name.shown);
+  }
 }
 
 TEST(MessageRowText, ColumnsAndDate) {

@@ -7,6 +7,7 @@
 
 #include "tests/support/file_contents.h"
 #include "tests/support/scratch_folder.h"
+#include "tests/support/small_tmpfs.h"
 #include "tests/tools/pst_writer/edge_case_mailbox.h"
 #include "tools/pst_writer/mailbox_generator.h"
 #include "tools/pst_writer/manifest_reader.h"
@@ -212,6 +213,32 @@ TEST_F(PstWriterCommandTest, UntrustedInputFailsWithOneLineAndLeavesNothingBehin
     for (const auto& entry : fs::directory_iterator(scratch_.path())) {
       EXPECT_EQ(entry.path().filename().string().find(".tmp-"), std::string::npos) << entry.path();
     }
+  }
+}
+
+// A disk that refuses the output or the work files beside it: the output is named, never its
+// temporary name, and nothing is left in its folder.
+TEST_F(PstWriterCommandTest, TheOutputsDiskRefusingAWriteNamesTheOutput) {
+  testsupport::SmallTmpfs full(scratch_.path() / "full", 128 * 1024);
+  testsupport::SmallTmpfs readOnly(scratch_.path() / "read-only", 64 * 1024, true);
+  if (!full.mounted() || !readOnly.mounted()) GTEST_SKIP() << "no small file system: " << full.reason();
+  const struct {
+    std::vector<std::string> arguments;
+    fs::path output;
+    std::string reason;
+  } cases[] = {
+      {{"--generate", "--messages", "200", "--attachment-bytes", "8192"}, full.path() / "out.pst",
+       "No space left on device"},
+      {{"--empty"}, readOnly.path() / "out.pst", "Read-only file system"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.output);
+    std::vector<std::string> arguments = c.arguments;
+    arguments.insert(arguments.end(), {"--out", c.output.string()});
+    std::string errors;
+    EXPECT_EQ(Run(arguments, &errors), pstwriter::kExitFailure);
+    EXPECT_EQ(errors, "pst_writer: cannot write " + c.output.string() + ": " + c.reason + "\n");
+    EXPECT_TRUE(fs::is_empty(c.output.parent_path()));
   }
 }
 
