@@ -83,11 +83,11 @@ int64_t LoadFolder(PstArchive& archive, int32_t folder, bool firstPageOnly) {
   paging.SetCurrentFolder(folder);
   ReportQueue queue;
   int64_t rows = 0;
-  const auto tryAppend = [&archive](const MessagePage& page) {
+  const auto tryAppend = [&archive](MessagePage& page) {
     return archive.TryAppendMessagePage(page.folderIndex, page.rows, page.nextIndex);
   };
-  const auto merged = [&rows](const MessagePage& page, int32_t) {
-    rows += static_cast<int64_t>(page.rows.size());
+  const auto merged = [&rows](const MessagePage&, int32_t, std::size_t rowCount) {
+    rows += static_cast<int64_t>(rowCount);
   };
   while (!archive.IsFolderFullyLoaded(folder)) {
     const int32_t generation = paging.BeginLoad();

@@ -100,10 +100,11 @@ class PstArchive {
   // Moves the page's rows into the cache.
   int32_t AppendMessagePage(int32_t folderIndex, std::vector<brantic::PstMessageInfo> page,
                             int32_t next);
-  // The same without waiting: nothing when the mutex is held (by an export, a preview or a
-  // page read), so the window's thread never blocks on it.
+  // The same without waiting: nothing, and the page's rows left where they are, when the
+  // mutex is held (by an export, a preview or a page read), so the window's thread never
+  // blocks on it.
   std::optional<int32_t> TryAppendMessagePage(int32_t folderIndex,
-                                              const std::vector<brantic::PstMessageInfo>& page,
+                                              std::vector<brantic::PstMessageInfo>& page,
                                               int32_t next);
   int32_t AppendFolderMessages(int32_t folderIndex,
                                const std::vector<brantic::PstMessageInfo>& rows);

@@ -169,11 +169,11 @@ int32_t PstArchive::AppendMessagePage(int32_t folderIndex, std::vector<PstMessag
 }
 
 std::optional<int32_t> PstArchive::TryAppendMessagePage(int32_t folderIndex,
-                                                        const std::vector<PstMessageInfo>& page,
+                                                        std::vector<PstMessageInfo>& page,
                                                         int32_t next) {
   std::unique_lock<std::mutex> lock(mutex, std::try_to_lock);
   if (!lock.owns_lock()) return std::nullopt;
-  return AppendMessagePageLocked(folderIndex, page, next);
+  return AppendMessagePageLocked(folderIndex, std::move(page), next);
 }
 
 int32_t PstArchive::AppendMessagePageLocked(int32_t folderIndex, std::vector<PstMessageInfo> page,

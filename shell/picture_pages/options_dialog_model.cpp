@@ -2,8 +2,6 @@
 
 #include <charconv>
 
-#include "platform/text.h"
-
 namespace picture_pages {
 namespace {
 
@@ -80,7 +78,8 @@ std::optional<std::wstring> ApplyLanguageChoice(LocaleManagerBase& manager, cons
                                                 int chosenIndex, const std::function<void()>& reapplyTexts) {
   if (chosenIndex < 0 || chosenIndex >= static_cast<int>(choices.names.size())) return std::nullopt;
   if (chosenIndex == choices.indexAtOpen) return std::nullopt;
-  std::wstring name = platform::CutToUtf16Units(choices.names[chosenIndex], kLanguageNameUnits);
+  // The whole name: a cut one would name no language.
+  const std::wstring& name = choices.names[chosenIndex];
   manager.SelectLanguage(name);
   if (reapplyTexts) reapplyTexts();
   return name;

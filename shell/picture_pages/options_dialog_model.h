@@ -28,8 +28,6 @@ std::span<const TiffCompressionEntry> TiffCompressions();
 inline constexpr int kInterpolationCount = 18;
 std::wstring InterpolationKey(int index);
 
-// Longest language name stored, in UTF-16 units.
-inline constexpr std::size_t kLanguageNameUnits = 24;
 inline constexpr unsigned kMinQuality = 1, kMaxQuality = 255;
 inline constexpr unsigned kMinDpi = 1, kMaxDpi = 5000;
 
@@ -60,7 +58,7 @@ struct LanguageChoices {
 // locale is current again, or "en" when none has its name.
 LanguageChoices ListLanguages(LocaleManagerBase& manager, std::wstring_view storedLocale);
 
-// The name of the chosen entry, at most kLanguageNameUnits long. When another language than
+// The whole name of the chosen entry, as the language calls itself. When another language than
 // the one at open was chosen, it is selected, reapplyTexts runs, and the name is returned
 // for the settings' locale; otherwise nothing happens.
 std::optional<std::wstring> ApplyLanguageChoice(LocaleManagerBase& manager, const LanguageChoices& choices,

@@ -96,6 +96,7 @@ void AttachmentExportPanel::ApplyLanguage() {
       choice->SetSelection(selection);
     }
   }
+  if (auto* more = dynamic_cast<wxTextCtrl*>(Control(ids::kExtMore))) more->SetHint(Text(L"PWX_EXT_MORE"));
   UpdateColumnTitles();
   UpdateExportCount();
 }

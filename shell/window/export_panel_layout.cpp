@@ -13,12 +13,15 @@ constexpr int kDateGroupGap = 16;
 
 // Widths of the filter row's controls, in their order.
 struct RowWidths {
+  bool labelShown = true;
   int label = 110, kind = 120, edit = 180, apply = 84;
   int dateGap = kDateGroupGap;
   int dateLabel = 0, preset = 132, fromPicker = 0, toLabel = 0, toPicker = 0;
 };
 
-int SearchGroupWidth(const RowWidths& w) { return w.label + w.kind + w.edit + w.apply + 3 * kGap; }
+int SearchGroupWidth(const RowWidths& w) {
+  return (w.labelShown ? w.label + kGap : 0) + w.kind + w.edit + w.apply + 2 * kGap;
+}
 
 int DateGroupWidth(const RowWidths& w) {
   return w.dateGap + w.dateLabel + w.preset + w.fromPicker + w.toLabel + w.toPicker + 4 * kGap;
@@ -36,6 +39,14 @@ RowFloors LastResort(RowFloors floors) {
   floors.edit = std::min(floors.edit, 60);
   floors.dateGap = kGap;
   return floors;
+}
+
+// The last step before the dates are hidden: the search label gives its place to them, the
+// search kind beside the field still saying what is searched.
+RowWidths WithoutSearchLabel(RowWidths widths) {
+  widths.labelShown = false;
+  widths.label = 0;
+  return widths;
 }
 
 // Takes up to (width - floor) of the excess from one control.
@@ -88,7 +99,8 @@ FilterRow PlaceRow(const RowWidths& w, int x, int y, bool withDates) {
     x += width + gapAfter;
     return placed;
   };
-  row.label = next(w.label, kGap);
+  row.labelShown = w.labelShown;
+  row.label = w.labelShown ? next(w.label, kGap) : Rect{x, y, 0, kRowHeight};
   row.kind = next(w.kind, kGap);
   row.edit = next(w.edit, kGap);
   row.apply = next(w.apply, 0);
@@ -162,7 +174,8 @@ PanelLayout LayoutExportPanel(const PanelLayoutInput& input) {
   } else if (const auto [wideStart, wide] = rowSpan(a.right);
              input.countMayMove && input.searchEditShown &&
              (FitRow(withDates = widths, floors, wide, true) <= 0 ||
-              FitRow(withDates = widths, LastResort(floors), wide, true) <= 0)) {
+              FitRow(withDates = widths, LastResort(floors), wide, true) <= 0 ||
+              FitRow(withDates = WithoutSearchLabel(widths), LastResort(floors), wide, true) <= 0)) {
     // The dates fit where the count stood: the count goes to the options' title row.
     layout.filter = PlaceRow(withDates, wideStart, rowY, true);
     layout.countWithOptions = true;

@@ -51,6 +51,7 @@ struct PanelArea {
 struct FilterRow {
   Rect label, kind, edit, apply;
   Rect dateLabel, preset, fromPicker, toLabel, toPicker;
+  bool labelShown = true;  // the search label; it gives way to the dates last
   bool dateShown = true;
   int end = 0;  // right edge of the last shown control
 };

@@ -10,6 +10,7 @@
 #include <wx/textctrl.h>
 #include <wx/wupdlock.h>
 
+#include "platform/heap_release.h"
 #include "services/locale_manager.h"
 #include "shell/window/export_panel.h"
 #include "shell/window/message_columns.h"
@@ -231,7 +232,10 @@ void AttachmentExportPanel::LoadMessagePage(int32_t folderIndex) {
   wxEvtHandler* window = &host_;
   // A run to the folder's end reads pages faster than the window could take each one.
   auto pages = std::make_shared<ReportThrottle<MessagePage>>(
-      [window](MessagePage page) { PostWorkerEvent(window, ids::WM_MESSAGE_PAGE, 0, std::move(page)); },
+      [window](MessagePage page) {
+        // The event owns the page through a pointer: the event's payload is copied in and out.
+        PostWorkerEvent(window, ids::WM_MESSAGE_PAGE, 0, std::make_shared<MessagePage>(std::move(page)));
+      },
       &AppendMessagePage);
   const bool started = loader_.Start(
       generation, folderIndex, start, [pages](MessagePage page) { pages->Offer(std::move(page)); },
@@ -250,7 +254,7 @@ void AttachmentExportPanel::LoadMessagePage(int32_t folderIndex) {
 }
 
 void AttachmentExportPanel::OnMessagePage(wxThreadEvent& event) {
-  paging_.Receive(event.GetPayload<MessagePage>());
+  if (const auto page = event.GetPayload<std::shared_ptr<MessagePage>>()) paging_.Receive(std::move(*page));
   MergeWaitingPages();
 }
 
@@ -258,12 +262,13 @@ void AttachmentExportPanel::MergeWaitingPages() {
   const MessageRowFilter filter(ReadFilter());
   bool changed = false;
   paging_.MergeWaiting(
-      [this](const MessagePage& page) {
+      [this](MessagePage& page) {
         return archive_->TryAppendMessagePage(page.folderIndex, page.rows, page.nextIndex);
       },
-      [&](const MessagePage& page, int32_t base) {
-        for (std::size_t i = 0; i < page.rows.size(); ++i) {
-          if (filter.Passes(page.rows[i])) shownRows_.push_back(base + static_cast<int32_t>(i));
+      [&](const MessagePage&, int32_t base, std::size_t rowCount) {
+        const std::size_t end = std::min(archive_->messages.size(), static_cast<std::size_t>(base) + rowCount);
+        for (auto index = static_cast<std::size_t>(base); index < end; ++index) {
+          if (filter.Passes(archive_->messages[index])) shownRows_.push_back(static_cast<int32_t>(index));
         }
         changed = true;
       });
@@ -299,6 +304,9 @@ void AttachmentExportPanel::LoadRestOfFolder(std::function<void()> whenLoaded) {
 
 void AttachmentExportPanel::FinishRestLoad() {
   if (!IsFolderReadWhole() || paging_.loading() || paging_.HasWaitingPages()) return;
+  // The pages of a folder read to its end are in the cache now: what carried them is given
+  // back.
+  if (restWanted_) platform::ReleaseFreeHeap();
   restWanted_ = false;
   if (!restLoaded_) return;
   const std::function<void()> whenLoaded = std::move(restLoaded_);

@@ -138,9 +138,9 @@ void AttachmentExportPanel::PlaceFilterRow(const window_layout::FilterRow& row) 
   const Rect rects[] = {row.label,     row.kind,   row.edit,       row.apply,   row.dateLabel,
                         row.preset,    row.fromPicker, row.toLabel, row.toPicker};
   for (std::size_t i = 0; i < filterRow_.size(); ++i) {
-    const bool isDate = i >= 4;
-    filterRow_[i]->Show(!isDate || row.dateShown);
-    if (!isDate || row.dateShown) PlaceControl(filterRow_[i], rects[i]);
+    const bool shown = i == 0 ? row.labelShown : i < 4 || row.dateShown;
+    filterRow_[i]->Show(shown);
+    if (shown) PlaceControl(filterRow_[i], rects[i]);
   }
 }
 

@@ -34,10 +34,11 @@ void MessagePaging::MergeWaiting(const TryAppend& tryAppend, const Merged& merge
       waiting_.pop_front();
       continue;
     }
+    const std::size_t rowCount = waiting_.front().rows.size();
     const std::optional<int32_t> base = tryAppend(waiting_.front());
     if (!base) return;
     const MessagePage page = std::move(waiting_.front());
     waiting_.pop_front();
-    merged(page, *base);
+    merged(page, *base, rowCount);
   }
 }

@@ -2,6 +2,7 @@
 // pages waiting for the archive, and when the list needs its next page.
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
 #include <deque>
 #include <functional>
@@ -11,11 +12,11 @@
 
 class MessagePaging {
  public:
-  // Appends a page to the message cache without waiting; the first cache index of its rows,
-  // or nothing when the cache is busy now.
-  using TryAppend = std::function<std::optional<int32_t>(const MessagePage& page)>;
-  // Shows the rows of a merged page whose first row got cache index base.
-  using Merged = std::function<void(const MessagePage& page, int32_t base)>;
+  // Moves a page's rows into the message cache without waiting; the first cache index of its
+  // rows, or nothing, the rows left in the page, when the cache is busy now.
+  using TryAppend = std::function<std::optional<int32_t>(MessagePage& page)>;
+  // Shows the rows of a merged page: the cache's rows from base, rowCount of them.
+  using Merged = std::function<void(const MessagePage& page, int32_t base, std::size_t rowCount)>;
 
   int32_t currentFolder() const { return currentFolder_; }
   void SetCurrentFolder(int32_t folderIndex) { currentFolder_ = folderIndex; }

@@ -135,10 +135,17 @@ TEST_F(LanguageChoiceTest, OnlyAnotherLanguageIsSelectedAndReappliesTheTexts) {
   EXPECT_EQ(reapplied, 1);
   EXPECT_EQ(manager_.CurrentLanguageCode(), L"de");
 
-  // A name beyond 24 units is stored cut; it then names no language and the last one stays.
+}
+
+TEST_F(LanguageChoiceTest, ALongNameIsChosenAndStoredWhole) {
+  const LanguageChoices choices = ListLanguages(manager_, L"English");
   const auto stored = ApplyLanguageChoice(manager_, choices, 3, [] {});
-  EXPECT_EQ(stored, std::optional<std::wstring>(L"A name much longer than "));
-  EXPECT_EQ(manager_.CurrentLanguageCode(), L"de");
+  EXPECT_EQ(stored, std::optional<std::wstring>(L"A name much longer than twenty-four"));
+  EXPECT_EQ(manager_.CurrentLanguageCode(), L"xx");
+  // The next opening finds the stored name and keeps its language.
+  const LanguageChoices next = ListLanguages(manager_, *stored);
+  EXPECT_EQ(next.indexAtOpen, 3);
+  EXPECT_EQ(manager_.CurrentLanguageCode(), L"xx");
 }
 
 TEST(OptionsDialogModel, NumbersOutsideTheirRangeAreRefused) {

@@ -125,8 +125,9 @@ TEST_F(LargeFolderTest, EveryWayToTheEndReachesTheLastMessage) {
     EXPECT_TRUE(PumpUntil([&] { return c.reached(*this); }, 60s))
         << list().GetItemCount() << " rows, from " << list().GetTopItem() << ", focus on "
         << list().GetFocusedItem();
-    // 100,000 rows take some 65 to 82 MiB with the heap's slack; a copy too many takes far more.
-    EXPECT_LT(ResidentKiB() - residentBefore, 96 * 1024) << "KiB more for the rows";
+    // 100,000 rows take some 35 MiB; a copy too many, or what carried the pages kept in the
+    // heap, takes far more.
+    EXPECT_LT(ResidentKiB() - residentBefore, 64 * 1024) << "KiB more for the rows";
     frame_->Close(true);
     PumpUntil([] { return wxTopLevelWindows.IsEmpty(); }, 10s);
     frame_ = nullptr;

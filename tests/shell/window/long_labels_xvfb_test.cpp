@@ -1,7 +1,8 @@
 // The window on a small screen with languages whose labels are longer than English: the
 // search controls give way and the count moves before the date filter is hidden, at the start
-// and after a language change; a date range that cannot be shown filters nothing; every
-// button and column title takes the width its text needs.
+// and after a language change, also in a full German translation whose Open button is wider;
+// a date range that cannot be shown filters nothing; every button and column title takes the
+// width its text needs.
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -54,18 +55,9 @@ class LanguageFileBesideProgram {
   fs::path file_;
 };
 
-// German as a translator writes it plainly: every label of the filter row longer than its
-// English text.
-constexpr const char* kLongGerman =
-    "APP_LANGUAGE=Deutsch (lang)\n"
-    "PST_OPEN_FILE=PST \xc3\xb6" "ffnen...\n"
-    "PST_FILTER_LABEL=Suchen in:\n"
-    "PST_FILTER_SUBJECT=Betreff\n"
-    "PST_FILTER_APPLY=Suchen\n"
-    "PST_DATE_LABEL=Datum:\n"
-    "PST_DATE_PRESET_ALL=Gesamter Zeitraum\n"
-    "PST_DATE_TO=bis\n"
-    "PST_EXPORT_COUNT=Wird exportiert: %d\n";
+// The window's texts in German as a translator writes them plainly, in the language file
+// beside the test program.
+constexpr wchar_t kFullGerman[] = L"de-full";
 
 // Search labels and date choices far too long for the date filter to stand beside the search.
 constexpr const char* kTooLong =
@@ -156,6 +148,11 @@ class LongLabelsTest : public MainWindowTest {
     EXPECT_TRUE(count.GetLabel().StartsWith(L"Wird exportiert: ")) << count.GetLabel();
     EXPECT_GE(count.GetSize().GetWidth(), count.GetTextExtent(count.GetLabel()).GetWidth());
     EXPECT_TRUE(area.Contains(count.GetRect()));
+    wxWindow& open = Control(ids::kAddFiles);
+    EXPECT_EQ(open.GetLabel(), L"PST-Datei \u00f6ffnen...");
+    EXPECT_TRUE(open.IsShown());
+    EXPECT_GE(open.GetSize().GetWidth(), open.GetTextExtent(open.GetLabel()).GetWidth() + open.FromDIP(16));
+    EXPECT_TRUE(area.Contains(open.GetRect())) << open.GetRect().x << "+" << open.GetRect().width;
   }
 };
 
@@ -215,9 +212,10 @@ TEST_F(LongLabelsTest, ButtonsAndColumnTitlesTakeTheWidthOfTheirTexts) {
 }
 
 TEST_F(LongLabelsTest, TheDateFilterStaysAtTheStartAndAfterALanguageChange) {
-  const std::wstring code = L"de-long-" + std::to_wstring(::getpid());
-  const LanguageFileBesideProgram german(code, kLongGerman);
+  const std::wstring code = kFullGerman;
   LocaleManager& languages = LocaleManager::Instance();
+  languages.RescanLanguages();
+  ASSERT_EQ(languages.languageList().count(code), 1u) << "no language file beside the test";
   languages.SetLanguage(code);
   MakeWindow();
   frame_->Raise();

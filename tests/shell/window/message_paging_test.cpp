@@ -181,7 +181,7 @@ class ArchiveHeldByExport {
 };
 
 MessagePaging::TryAppend AppendTo(PstArchive& archive) {
-  return [&archive](const MessagePage& page) {
+  return [&archive](MessagePage& page) {
     return archive.TryAppendMessagePage(page.folderIndex, page.rows, page.nextIndex);
   };
 }
@@ -204,7 +204,7 @@ TEST(MessagePaging, StalePagesNeverReachTheCache) {
   const int32_t second = paging.BeginLoad();
   paging.Receive(MessagePage{second, 0, 100, std::vector<PstMessageInfo>(3)});
   int merged = 0;
-  paging.MergeWaiting(AppendTo(archive), [&](const MessagePage&, int32_t) { ++merged; });
+  paging.MergeWaiting(AppendTo(archive), [&](const MessagePage&, int32_t, std::size_t) { ++merged; });
   EXPECT_EQ(merged, 0);
   EXPECT_TRUE(archive.messages.empty());
   EXPECT_EQ(archive.GetLoadedMessageCount(0), 0);
@@ -229,8 +229,8 @@ TEST(MessagePaging, ThreeRunsFillAFolderOf250) {
     const int32_t generation = paging.BeginLoad();
     RunLog log = RunOnce(source, generation, archive.GetLoadedMessageCount(0));
     for (MessagePage& page : log.pages) paging.Receive(std::move(page));
-    paging.MergeWaiting(AppendTo(archive), [&](const MessagePage& page, int32_t base) {
-      for (std::size_t i = 0; i < page.rows.size(); ++i) shown.push_back(base + int32_t(i));
+    paging.MergeWaiting(AppendTo(archive), [&](const MessagePage&, int32_t base, std::size_t rowCount) {
+      for (std::size_t i = 0; i < rowCount; ++i) shown.push_back(base + int32_t(i));
     });
     EXPECT_TRUE(paging.FinishLoad(log.doneGenerations.at(0)));
   }
@@ -252,7 +252,7 @@ TEST(MessagePaging, EmptyFolderBecomesComplete) {
   paging.SetCurrentFolder(0);
   RunLog log = RunOnce(source, paging.BeginLoad(), 0);
   for (MessagePage& page : log.pages) paging.Receive(std::move(page));
-  paging.MergeWaiting(AppendTo(archive), [](const MessagePage&, int32_t) {});
+  paging.MergeWaiting(AppendTo(archive), [](const MessagePage&, int32_t, std::size_t) {});
   EXPECT_TRUE(archive.IsFolderFullyLoaded(0));
   EXPECT_TRUE(archive.messages.empty());
 }
@@ -270,7 +270,7 @@ TEST(MessagePaging, PagesWaitWhileTheArchiveIsHeld) {
 
   ArchiveHeldByExport exportThread(archive);
   std::vector<std::pair<int32_t, int32_t>> merged;  // next, base
-  const auto onMerged = [&](const MessagePage& page, int32_t base) {
+  const auto onMerged = [&](const MessagePage& page, int32_t base, std::size_t) {
     merged.emplace_back(page.nextIndex, base);
   };
   auto attempt = std::async(std::launch::async, [&] {

@@ -221,21 +221,30 @@ TEST(ExportPanelLayoutTest, SearchControlsGiveWayBeforeTheDatesAndTheCountMakesR
   EXPECT_GE(moved.filter.kind.width, 110);
   EXPECT_EQ(moved.filter.fromPicker.width, 125);
   EXPECT_LE(moved.filter.end, moved.area.right);
-  // A longer date preset: the search field gives way to a few characters and the date group
-  // closes up before the dates are hidden.
+  // A longer date preset: the search field gives way to a few characters, the date group
+  // closes up and the search label gives its place before the dates are hidden.
   struct Case {
     int presetLeast;
     bool dateShown;
+    bool labelShown;
   };
-  for (const Case c : {Case{180, true}, Case{203, true}, Case{204, false}}) {
+  for (const Case c : {Case{180, true, true}, Case{203, true, true}, Case{204, true, false},
+                       Case{275, true, false}, Case{276, false, true}}) {
     PanelLayoutInput longer = input;
     longer.presetLeast = c.presetLeast;
     const PanelLayout layout = LayoutExportPanel(longer);
     EXPECT_EQ(layout.filter.dateShown, c.dateShown) << c.presetLeast;
+    EXPECT_EQ(layout.filter.labelShown, c.labelShown) << c.presetLeast;
+    if (!c.labelShown) {
+      EXPECT_EQ(layout.filter.kind.x, layout.filter.label.x) << c.presetLeast;
+    }
     EXPECT_GE(layout.filter.edit.width, 60) << c.presetLeast;
     EXPECT_GE(layout.filter.kind.width, 110) << c.presetLeast;
     if (c.dateShown) {
-      EXPECT_LT(layout.filter.edit.width, 90) << c.presetLeast;
+      // Without the label the field keeps more than the last resort's few characters.
+      if (c.labelShown) {
+        EXPECT_LT(layout.filter.edit.width, 90) << c.presetLeast;
+      }
       EXPECT_EQ(layout.filter.preset.width, c.presetLeast);
       EXPECT_LE(layout.filter.end, layout.area.right) << c.presetLeast;
     }

@@ -6,6 +6,7 @@
 
 #include <wx/checkbox.h>
 #include <wx/menu.h>
+#include <wx/textctrl.h>
 
 #include "services/locale_manager.h"
 #include "shell/window/export_panel.h"
@@ -125,7 +126,7 @@ TEST_F(WindowReachTest, FirstDownAfterTabbingIntoAFreshListSelectsTheFirstMessag
   EXPECT_EQ(list().GetFirstSelected(), 1);
 }
 
-TEST_F(WindowReachTest, ALanguageChangeRelabelsTheColumnsAtOnceAndCutsNoLabel) {
+TEST_F(WindowReachTest, ALanguageChangeRelabelsTheColumnsAndHintsAtOnceAndCutsNoLabel) {
   if (!fs::exists(kEnron)) GTEST_SKIP() << "fixture missing: " << kEnron;
   LocaleManager& languages = LocaleManager::Instance();
   languages.RescanLanguages();
@@ -139,6 +140,8 @@ TEST_F(WindowReachTest, ALanguageChangeRelabelsTheColumnsAtOnceAndCutsNoLabel) {
   title.SetMask(wxLIST_MASK_TEXT);
   list().GetColumn(0, title);
   EXPECT_EQ(title.GetText(), L"Betreff");
+  auto& otherExtensions = dynamic_cast<wxTextCtrl&>(*frame_->content().FindWindow(ids::kExtMore));
+  EXPECT_EQ(otherExtensions.GetHint(), L"Andere (z. B. .txt;.rtf):");
   wxWindow& label = *frame_->content().FindWindow(ids::kDestinationLabel);
   EXPECT_GE(label.GetSize().GetWidth(), label.GetBestSize().GetWidth()) << label.GetLabel();
   // The field beside it starts after the label.
@@ -148,6 +151,7 @@ TEST_F(WindowReachTest, ALanguageChangeRelabelsTheColumnsAtOnceAndCutsNoLabel) {
   frame_->ApplyLanguage();
   list().GetColumn(0, title);
   EXPECT_EQ(title.GetText(), L"Subject");
+  EXPECT_EQ(otherExtensions.GetHint(), L"Other (e.g. .txt;.rtf):");
 }
 
 }  // namespace
