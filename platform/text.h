@@ -3,6 +3,7 @@
 #pragma once
 
 #include <cstddef>
+#include <span>
 #include <string>
 #include <string_view>
 
@@ -52,5 +53,7 @@ constexpr char AsciiLower(char c) {
 }
 std::string AsciiLower(std::string_view text);
 bool EqualsIgnoreAsciiCase(std::string_view a, std::string_view b);
+// Whether `name` equals one of `names`, ASCII case ignored.
+bool IsOneOfIgnoringAsciiCase(std::string_view name, std::span<const std::string_view> names);
 
 }  // namespace platform

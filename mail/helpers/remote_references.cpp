@@ -18,13 +18,6 @@ constexpr std::array<std::string_view, 18> kUrlAttributes = {
     "src",  "href",     "background", "poster", "data",       "action",     "lowsrc",  "dynsrc",  "longdesc",
     "codebase", "cite", "formaction", "icon",   "manifest",   "xlink:href", "profile", "archive", "usemap"};
 
-bool IsOneOf(std::string_view name, const auto& names) {
-  for (const std::string_view known : names) {
-    if (platform::EqualsIgnoreAsciiCase(name, known)) return true;
-  }
-  return false;
-}
-
 bool IsUrlByte(char c) { return static_cast<unsigned char>(c) > 0x20 && c != 0x7F; }
 
 std::string_view TrimBlanks(std::string_view text) {
@@ -110,7 +103,7 @@ bool RewriteAttribute(std::string_view tag, std::string_view name, std::string_v
   }
   const bool followedLink = platform::EqualsIgnoreAsciiCase(tag, "a") || platform::EqualsIgnoreAsciiCase(tag, "area");
   if (platform::EqualsIgnoreAsciiCase(name, "href") && followedLink) return false;
-  if (!IsOneOf(name, kUrlAttributes) || !IsRemoteUrl(value)) return false;
+  if (!platform::IsOneOfIgnoringAsciiCase(name, kUrlAttributes) || !IsRemoteUrl(value)) return false;
   rewritten = kPlaceholder;
   return true;
 }
@@ -182,7 +175,7 @@ bool IsRemoteUrl(std::string_view url) {
     const std::string_view rest = std::string_view(plain).substr(5);
     return rest.starts_with("//") && !rest.starts_with("///") && !rest.starts_with("//localhost/");
   }
-  return !IsOneOf(scheme, kLocalSchemes);
+  return !platform::IsOneOfIgnoringAsciiCase(scheme, kLocalSchemes);
 }
 
 std::string RemoveRemoteCss(std::string_view css) {

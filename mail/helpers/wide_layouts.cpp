@@ -60,11 +60,6 @@ struct RelativeProperties {
   bool maxWidth = false;
 };
 
-bool IsOneOf(std::string_view name, const auto& names) {
-  return std::any_of(names.begin(), names.end(),
-                     [&](std::string_view known) { return platform::EqualsIgnoreAsciiCase(name, known); });
-}
-
 bool IsDigit(char c) { return c >= '0' && c <= '9'; }
 
 // Reads the number at `at` (digits with a fraction or not) into value; its end, or `at`.
@@ -198,7 +193,7 @@ void SettleHeights(std::vector<Length>& lengths, std::size_t first, bool picture
 bool ReadStartTag(std::string_view html, std::size_t at, std::size_t end, bool hidden, std::vector<Length>& lengths) {
   const std::size_t nameEnd = html_markup::TagNameEnd(html, at);
   const std::string_view name = html.substr(at + 1, nameEnd - at - 1);
-  const bool sized = IsOneOf(name, kSizedElements);
+  const bool sized = platform::IsOneOfIgnoringAsciiCase(name, kSizedElements);
   const bool image = platform::EqualsIgnoreAsciiCase(name, "img");
   const std::size_t first = lengths.size();
   RelativeProperties relative;
@@ -222,9 +217,9 @@ bool ReadStartTag(std::string_view html, std::size_t at, std::size_t end, bool h
   }
   SettleHeights(lengths, first, image);
   if (!hidden && !notDisplayed) {
-    SetLayoutWidths(std::span(lengths).subspan(first), relative, IsOneOf(name, kYieldingElements));
+    SetLayoutWidths(std::span(lengths).subspan(first), relative, platform::IsOneOfIgnoringAsciiCase(name, kYieldingElements));
   }
-  return notDisplayed && !IsOneOf(name, kVoidElements);
+  return notDisplayed && !platform::IsOneOfIgnoringAsciiCase(name, kVoidElements);
 }
 
 // Where the content of the element named `name` ends, from `from` on: at its end tag, nested
