@@ -1,5 +1,7 @@
 #include "mail/helpers/html_markup.h"
 
+#include <algorithm>
+
 #include "platform/text.h"
 
 namespace html_markup {
@@ -30,17 +32,20 @@ std::size_t MarkupEnd(std::string_view html, std::size_t at) {
     return close == std::string_view::npos ? html.size() : close + 3;
   }
   if (!IsLetter(next) && next != '/' && next != '!' && next != '?') return at;
-  char quote = 0;
-  for (std::size_t i = at + 1; i < html.size(); ++i) {
-    if (quote != 0) {
-      if (html[i] == quote) quote = 0;
-    } else if (html[i] == '"' || html[i] == '\'') {
-      quote = html[i];
-    } else if (html[i] == '>') {
-      return i + 1;
-    }
+  if (next == '!' || next == '?') {
+    const std::size_t close = html.find('>', at + 2);
+    return close == std::string_view::npos ? html.size() : close + 1;
   }
-  return html.size();
+  // A tag: its attributes read as NextAttribute reads them, so that a quote opens a value
+  // only right after its '=', as in a browser.
+  Attribute attribute;
+  std::size_t from = TagNameEnd(html, at);
+  for (std::size_t next = from; next != std::string_view::npos;) {
+    from = std::min(next, html.size());
+    next = NextAttribute(html, from, html.size(), attribute);
+  }
+  while (from < html.size() && (IsBlank(html[from]) || html[from] == '/')) ++from;
+  return from < html.size() ? from + 1 : html.size();
 }
 
 bool IsStartTagOf(std::string_view html, std::size_t at, std::string_view name) {

@@ -22,7 +22,9 @@ bool StartsWithIgnoringCase(std::string_view text, std::size_t at, std::string_v
 std::size_t SkipBlanks(std::string_view text, std::size_t at, std::size_t to);
 
 // The end of the markup that starts with '<' at `at`: past its '>', or past "-->" for a
-// comment; the page's end when it is cut short. `at` itself when the '<' is text.
+// comment; the page's end when it is cut short. `at` itself when the '<' is text. As in a
+// browser, a '>' ends a tag unless it is inside a quoted attribute value (a quote right after
+// an '='), and a declaration at its first '>'.
 std::size_t MarkupEnd(std::string_view html, std::size_t at);
 
 // Whether the start tag at `at` (its '<') is of the element of that lower-case name.

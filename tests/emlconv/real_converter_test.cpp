@@ -19,6 +19,7 @@
 #include "tests/emlconv/golden_folder.h"
 #include "tests/support/pdf_text.h"
 #include "tests/support/scratch_folder.h"
+#include "tests/support/solid_bitmap.h"
 
 namespace {
 using namespace quillfen;
@@ -33,27 +34,6 @@ std::string RunTool(const std::string& program, std::vector<std::string> argumen
   request.arguments = std::move(arguments);
   request.timeout = std::chrono::seconds(30);
   return platform::RunProcess(request).output.text;
-}
-
-// A 24-bit BMP of one colour.
-std::string Bitmap(int width, int height) {
-  const int rowBytes = (width * 3 + 3) & ~3;
-  const int size = 54 + rowBytes * height;
-  std::string bmp(size, '\0');
-  auto put32 = [&](int at, int value) {
-    for (int i = 0; i < 4; ++i) bmp[at + i] = static_cast<char>((value >> (8 * i)) & 0xFF);
-  };
-  bmp[0] = 'B';
-  bmp[1] = 'M';
-  put32(2, size);
-  put32(10, 54);
-  put32(14, 40);
-  put32(18, width);
-  put32(22, height);
-  bmp[26] = 1;
-  bmp[28] = 24;
-  for (int i = 54; i < size; ++i) bmp[i] = static_cast<char>(0x40);
-  return bmp;
 }
 
 // Answers every HTTP request on 127.0.0.1 with a small page and counts the connections.
@@ -121,7 +101,7 @@ TEST_F(RealConverterTest, HostileMailReachesNeitherLocalFilesNorTheNetwork) {
   CountingHttpServer server;
   const fs::path outside = scratch_.path() / "outside";
   fs::create_directories(outside);
-  WriteFileBytes(outside / "secret.bmp", Bitmap(97, 61));
+  WriteFileBytes(outside / "secret.bmp", testsupport::SolidBitmap(97, 61, "\x40\x40\x40"));
   WriteFileBytes(outside / "secret.html", "<p>LOCAL-SECRET</p>");
   const std::string remote = "http://127.0.0.1:" + std::to_string(server.port());
   const std::string html = "<p>Hostile body</p><img src=\"cid:ok@x\">"
@@ -130,7 +110,7 @@ TEST_F(RealConverterTest, HostileMailReachesNeitherLocalFilesNorTheNetwork) {
                            "<img src=\"" + remote + "/remote.bmp\"><iframe src=\"" + remote + "/r.html\"></iframe>"
                            "<link rel=\"stylesheet\" href=\"" + remote + "/s.css\">";
   // The inline picture is base64 of a 33x21 bitmap, built here.
-  const std::string inlineBitmap = Bitmap(33, 21);
+  const std::string inlineBitmap = testsupport::SolidBitmap(33, 21, "\x40\x40\x40");
   std::string base64;
   {
     static const char* kAlphabet = "ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz0123456789+/";

@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cerrno>
 #include <fstream>
 
 #include "mail/helpers/file_helpers.h"
@@ -11,6 +12,7 @@
 #include "tests/support/file_contents.h"
 #include "tests/support/minimal_pdf.h"
 #include "tests/support/scratch_folder.h"
+#include "tests/support/syscall_gate.h"
 
 namespace {
 
@@ -154,6 +156,39 @@ TEST_F(HtmlToPdfRunnerTest, NonHtmlInputIsReadThroughAnHtmlNamedCopy) {
   EXPECT_EQ(copy.parent_path(), job());
   EXPECT_EQ(copy.extension(), ".html");
   EXPECT_FALSE(std::filesystem::exists(copy));
+}
+
+// The converter reads a copy without the page's remote references; when no copy can be
+// written, the run fails with the reason and the converter never reads the page as it is.
+TEST_F(HtmlToPdfRunnerTest, APageWithRemoteReferencesIsNeverReadAsItIs) {
+  converter_.Behave({.writePdf = true});
+  WriteFileBytes(page(), "<style>@font-face{font-family:W;src:local(W),url(https://f.example/w.woff)}</style><p>x</p>");
+  ASSERT_TRUE(Run({page()})) << error_;
+  ASSERT_EQ(converter_.Runs().size(), 1u);
+  const std::filesystem::path copy = converter_.Runs()[0].end()[-3];
+  EXPECT_NE(copy, page());
+  EXPECT_EQ(copy.parent_path(), job());
+  EXPECT_FALSE(std::filesystem::exists(copy));
+
+  const std::filesystem::path errorFile = work_.path() / "error.txt";
+  const testsupport::GatedRun run = testsupport::RunGated(
+      [&] {
+        const bool converted = Run({page()});
+        WriteFileBytes(errorFile, error_);
+        return converted ? 0 : 1;
+      },
+      [&](const testsupport::GatedCall& call) {
+        const bool copyWrite = testsupport::MadeByThisProgram(call) &&
+                               std::filesystem::path(call.path).parent_path() == job();
+        return copyWrite ? testsupport::GateVerdict::Fail(ENOSPC) : testsupport::GateVerdict::GoOn();
+      });
+  if (!run.available) GTEST_SKIP() << run.unavailableReason;
+  EXPECT_EQ(run.exitCode, 1);
+  const std::string error = testsupport::ReadFileBytes(errorFile);
+  EXPECT_EQ(error.rfind("Cannot write the page for wkhtmltopdf. Cannot write " + job().string() + "/", 0), 0u) << error;
+  EXPECT_NE(error.find(": No space left on device."), std::string::npos) << error;
+  EXPECT_EQ(converter_.Runs().size(), 1u) << "the converter read the page as it is";
+  EXPECT_EQ(std::distance(std::filesystem::directory_iterator(job()), std::filesystem::directory_iterator()), 1);
 }
 
 TEST_F(HtmlToPdfRunnerTest, NonAsciiTargetIsWrittenUnderAnAsciiWorkName) {

@@ -31,6 +31,9 @@ TEST(RemoteReferences, ResourcesCssSrcsetAndRefreshAreReplaced) {
       {"<meta http-equiv=\"Refresh\" content=\"0; url=http://r.example/\"><p>text</p>", "<!----><p>text</p>"},
       {"<<meta http-equiv=refresh>img src=x>", "<<!---->img src=x>"},
       {"a < b <img src=http://t.example", "a < b <img src=\"data:,\""},
+      // A quote inside an unquoted value or a name opens nothing: the tag ends at its '>'.
+      {"<img alt=a\"b><img src=http://t.example/p.gif>\"", "<img alt=a\"b><img src=\"data:,\">\""},
+      {"<x\"y><img src=//t.example/p.gif>\"", "<x\"y><img src=\"data:,\">\""},
       // A web font listed after local sources, in a style element and in a style attribute.
       {"<style>@font-face{font-family:W;src:local('W'),local(W-Regular),url('https://f.example/w.woff') "
        "format('woff'),url(https://f.example/w.ttf)}</style>",

@@ -10,6 +10,7 @@
 #include "mail/helpers/html_to_pdf_runner.h"
 #include "platform/process_runner.h"
 #include "tests/support/scratch_folder.h"
+#include "tests/support/solid_bitmap.h"
 
 namespace {
 
@@ -72,29 +73,6 @@ std::vector<Box> WordBoxes(const fs::path& pdf, const std::string& prefix) {
   return boxes;
 }
 
-// A 24-bit BMP of one colour, blue, green, red.
-std::string Bitmap(int width, int height, std::string_view bgr) {
-  const int rowBytes = (width * 3 + 3) & ~3;
-  const int size = 54 + rowBytes * height;
-  std::string bmp(size, '\0');
-  auto put = [&](int at, int value, int bytes) {
-    for (int i = 0; i < bytes; ++i) bmp[at + i] = static_cast<char>((value >> (8 * i)) & 0xFF);
-  };
-  bmp[0] = 'B';
-  bmp[1] = 'M';
-  put(2, size, 4);
-  put(10, 54, 4);
-  put(14, 40, 4);
-  put(18, width, 4);
-  put(22, height, 4);
-  put(26, 1, 2);
-  put(28, 24, 2);
-  for (int y = 0; y < height; ++y) {
-    for (int x = 0; x < width; ++x) bmp.replace(54 + y * rowBytes + x * 3, 3, bgr);
-  }
-  return bmp;
-}
-
 class WideLayoutRenderTest : public ::testing::Test {
  protected:
   void SetUp() override {
@@ -115,7 +93,7 @@ class WideLayoutRenderTest : public ::testing::Test {
 // A red 3:1 picture sized 1800 x 600 px by a rule, and a blue button 1800 px wide and 50 px
 // high with hidden overflow whose seven words need two lines once it is narrowed.
 TEST_F(WideLayoutRenderTest, APictureKeepsItsShapeAndANarrowedButtonShowsEveryWord) {
-  WriteFileBytes(scratch_.path() / "hero.bmp", Bitmap(30, 10, std::string_view("\x00\x00\xff", 3)));
+  WriteFileBytes(scratch_.path() / "hero.bmp", testsupport::SolidBitmap(30, 10, std::string_view("\x00\x00\xff", 3)));
   const fs::path pdf = Convert(
       "shapes",
       "<html><head><style>.hero{width:1800px;height:600px}.btn{display:block;width:1800px;height:50px;"
