@@ -30,7 +30,8 @@
 namespace ndbtest {
 
 // The leaf page of a mailbox's node index that lists a node, found by a descent over its bytes,
-// and the index's leaf pages in the order of the node ids they list.
+// the parent's entry that leads to it, and the index's leaf pages in the order of the node ids
+// they list.
 class NodeLeafFinder {
  public:
   // `bytes` must outlive the finder.
@@ -41,6 +42,13 @@ class NodeLeafFinder {
 
   uint64_t operator()(uint32_t nid) const {
     return ndb::LeafPageFor(*source_, layout_, root_, ndb::kPageTypeNodeTree, nid);
+  }
+
+  // The entry of the page above the leaf that lists a node which leads to that leaf.
+  ndb::ParentEntryAt ParentOf(uint32_t nid) const {
+    ndb::ParentEntryAt parent;
+    ndb::LeafPageFor(*source_, layout_, root_, ndb::kPageTypeNodeTree, nid, &parent);
+    return parent;
   }
 
   std::vector<uint64_t> LeavesInOrder() const {

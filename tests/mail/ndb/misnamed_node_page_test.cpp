@@ -36,7 +36,8 @@ using testsupport::LargestFolder;
 // over the next and its checksum made right, costs the messages of its own ids alone: each
 // message still found is shown once, the lost e-mail alone is the folder's unreadable count and
 // has a damaged row with its date from the contents table, and the conversion counts the lost
-// appointments apart. A contents table that cannot be read leaves only the folder's content
+// appointments apart. With its checksum left wrong, that leaf is not trusted in part and costs
+// all of its messages. A contents table that cannot be read leaves only the folder's content
 // count: the lost are counted as e-mail, whatever their class.
 TEST_F(DamagedNodeIndex, APageNotWhatItsParentNamesCostsItsOwnMessagesOnce) {
   const ndb::Bytes intactBytes = Generated("appointments.pst", {31, 1, 600, 0, 0, true, false});
@@ -107,6 +108,10 @@ TEST_F(DamagedNodeIndex, APageNotWhatItsParentNamesCostsItsOwnMessagesOnce) {
     std::set<uint32_t> lost;
     bool listed;  // the contents table still reads: the lost are known by their rows
   };
+  const auto copyEntry = [&](ndb::Bytes& b) {
+    std::copy_n(intactBytes.begin() + static_cast<std::ptrdiff_t>(leaf + (copiedOver - 1) * entrySize), entrySize,
+                b.begin() + static_cast<std::ptrdiff_t>(leaf + copiedOver * entrySize));
+  };
   const auto copyLeaf = [&](ndb::Bytes& b) {
     std::copy_n(intactBytes.begin() + static_cast<std::ptrdiff_t>(leafBefore), layout.pageSize,
                 b.begin() + static_cast<std::ptrdiff_t>(leaf));
@@ -133,11 +138,12 @@ TEST_F(DamagedNodeIndex, APageNotWhatItsParentNamesCostsItsOwnMessagesOnce) {
       {"a bit flipped in the pointer to a leaf", [&](ndb::Bytes& b) { b[pointer + 1] ^= 0x02; }, onLeaf, true},
       {"an entry copied over the next",
        [&](ndb::Bytes& b) {
-         std::copy_n(intactBytes.begin() + static_cast<std::ptrdiff_t>(leaf + (copiedOver - 1) * entrySize), entrySize,
-                     b.begin() + static_cast<std::ptrdiff_t>(leaf + copiedOver * entrySize));
+         copyEntry(b);
          ndbtest::SealTreePage(&b[leaf], layout, ndbtest::TreePageBidOf(intactBytes, leaf, layout));
        },
        {copiedOverNid}, true},
+      // A leaf that fails its checksum is not trusted in part.
+      {"an entry copied over the next, the checksum left wrong", copyEntry, onLeaf, true},
       {"a leaf read twice and the contents table unreadable",
        [&](ndb::Bytes& b) {
          copyLeaf(b);
