@@ -135,7 +135,7 @@ std::vector<ContentsRow> FolderContents::Lost() const {
   // In table order.
   std::sort(rows.begin(), rows.end(), [](const auto& a, const auto& b) { return a.second < b.second; });
   for (const auto& [nid, row] : rows) {
-    if (!file_.FindNode(nid)) lost.push_back(RowAt(nid, row));
+    if (file_.LostWithAPage(nid)) lost.push_back(RowAt(nid, row));
   }
   return lost;
 }
@@ -165,7 +165,7 @@ const std::vector<ContentsRow>& LostMessagesOf(const NdbFile& file, uint32_t fol
 uint32_t UnlistedLostMessages(const NdbFile& file, uint32_t folderNid, uint32_t parentNid, size_t found) {
   if (file.LostNodeRanges().empty()) return 0;
   const uint32_t contentsNid = CompanionNid(folderNid, kNodeTypeContentsTable);
-  const bool tableLost = file.NodeLost(contentsNid) && !file.FindNode(contentsNid);
+  const bool tableLost = file.LostWithAPage(contentsNid);
   if (!tableLost && !file.LostMessages().Of(folderNid).tableUnreadable) return 0;
   const std::optional<uint32_t> count = ContentCount(file, folderNid, parentNid);
   if (!count || *count <= found) return 0;
@@ -178,7 +178,7 @@ std::vector<const NodeEntry*> MessagesOfLostFolders(const NdbFile& file) {
   if (file.LostNodeRanges().empty()) return orphans;
   for (const NodeEntry& node : file.Nodes()) {
     const bool message = NodeType(node.nid) == kNodeTypeNormalMessage;
-    if (message && file.NodeLost(node.parentNid) && !file.FindNode(node.parentNid)) orphans.push_back(&node);
+    if (message && file.LostWithAPage(node.parentNid)) orphans.push_back(&node);
   }
   return orphans;
 }
@@ -192,7 +192,7 @@ uint32_t UnlistedMessagesOfLostFolders(const NdbFile& file) {
   for (const NodeEntry& node : file.Nodes()) {
     if (NodeType(node.nid) != kNodeTypeHierarchyTable) continue;
     for (const auto& [nid, count] : ContentCounts(file, node)) {
-      if (!file.NodeLost(nid) || file.FindNode(nid) || !counted.insert(nid).second) continue;
+      if (!file.LostWithAPage(nid) || !counted.insert(nid).second) continue;
       const uint64_t found = orphansByFolder[nid];
       if (count > found) unlisted += count - found;
     }

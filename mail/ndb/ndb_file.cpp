@@ -162,10 +162,10 @@ void NdbFile::LoadTrees() {
   blocks_ = std::make_unique<BlockIndex>(*source_, header_.format, header_.blockTreeRoot);
 }
 
-bool NdbFile::NodeLost(uint32_t nid) const {
+bool NdbFile::LostWithAPage(uint32_t nid) const {
   auto after = std::upper_bound(lostNodes_.begin(), lostNodes_.end(), nid,
                                 [](uint32_t key, const LostNodeRange& range) { return key < range.first; });
-  return after != lostNodes_.begin() && nid <= std::prev(after)->last;
+  return after != lostNodes_.begin() && nid <= std::prev(after)->last && !FindNode(nid);
 }
 
 const NodeEntry* NdbFile::FindNode(uint32_t nid) const {

@@ -60,12 +60,12 @@ class NdbFile {
   const NodeEntry* FindNode(uint32_t nid) const;
   // The node ids, [first, last], of the node B-tree's pages that could not be read, or were
   // read only in part (entries out of order, repeated or outside the page's ids), ordered and
-  // apart; a node of such ids that Nodes() lacks was lost there.
+  // apart; a node of such ids that Nodes() lacks was lost there (LostWithAPage).
   using LostNodeRange = NodeIdRange;
   const std::vector<LostNodeRange>& LostNodeRanges() const { return lostNodes_; }
-  // Whether a node of this id would have been listed on a page that could not be read whole;
-  // it was lost there when FindNode does not find it.
-  bool NodeLost(uint32_t nid) const;
+  // Whether the node of this id was lost with a page of the node B-tree: a page that could not
+  // be read whole would have listed it, and no page does.
+  bool LostWithAPage(uint32_t nid) const;
   // The message nodes of each folder, found on the first call (which may come from any
   // thread) and kept with the file.
   const FolderMessageIndex& MessagesByFolder() const;

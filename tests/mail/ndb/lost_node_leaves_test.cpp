@@ -1,7 +1,8 @@
 // Lost leaves of the node index: a folder whose contents table was on a lost page counts the
 // messages it cannot name from its content count, and with the message store and the root
 // folder lost, or every other leaf, every message whose node survived is shown once below
-// "Recovered Items", reads, exports, converts and is collected.
+// "Recovered Items", reads, exports, converts and is collected; a folder on a leaf read in part
+// is not lost.
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -20,6 +21,7 @@
 #include "mail/ndb/folder_messages.h"
 #include "mail/ndb/folder_tree.h"
 #include "mail/ndb/format_layout.h"
+#include "mail/ndb/tree_page.h"
 #include "tests/mail/ndb/damaged_mailbox_checks.h"
 #include "tests/mail/ndb/damaged_node_index_fixture.h"
 #include "tests/mail/ndb/folder_tree_checks.h"
@@ -171,3 +173,63 @@ TEST_F(DamagedNodeIndex, LostLeavesShowEveryMessageWhoseNodeSurvivedOnce) {
 }
 
 }  // namespace
+
+// A leaf read in part, one entry copied over another and its checksum made right, loses only
+// that entry's node: a folder it still lists is found, not lost with it, so the folder keeps its
+// messages and none is filed in "Lost&Found" as well; every message found is counted once.
+TEST_F(DamagedNodeIndex, AFolderOnALeafReadInPartIsNotLost) {
+  const ndb::Bytes intactBytes = Generated("folders-in-part.pst", {7, 12, 400, 0, 0, false, false});
+  const std::unique_ptr<ndb::NdbFile> intact = OpenInPlace(intactBytes);
+  ASSERT_NE(intact, nullptr);
+  const ndb::FormatLayout& layout = ndb::LayoutOf(intact->Header().format);
+  const ndbtest::NodeLeafFinder leafOf(*intact, intactBytes);
+  const size_t entrySize = 4 * layout.width;
+  const auto nidAt = [&](uint64_t leaf, unsigned entry) {
+    return static_cast<uint32_t>(ndb::LoadLe(&intactBytes[leaf + entry * entrySize], 4));
+  };
+  // A folder with messages whose leaf lists a message after it, which the entry before it is
+  // copied over.
+  uint64_t leaf = 0;
+  unsigned overwritten = 0;
+  for (const ndb::FolderSummary& folder : ndb::ListFolderTree(*intact)) {
+    if (folder.depth == 0 || folder.messageCount == 0) continue;
+    const uint64_t page = leafOf(folder.nid);
+    const unsigned entries = intactBytes[page + layout.pageMetaAt];
+    unsigned at = 0;
+    while (at < entries && nidAt(page, at) != folder.nid) ++at;
+    for (unsigned entry = at + 1; entry < entries && overwritten == 0; ++entry) {
+      if (ndb::NodeType(nidAt(page, entry)) == ndb::kNodeTypeNormalMessage) overwritten = entry;
+    }
+    if (overwritten > 0) {
+      leaf = page;
+      break;
+    }
+  }
+  ASSERT_GT(overwritten, 0u);
+  ndb::Bytes bytes = intactBytes;
+  std::copy_n(intactBytes.begin() + static_cast<std::ptrdiff_t>(leaf + (overwritten - 1) * entrySize), entrySize,
+              bytes.begin() + static_cast<std::ptrdiff_t>(leaf + overwritten * entrySize));
+  ndb::StoreTreePageChecksum(&bytes[leaf], layout);
+  const std::filesystem::path path = Write(bytes, "leaf-in-part.pst");
+
+  PstArchive archive;
+  std::string error;
+  ASSERT_TRUE(archive.Open(path, error, true)) << error;
+  ASSERT_NE(archive.nodeDatabase, nullptr);
+  ASSERT_FALSE(archive.nodeDatabase->LostNodeRanges().empty());
+  size_t found = 0;
+  for (const ndb::NodeEntry& node : archive.nodeDatabase->Nodes()) {
+    found += ndb::NodeType(node.nid) == ndb::kNodeTypeNormalMessage ? 1 : 0;
+  }
+  EXPECT_EQ(found, ndbtest::MessageLeaves(*intact, leafOf).size() - 1);
+  EXPECT_EQ(archive.lostFoundFolderIndex, -1);
+  int32_t counted = 0;
+  std::set<uint32_t> shown;
+  for (int32_t folder = 0; folder < static_cast<int32_t>(archive.folders.size()); ++folder) {
+    counted += archive.folders[static_cast<size_t>(folder)].messageCount;
+    const std::set<uint32_t> rows = ndbtest::ReadRows(archive, folder, true);
+    shown.insert(rows.begin(), rows.end());
+  }
+  EXPECT_EQ(counted, static_cast<int32_t>(found));
+  EXPECT_EQ(shown.size(), found);
+}
