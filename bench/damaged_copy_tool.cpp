@@ -15,6 +15,7 @@
 //             made right
 //   firstleaf the node B-tree's first leaf page (the message store and the root folder), zeroed
 //   otherleaves every other leaf page of the node B-tree from the second on, zeroed
+//   evenleaves every other leaf page of the node B-tree from the first on, zeroed
 //   parentkey one bit flipped in the key of the entry of the middle leaf's parent that leads
 //             to it (of the next entry when that key is the root's first, which bounds
 //             nothing); the parent then fails its checksum
@@ -175,9 +176,9 @@ void Damage(const std::string& kind, const ndb::NdbFile& file, const ndb::ByteSo
     });
   } else if (kind == "firstleaf") {
     Zero(copy, NodeLeafPages(file, bytes).front(), layout.pageSize);
-  } else if (kind == "otherleaves") {
+  } else if (kind == "otherleaves" || kind == "evenleaves") {
     const std::vector<uint64_t> leaves = NodeLeafPages(file, bytes);
-    for (size_t i = 1; i < leaves.size(); i += 2) Zero(copy, leaves[i], layout.pageSize);
+    for (size_t i = kind == "otherleaves" ? 1 : 0; i < leaves.size(); i += 2) Zero(copy, leaves[i], layout.pageSize);
   } else if (kind == "parentkey" || kind == "parentbid") {
     ndb::ParentEntryAt parent = MiddleLeafParent(file, bytes, messages);
     const bool key = kind == "parentkey";
@@ -208,7 +209,7 @@ int main(int argc, char** argv) {
   if (argc != 4) {
     std::fprintf(stderr,
                  "usage: %s data|table|head|flips|nodeleaf|nodespan|blockroot|leafcopy|entrycopy|firstleaf|"
-                 "otherleaves|parentkey|parentbid|leafcrc|swapleaves[,...] IN OUT\n",
+                 "otherleaves|evenleaves|parentkey|parentbid|leafcrc|swapleaves[,...] IN OUT\n",
                  argv[0]);
     return 2;
   }

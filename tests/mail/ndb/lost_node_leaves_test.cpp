@@ -233,3 +233,65 @@ TEST_F(DamagedNodeIndex, AFolderOnALeafReadInPartIsNotLost) {
   EXPECT_EQ(counted, static_cast<int32_t>(found));
   EXPECT_EQ(shown.size(), found);
 }
+
+// A folder lost with its parent's hierarchy table and some of its messages, its contents table
+// surviving (each lost node's entry overwritten by another of its leaf, the leaf's checksum
+// made right): the table names the messages lost with the folder, which are counted in
+// "Lost&Found", so every message is shown or counted, in the list and in the conversion.
+TEST_F(DamagedNodeIndex, AFolderLostWithoutItsContentsTableCountsWhatTheTableLists) {
+  const ndb::Bytes intactBytes = Generated("lost-folder.pst", {7, 12, 400, 0, 0, false, false});
+  const std::unique_ptr<ndb::NdbFile> intact = OpenInPlace(intactBytes);
+  ASSERT_NE(intact, nullptr);
+  const ndb::FormatLayout& layout = ndb::LayoutOf(intact->Header().format);
+  const ndbtest::NodeLeafFinder leafOf(*intact, intactBytes);
+  const std::vector<ndb::FolderSummary> tree = ndb::ListFolderTree(*intact);
+  int32_t totalMessages = 0;
+  for (const ndb::FolderSummary& folder : tree) totalMessages += static_cast<int32_t>(folder.messageCount);
+  const auto chosen = std::find_if(tree.begin(), tree.end(), [](const ndb::FolderSummary& folder) {
+    return folder.depth >= 2 && folder.messageCount >= 4;
+  });
+  ASSERT_NE(chosen, tree.end());
+  // The folder, its parent's hierarchy table and every other message of the folder.
+  std::set<uint32_t> lost{chosen->nid, ndb::CompanionNid(chosen->parentNid, ndb::kNodeTypeHierarchyTable)};
+  const auto messages = intact->MessagesByFolder().MessagesOf(chosen->nid);
+  for (size_t i = 0; i < messages.size(); i += 2) lost.insert(messages[i]->nid);
+  const size_t entrySize = 4 * layout.width;
+  ndb::Bytes bytes = intactBytes;
+  for (const uint32_t nid : lost) {
+    const uint64_t leaf = leafOf(nid);
+    const unsigned entries = intactBytes[leaf + layout.pageMetaAt];
+    const auto nidAt = [&](unsigned entry) {
+      return static_cast<uint32_t>(ndb::LoadLe(&intactBytes[leaf + entry * entrySize], 4));
+    };
+    unsigned at = 0;
+    while (at < entries && nidAt(at) != nid) ++at;
+    ASSERT_LT(at, entries);
+    // Another entry of the leaf whose node is kept.
+    unsigned other = 0;
+    while (other < entries && (other == at || lost.count(nidAt(other)) > 0)) ++other;
+    ASSERT_LT(other, entries);
+    std::copy_n(intactBytes.begin() + static_cast<std::ptrdiff_t>(leaf + other * entrySize), entrySize,
+                bytes.begin() + static_cast<std::ptrdiff_t>(leaf + at * entrySize));
+    ndb::StoreTreePageChecksum(&bytes[leaf], layout);
+  }
+  const std::filesystem::path path = Write(bytes, "lost-folder-copy.pst");
+
+  PstArchive archive;
+  std::string error;
+  ASSERT_TRUE(archive.Open(path, error, true)) << error;
+  ASSERT_NE(archive.nodeDatabase, nullptr);
+  ASSERT_EQ(archive.nodeDatabase->FindNode(chosen->nid), nullptr);
+  ASSERT_GE(archive.lostFoundFolderIndex, 0);
+  int32_t shown = 0;
+  int32_t counted = 0;
+  for (int32_t folder = 0; folder < static_cast<int32_t>(archive.folders.size()); ++folder) {
+    shown += static_cast<int32_t>(ndbtest::ReadRows(archive, folder, true).size());
+    counted += archive.folders[static_cast<size_t>(folder)].unreadableMessages;
+  }
+  EXPECT_EQ(shown, totalMessages - static_cast<int32_t>(lost.size()) + 2);
+  EXPECT_EQ(shown + counted, totalMessages);
+
+  const testsupport::ManifestRun run = ConvertWithoutTheLibrary(path, "manifest-lost-folder").run;
+  EXPECT_EQ(run.written, shown);
+  EXPECT_EQ(run.written + run.leftOut.damagedMessages, totalMessages);
+}
