@@ -34,7 +34,8 @@ using ndbtest::DamagedNodeIndex;
 
 // A folder whose contents table was on the lost page cannot name its lost messages: the count
 // its parent's hierarchy table gives stands for those not found, counted as its unreadable
-// messages and left out of the conversion as e-mail; messages still found are not counted again.
+// messages, given an empty damaged row each by the export and left out of the conversion as
+// e-mail; messages still found are not counted again.
 TEST_F(DamagedNodeIndex, AFolderWhoseContentsTableIsLostCountsItsMessagesFromItsContentCount) {
   const ndb::Bytes intactBytes = Generated("folders.pst", {7, 12, 400, 0, 0, false, false});
   const std::unique_ptr<ndb::NdbFile> intact = OpenInPlace(intactBytes);
@@ -78,8 +79,11 @@ TEST_F(DamagedNodeIndex, AFolderWhoseContentsTableIsLostCountsItsMessagesFromIts
     EXPECT_EQ(rows.size(), messages.size() - static_cast<size_t>(unlisted));
     EXPECT_EQ(archive.folders[static_cast<size_t>(folder->second)].unreadableMessages, unlisted);
     EXPECT_EQ(archive.file, nullptr);
-    // The export has no row to give those messages, and does not ask the library for them.
-    EXPECT_TRUE(ExportReport(archive, folder->second, "export-lost-table").wellFormed);
+    // The export gives those messages a damaged row each, with nothing of them to show, and
+    // does not ask the library for them.
+    const testsupport::ReportFile report = ExportReport(archive, folder->second, "export-lost-table");
+    EXPECT_TRUE(report.wellFormed);
+    EXPECT_EQ(ndbtest::DamagedRows(report).size(), static_cast<size_t>(unlisted));
     EXPECT_EQ(archive.file, nullptr);
 
     const testsupport::ManifestRun run = ConvertWithoutTheLibrary(path, "manifest-data").run;
@@ -290,6 +294,11 @@ TEST_F(DamagedNodeIndex, AFolderLostWithoutItsContentsTableCountsWhatTheTableLis
   }
   EXPECT_EQ(shown, totalMessages - static_cast<int32_t>(lost.size()) + 2);
   EXPECT_EQ(shown + counted, totalMessages);
+  // The export of "Lost&Found" gives each lost message a damaged row.
+  const testsupport::ReportFile report = ExportReport(archive, archive.lostFoundFolderIndex, "export-lost-folder");
+  EXPECT_TRUE(report.wellFormed);
+  EXPECT_EQ(static_cast<int32_t>(ndbtest::DamagedRows(report).size()),
+            archive.folders[static_cast<size_t>(archive.lostFoundFolderIndex)].unreadableMessages);
 
   const testsupport::ManifestRun run = ConvertWithoutTheLibrary(path, "manifest-lost-folder").run;
   EXPECT_EQ(run.written, shown);
