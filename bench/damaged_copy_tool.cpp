@@ -21,6 +21,8 @@
 //             nothing); the parent then fails its checksum
 //   parentbid one bit flipped in the block id of that entry, the parent's checksum made right
 //   leafcrc   one bit flipped in the middle leaf's stored checksum
+//   nodeparent the page of the node B-tree above the middle leaf, zeroed (one between the root
+//             and the leaves when the tree has such pages)
 //   swapleaves the middle leaf and the leaf after it swapped
 // The copy is written beside OUT and renamed when complete.
 #include <algorithm>
@@ -186,6 +188,10 @@ void Damage(const std::string& kind, const ndb::NdbFile& file, const ndb::ByteSo
     if (key && parent.page == file.Header().nodeTreeRoot.offset && parent.entry == parent.page) parent.entry += entrySize;
     const uint64_t at = parent.entry - parent.page + (key ? 0 : layout.width);
     ChangePage(bytes, copy, layout, parent.page, !key, [at](uint8_t* page) { page[at + 1] ^= 0x08; });
+  } else if (kind == "nodeparent") {
+    const uint64_t parent = MiddleLeafParent(file, bytes, messages).page;
+    if (parent == file.Header().nodeTreeRoot.offset) throw ndb::FormatError("the middle leaf's parent is the root");
+    Zero(copy, parent, layout.pageSize);
   } else if (kind == "leafcrc") {
     FlipBit(copy, MiddleMessageLeafPage(file, bytes, messages) + layout.pageCrcAt + 1, 4);
   } else if (kind == "swapleaves") {
@@ -209,7 +215,7 @@ int main(int argc, char** argv) {
   if (argc != 4) {
     std::fprintf(stderr,
                  "usage: %s data|table|head|flips|nodeleaf|nodespan|blockroot|leafcopy|entrycopy|firstleaf|"
-                 "otherleaves|evenleaves|parentkey|parentbid|leafcrc|swapleaves[,...] IN OUT\n",
+                 "otherleaves|evenleaves|parentkey|parentbid|leafcrc|nodeparent|swapleaves[,...] IN OUT\n",
                  argv[0]);
     return 2;
   }
