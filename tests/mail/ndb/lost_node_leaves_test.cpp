@@ -211,15 +211,11 @@ TEST_F(DamagedNodeIndex, AFolderOnALeafReadInPartIsNotLost) {
   }
   ASSERT_GT(overwritten, 0u);
   ndb::Bytes bytes = intactBytes;
-  std::copy_n(intactBytes.begin() + static_cast<std::ptrdiff_t>(leaf + (overwritten - 1) * entrySize), entrySize,
-              bytes.begin() + static_cast<std::ptrdiff_t>(leaf + overwritten * entrySize));
-  ndb::StoreTreePageChecksum(&bytes[leaf], layout);
+  ndbtest::CopyLeafEntry(intactBytes, bytes, layout, leaf, overwritten - 1, overwritten, true);
   const std::filesystem::path path = Write(bytes, "leaf-in-part.pst");
 
   PstArchive archive;
-  std::string error;
-  ASSERT_TRUE(archive.Open(path, error, true)) << error;
-  ASSERT_NE(archive.nodeDatabase, nullptr);
+  ASSERT_TRUE(ndbtest::OpenOnTheNodeDatabase(archive, path));
   ASSERT_FALSE(archive.nodeDatabase->LostNodeRanges().empty());
   size_t found = 0;
   for (const ndb::NodeEntry& node : archive.nodeDatabase->Nodes()) {
@@ -274,16 +270,12 @@ TEST_F(DamagedNodeIndex, AFolderLostWithoutItsContentsTableCountsWhatTheTableLis
     unsigned other = 0;
     while (other < entries && (other == at || lost.count(nidAt(other)) > 0)) ++other;
     ASSERT_LT(other, entries);
-    std::copy_n(intactBytes.begin() + static_cast<std::ptrdiff_t>(leaf + other * entrySize), entrySize,
-                bytes.begin() + static_cast<std::ptrdiff_t>(leaf + at * entrySize));
-    ndb::StoreTreePageChecksum(&bytes[leaf], layout);
+    ndbtest::CopyLeafEntry(intactBytes, bytes, layout, leaf, other, at, true);
   }
   const std::filesystem::path path = Write(bytes, "lost-folder-copy.pst");
 
   PstArchive archive;
-  std::string error;
-  ASSERT_TRUE(archive.Open(path, error, true)) << error;
-  ASSERT_NE(archive.nodeDatabase, nullptr);
+  ASSERT_TRUE(ndbtest::OpenOnTheNodeDatabase(archive, path));
   ASSERT_EQ(archive.nodeDatabase->FindNode(chosen->nid), nullptr);
   ASSERT_GE(archive.lostFoundFolderIndex, 0);
   int32_t shown = 0;

@@ -84,14 +84,10 @@ TEST_F(DamagedNodeIndex, AReadableLeafIsReadAndWhatItsParentDropsIsCounted) {
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
-    ndb::Bytes bytes = intactBytes;
-    c.damage(bytes);
-    const std::filesystem::path path = Write(bytes, "readable-leaf.pst");
+    const std::filesystem::path path = WriteChanged(intactBytes, c.damage, "readable-leaf.pst");
 
     PstArchive archive;
-    std::string error;
-    ASSERT_TRUE(archive.Open(path, error, true)) << error;
-    ASSERT_NE(archive.nodeDatabase, nullptr);
+    ASSERT_TRUE(ndbtest::OpenOnTheNodeDatabase(archive, path));
     const int32_t folder = LargestFolder(archive);
     const std::set<uint32_t> rows = ndbtest::ReadRows(archive, folder, false);
     EXPECT_EQ(archive.GetFolderMessageIndices(folder).size(), rows.size());
