@@ -35,7 +35,8 @@ using ndbtest::DamagedNodeIndex;
 // A folder whose contents table was on the lost page cannot name its lost messages: the count
 // its parent's hierarchy table gives stands for those not found, counted as its unreadable
 // messages, given an empty damaged row each by the export and left out of the conversion as
-// e-mail; messages still found are not counted again.
+// e-mail, or as other items when the folder's container class is not mail's (the list then
+// counts none); messages still found are not counted again.
 TEST_F(DamagedNodeIndex, AFolderWhoseContentsTableIsLostCountsItsMessagesFromItsContentCount) {
   const ndb::Bytes intactBytes = Generated("folders.pst", {7, 12, 400, 0, 0, false, false});
   const std::unique_ptr<ndb::NdbFile> intact = OpenInPlace(intactBytes);
@@ -56,18 +57,33 @@ TEST_F(DamagedNodeIndex, AFolderWhoseContentsTableIsLostCountsItsMessagesFromIts
   int32_t totalMessages = 0;
   for (const ndb::FolderSummary& folder : tree) totalMessages += static_cast<int32_t>(folder.messageCount);
 
+  // The same mailbox with every folder's container class (UTF-16, unencoded) made "IPF.Task".
+  ndb::Bytes taskFolders = intactBytes;
+  const std::u16string mail = u"IPF.Note";
+  const std::u16string tasks = u"IPF.Task";
+  const auto* mailBytes = reinterpret_cast<const uint8_t*>(mail.data());
+  const size_t classBytes = mail.size() * 2;
+  for (auto at = taskFolders.begin();
+       (at = std::search(at, taskFolders.end(), mailBytes, mailBytes + classBytes)) != taskFolders.end();) {
+    at = std::copy_n(reinterpret_cast<const uint8_t*>(tasks.data()), classBytes, at);
+  }
+
   struct Case {
     const char* name;
     bool messagesLost;  // the leaf pages of the folder's messages zeroed as well
+    bool inTaskFolders;  // their count then stands for other items, which the list never shows
   };
-  for (const Case c : {Case{"its contents table", false}, Case{"its contents table and its messages", true}}) {
+  for (const Case c : {Case{"its contents table", false, false}, Case{"its contents table and its messages", true, false},
+                       Case{"its contents table and its messages, in folders of tasks", true, true}}) {
     SCOPED_TRACE(c.name);
     std::set<uint64_t> zeroed{leafOf(ndb::CompanionNid(chosen->nid, ndb::kNodeTypeContentsTable))};
     if (c.messagesLost) {
       for (const ndb::NodeEntry* message : messages) zeroed.insert(leafOf(message->nid));
     }
-    const std::filesystem::path path = WriteZeroed(intactBytes, zeroed, layout.pageSize, "lost-table.pst");
-    const int32_t unlisted = c.messagesLost ? static_cast<int32_t>(messages.size()) : 0;
+    const std::filesystem::path path =
+        WriteZeroed(c.inTaskFolders ? taskFolders : intactBytes, zeroed, layout.pageSize, "lost-table.pst");
+    const int32_t lost = c.messagesLost ? static_cast<int32_t>(messages.size()) : 0;
+    const int32_t unlisted = c.inTaskFolders ? 0 : lost;
 
     PstArchive archive;
     std::string error;
@@ -76,7 +92,7 @@ TEST_F(DamagedNodeIndex, AFolderWhoseContentsTableIsLostCountsItsMessagesFromIts
     const auto folder = archive.folderByIdentifier.find(chosen->nid);
     ASSERT_NE(folder, archive.folderByIdentifier.end());
     const std::set<uint32_t> rows = ndbtest::ReadRows(archive, folder->second, true);
-    EXPECT_EQ(rows.size(), messages.size() - static_cast<size_t>(unlisted));
+    EXPECT_EQ(rows.size(), messages.size() - static_cast<size_t>(lost));
     EXPECT_EQ(archive.folders[static_cast<size_t>(folder->second)].unreadableMessages, unlisted);
     EXPECT_EQ(archive.file, nullptr);
     // The export gives those messages a damaged row each, with nothing of them to show, and
@@ -87,9 +103,10 @@ TEST_F(DamagedNodeIndex, AFolderWhoseContentsTableIsLostCountsItsMessagesFromIts
     EXPECT_EQ(archive.file, nullptr);
 
     const testsupport::ManifestRun run = ConvertWithoutTheLibrary(path, "manifest-data").run;
-    EXPECT_EQ(run.written + run.leftOut.damagedMessages, totalMessages);
-    EXPECT_GE(run.leftOut.damagedMessages, unlisted);
-    EXPECT_EQ(run.leftOut.damagedOtherItems, 0);
+    EXPECT_EQ(run.written + run.leftOut.damagedMessages + run.leftOut.damagedOtherItems, totalMessages);
+    // The messages of other folders lost on the same pages are named by their contents tables.
+    EXPECT_GE(c.inTaskFolders ? run.leftOut.damagedOtherItems : run.leftOut.damagedMessages, lost);
+    if (!c.inTaskFolders) EXPECT_EQ(run.leftOut.damagedOtherItems, 0);
   }
 }
 
