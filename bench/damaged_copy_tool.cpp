@@ -15,6 +15,15 @@
 //             made right
 //   firstleaf the node B-tree's first leaf page (the message store and the root folder), zeroed
 //   otherleaves every other leaf page of the node B-tree from the second on, zeroed
+//   evenleaves every other leaf page of the node B-tree from the first on, zeroed
+//   parentkey one bit flipped in the key of the entry of the middle leaf's parent that leads
+//             to it (of the next entry when that key is the root's first, which bounds
+//             nothing); the parent then fails its checksum
+//   parentbid one bit flipped in the block id of that entry, the parent's checksum made right
+//   leafcrc   one bit flipped in the middle leaf's stored checksum
+//   nodeparent the page of the node B-tree above the middle leaf, zeroed (one between the root
+//             and the leaves when the tree has such pages)
+//   swapleaves the middle leaf and the leaf after it swapped
 // The copy is written beside OUT and renamed when complete.
 #include <algorithm>
 #include <cstdio>
@@ -97,11 +106,31 @@ std::vector<uint64_t> NodeLeafPages(const ndb::NdbFile& file, const ndb::ByteSou
                                ndb::kPageTypeNodeTree);
 }
 
-// The leaf page of the node B-tree that lists the middle one of `messages`.
+// The leaf page of the node B-tree that lists the middle one of `messages`, and the entry of
+// its parent that leads to it.
 uint64_t MiddleMessageLeafPage(const ndb::NdbFile& file, const ndb::ByteSource& bytes,
-                               std::span<const ndb::NodeEntry* const> messages) {
+                               std::span<const ndb::NodeEntry* const> messages, ndb::ParentEntryAt* parent = nullptr) {
   return ndb::LeafPageFor(bytes, ndb::LayoutOf(file.Header().format), file.Header().nodeTreeRoot,
-                          ndb::kPageTypeNodeTree, messages[messages.size() / 2]->nid);
+                          ndb::kPageTypeNodeTree, messages[messages.size() / 2]->nid, parent);
+}
+
+// The entry of the middle leaf's parent that leads to it; throws when the root is that leaf.
+ndb::ParentEntryAt MiddleLeafParent(const ndb::NdbFile& file, const ndb::ByteSource& bytes,
+                                    std::span<const ndb::NodeEntry* const> messages) {
+  ndb::ParentEntryAt parent{UINT64_MAX, 0};
+  MiddleMessageLeafPage(file, bytes, messages, &parent);
+  if (parent.page == UINT64_MAX) throw ndb::FormatError("the node B-tree is one leaf");
+  return parent;
+}
+
+// Changes the page at `offset` in place, its checksum made right when `seal` is set.
+template <typename Change>
+void ChangePage(const ndb::ByteSource& bytes, std::fstream& copy, const ndb::FormatLayout& layout, uint64_t offset,
+                bool seal, Change change) {
+  std::vector<char> page = ReadAt(bytes, offset, layout.pageSize);
+  change(reinterpret_cast<uint8_t*>(page.data()));
+  if (seal) ndb::StoreTreePageChecksum(reinterpret_cast<uint8_t*>(page.data()), layout);
+  Write(copy, offset, page);
 }
 
 void Damage(const std::string& kind, const ndb::NdbFile& file, const ndb::ByteSource& bytes, std::fstream& copy) {
@@ -140,20 +169,39 @@ void Damage(const std::string& kind, const ndb::NdbFile& file, const ndb::ByteSo
     Write(copy, leaf, ReadAt(bytes, *std::prev(at), layout.pageSize));
   } else if (kind == "entrycopy") {
     const uint64_t leaf = MiddleMessageLeafPage(file, bytes, messages);
-    std::vector<char> page = ReadAt(bytes, leaf, layout.pageSize);
-    const size_t entrySize = 4 * layout.width;
-    const size_t count = ndb::LoadLe(reinterpret_cast<const uint8_t*>(&page[layout.pageMetaAt]), layout.pageCountWidth);
-    if (count < 2) throw ndb::FormatError("the middle leaf holds one entry");
-    const size_t overwritten = count / 2;
-    std::copy_n(page.begin() + static_cast<std::ptrdiff_t>((overwritten - 1) * entrySize), entrySize,
-                page.begin() + static_cast<std::ptrdiff_t>(overwritten * entrySize));
-    ndb::StoreTreePageChecksum(reinterpret_cast<uint8_t*>(page.data()), layout);
-    Write(copy, leaf, page);
+    ChangePage(bytes, copy, layout, leaf, true, [&layout](uint8_t* page) {
+      const size_t entrySize = 4 * layout.width;
+      const size_t count = ndb::LoadLe(page + layout.pageMetaAt, layout.pageCountWidth);
+      if (count < 2) throw ndb::FormatError("the middle leaf holds one entry");
+      const size_t overwritten = count / 2;
+      std::copy_n(page + (overwritten - 1) * entrySize, entrySize, page + overwritten * entrySize);
+    });
   } else if (kind == "firstleaf") {
     Zero(copy, NodeLeafPages(file, bytes).front(), layout.pageSize);
-  } else if (kind == "otherleaves") {
+  } else if (kind == "otherleaves" || kind == "evenleaves") {
     const std::vector<uint64_t> leaves = NodeLeafPages(file, bytes);
-    for (size_t i = 1; i < leaves.size(); i += 2) Zero(copy, leaves[i], layout.pageSize);
+    for (size_t i = kind == "otherleaves" ? 1 : 0; i < leaves.size(); i += 2) Zero(copy, leaves[i], layout.pageSize);
+  } else if (kind == "parentkey" || kind == "parentbid") {
+    ndb::ParentEntryAt parent = MiddleLeafParent(file, bytes, messages);
+    const bool key = kind == "parentkey";
+    const uint64_t entrySize = 3 * layout.width;
+    if (key && parent.page == file.Header().nodeTreeRoot.offset && parent.entry == parent.page) parent.entry += entrySize;
+    const uint64_t at = parent.entry - parent.page + (key ? 0 : layout.width);
+    ChangePage(bytes, copy, layout, parent.page, !key, [at](uint8_t* page) { page[at + 1] ^= 0x08; });
+  } else if (kind == "nodeparent") {
+    const uint64_t parent = MiddleLeafParent(file, bytes, messages).page;
+    if (parent == file.Header().nodeTreeRoot.offset) throw ndb::FormatError("the middle leaf's parent is the root");
+    Zero(copy, parent, layout.pageSize);
+  } else if (kind == "leafcrc") {
+    FlipBit(copy, MiddleMessageLeafPage(file, bytes, messages) + layout.pageCrcAt + 1, 4);
+  } else if (kind == "swapleaves") {
+    const uint64_t leaf = MiddleMessageLeafPage(file, bytes, messages);
+    const std::vector<uint64_t> leaves = NodeLeafPages(file, bytes);
+    const auto at = std::find(leaves.begin(), leaves.end(), leaf);
+    if (at == leaves.end() || std::next(at) == leaves.end()) throw ndb::FormatError("no leaf after the middle one");
+    const std::vector<char> middle = ReadAt(bytes, leaf, layout.pageSize);
+    Write(copy, leaf, ReadAt(bytes, *std::next(at), layout.pageSize));
+    Write(copy, *std::next(at), middle);
   } else if (kind == "blockroot") {
     Zero(copy, file.Header().blockTreeRoot.offset, layout.pageSize);
   } else {
@@ -165,7 +213,10 @@ void Damage(const std::string& kind, const ndb::NdbFile& file, const ndb::ByteSo
 
 int main(int argc, char** argv) {
   if (argc != 4) {
-    std::fprintf(stderr, "usage: %s data|table|head|flips|nodeleaf|nodespan|blockroot|leafcopy|entrycopy|firstleaf|otherleaves[,...] IN OUT\n", argv[0]);
+    std::fprintf(stderr,
+                 "usage: %s data|table|head|flips|nodeleaf|nodespan|blockroot|leafcopy|entrycopy|firstleaf|"
+                 "otherleaves|evenleaves|parentkey|parentbid|leafcrc|nodeparent|swapleaves[,...] IN OUT\n",
+                 argv[0]);
     return 2;
   }
   std::string error;

@@ -155,10 +155,13 @@ void ReadRows(const std::string& path, bool whole) {
     }
   }
   const int64_t rows = static_cast<int64_t>(archive.GetFolderMessageIndices(folder).size());
-  const auto lost = static_cast<int64_t>(
-      folder == archive.lostFoundFolderIndex
-          ? ndb::UnlistedMessagesOfLostFolders(*archive.nodeDatabase)
-          : ndb::LostMessagesOf(*archive.nodeDatabase, archive.folders[folder].identifier).size());
+  int64_t lost = 0;
+  if (folder == archive.lostFoundFolderIndex) {
+    const ndb::LostFolderMessages ofLostFolders = ndb::LostMessagesOfLostFolders(*archive.nodeDatabase);
+    lost = static_cast<int64_t>(ofLostFolders.listed.size()) + ofLostFolders.unlisted.email;
+  } else {
+    lost = static_cast<int64_t>(ndb::LostMessagesOf(*archive.nodeDatabase, archive.folders[folder].identifier).size());
+  }
   if (rows + archive.folders[folder].unreadableMessages > archive.folders[folder].messageCount + lost) {
     __builtin_trap();
   }

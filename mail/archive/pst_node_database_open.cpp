@@ -84,8 +84,10 @@ int32_t PstArchive::LostMessageCount(const ndb::NdbFile& database, const PstFold
   // Only what the list would show: items of other classes hold no row there.
   const std::vector<ndb::ContentsRow>& lost = ndb::LostMessagesOf(database, folder.identifier);
   const auto listed = static_cast<size_t>(std::count_if(lost.begin(), lost.end(), ndb::MayBeEmail));
+  // Items of other classes the list never shows.
   const uint32_t unlisted = ndb::UnlistedLostMessages(database, folder.identifier, parentNid,
-                                                      static_cast<size_t>(folder.messageCount));
+                                                      static_cast<size_t>(folder.messageCount))
+                                .email;
   if (listed > 0) {
     PstLog("ndb", ("folder_index=" + std::to_string(folder.index) + " " + std::to_string(listed) +
                    " messages lost with unreadable pages of the node B-tree")
@@ -107,11 +109,13 @@ bool PstArchive::BuildFoldersFromNodeDatabase(const ndb::NdbFile& database, bool
   uint32_t lostWithFolders = 0;
   if (!database.LostNodeRanges().empty()) {
     lostAndFoundMessages_ = ndb::MessagesOfLostFolders(database);
-    lostWithFolders = ndb::UnlistedMessagesOfLostFolders(database);
+    const ndb::LostFolderMessages lost = ndb::LostMessagesOfLostFolders(database);
+    lostWithFolders = static_cast<uint32_t>(std::count_if(lost.listed.begin(), lost.listed.end(), ndb::MayBeEmail)) +
+                      lost.unlisted.email;
     PstLog("ndb", (std::to_string(database.LostNodeRanges().size()) +
                    " ranges of node ids lost with unreadable pages of the node B-tree, " +
                    std::to_string(lostAndFoundMessages_.size()) + " messages of folders lost there found, " +
-                   std::to_string(lostWithFolders) + " more by their content counts")
+                   std::to_string(lostWithFolders) + " more lost with them")
                       .c_str());
   }
   const std::vector<ndb::FolderSummary> tree = ndb::ListFolderTree(database);

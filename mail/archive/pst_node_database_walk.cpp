@@ -8,6 +8,8 @@
 #include <new>
 #include <optional>
 #include <span>
+#include <utility>
+#include <vector>
 
 #include "mail/archive/damage_flags.h"
 #include "mail/archive/ndb_message_road.h"
@@ -61,6 +63,23 @@ PstMessageInfo DamagedRow(int32_t folderIndex, int32_t position, const std::opti
     row.deliveryTime = listed->deliveryTime;
   }
   return row;
+}
+
+// The messages a folder lost with pages of the node B-tree: those its contents table names,
+// and the e-mail known by a content count alone; for "Lost&Found", those of the folders lost.
+struct LostRows {
+  std::vector<ndb::ContentsRow> listed;
+  uint32_t unlisted = 0;
+};
+
+LostRows LostRowsOf(const ndb::NdbFile& database, uint32_t folderNid, size_t found, bool lostAndFound) {
+  if (lostAndFound) {
+    ndb::LostFolderMessages lost = ndb::LostMessagesOfLostFolders(database);
+    return {std::move(lost.listed), lost.unlisted.email};
+  }
+  const ndb::NodeEntry* folder = database.FindNode(folderNid);
+  return {ndb::LostMessagesOf(database, folderNid),
+          ndb::UnlistedLostMessages(database, folderNid, folder ? folder->parentNid : folderNid, found).email};
 }
 
 }  // namespace
@@ -198,20 +217,22 @@ bool PstArchive::WalkNodeDatabaseFolder(int32_t folderIndex, const PstMessageCal
   }
   // The folder's count is the number of positions the walk met.
   if (walkedAll && !calls.damaged()) folders[folderIndex].messageCount = position + 1;
-  // Then the messages the contents table lists whose nodes were lost, without a position.
-  // Items of other classes hold no attachments the export would give.
+  // Then the messages the folder lost with pages of the node B-tree, without a position, as
+  // its unreadable count has them. Items of other classes hold no attachments the export
+  // would give.
   if (walkedAll && !calls.damaged() && !nodeDatabase->LostNodeRanges().empty() &&
-      !folders[folderIndex].isVirtual) {
-    const std::vector<ndb::ContentsRow>* lost = nullptr;
+      (!folders[folderIndex].isVirtual || folderIndex == lostFoundFolderIndex)) {
+    std::optional<LostRows> lost;
     try {
-      lost = &ndb::LostMessagesOf(*nodeDatabase, folders[folderIndex].identifier);
+      lost = LostRowsOf(*nodeDatabase, folders[folderIndex].identifier, nodes.size(),
+                        folderIndex == lostFoundFolderIndex);
     } catch (const std::bad_alloc&) {
     }
-    if (lost != nullptr) {
-      for (const ndb::ContentsRow& listed : *lost) {
-        if (ndb::MayBeEmail(listed) && !handOverDamaged(DamagedRow(folderIndex, -1, listed))) break;
-      }
+    bool go = lost.has_value();
+    for (size_t i = 0; go && i < lost->listed.size(); ++i) {
+      if (ndb::MayBeEmail(lost->listed[i])) go = handOverDamaged(DamagedRow(folderIndex, -1, lost->listed[i]));
     }
+    for (uint32_t i = 0; go && i < lost->unlisted; ++i) go = handOverDamaged(DamagedRow(folderIndex, -1, std::nullopt));
   }
   PstLog("export_walk", ("folder_index=" + std::to_string(folderIndex) + " node database " +
                          std::to_string(ndbMessages) + " library " + std::to_string(libraryMessages) +

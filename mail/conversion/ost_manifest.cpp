@@ -270,7 +270,7 @@ class ManifestWalk {
 
   // The messages the folder's contents table lists whose nodes were lost with a page of the
   // node B-tree; when the table was lost there, its content count less the messages found,
-  // counted as e-mail.
+  // counted as e-mail unless the folder holds other items.
   void CountLostMessages(std::uint32_t folderNid) {
     if (!CountsLostMessages()) return;
     try {
@@ -284,18 +284,26 @@ class ManifestWalk {
                                             index_->MessagesOf(folderNid).size()));
   }
 
-  // Counts damaged messages known by a folder's content count alone, as e-mail.
-  void CountUnlisted(std::uint32_t count) {
-    pass_.leftOut.damagedMessages = static_cast<std::int32_t>(
-        std::min<std::int64_t>(std::int64_t{pass_.leftOut.damagedMessages} + count, INT32_MAX));
+  // Counts damaged messages known by a folder's content count alone.
+  void CountUnlisted(const ndb::LostCount& count) {
+    const auto add = [](std::int32_t& to, std::uint32_t more) {
+      to = static_cast<std::int32_t>(std::min<std::int64_t>(std::int64_t{to} + more, INT32_MAX));
+    };
+    add(pass_.leftOut.damagedMessages, count.email);
+    add(pass_.leftOut.damagedOtherItems, count.other);
   }
 
   // The messages whose folder was lost with a page of the node B-tree and whose own nodes were
-  // lost too, known by their folders' content counts alone; those found are walked in
-  // "Lost&Found".
+  // lost too, known by the contents tables that survived their folders or else their folders'
+  // content counts; those found are walked in "Lost&Found".
   void CountMessagesOfLostFolders() {
     if (!CountsLostMessages()) return;
-    CountUnlisted(ndb::UnlistedMessagesOfLostFolders(*pass_.nodeDatabase));
+    try {
+      const ndb::LostFolderMessages lost = ndb::LostMessagesOfLostFolders(*pass_.nodeDatabase);
+      for (const ndb::ContentsRow& listed : lost.listed) CountDamaged(listed.messageClass);
+      CountUnlisted(lost.unlisted);
+    } catch (const std::bad_alloc&) {
+    }
   }
 
   // The messages of one folder in position order; `folderNid` 0 for "Lost&Found", whose

@@ -4,26 +4,56 @@
 #include <algorithm>
 #include <map>
 #include <set>
+#include <string_view>
 #include <utility>
 
 #include "mail/ndb/message_object.h"
 #include "mail/ndb/property_context.h"
 #include "mail/ndb/property_types.h"
 #include "mail/ndb/table_context.h"
+#include "platform/text.h"
 
 namespace ndb {
 namespace {
 
 constexpr uint16_t kPropertyContentCount = 0x3602;
+constexpr uint16_t kPropertyContainerClass = 0x3613;
+
+// A folder's content count, and whether its items may be e-mail: its container class is
+// mail's, or it has none.
+struct ContentCountOf {
+  uint32_t count = 0;
+  bool mayBeEmail = true;
+};
+
+bool ContainerMayHoldEmail(const std::optional<std::string>& containerClass) {
+  constexpr std::string_view kMail = "IPF.Note";
+  if (!containerClass || containerClass->empty()) return true;
+  const std::string_view name = *containerClass;
+  return name.size() >= kMail.size() && platform::EqualsIgnoreAsciiCase(name.substr(0, kMail.size()), kMail);
+}
+
+template <typename Read>
+std::optional<std::string> ClassOrNone(const Read& read) {
+  try {
+    return read();
+  } catch (const FormatError&) {
+  } catch (const UnsupportedValue&) {
+  }
+  return std::nullopt;
+}
 
 // The content counts a hierarchy table gives its folders, by node id.
-std::vector<std::pair<uint32_t, uint32_t>> ContentCounts(const NdbFile& file, const NodeEntry& hierarchy) {
-  std::vector<std::pair<uint32_t, uint32_t>> counts;
+std::vector<std::pair<uint32_t, ContentCountOf>> ContentCounts(const NdbFile& file, const NodeEntry& hierarchy) {
+  std::vector<std::pair<uint32_t, ContentCountOf>> counts;
   try {
     const TableContext table(file, hierarchy.dataBid, hierarchy.subnodeBid);
     for (size_t row = 0; row < table.RowCount(); ++row) {
       const std::optional<uint32_t> count = table.Integer32(row, kPropertyContentCount);
-      if (count) counts.emplace_back(table.RowIds()[row], *count);
+      if (!count) continue;
+      const bool mayBeEmail =
+          ContainerMayHoldEmail(ClassOrNone([&] { return table.String(row, kPropertyContainerClass); }));
+      counts.emplace_back(table.RowIds()[row], ContentCountOf{*count, mayBeEmail});
     }
   } catch (const FormatError&) {
   } catch (const UnsupportedValue&) {
@@ -32,7 +62,7 @@ std::vector<std::pair<uint32_t, uint32_t>> ContentCounts(const NdbFile& file, co
 }
 
 // The folder's content count in its parent's hierarchy table, else in its own properties.
-std::optional<uint32_t> ContentCount(const NdbFile& file, uint32_t folderNid, uint32_t parentNid) {
+std::optional<ContentCountOf> ContentCount(const NdbFile& file, uint32_t folderNid, uint32_t parentNid) {
   if (const NodeEntry* hierarchy = file.FindNode(CompanionNid(parentNid, kNodeTypeHierarchyTable))) {
     for (const auto& [nid, count] : ContentCounts(file, *hierarchy)) {
       if (nid == folderNid) return count;
@@ -40,12 +70,23 @@ std::optional<uint32_t> ContentCount(const NdbFile& file, uint32_t folderNid, ui
   }
   try {
     if (const NodeEntry* node = file.FindNode(folderNid)) {
-      return PropertyContext(file, *node).Integer32(kPropertyContentCount);
+      const PropertyContext properties(file, *node);
+      const std::optional<uint32_t> count = properties.Integer32(kPropertyContentCount);
+      if (!count) return std::nullopt;
+      return ContentCountOf{
+          *count, ContainerMayHoldEmail(ClassOrNone([&] { return properties.String(kPropertyContainerClass); }))};
     }
   } catch (const FormatError&) {
   } catch (const UnsupportedValue&) {
   }
   return std::nullopt;
+}
+
+// Adds the content count's messages beyond the `found` to `lost`, by the folder's class.
+void AddBeyondFound(const ContentCountOf& count, uint64_t found, LostCount& lost) {
+  if (count.count <= found) return;
+  uint32_t& to = count.mayBeEmail ? lost.email : lost.other;
+  to = static_cast<uint32_t>(std::min<uint64_t>(uint64_t{to} + count.count - found, UINT32_MAX));
 }
 
 // A cell's string, empty when it cannot be read.
@@ -135,7 +176,7 @@ std::vector<ContentsRow> FolderContents::Lost() const {
   // In table order.
   std::sort(rows.begin(), rows.end(), [](const auto& a, const auto& b) { return a.second < b.second; });
   for (const auto& [nid, row] : rows) {
-    if (!file_.FindNode(nid)) lost.push_back(RowAt(nid, row));
+    if (file_.LostWithAPage(nid)) lost.push_back(RowAt(nid, row));
   }
   return lost;
 }
@@ -162,15 +203,24 @@ const std::vector<ContentsRow>& LostMessagesOf(const NdbFile& file, uint32_t fol
   return file.LostMessages().Of(folderNid).listed;
 }
 
-uint32_t UnlistedLostMessages(const NdbFile& file, uint32_t folderNid, uint32_t parentNid, size_t found) {
-  if (file.LostNodeRanges().empty()) return 0;
+// No more than the lost pages could have listed.
+LostCount CappedByIdsLost(const NdbFile& file, LostCount lost) {
+  const uint64_t ids = MessageIdsLost(file);
+  lost.email = static_cast<uint32_t>(std::min<uint64_t>(lost.email, ids));
+  lost.other = static_cast<uint32_t>(std::min<uint64_t>(lost.other, ids - lost.email));
+  return lost;
+}
+
+LostCount UnlistedLostMessages(const NdbFile& file, uint32_t folderNid, uint32_t parentNid, size_t found) {
+  if (file.LostNodeRanges().empty()) return {};
   const uint32_t contentsNid = CompanionNid(folderNid, kNodeTypeContentsTable);
-  const bool tableLost = file.NodeLost(contentsNid) && !file.FindNode(contentsNid);
-  if (!tableLost && !file.LostMessages().Of(folderNid).tableUnreadable) return 0;
-  const std::optional<uint32_t> count = ContentCount(file, folderNid, parentNid);
-  if (!count || *count <= found) return 0;
-  // No more than the lost pages could have listed.
-  return static_cast<uint32_t>(std::min<uint64_t>(*count - found, MessageIdsLost(file)));
+  const bool tableLost = file.LostWithAPage(contentsNid);
+  if (!tableLost && !file.LostMessages().Of(folderNid).tableUnreadable) return {};
+  const std::optional<ContentCountOf> count = ContentCount(file, folderNid, parentNid);
+  if (!count) return {};
+  LostCount lost;
+  AddBeyondFound(*count, found, lost);
+  return CappedByIdsLost(file, lost);
 }
 
 std::vector<const NodeEntry*> MessagesOfLostFolders(const NdbFile& file) {
@@ -178,27 +228,36 @@ std::vector<const NodeEntry*> MessagesOfLostFolders(const NdbFile& file) {
   if (file.LostNodeRanges().empty()) return orphans;
   for (const NodeEntry& node : file.Nodes()) {
     const bool message = NodeType(node.nid) == kNodeTypeNormalMessage;
-    if (message && file.NodeLost(node.parentNid) && !file.FindNode(node.parentNid)) orphans.push_back(&node);
+    if (message && file.LostWithAPage(node.parentNid)) orphans.push_back(&node);
   }
   return orphans;
 }
 
-uint32_t UnlistedMessagesOfLostFolders(const NdbFile& file) {
-  if (file.LostNodeRanges().empty()) return 0;
+LostFolderMessages LostMessagesOfLostFolders(const NdbFile& file) {
+  LostFolderMessages lost;
+  if (file.LostNodeRanges().empty()) return lost;
+  // A lost folder whose contents table survived names its lost messages there.
+  std::set<uint32_t> counted;
+  for (const NodeEntry& node : file.Nodes()) {
+    if (NodeType(node.nid) != kNodeTypeContentsTable) continue;
+    const uint32_t folderNid = CompanionNid(node.nid, kNodeTypeNormalFolder);
+    if (!file.LostWithAPage(folderNid)) continue;
+    const LostMessageIndex::FolderLoss& loss = file.LostMessages().Of(folderNid);
+    if (loss.tableUnreadable) continue;
+    counted.insert(folderNid);
+    lost.listed.insert(lost.listed.end(), loss.listed.begin(), loss.listed.end());
+  }
+  // The others by the counts their parents' hierarchy tables give.
   std::map<uint32_t, uint64_t> orphansByFolder;
   for (const NodeEntry* orphan : MessagesOfLostFolders(file)) ++orphansByFolder[orphan->parentNid];
-  std::set<uint32_t> counted;
-  uint64_t unlisted = 0;
   for (const NodeEntry& node : file.Nodes()) {
     if (NodeType(node.nid) != kNodeTypeHierarchyTable) continue;
     for (const auto& [nid, count] : ContentCounts(file, node)) {
-      if (!file.NodeLost(nid) || file.FindNode(nid) || !counted.insert(nid).second) continue;
-      const uint64_t found = orphansByFolder[nid];
-      if (count > found) unlisted += count - found;
+      if (file.LostWithAPage(nid) && counted.insert(nid).second) AddBeyondFound(count, orphansByFolder[nid], lost.unlisted);
     }
   }
-  // No more than the lost pages could have listed.
-  return static_cast<uint32_t>(std::min(unlisted, MessageIdsLost(file)));
+  lost.unlisted = CappedByIdsLost(file, lost.unlisted);
+  return lost;
 }
 
 }  // namespace ndb

@@ -75,17 +75,29 @@ class LostMessageIndex {
 // (FolderContents::Lost), read once per file; none, without reading the table, when the file
 // lost no page.
 const std::vector<ContentsRow>& LostMessagesOf(const NdbFile& file, uint32_t folderNid);
+// Lost messages known by a folder's content count alone: e-mail, unless the folder's container
+// class says it holds other items.
+struct LostCount {
+  uint32_t email = 0;
+  uint32_t other = 0;
+};
 // The messages of a folder whose contents table was lost with a page of the node B-tree, or
 // cannot be read while its messages may have been lost there, and whose nodes are not found:
 // the folder's content count, from its parent's hierarchy table or else its own properties,
 // less the `found` message nodes it has; none when its table reads, the file lost no page or
 // no count can be read.
-uint32_t UnlistedLostMessages(const NdbFile& file, uint32_t folderNid, uint32_t parentNid, size_t found);
+LostCount UnlistedLostMessages(const NdbFile& file, uint32_t folderNid, uint32_t parentNid, size_t found);
 // The message nodes whose folder's node was on an unreadable page of the node B-tree, so that
 // no folder lists them, in node-id order.
 std::vector<const NodeEntry*> MessagesOfLostFolders(const NdbFile& file);
 // The messages of folders lost with unreadable pages of the node B-tree that are not found
-// either: each such folder's content count in a hierarchy table less its messages found.
-uint32_t UnlistedMessagesOfLostFolders(const NdbFile& file);
+// either: the rows a lost folder's contents table that survived lists for lost ids (in folder
+// order), and for each other lost folder its content count in a hierarchy table less its
+// messages found.
+struct LostFolderMessages {
+  std::vector<ContentsRow> listed;
+  LostCount unlisted;
+};
+LostFolderMessages LostMessagesOfLostFolders(const NdbFile& file);
 
 }  // namespace ndb

@@ -63,14 +63,11 @@ struct Walk {
   }
 };
 
-// Whether the node `nid` was on an unreadable page of the node B-tree.
-bool LostWithAPage(const NdbFile& file, uint32_t nid) { return file.NodeLost(nid) && !file.FindNode(nid); }
-
 // Folders whose parent was on an unreadable page of the node B-tree, in node-id order.
 std::vector<const NodeEntry*> FoldersOfLostParents(const NdbFile& file) {
   std::vector<const NodeEntry*> orphans;
   for (const NodeEntry& node : file.Nodes()) {
-    if (IsFolder(node.nid) && node.nid != node.parentNid && LostWithAPage(file, node.parentNid)) {
+    if (IsFolder(node.nid) && node.nid != node.parentNid && file.LostWithAPage(node.parentNid)) {
       orphans.push_back(&node);
     }
   }
@@ -82,7 +79,7 @@ std::vector<const NodeEntry*> FoldersOfLostParents(const NdbFile& file) {
 uint32_t MessageCountOfLostFolders(const NdbFile& file, const std::unordered_map<uint32_t, uint32_t>& messageCounts) {
   uint64_t messages = 0;
   for (const auto& [folderNid, count] : messageCounts) {
-    if (LostWithAPage(file, folderNid)) messages += count;
+    if (file.LostWithAPage(folderNid)) messages += count;
   }
   return static_cast<uint32_t>(messages);
 }

@@ -85,16 +85,16 @@ std::unique_ptr<NdbFile> NdbFile::Open(std::unique_ptr<ByteSource> source, const
   return file;
 }
 
-// Lists the leaf pages below `ref` in order, reading only the pages above them; levels must
-// fall by one per step, so no page is reached twice on one path and the walk ends. A leaf is
-// checked when it is read.
+// Lists the places of the leaf level below `ref` in order, reading only the pages above them;
+// levels must fall by one per step, so no page is reached twice on one path and the walk ends.
+// A leaf is checked when it is read.
 void NdbFile::CollectLeafPages(const PageRef& ref, int expectedLevel, unsigned depth, uint64_t low,
                                uint64_t high, std::vector<NodeLeaf>& leaves) {
   if (depth > kMaxTreeDepth) throw FormatError("B-tree too deep");
   if (pagesLeft_ == 0) throw FormatError("B-tree pages repeat");
   --pagesLeft_;
   if (expectedLevel == 0) {
-    leaves.push_back({ref, low, high});
+    leaves.push_back({ref, low, high, {}});
     return;
   }
   const FormatLayout& layout = LayoutOf(header_.format);
@@ -103,17 +103,23 @@ void NdbFile::CollectLeafPages(const PageRef& ref, int expectedLevel, unsigned d
     ReadTreePage(*source_, layout, ref, kPageTypeNodeTree, expectedLevel, page);
   } catch (const FormatError& error) {
     if (depth == 0) throw UnreadableRoot(NodeRootCause(error));
-    LoseNodes(low, high, error);
+    leaves.push_back({ref, low, high, error.what()});
     return;
   }
   if (page.level == 0) {
-    leaves.push_back({ref, low, high});
+    leaves.push_back({ref, low, high, {}});
     return;
   }
+  // The keys of a page that fails its checksum may be damaged: they do not bound its children.
+  const bool keysHold = page.checksumHolds;
   unsigned width = layout.width;
   for (unsigned i = 0; i < page.count; ++i) {
     const uint8_t* entry = page.Entry(i);
     PageRef child{LoadLe(entry + width, width), LoadLe(entry + 2 * width, width)};
+    if (!keysHold) {
+      CollectLeafPages(child, page.level - 1, depth + 1, low, high, leaves);
+      continue;
+    }
     // A child holds the ids from its key up to the next child's key.
     const uint64_t childLow = depth == 0 && i == 0 ? 0 : LoadLe(entry, width);
     const uint64_t nextLow = i + 1 < page.count ? LoadLe(page.Entry(i + 1), width) : 0;
@@ -122,55 +128,30 @@ void NdbFile::CollectLeafPages(const PageRef& ref, int expectedLevel, unsigned d
   }
 }
 
-void NdbFile::LoseNodes(uint64_t low, uint64_t high, const FormatError& cause) {
-  if (lostNodes_.empty()) firstLoss_ = cause.what();
-  lostNodes_.push_back({static_cast<uint32_t>(std::min<uint64_t>(low, UINT32_MAX)),
-                        static_cast<uint32_t>(std::min<uint64_t>(high, UINT32_MAX))});
-}
-
-void NdbFile::MergeLostNodes() {
-  std::sort(lostNodes_.begin(), lostNodes_.end(),
-            [](const LostNodeRange& a, const LostNodeRange& b) { return a.first < b.first; });
-  std::vector<LostNodeRange> merged;
-  for (const LostNodeRange& range : lostNodes_) {
-    if (!merged.empty() && range.first <= uint64_t{merged.back().last} + 1) {
-      merged.back().last = std::max(merged.back().last, range.last);
-    } else {
-      merged.push_back(range);
-    }
-  }
-  lostNodes_ = std::move(merged);
-}
-
 void NdbFile::LoadTrees() {
   const FormatLayout& layout = LayoutOf(header_.format);
   unsigned width = layout.width;
   pagesLeft_ = source_->Size() / layout.pageSize;
   std::vector<NodeLeaf> leaves;
   CollectLeafPages(header_.nodeTreeRoot, -1, 0, 0, UINT64_MAX, leaves);
+  LeafLevel level;
   // Room for full leaves at once: untouched room costs no memory.
   try {
-    platform::ReserveOnLargePages(nodes_, leaves.size() * (layout.pageMetaAt / (4 * width)));
+    platform::ReserveOnLargePages(level.nodes, leaves.size() * (layout.pageMetaAt / (4 * width)));
   } catch (const std::bad_alloc&) {
     // The entries are then added one by one.
   }
-  TreePage page;
-  for (const NodeLeaf& leaf : leaves) {
-    const bool rootLeaf = leaves.size() == 1 && leaf.ref.offset == header_.nodeTreeRoot.offset;
-    try {
-      ReadTreePage(*source_, layout, leaf.ref, kPageTypeNodeTree, rootLeaf ? -1 : 0, page);
-      if (page.level != 0) throw FormatError("B-tree levels disagree");
-    } catch (const FormatError& error) {
-      // A root that is a leaf leaves nothing to read.
-      if (rootLeaf) throw UnreadableRoot(NodeRootCause(error));
-      LoseNodes(leaf.low, leaf.high, error);
-      continue;
+  ReadLeafLevel(*source_, layout, leaves, level);
+  nodes_ = std::move(level.nodes);
+  lostNodes_ = std::move(level.lost);
+  // A tree of which no page below the root reads is refused as a damaged one; a root that is
+  // a leaf and does not read leaves nothing to read.
+  if (nodes_.empty() && !lostNodes_.empty()) {
+    if (leaves.size() == 1 && leaves.front().ref.offset == header_.nodeTreeRoot.offset) {
+      throw UnreadableRoot(NodeRootCause(FormatError(level.firstLoss)));
     }
-    AddLeafNodes(page, leaf);
+    throw FormatError(level.firstLoss);
   }
-  // A tree of which no page below the root reads is refused as a damaged one.
-  if (nodes_.empty() && !lostNodes_.empty()) throw FormatError(firstLoss_);
-  MergeLostNodes();
   // The block tree is read as blocks are asked for; its root is checked now.
   TreePage root;
   try {
@@ -181,37 +162,10 @@ void NdbFile::LoadTrees() {
   blocks_ = std::make_unique<BlockIndex>(*source_, header_.format, header_.blockTreeRoot);
 }
 
-// The leaves come in id order, each with its own ids: an entry outside the leaf's ids, or one
-// whose id came before, is one the leaf cannot hold. Such a leaf keeps its other entries, each
-// id once, and its ids count as lost for the nodes not found.
-void NdbFile::AddLeafNodes(const TreePage& page, const NodeLeaf& leaf) {
-  const unsigned width = LayoutOf(header_.format).width;
-  const size_t first = nodes_.size();
-  const uint64_t above = first > 0 ? uint64_t{nodes_.back().nid} + 1 : 0;
-  bool inOrder = true;
-  for (unsigned i = 0; i < page.count; ++i) {
-    const uint8_t* entry = page.Entry(i);
-    const uint64_t nid = LoadLe(entry, 4);
-    if (nid < std::max(leaf.low, above) || nid > leaf.high) {
-      inOrder = false;
-      continue;
-    }
-    if (nodes_.size() > first && nid <= nodes_.back().nid) inOrder = false;
-    nodes_.push_back({static_cast<uint32_t>(nid), LoadLe(entry + width, width), LoadLe(entry + 2 * width, width),
-                      static_cast<uint32_t>(LoadLe(entry + 3 * width, 4))});
-  }
-  if (inOrder) return;
-  const auto leafNodes = nodes_.begin() + static_cast<std::ptrdiff_t>(first);
-  std::stable_sort(leafNodes, nodes_.end(), [](const NodeEntry& a, const NodeEntry& b) { return a.nid < b.nid; });
-  nodes_.erase(std::unique(leafNodes, nodes_.end(), [](const NodeEntry& a, const NodeEntry& b) { return a.nid == b.nid; }),
-               nodes_.end());
-  LoseNodes(leaf.low, leaf.high, FormatError("B-tree leaf entries out of order or repeated"));
-}
-
-bool NdbFile::NodeLost(uint32_t nid) const {
+bool NdbFile::LostWithAPage(uint32_t nid) const {
   auto after = std::upper_bound(lostNodes_.begin(), lostNodes_.end(), nid,
                                 [](uint32_t key, const LostNodeRange& range) { return key < range.first; });
-  return after != lostNodes_.begin() && nid <= std::prev(after)->last;
+  return after != lostNodes_.begin() && nid <= std::prev(after)->last && !FindNode(nid);
 }
 
 const NodeEntry* NdbFile::FindNode(uint32_t nid) const {

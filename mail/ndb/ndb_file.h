@@ -1,8 +1,8 @@
 // A read-only node database over a mailbox file: its node B-tree held in memory, its block
 // B-tree read as blocks are asked for, decoded data blocks, data trees and subnode trees.
 // Every structure read is checked against the file; a contradiction raises FormatError. A
-// page of the node B-tree below its root that cannot be read, or is not the page its parent
-// names, costs the nodes it held alone; a node id listed twice is read once.
+// page of the node B-tree below its root that cannot be read costs the nodes it held alone
+// (ReadLeafLevel); a node id listed twice is read once.
 #pragma once
 
 #include <filesystem>
@@ -18,13 +18,13 @@
 #include "mail/ndb/byte_source.h"
 #include "mail/ndb/format_layout.h"
 #include "mail/ndb/ndb_types.h"
+#include "mail/ndb/node_leaves.h"
 
 namespace ndb {
 
 class FolderMessageIndex;
 class LostMessageIndex;
 class RunCachedSource;
-struct TreePage;
 
 class NdbFile {
  public:
@@ -60,15 +60,12 @@ class NdbFile {
   const NodeEntry* FindNode(uint32_t nid) const;
   // The node ids, [first, last], of the node B-tree's pages that could not be read, or were
   // read only in part (entries out of order, repeated or outside the page's ids), ordered and
-  // apart; a node of such ids that Nodes() lacks was lost there.
-  struct LostNodeRange {
-    uint32_t first = 0;
-    uint32_t last = 0;
-  };
+  // apart; a node of such ids that Nodes() lacks was lost there (LostWithAPage).
+  using LostNodeRange = NodeIdRange;
   const std::vector<LostNodeRange>& LostNodeRanges() const { return lostNodes_; }
-  // Whether a node of this id would have been listed on a page that could not be read whole;
-  // it was lost there when FindNode does not find it.
-  bool NodeLost(uint32_t nid) const;
+  // Whether the node of this id was lost with a page of the node B-tree: a page that could not
+  // be read whole would have listed it, and no page does.
+  bool LostWithAPage(uint32_t nid) const;
   // The message nodes of each folder, found on the first call (which may come from any
   // thread) and kept with the file.
   const FolderMessageIndex& MessagesByFolder() const;
@@ -112,23 +109,11 @@ class NdbFile {
   // `runs`, when given, is `source`.
   static std::unique_ptr<NdbFile> Open(std::unique_ptr<ByteSource> source, const RunCachedSource* runs,
                                        std::string& refusal, bool* rootDamaged);
-  // A leaf page of the node B-tree with the node ids below it, [low, high].
-  struct NodeLeaf {
-    PageRef ref;
-    uint64_t low = 0;
-    uint64_t high = 0;
-  };
   void LoadTrees();
-  // Lists the leaf pages below `ref`; a page below the root that cannot be read is counted
-  // lost with the ids below it.
+  // Lists the places of the leaf level below `ref` in key order, each with the ids below it
+  // (`low` to `high`); a page below the root that cannot be read stands for its leaves.
   void CollectLeafPages(const PageRef& ref, int expectedLevel, unsigned depth, uint64_t low, uint64_t high,
                         std::vector<NodeLeaf>& leaves);
-  // Adds the entries of a leaf page read whole; a leaf whose entries are out of order, repeat
-  // or lie outside its ids keeps the others, each once, and is counted lost in part.
-  void AddLeafNodes(const TreePage& page, const NodeLeaf& leaf);
-  void LoseNodes(uint64_t low, uint64_t high, const FormatError& cause);
-  // Orders the lost ranges and joins those that touch.
-  void MergeLostNodes();
   // The leaf blocks of a data tree in order. `expectedLevel` is -1 at the top of a value,
   // then the level the parent promised; a sound tree's blocks fit in the file once each, so
   // `bytesLeft` stops trees that repeat blocks.
@@ -157,7 +142,6 @@ class NdbFile {
   FileHeader header_;
   std::vector<NodeEntry> nodes_;
   std::vector<LostNodeRange> lostNodes_;
-  std::string firstLoss_;  // why the first lost page could not be read
   std::unique_ptr<BlockIndex> blocks_;
   uint64_t pagesLeft_ = 0;  // a sound tree reads each page once
   mutable std::once_flag messagesByFolderOnce_;

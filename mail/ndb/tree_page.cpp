@@ -11,30 +11,23 @@ uint32_t TreePageChecksum(const uint8_t* page, const FormatLayout& layout) {
   return brantic::CompressedRtfCrc(std::string_view(reinterpret_cast<const char*>(page), layout.pageTrailerAt));
 }
 
-void ReadTreePage(const ByteSource& source, const FormatLayout& layout, const PageRef& ref,
-                  uint8_t pageType, int expectedLevel, TreePage& page) {
+void ReadStoredTreePage(const ByteSource& source, const FormatLayout& layout, uint64_t offset, uint8_t pageType,
+                        int expectedLevel, TreePage& page) {
   std::span<uint8_t> bytes(page.bytes.data(), layout.pageSize);
-  if (ref.offset % layout.blockAlignment != 0 || !source.ReadAt(ref.offset, bytes)) {
+  if (offset % layout.blockAlignment != 0 || !source.ReadAt(offset, bytes)) {
     throw FormatError("B-tree page outside the file");
   }
   if (bytes[layout.pageTrailerAt] != pageType || bytes[layout.pageTrailerAt + 1] != pageType) {
     throw FormatError("B-tree page of the wrong type");
   }
-  // A page read twice, or one that a damaged reference leads to, carries another page's id.
-  if (LoadLe(&bytes[layout.pageBidAt], layout.width) != ref.bid) {
-    throw FormatError("B-tree page is not the page its parent names");
-  }
+  page.bid = LoadLe(&bytes[layout.pageBidAt], layout.width);
+  page.checksumHolds =
+      TreePageChecksum(bytes.data(), layout) == static_cast<uint32_t>(LoadLe(&bytes[layout.pageCrcAt], 4));
   const uint8_t* meta = &bytes[layout.pageMetaAt];
   page.count = static_cast<unsigned>(LoadLe(meta, layout.pageCountWidth));
   page.entrySize = meta[2 * layout.pageCountWidth];
   page.level = meta[2 * layout.pageCountWidth + 1];
   if (expectedLevel >= 0 && page.level != expectedLevel) throw FormatError("B-tree levels disagree");
-  // The pages a root or an inner page leads to are checked against it, so only a leaf below
-  // the root must hold its checksum.
-  if (expectedLevel == 0 &&
-      TreePageChecksum(bytes.data(), layout) != static_cast<uint32_t>(LoadLe(&bytes[layout.pageCrcAt], 4))) {
-    throw FormatError("B-tree page fails its checksum");
-  }
   if (page.level > static_cast<int>(kMaxTreeDepth)) throw FormatError("B-tree too deep");
   unsigned width = layout.width;
   unsigned wanted = page.level > 0 ? 3 * width
@@ -45,8 +38,18 @@ void ReadTreePage(const ByteSource& source, const FormatLayout& layout, const Pa
   }
 }
 
+void ReadTreePage(const ByteSource& source, const FormatLayout& layout, const PageRef& ref,
+                  uint8_t pageType, int expectedLevel, TreePage& page) {
+  ReadStoredTreePage(source, layout, ref.offset, pageType, expectedLevel, page);
+  // A page read twice, or one that a damaged reference leads to, carries another page's id.
+  if (page.bid != ref.bid) throw FormatError("B-tree page is not the page its parent names");
+  // The pages a root or an inner page leads to are checked against it, so only a leaf below
+  // the root must hold its checksum.
+  if (expectedLevel == 0 && !page.checksumHolds) throw FormatError("B-tree page fails its checksum");
+}
+
 uint64_t LeafPageFor(const ByteSource& source, const FormatLayout& layout, const PageRef& root, uint8_t pageType,
-                     uint64_t key) {
+                     uint64_t key, ParentEntryAt* parent) {
   TreePage page;
   PageRef at = root;
   int level = -1;
@@ -58,6 +61,7 @@ uint64_t LeafPageFor(const ByteSource& source, const FormatLayout& layout, const
     while (child + 1 < page.count && LoadLe(page.Entry(child + 1), layout.width) <= key) ++child;
     if (page.count == 0) throw FormatError("B-tree page without entries");
     const uint8_t* entry = page.Entry(child);
+    if (parent) *parent = {at.offset, at.offset + static_cast<uint64_t>(child) * page.entrySize};
     at = {LoadLe(entry + layout.width, layout.width), LoadLe(entry + 2 * layout.width, layout.width)};
     level = page.level - 1;
   }

@@ -30,7 +30,8 @@
 namespace ndbtest {
 
 // The leaf page of a mailbox's node index that lists a node, found by a descent over its bytes,
-// and the index's leaf pages in the order of the node ids they list.
+// the parent's entry that leads to it, and the index's leaf pages in the order of the node ids
+// they list.
 class NodeLeafFinder {
  public:
   // `bytes` must outlive the finder.
@@ -41,6 +42,13 @@ class NodeLeafFinder {
 
   uint64_t operator()(uint32_t nid) const {
     return ndb::LeafPageFor(*source_, layout_, root_, ndb::kPageTypeNodeTree, nid);
+  }
+
+  // The entry of the page above the leaf that lists a node which leads to that leaf.
+  ndb::ParentEntryAt ParentOf(uint32_t nid) const {
+    ndb::ParentEntryAt parent;
+    ndb::LeafPageFor(*source_, layout_, root_, ndb::kPageTypeNodeTree, nid, &parent);
+    return parent;
   }
 
   std::vector<uint64_t> LeavesInOrder() const {
@@ -90,6 +98,24 @@ inline std::set<std::string> SubjectsOf(const std::multimap<std::string, std::st
 
 inline void ZeroBytes(ndb::Bytes& bytes, uint64_t from, uint64_t size) {
   std::fill_n(bytes.begin() + static_cast<std::ptrdiff_t>(from), size, 0);
+}
+
+// Copies entry `source` of the node index's leaf at `leaf` in `intact` over entry `target` of
+// that leaf in `bytes`; `seal` makes the leaf's checksum right.
+inline void CopyLeafEntry(const ndb::Bytes& intact, ndb::Bytes& bytes, const ndb::FormatLayout& layout, uint64_t leaf,
+                          unsigned source, unsigned target, bool seal) {
+  const size_t entrySize = 4 * layout.width;
+  std::copy_n(intact.begin() + static_cast<std::ptrdiff_t>(leaf + source * entrySize), entrySize,
+              bytes.begin() + static_cast<std::ptrdiff_t>(leaf + target * entrySize));
+  if (seal) ndb::StoreTreePageChecksum(&bytes[leaf], layout);
+}
+
+// Opens the mailbox at `path` as the window does, on the node database.
+inline ::testing::AssertionResult OpenOnTheNodeDatabase(PstArchive& archive, const std::filesystem::path& path) {
+  std::string error;
+  if (!archive.Open(path, error, true)) return ::testing::AssertionFailure() << "open failed: " << error;
+  if (archive.nodeDatabase == nullptr) return ::testing::AssertionFailure() << "opened without the node database";
+  return ::testing::AssertionSuccess();
 }
 
 // Reads the folder whole or a page at a time as the window does; the node ids of its rows.
@@ -169,6 +195,14 @@ class DamagedNodeIndex : public ::testing::Test {
     const std::filesystem::path path = runtime_->path() / name;
     WriteBytesTo(path, bytes);
     return path;
+  }
+
+  // Writes a copy of `bytes` changed by `change`; its path.
+  template <typename Change>
+  static std::filesystem::path WriteChanged(const ndb::Bytes& bytes, const Change& change, const std::string& name) {
+    ndb::Bytes changed = bytes;
+    change(changed);
+    return Write(changed, name);
   }
 
   // Writes a copy of `bytes` with `size` bytes zeroed at each of `offsets`; its path.

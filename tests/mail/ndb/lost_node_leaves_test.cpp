@@ -1,7 +1,8 @@
 // Lost leaves of the node index: a folder whose contents table was on a lost page counts the
 // messages it cannot name from its content count, and with the message store and the root
 // folder lost, or every other leaf, every message whose node survived is shown once below
-// "Recovered Items", reads, exports, converts and is collected.
+// "Recovered Items", reads, exports, converts and is collected; a folder on a leaf read in part
+// is not lost.
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -20,6 +21,7 @@
 #include "mail/ndb/folder_messages.h"
 #include "mail/ndb/folder_tree.h"
 #include "mail/ndb/format_layout.h"
+#include "mail/ndb/tree_page.h"
 #include "tests/mail/ndb/damaged_mailbox_checks.h"
 #include "tests/mail/ndb/damaged_node_index_fixture.h"
 #include "tests/mail/ndb/folder_tree_checks.h"
@@ -32,7 +34,9 @@ using ndbtest::DamagedNodeIndex;
 
 // A folder whose contents table was on the lost page cannot name its lost messages: the count
 // its parent's hierarchy table gives stands for those not found, counted as its unreadable
-// messages and left out of the conversion as e-mail; messages still found are not counted again.
+// messages, given an empty damaged row each by the export and left out of the conversion as
+// e-mail, or as other items when the folder's container class is not mail's (the list then
+// counts none); messages still found are not counted again.
 TEST_F(DamagedNodeIndex, AFolderWhoseContentsTableIsLostCountsItsMessagesFromItsContentCount) {
   const ndb::Bytes intactBytes = Generated("folders.pst", {7, 12, 400, 0, 0, false, false});
   const std::unique_ptr<ndb::NdbFile> intact = OpenInPlace(intactBytes);
@@ -53,18 +57,33 @@ TEST_F(DamagedNodeIndex, AFolderWhoseContentsTableIsLostCountsItsMessagesFromIts
   int32_t totalMessages = 0;
   for (const ndb::FolderSummary& folder : tree) totalMessages += static_cast<int32_t>(folder.messageCount);
 
+  // The same mailbox with every folder's container class (UTF-16, unencoded) made "IPF.Task".
+  ndb::Bytes taskFolders = intactBytes;
+  const std::u16string mail = u"IPF.Note";
+  const std::u16string tasks = u"IPF.Task";
+  const auto* mailBytes = reinterpret_cast<const uint8_t*>(mail.data());
+  const size_t classBytes = mail.size() * 2;
+  for (auto at = taskFolders.begin();
+       (at = std::search(at, taskFolders.end(), mailBytes, mailBytes + classBytes)) != taskFolders.end();) {
+    at = std::copy_n(reinterpret_cast<const uint8_t*>(tasks.data()), classBytes, at);
+  }
+
   struct Case {
     const char* name;
     bool messagesLost;  // the leaf pages of the folder's messages zeroed as well
+    bool inTaskFolders;  // their count then stands for other items, which the list never shows
   };
-  for (const Case c : {Case{"its contents table", false}, Case{"its contents table and its messages", true}}) {
+  for (const Case c : {Case{"its contents table", false, false}, Case{"its contents table and its messages", true, false},
+                       Case{"its contents table and its messages, in folders of tasks", true, true}}) {
     SCOPED_TRACE(c.name);
     std::set<uint64_t> zeroed{leafOf(ndb::CompanionNid(chosen->nid, ndb::kNodeTypeContentsTable))};
     if (c.messagesLost) {
       for (const ndb::NodeEntry* message : messages) zeroed.insert(leafOf(message->nid));
     }
-    const std::filesystem::path path = WriteZeroed(intactBytes, zeroed, layout.pageSize, "lost-table.pst");
-    const int32_t unlisted = c.messagesLost ? static_cast<int32_t>(messages.size()) : 0;
+    const std::filesystem::path path =
+        WriteZeroed(c.inTaskFolders ? taskFolders : intactBytes, zeroed, layout.pageSize, "lost-table.pst");
+    const int32_t lost = c.messagesLost ? static_cast<int32_t>(messages.size()) : 0;
+    const int32_t unlisted = c.inTaskFolders ? 0 : lost;
 
     PstArchive archive;
     std::string error;
@@ -73,17 +92,21 @@ TEST_F(DamagedNodeIndex, AFolderWhoseContentsTableIsLostCountsItsMessagesFromIts
     const auto folder = archive.folderByIdentifier.find(chosen->nid);
     ASSERT_NE(folder, archive.folderByIdentifier.end());
     const std::set<uint32_t> rows = ndbtest::ReadRows(archive, folder->second, true);
-    EXPECT_EQ(rows.size(), messages.size() - static_cast<size_t>(unlisted));
+    EXPECT_EQ(rows.size(), messages.size() - static_cast<size_t>(lost));
     EXPECT_EQ(archive.folders[static_cast<size_t>(folder->second)].unreadableMessages, unlisted);
     EXPECT_EQ(archive.file, nullptr);
-    // The export has no row to give those messages, and does not ask the library for them.
-    EXPECT_TRUE(ExportReport(archive, folder->second, "export-lost-table").wellFormed);
+    // The export gives those messages a damaged row each, with nothing of them to show, and
+    // does not ask the library for them.
+    const testsupport::ReportFile report = ExportReport(archive, folder->second, "export-lost-table");
+    EXPECT_TRUE(report.wellFormed);
+    EXPECT_EQ(ndbtest::DamagedRows(report).size(), static_cast<size_t>(unlisted));
     EXPECT_EQ(archive.file, nullptr);
 
     const testsupport::ManifestRun run = ConvertWithoutTheLibrary(path, "manifest-data").run;
-    EXPECT_EQ(run.written + run.leftOut.damagedMessages, totalMessages);
-    EXPECT_GE(run.leftOut.damagedMessages, unlisted);
-    EXPECT_EQ(run.leftOut.damagedOtherItems, 0);
+    EXPECT_EQ(run.written + run.leftOut.damagedMessages + run.leftOut.damagedOtherItems, totalMessages);
+    // The messages of other folders lost on the same pages are named by their contents tables.
+    EXPECT_GE(c.inTaskFolders ? run.leftOut.damagedOtherItems : run.leftOut.damagedMessages, lost);
+    if (!c.inTaskFolders) EXPECT_EQ(run.leftOut.damagedOtherItems, 0);
   }
 }
 
@@ -171,3 +194,122 @@ TEST_F(DamagedNodeIndex, LostLeavesShowEveryMessageWhoseNodeSurvivedOnce) {
 }
 
 }  // namespace
+
+// A leaf read in part, one entry copied over another and its checksum made right, loses only
+// that entry's node: a folder it still lists is found, not lost with it, so the folder keeps its
+// messages and none is filed in "Lost&Found" as well; every message found is counted once.
+TEST_F(DamagedNodeIndex, AFolderOnALeafReadInPartIsNotLost) {
+  const ndb::Bytes intactBytes = Generated("folders-in-part.pst", {7, 12, 400, 0, 0, false, false});
+  const std::unique_ptr<ndb::NdbFile> intact = OpenInPlace(intactBytes);
+  ASSERT_NE(intact, nullptr);
+  const ndb::FormatLayout& layout = ndb::LayoutOf(intact->Header().format);
+  const ndbtest::NodeLeafFinder leafOf(*intact, intactBytes);
+  const size_t entrySize = 4 * layout.width;
+  const auto nidAt = [&](uint64_t leaf, unsigned entry) {
+    return static_cast<uint32_t>(ndb::LoadLe(&intactBytes[leaf + entry * entrySize], 4));
+  };
+  // A folder with messages whose leaf lists a message after it, which the entry before it is
+  // copied over.
+  uint64_t leaf = 0;
+  unsigned overwritten = 0;
+  for (const ndb::FolderSummary& folder : ndb::ListFolderTree(*intact)) {
+    if (folder.depth == 0 || folder.messageCount == 0) continue;
+    const uint64_t page = leafOf(folder.nid);
+    const unsigned entries = intactBytes[page + layout.pageMetaAt];
+    unsigned at = 0;
+    while (at < entries && nidAt(page, at) != folder.nid) ++at;
+    for (unsigned entry = at + 1; entry < entries && overwritten == 0; ++entry) {
+      if (ndb::NodeType(nidAt(page, entry)) == ndb::kNodeTypeNormalMessage) overwritten = entry;
+    }
+    if (overwritten > 0) {
+      leaf = page;
+      break;
+    }
+  }
+  ASSERT_GT(overwritten, 0u);
+  ndb::Bytes bytes = intactBytes;
+  ndbtest::CopyLeafEntry(intactBytes, bytes, layout, leaf, overwritten - 1, overwritten, true);
+  const std::filesystem::path path = Write(bytes, "leaf-in-part.pst");
+
+  PstArchive archive;
+  ASSERT_TRUE(ndbtest::OpenOnTheNodeDatabase(archive, path));
+  ASSERT_FALSE(archive.nodeDatabase->LostNodeRanges().empty());
+  size_t found = 0;
+  for (const ndb::NodeEntry& node : archive.nodeDatabase->Nodes()) {
+    found += ndb::NodeType(node.nid) == ndb::kNodeTypeNormalMessage ? 1 : 0;
+  }
+  EXPECT_EQ(found, ndbtest::MessageLeaves(*intact, leafOf).size() - 1);
+  EXPECT_EQ(archive.lostFoundFolderIndex, -1);
+  int32_t counted = 0;
+  std::set<uint32_t> shown;
+  for (int32_t folder = 0; folder < static_cast<int32_t>(archive.folders.size()); ++folder) {
+    counted += archive.folders[static_cast<size_t>(folder)].messageCount;
+    const std::set<uint32_t> rows = ndbtest::ReadRows(archive, folder, true);
+    shown.insert(rows.begin(), rows.end());
+  }
+  EXPECT_EQ(counted, static_cast<int32_t>(found));
+  EXPECT_EQ(shown.size(), found);
+}
+
+// A folder lost with its parent's hierarchy table and some of its messages, its contents table
+// surviving (each lost node's entry overwritten by another of its leaf, the leaf's checksum
+// made right): the table names the messages lost with the folder, which are counted in
+// "Lost&Found", so every message is shown or counted, in the list and in the conversion.
+TEST_F(DamagedNodeIndex, AFolderLostWithoutItsContentsTableCountsWhatTheTableLists) {
+  const ndb::Bytes intactBytes = Generated("lost-folder.pst", {7, 12, 400, 0, 0, false, false});
+  const std::unique_ptr<ndb::NdbFile> intact = OpenInPlace(intactBytes);
+  ASSERT_NE(intact, nullptr);
+  const ndb::FormatLayout& layout = ndb::LayoutOf(intact->Header().format);
+  const ndbtest::NodeLeafFinder leafOf(*intact, intactBytes);
+  const std::vector<ndb::FolderSummary> tree = ndb::ListFolderTree(*intact);
+  int32_t totalMessages = 0;
+  for (const ndb::FolderSummary& folder : tree) totalMessages += static_cast<int32_t>(folder.messageCount);
+  const auto chosen = std::find_if(tree.begin(), tree.end(), [](const ndb::FolderSummary& folder) {
+    return folder.depth >= 2 && folder.messageCount >= 4;
+  });
+  ASSERT_NE(chosen, tree.end());
+  // The folder, its parent's hierarchy table and every other message of the folder.
+  std::set<uint32_t> lost{chosen->nid, ndb::CompanionNid(chosen->parentNid, ndb::kNodeTypeHierarchyTable)};
+  const auto messages = intact->MessagesByFolder().MessagesOf(chosen->nid);
+  for (size_t i = 0; i < messages.size(); i += 2) lost.insert(messages[i]->nid);
+  const size_t entrySize = 4 * layout.width;
+  ndb::Bytes bytes = intactBytes;
+  for (const uint32_t nid : lost) {
+    const uint64_t leaf = leafOf(nid);
+    const unsigned entries = intactBytes[leaf + layout.pageMetaAt];
+    const auto nidAt = [&](unsigned entry) {
+      return static_cast<uint32_t>(ndb::LoadLe(&intactBytes[leaf + entry * entrySize], 4));
+    };
+    unsigned at = 0;
+    while (at < entries && nidAt(at) != nid) ++at;
+    ASSERT_LT(at, entries);
+    // Another entry of the leaf whose node is kept.
+    unsigned other = 0;
+    while (other < entries && (other == at || lost.count(nidAt(other)) > 0)) ++other;
+    ASSERT_LT(other, entries);
+    ndbtest::CopyLeafEntry(intactBytes, bytes, layout, leaf, other, at, true);
+  }
+  const std::filesystem::path path = Write(bytes, "lost-folder-copy.pst");
+
+  PstArchive archive;
+  ASSERT_TRUE(ndbtest::OpenOnTheNodeDatabase(archive, path));
+  ASSERT_EQ(archive.nodeDatabase->FindNode(chosen->nid), nullptr);
+  ASSERT_GE(archive.lostFoundFolderIndex, 0);
+  int32_t shown = 0;
+  int32_t counted = 0;
+  for (int32_t folder = 0; folder < static_cast<int32_t>(archive.folders.size()); ++folder) {
+    shown += static_cast<int32_t>(ndbtest::ReadRows(archive, folder, true).size());
+    counted += archive.folders[static_cast<size_t>(folder)].unreadableMessages;
+  }
+  EXPECT_EQ(shown, totalMessages - static_cast<int32_t>(lost.size()) + 2);
+  EXPECT_EQ(shown + counted, totalMessages);
+  // The export of "Lost&Found" gives each lost message a damaged row.
+  const testsupport::ReportFile report = ExportReport(archive, archive.lostFoundFolderIndex, "export-lost-folder");
+  EXPECT_TRUE(report.wellFormed);
+  EXPECT_EQ(static_cast<int32_t>(ndbtest::DamagedRows(report).size()),
+            archive.folders[static_cast<size_t>(archive.lostFoundFolderIndex)].unreadableMessages);
+
+  const testsupport::ManifestRun run = ConvertWithoutTheLibrary(path, "manifest-lost-folder").run;
+  EXPECT_EQ(run.written, shown);
+  EXPECT_EQ(run.written + run.leftOut.damagedMessages, totalMessages);
+}

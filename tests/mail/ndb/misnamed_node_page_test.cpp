@@ -23,7 +23,6 @@
 #include "mail/pff/item_properties.h"
 #include "tests/mail/ndb/damaged_mailbox_checks.h"
 #include "tests/mail/ndb/damaged_node_index_fixture.h"
-#include "tests/mail/ndb/sealed_page.h"
 #include "tests/mail/support/attachment_report_reader.h"
 
 namespace {
@@ -36,7 +35,8 @@ using testsupport::LargestFolder;
 // over the next and its checksum made right, costs the messages of its own ids alone: each
 // message still found is shown once, the lost e-mail alone is the folder's unreadable count and
 // has a damaged row with its date from the contents table, and the conversion counts the lost
-// appointments apart. A contents table that cannot be read leaves only the folder's content
+// appointments apart. With its checksum left wrong, that leaf is not trusted in part and costs
+// all of its messages. A contents table that cannot be read leaves only the folder's content
 // count: the lost are counted as e-mail, whatever their class.
 TEST_F(DamagedNodeIndex, APageNotWhatItsParentNamesCostsItsOwnMessagesOnce) {
   const ndb::Bytes intactBytes = Generated("appointments.pst", {31, 1, 600, 0, 0, true, false});
@@ -107,6 +107,9 @@ TEST_F(DamagedNodeIndex, APageNotWhatItsParentNamesCostsItsOwnMessagesOnce) {
     std::set<uint32_t> lost;
     bool listed;  // the contents table still reads: the lost are known by their rows
   };
+  const auto copyEntry = [&](ndb::Bytes& b) {
+    ndbtest::CopyLeafEntry(intactBytes, b, layout, leaf, copiedOver - 1, copiedOver, false);
+  };
   const auto copyLeaf = [&](ndb::Bytes& b) {
     std::copy_n(intactBytes.begin() + static_cast<std::ptrdiff_t>(leafBefore), layout.pageSize,
                 b.begin() + static_cast<std::ptrdiff_t>(leaf));
@@ -132,12 +135,10 @@ TEST_F(DamagedNodeIndex, APageNotWhatItsParentNamesCostsItsOwnMessagesOnce) {
       {"a leaf read twice", copyLeaf, onLeaf, true},
       {"a bit flipped in the pointer to a leaf", [&](ndb::Bytes& b) { b[pointer + 1] ^= 0x02; }, onLeaf, true},
       {"an entry copied over the next",
-       [&](ndb::Bytes& b) {
-         std::copy_n(intactBytes.begin() + static_cast<std::ptrdiff_t>(leaf + (copiedOver - 1) * entrySize), entrySize,
-                     b.begin() + static_cast<std::ptrdiff_t>(leaf + copiedOver * entrySize));
-         ndbtest::SealTreePage(&b[leaf], layout, ndbtest::TreePageBidOf(intactBytes, leaf, layout));
-       },
+       [&](ndb::Bytes& b) { ndbtest::CopyLeafEntry(intactBytes, b, layout, leaf, copiedOver - 1, copiedOver, true); },
        {copiedOverNid}, true},
+      // A leaf that fails its checksum is not trusted in part.
+      {"an entry copied over the next, the checksum left wrong", copyEntry, onLeaf, true},
       {"a leaf read twice and the contents table unreadable",
        [&](ndb::Bytes& b) {
          copyLeaf(b);
@@ -164,14 +165,10 @@ TEST_F(DamagedNodeIndex, APageNotWhatItsParentNamesCostsItsOwnMessagesOnce) {
       }
     }
     ASSERT_FALSE(lostEmail.empty());
-    ndb::Bytes bytes = intactBytes;
-    c.damage(bytes);
-    const std::filesystem::path path = Write(bytes, "not-named.pst");
+    const std::filesystem::path path = WriteChanged(intactBytes, c.damage, "not-named.pst");
 
     PstArchive archive;
-    std::string error;
-    ASSERT_TRUE(archive.Open(path, error, true)) << error;
-    ASSERT_NE(archive.nodeDatabase, nullptr);
+    ASSERT_TRUE(ndbtest::OpenOnTheNodeDatabase(archive, path));
     const int32_t folder = LargestFolder(archive);
     // Each row once: a set of identifiers counts a message shown twice once.
     const std::set<uint32_t> rows = ndbtest::ReadRows(archive, folder, false);

@@ -1,0 +1,214 @@
+// Reading the node B-tree's leaf pages: each checked against the place its parent gives it, a
+// page found in another leaf's place read as that leaf, and the ids of what was not read noted.
+#include "mail/ndb/node_leaves.h"
+
+#include <algorithm>
+#include <unordered_map>
+
+#include "mail/ndb/tree_page.h"
+
+namespace ndb {
+namespace {
+
+constexpr uint64_t kNoneFound = UINT64_MAX;
+
+class LeafLevelReader {
+ public:
+  LeafLevelReader(const ByteSource& source, const FormatLayout& layout, const std::vector<NodeLeaf>& places,
+                  LeafLevel& level)
+      : source_(source), layout_(layout), places_(places), level_(level), outcomes_(places.size()) {}
+
+  void Run() {
+    TreePage page;
+    std::vector<Misnamed> misnamed;
+    for (size_t place = 0; place < places_.size(); ++place) {
+      if (!places_[place].unreadable.empty()) {
+        outcomes_[place].cause = places_[place].unreadable;
+        continue;
+      }
+      if (!ReadAt(place, page)) continue;
+      if (page.bid != places_[place].ref.bid) {
+        misnamed.push_back({place, page.bid});
+        continue;
+      }
+      Add(page, place, true);
+    }
+    ReadMisnamed(misnamed, page);
+    std::vector<NodeEntry>& nodes = level_.nodes;
+    if (outOfSequence_) {
+      const auto byNid = [](const NodeEntry& a, const NodeEntry& b) { return a.nid < b.nid; };
+      std::stable_sort(nodes.begin(), nodes.end(), byNid);
+      nodes.erase(std::unique(nodes.begin(), nodes.end(),
+                              [](const NodeEntry& a, const NodeEntry& b) { return a.nid == b.nid; }),
+                  nodes.end());
+    }
+    LoseWhatWasNotRead();
+  }
+
+ private:
+  struct Outcome {
+    bool read = false;   // a page was read as this place's leaf
+    bool whole = false;  // and every entry of it counted
+    std::string cause;   // why not, when not read whole
+    uint64_t lowestFound = kNoneFound;
+    uint64_t highestFound = 0;
+  };
+  // A page whose trailer names another block id than its parent gives its place.
+  struct Misnamed {
+    size_t place;
+    uint64_t bid;
+  };
+
+  bool ReadAt(size_t place, TreePage& page) {
+    try {
+      ReadStoredTreePage(source_, layout_, places_[place].ref.offset, kPageTypeNodeTree, 0, page);
+      return true;
+    } catch (const FormatError& error) {
+      outcomes_[place].cause = error.what();
+      return false;
+    }
+  }
+
+  bool EntriesInOrder(const TreePage& page, uint64_t low, uint64_t high) const {
+    uint64_t next = low;
+    for (unsigned i = 0; i < page.count; ++i) {
+      const uint64_t nid = LoadLe(page.Entry(i), 4);
+      if (nid < next || nid > high) return false;
+      next = nid + 1;
+    }
+    return true;
+  }
+
+  // Adds the entries of `page` read as the leaf of `place`. In sequence, the place follows the
+  // last one added, whose ids its own lie above.
+  void Add(const TreePage& page, size_t place, bool inSequence) {
+    const NodeLeaf& leaf = places_[place];
+    Outcome& outcome = outcomes_[place];
+    std::vector<NodeEntry>& nodes = level_.nodes;
+    const size_t first = nodes.size();
+    const uint64_t low = std::max(leaf.low, inSequence && first > 0 ? uint64_t{nodes.back().nid} + 1 : 0);
+    // A page that fails its checksum is trusted as a whole or not at all.
+    if (!page.checksumHolds && !EntriesInOrder(page, low, leaf.high)) {
+      outcome.cause = "B-tree leaf fails its checksum";
+      for (unsigned i = 0; i < page.count; ++i) dropped_.push_back(static_cast<uint32_t>(LoadLe(page.Entry(i), 4)));
+      return;
+    }
+    const unsigned width = layout_.width;
+    bool inOrder = true;
+    for (unsigned i = 0; i < page.count; ++i) {
+      const uint8_t* entry = page.Entry(i);
+      const uint64_t nid = LoadLe(entry, 4);
+      if (nid < low || nid > leaf.high) {
+        inOrder = false;
+        dropped_.push_back(static_cast<uint32_t>(nid));
+        continue;
+      }
+      if (nodes.size() > first && nid <= nodes.back().nid) inOrder = false;
+      nodes.push_back({static_cast<uint32_t>(nid), LoadLe(entry + width, width), LoadLe(entry + 2 * width, width),
+                       static_cast<uint32_t>(LoadLe(entry + 3 * width, 4))});
+    }
+    outcome.read = true;
+    outcome.whole = inOrder;
+    outOfSequence_ = outOfSequence_ || !inSequence;
+    if (!inOrder) {
+      // The leaf keeps its other entries, each id once.
+      const auto leafNodes = nodes.begin() + static_cast<std::ptrdiff_t>(first);
+      std::stable_sort(leafNodes, nodes.end(), [](const NodeEntry& a, const NodeEntry& b) { return a.nid < b.nid; });
+      nodes.erase(std::unique(leafNodes, nodes.end(),
+                              [](const NodeEntry& a, const NodeEntry& b) { return a.nid == b.nid; }),
+                  nodes.end());
+      outcome.cause = "B-tree leaf entries out of order or repeated";
+    }
+    if (nodes.size() > first) {
+      outcome.lowestFound = nodes[first].nid;
+      outcome.highestFound = nodes.back().nid;
+    }
+  }
+
+  // A page in another leaf's place is read as that leaf unless that leaf was read in its own
+  // place; one that names no leaf is the leaf of its place, its id damaged in the parent.
+  void ReadMisnamed(const std::vector<Misnamed>& misnamed, TreePage& page) {
+    if (misnamed.empty()) return;
+    std::unordered_map<uint64_t, size_t> placeOfBid;
+    for (size_t place = 0; place < places_.size(); ++place) {
+      if (places_[place].unreadable.empty()) placeOfBid.emplace(places_[place].ref.bid, place);
+    }
+    for (const Misnamed& stray : misnamed) {
+      const auto named = placeOfBid.find(stray.bid);
+      const size_t as = named != placeOfBid.end() ? named->second : stray.place;
+      if (outcomes_[as].read || !ReadAt(stray.place, page)) continue;
+      if (as == stray.place && !page.checksumHolds) continue;
+      Add(page, as, false);
+    }
+    for (const Misnamed& stray : misnamed) {
+      if (!outcomes_[stray.place].read) outcomes_[stray.place].cause = "B-tree page is not the page its parent names";
+    }
+  }
+
+  void Lose(uint64_t low, uint64_t high, const std::string& cause) {
+    if (level_.lost.empty()) level_.firstLoss = cause;
+    level_.lost.push_back({static_cast<uint32_t>(std::min<uint64_t>(low, UINT32_MAX)),
+                           static_cast<uint32_t>(std::min<uint64_t>(high, UINT32_MAX))});
+  }
+
+  // Notes the ids of each place not read whole, within the ids found on the places around it,
+  // and those of entries that did not count and were not found elsewhere.
+  void LoseWhatWasNotRead() {
+    const size_t count = places_.size();
+    std::vector<uint64_t> ceiling(count, UINT64_MAX);
+    uint64_t above = UINT64_MAX;
+    for (size_t place = count; place-- > 0;) {
+      ceiling[place] = above;
+      const uint64_t lowest = outcomes_[place].lowestFound;
+      if (lowest != kNoneFound) above = std::min(above, lowest > 0 ? lowest - 1 : 0);
+    }
+    uint64_t below = 0;
+    for (size_t place = 0; place < count; ++place) {
+      const Outcome& outcome = outcomes_[place];
+      const uint64_t low = std::max(places_[place].low, below);
+      const uint64_t high = std::min(places_[place].high, ceiling[place]);
+      if (!outcome.whole && low <= high) Lose(low, high, outcome.cause);
+      if (outcome.lowestFound != kNoneFound) below = std::max(below, outcome.highestFound + 1);
+    }
+    const auto found = [this](uint32_t nid) {
+      return std::binary_search(level_.nodes.begin(), level_.nodes.end(), NodeEntry{nid},
+                                [](const NodeEntry& a, const NodeEntry& b) { return a.nid < b.nid; });
+    };
+    for (const uint32_t nid : dropped_) {
+      if (!found(nid)) Lose(nid, nid, "B-tree leaf entries outside its ids");
+    }
+    MergeLost();
+  }
+
+  // Orders the lost ranges and joins those that touch.
+  void MergeLost() {
+    std::vector<NodeIdRange>& lost = level_.lost;
+    std::sort(lost.begin(), lost.end(), [](const NodeIdRange& a, const NodeIdRange& b) { return a.first < b.first; });
+    std::vector<NodeIdRange> merged;
+    for (const NodeIdRange& range : lost) {
+      if (!merged.empty() && range.first <= uint64_t{merged.back().last} + 1) {
+        merged.back().last = std::max(merged.back().last, range.last);
+      } else {
+        merged.push_back(range);
+      }
+    }
+    lost = std::move(merged);
+  }
+
+  const ByteSource& source_;
+  const FormatLayout& layout_;
+  const std::vector<NodeLeaf>& places_;
+  LeafLevel& level_;
+  std::vector<Outcome> outcomes_;
+  std::vector<uint32_t> dropped_;  // ids of entries that did not count
+  bool outOfSequence_ = false;     // a page was added out of key order
+};
+
+}  // namespace
+
+void ReadLeafLevel(const ByteSource& source, const FormatLayout& layout, const std::vector<NodeLeaf>& places,
+                   LeafLevel& level) {
+  LeafLevelReader(source, layout, places, level).Run();
+}
+
+}  // namespace ndb
