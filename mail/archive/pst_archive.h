@@ -199,6 +199,10 @@ class PstArchive {
     ~PriorityLock();
     PriorityLock(const PriorityLock&) = delete;
     PriorityLock& operator=(const PriorityLock&) = delete;
+    // Between two steps of long work (a folder's export walk): when other priority work (a
+    // preview) waits for the archive, the mutex is left to it and taken again once none
+    // waits, so that it does not wait for the whole folder.
+    void LetWaitingWorkIn();
 
    private:
     PstArchive& archive_;
