@@ -75,6 +75,7 @@ constexpr BuiltinText kRows[] = {
     {L"PST_LOADING_FOLDERS", L"Opening file, reading folders..."},
     {L"PST_LOADING_MESSAGES", L"Loading messages..."},
     {L"PST_OPENS_AFTER_EXPORT", L"%s opens when the export ends."},
+    {L"PST_EXPORT_PROGRESS", L"Messages read: %d / %d"},
     {L"PST_LOG_HINT", L"Log file:\r\n"},
     {L"PST_EXPORT_DONE", L"Exported %d message(s).\r\nOutput folder:\r\n%s\r\n\r\nPDF files are in PST subfolders under this path (unless you use Overwrite originals)."},
     {L"PST_EXPORT_DONE_FLAT", L"Exported %d message(s).\r\nOutput folder:\r\n%s"},

@@ -107,11 +107,14 @@ class ExportStopTest : public MainWindowTest {
   PanesWidths Panes() {
     return {frame_->panel().tree()->GetSize().GetWidth(), frame_->list().GetPosition().x};
   }
-  // The status line's "N / total", N or -1.
+  // The status line's "Messages read: N / total", N or -1.
   long StatusDone() {
     const wxString status = Label(ids::kStatusText);
+    const wxString prefix = L"Messages read: ";
     long done = -1;
-    if (!status.EndsWith(wxString::Format(L" / %d", kStopFolderMessages)) || !status.BeforeFirst(L' ').ToLong(&done)) return -1;
+    if (!status.StartsWith(prefix) || !status.EndsWith(wxString::Format(L" / %d", kStopFolderMessages)) ||
+        !status.Mid(prefix.length()).BeforeFirst(L' ').ToLong(&done))
+      return -1;
     return done;
   }
 
