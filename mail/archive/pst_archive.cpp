@@ -253,6 +253,12 @@ void PstArchive::PriorityLock::LetWaitingWorkIn() {
   archive_.mutex.lock();
 }
 
+int64_t PstArchive::UnreadableMessageCount() const {
+  int64_t unreadable = 0;
+  for (const PstFolderInfo& folder : folders) unreadable += folder.unreadableMessages;
+  return unreadable;
+}
+
 bool PstArchive::IsValidFolderIndex(int32_t folderIndex) const {
   return folderIndex >= 0 && static_cast<std::size_t>(folderIndex) < folders.size();
 }

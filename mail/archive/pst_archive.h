@@ -84,6 +84,10 @@ class PstArchive {
   // nothing.
   bool IsLibraryFaulted() const { return libraryFaulted_.load(); }
 
+  // The messages the folders count as unreadable so far: lost with pages of the node index,
+  // or met damaged in their own data. Only while no thread reads the archive.
+  int64_t UnreadableMessageCount() const;
+
   // Folder tree. The caller of OpenFolderItem holds the mutex and frees the item it gets.
   bool OpenFolderItem(int32_t folderIndex, LibpffItem** item);
 

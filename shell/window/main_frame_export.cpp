@@ -62,7 +62,7 @@ void CQuorvaleDlg::OnStart() {
     return;
   }
   progress_->Hide();
-  ShowStatusLine(wxString());
+  ShowStatusLine(mailboxNotice_);
 }
 
 void CQuorvaleDlg::OnChooseDestination() {
