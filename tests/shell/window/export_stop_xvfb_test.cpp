@@ -102,6 +102,15 @@ class ExportStopTest : public MainWindowTest {
  protected:
   wxWindow& Control(int id) { return *frame_->content().FindWindow(id); }
   void ClearBox(int id) { exportSettings_.ClearBox(*frame_, id); }
+  // The window made with every attachment to be exported, and the large folder listed.
+  ::testing::AssertionResult OpenTheLargeFolder() {
+    MakeWindow();
+    ClearBox(ids::kOnlyWithAttach);
+    ClearBox(ids::kSkipSmall);
+    ClearBox(ids::kDedup);
+    return OpenAndChooseFolder(mailbox_->path(),
+                               [](wxTreeCtrl& tree) { return FindFolderWithCount(tree, kStopFolderMessages); });
+  }
   // The folder tree's width and where the message list starts beside it.
   using PanesWidths = std::pair<int, int>;
   PanesWidths Panes() {
@@ -124,13 +133,8 @@ class ExportStopTest : public MainWindowTest {
 };
 
 TEST_F(ExportStopTest, StopDuringALargeExportEndsItWithWholeFilesAsCounted) {
-  MakeWindow();
-  ClearBox(ids::kOnlyWithAttach);
-  ClearBox(ids::kSkipSmall);
-  ClearBox(ids::kDedup);
+  ASSERT_TRUE(OpenTheLargeFolder());
   AttachmentExportPanel& panel = frame_->panel();
-  ASSERT_TRUE(OpenAndChooseFolder(mailbox_->path(),
-                                  [](wxTreeCtrl& tree) { return FindFolderWithCount(tree, kStopFolderMessages); }));
   CThumbsListCtrl& list = frame_->list();
   // The panes as the folder shows them with the check boxes of the other mode.
   const PanesWidths panes = Panes();
@@ -184,17 +188,14 @@ TEST_F(ExportStopTest, StopDuringALargeExportEndsItWithWholeFilesAsCounted) {
 // A row clicked while a large export runs is previewed while it runs: the preview's read
 // does not wait for the export's walk of the folder.
 TEST_F(ExportStopTest, ARowClickedDuringTheExportIsPreviewedWhileItRuns) {
-  MakeWindow();
-  ClearBox(ids::kOnlyWithAttach);
-  ClearBox(ids::kSkipSmall);
-  ClearBox(ids::kDedup);
+  ASSERT_TRUE(OpenTheLargeFolder());
   AttachmentExportPanel& panel = frame_->panel();
-  ASSERT_TRUE(OpenAndChooseFolder(mailbox_->path(),
-                                  [](wxTreeCtrl& tree) { return FindFolderWithCount(tree, kStopFolderMessages); }));
   CThumbsListCtrl& list = frame_->list();
   ASSERT_GT(list.GetItemCount(), 10);
   wxWebView& view = PreviewWebView(*frame_);
   const auto clickRow = [&](long row) {
+    list.EnsureVisible(row);
+    PumpFor(100ms);
     wxRect rect;
     ASSERT_TRUE(list.GetItemRect(row, rect));
     ClickAt(list, wxPoint(rect.x + 40, rect.y + rect.height / 2));
@@ -211,8 +212,8 @@ TEST_F(ExportStopTest, ARowClickedDuringTheExportIsPreviewedWhileItRuns) {
     return text.find(list.GetItemText(row, 0).utf8_string()) != std::string::npos;
   };
   // The web engine's first page, which takes its time, before the export.
-  clickRow(3);
-  ASSERT_TRUE(PumpUntil([&] { return previewShows(3); }, 60s)) << view.GetCurrentURL();
+  clickRow(1);
+  ASSERT_TRUE(PumpUntil([&] { return previewShows(1); }, 60s)) << view.GetCurrentURL();
 
   const fs::path destination = runtime_.path() / "out";
   fs::create_directories(destination);
@@ -222,11 +223,11 @@ TEST_F(ExportStopTest, ARowClickedDuringTheExportIsPreviewedWhileItRuns) {
   ASSERT_TRUE(PumpUntil([&] { return !boxes.messages.empty() || StatusDone() > 0; }, 60s)) << Label(ids::kStatusText);
   ASSERT_TRUE(boxes.messages.empty()) << "ended before a row was clicked: " << boxes.messages.back();
   const auto clicked = std::chrono::steady_clock::now();
-  clickRow(7);
-  ASSERT_TRUE(PumpUntil([&] { return previewShows(7) || !panel.IsExporting(); }, 120s));
+  clickRow(2);
+  ASSERT_TRUE(PumpUntil([&] { return previewShows(2) || !panel.IsExporting(); }, 120s));
   const auto waited = std::chrono::duration_cast<std::chrono::milliseconds>(std::chrono::steady_clock::now() - clicked);
   EXPECT_TRUE(panel.IsExporting()) << "the preview came only with the export's end";
-  EXPECT_TRUE(previewShows(7));
+  EXPECT_TRUE(previewShows(2));
   std::printf("the preview during the export came %lld ms after the click\n", static_cast<long long>(waited.count()));
 
   if (panel.IsExporting()) ClickMiddle(Control(ids::kStart));
