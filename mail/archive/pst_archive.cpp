@@ -245,6 +245,20 @@ PstArchive::PriorityLock::~PriorityLock() {
   --archive_.busyCount;
 }
 
+void PstArchive::PriorityLock::LetWaitingWorkIn() {
+  // This lock is one of the count.
+  if (archive_.busyCount.load() <= 1) return;
+  archive_.mutex.unlock();
+  while (archive_.busyCount.load() > 1) std::this_thread::sleep_for(std::chrono::milliseconds(1));
+  archive_.mutex.lock();
+}
+
+int64_t PstArchive::UnreadableMessageCount() const {
+  int64_t unreadable = 0;
+  for (const PstFolderInfo& folder : folders) unreadable += folder.unreadableMessages;
+  return unreadable;
+}
+
 bool PstArchive::IsValidFolderIndex(int32_t folderIndex) const {
   return folderIndex >= 0 && static_cast<std::size_t>(folderIndex) < folders.size();
 }

@@ -84,6 +84,10 @@ class PstArchive {
   // nothing.
   bool IsLibraryFaulted() const { return libraryFaulted_.load(); }
 
+  // The messages the folders count as unreadable so far: lost with pages of the node index,
+  // or met damaged in their own data. Only while no thread reads the archive.
+  int64_t UnreadableMessageCount() const;
+
   // Folder tree. The caller of OpenFolderItem holds the mutex and frees the item it gets.
   bool OpenFolderItem(int32_t folderIndex, LibpffItem** item);
 
@@ -200,6 +204,10 @@ class PstArchive {
     ~PriorityLock();
     PriorityLock(const PriorityLock&) = delete;
     PriorityLock& operator=(const PriorityLock&) = delete;
+    // Between two steps of long work (a folder's export walk): when other priority work (a
+    // preview) waits for the archive, the mutex is left to it and taken again once none
+    // waits, so that it does not wait for the whole folder.
+    void LetWaitingWorkIn();
 
    private:
     PstArchive& archive_;

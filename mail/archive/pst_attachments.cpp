@@ -176,7 +176,7 @@ bool PstArchive::ForEachFolderMessage(int32_t folderIndex, const PstMessageCallb
 bool PstArchive::WalkFolderMessages(int32_t folderIndex, const PstMessageCallback& onMessage,
                                     const ProcessedMessageStep& onProcessed,
                                     std::string& errorText, ListedNonMail listedNonMail) {
-  const PriorityLock lock(*this);
+  PriorityLock lock(*this);
   if (!RequireUnfaulted(errorText)) return false;
   GuardedPffCalls calls = Calls("export_walk");
   PffItem folderItem(calls);
@@ -186,6 +186,7 @@ bool PstArchive::WalkFolderMessages(int32_t folderIndex, const PstMessageCallbac
                                mailboxFileSize_);
   int32_t passedOver = 0;
   for (const WalkPosition& position : BuildWalkList(calls, folderItem.get(), folderIndex)) {
+    lock.LetWaitingWorkIn();
     if (calls.damaged()) break;
     // What the folder lists as never e-mail is passed over before the item is read.
     if (passOverListed && position.sourceKind == brantic::kSourceSubMessage &&

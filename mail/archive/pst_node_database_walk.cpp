@@ -87,7 +87,7 @@ LostRows LostRowsOf(const ndb::NdbFile& database, uint32_t folderNid, size_t fou
 bool PstArchive::WalkNodeDatabaseFolder(int32_t folderIndex, const PstMessageCallback& onMessage,
                                         const PstAttachmentSink& onAttachment, uint64_t streamAbove,
                                         const PstAttachmentBuffers& buffers, std::string& errorText) {
-  const PriorityLock lock(*this);
+  PriorityLock lock(*this);
   if (!RequireUnfaulted(errorText)) return false;
   GuardedPffCalls calls = Calls("export_walk");
   // The folder item is opened only for the first message read through the library.
@@ -134,6 +134,7 @@ bool PstArchive::WalkNodeDatabaseFolder(int32_t folderIndex, const PstMessageCal
     return action != PwxMsgAction::Stop;
   };
   for (const ndb::NodeEntry* node : nodes) {
+    lock.LetWaitingWorkIn();
     if (calls.damaged()) break;
     ++position;
     const WalkPosition at{brantic::kSourceSubMessage, position};

@@ -65,12 +65,13 @@ int32_t ClampToInt32(int64_t value) {
 class AttachmentExport {
  public:
   AttachmentExport(PstArchive& archive, const fs::path& destination,
-                   const PwxExportOptions& options, int32_t* writtenCount)
+                   const PwxExportOptions& options, int32_t* writtenCount, int32_t* damagedCount)
       : archive_(archive),
         destination_(destination,
                      options.writeReport ? std::string(kAttachmentReportFileName) : std::string()),
         options_(options),
-        writtenCount_(writtenCount) {}
+        writtenCount_(writtenCount),
+        damagedCount_(damagedCount) {}
 
   bool Run(const std::vector<PwxFolderSelection>& selections);
 
@@ -123,6 +124,7 @@ class AttachmentExport {
   ExportDestination destination_;  // the report's name is never an attachment's
   const PwxExportOptions& options_;
   int32_t* const writtenCount_;
+  int32_t* const damagedCount_;
 
   int32_t written_ = 0;
   int32_t damaged_ = 0;  // messages whose attachments were lost, all or some, to damage
@@ -184,6 +186,7 @@ bool AttachmentExport::Finish() {
   if (cancelled_) PstLog("pwx_cancel", ("written=" + std::to_string(written_)).c_str());
   if (writeErrors_.stopped()) PstLog("pwx_stop", writeErrors_.stopText().c_str());
   if (damaged_ > 0) PstLog("pwx_damaged", ("messages=" + std::to_string(damaged_)).c_str());
+  if (damagedCount_ != nullptr) *damagedCount_ = damaged_;
   if (options_.progress != nullptr && !cancelled_ && !writeErrors_.stopped())
     options_.progress(options_.progressUser, total_, total_);
   if (options_.writeReport) WriteReport();
@@ -441,9 +444,10 @@ void AttachmentExport::FlushReadyRows() {
 bool ExtractPstAttachments(PstArchive& archive, const fs::path& outputFolder,
                            const PwxExportOptions& options,
                            const std::vector<PwxFolderSelection>& selections,
-                           int32_t* writtenCount) {
+                           int32_t* writtenCount, int32_t* damagedCount) {
   SetLastEngineError({});
   if (writtenCount != nullptr) *writtenCount = 0;
+  if (damagedCount != nullptr) *damagedCount = 0;
   if (!archive.isOpen) {
     SetLastEngineError("PST archive is not open.");
     return false;
@@ -460,6 +464,6 @@ bool ExtractPstAttachments(PstArchive& archive, const fs::path& outputFolder,
     SetLastEngineError("No messages to export.");
     return false;
   }
-  AttachmentExport exportCall(archive, outputFolder, options, writtenCount);
+  AttachmentExport exportCall(archive, outputFolder, options, writtenCount, damagedCount);
   return exportCall.Run(selections);
 }

@@ -38,7 +38,8 @@ struct PwxFolderSelection {
 // Exports the selections in their order. *writtenCount, when given, is 0 at entry and then
 // the number of files written so far. Every file appears whole under its name or not at all.
 // A message whose attachments, all or some, were lost to damage in the mailbox gets a
-// "damaged" row in the report, and their number is logged as "pwx_damaged".
+// "damaged" row in the report, and their number is logged as "pwx_damaged" and given in
+// *damagedCount when given (0 at entry).
 // A write error that leaves the destination unable to take more (no space, quota, I/O) stops
 // the export: its report ends with an "incomplete" row and the result is false with
 // "Export incomplete: cannot write <file>: <reason>.". Otherwise true when at least one file
@@ -50,4 +51,4 @@ struct PwxFolderSelection {
 bool ExtractPstAttachments(PstArchive& archive, const std::filesystem::path& outputFolder,
                            const PwxExportOptions& options,
                            const std::vector<PwxFolderSelection>& selections,
-                           int32_t* writtenCount = nullptr);
+                           int32_t* writtenCount = nullptr, int32_t* damagedCount = nullptr);

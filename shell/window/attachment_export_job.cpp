@@ -53,7 +53,8 @@ void AttachmentExportRunner::Run(AttachmentExportJob job) {
   });
   job.options.progress = &AttachmentExportRunner::ReportProgress;
   job.options.progressUser = &throttle;
-  result.ok = extract_(job, &result.written, errorText);
+  result.ok = extract_(job, &result.written, &result.unreadable, errorText);
+  result.reportWritten = job.options.writeReport;
   throttle.Flush();
   result.cancelled = cancel_.load();
   result.outputFolder = job.outputFolder;

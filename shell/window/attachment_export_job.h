@@ -28,15 +28,19 @@ struct AttachmentExportResult {
   bool ok = false;
   bool cancelled = false;
   int32_t written = 0;
+  // Messages the export could not read, each a "damaged" row of its report.
+  int32_t unreadable = 0;
+  bool reportWritten = false;  // the job asked for a report
   std::filesystem::path outputFolder;
   std::wstring errorText;  // empty on success
 };
 
 class AttachmentExportRunner {
  public:
-  // Runs the export of a job on the export thread; false with the engine's error text.
+  // Runs the export of a job on the export thread: the files written and the messages it
+  // could not read; false with the engine's error text.
   using Extract = std::function<bool(const AttachmentExportJob& job, int32_t* written,
-                                     std::string& errorText)>;
+                                     int32_t* unreadable, std::string& errorText)>;
   // Called on the export thread, a few times a second at most and once more with the last
   // report at the end; done and total as the engine reports them, total above 0.
   using Progress = std::function<void(int32_t done, int32_t total)>;

@@ -22,9 +22,9 @@ std::unique_ptr<AttachmentExportRunner> AttachmentExportPanel::NewExportRunner()
   wxEvtHandler* window = &host_;
   return std::make_unique<AttachmentExportRunner>(
       // The archive of the moment: no export runs while another archive takes its place.
-      [this](const AttachmentExportJob& job, int32_t* written, std::string& errorText) {
-        const bool ok =
-            ExtractPstAttachments(*archive_, job.outputFolder, job.options, job.selections, written);
+      [this](const AttachmentExportJob& job, int32_t* written, int32_t* unreadable, std::string& errorText) {
+        const bool ok = ExtractPstAttachments(*archive_, job.outputFolder, job.options, job.selections,
+                                              written, unreadable);
         if (!ok) errorText = GetLastEngineError();
         return ok;
       },
@@ -106,12 +106,19 @@ void AttachmentExportPanel::OnExportDone(wxThreadEvent& event) {
   if (busyDisplay_) busyDisplay_(false, wxString());
   ResumeFolderCounting();  // counts stopped for the export are finished
   const std::wstring folder = platform::Utf8ToWide(result.outputFolder.string());
+  // Messages lost to damage are said beside the count.
+  const std::wstring unreadable =
+      result.unreadable > 0
+          ? L"\r\n\r\n" + services::SafeFormat(Text(result.reportWritten ? L"PWX_UNREADABLE_SEE_REPORT"
+                                                                         : L"PST_UNREADABLE_MESSAGES"),
+                                                 {result.unreadable})
+          : std::wstring();
   if (result.cancelled) {
-    InfoBox(services::SafeFormat(Text(L"PWX_EXPORT_CANCELLED"), {result.written, folder}));
+    InfoBox(services::SafeFormat(Text(L"PWX_EXPORT_CANCELLED"), {result.written, folder}) + unreadable);
   } else if (result.ok) {
-    InfoBox(services::SafeFormat(Text(L"PWX_EXPORT_DONE"), {result.written, folder}));
+    InfoBox(services::SafeFormat(Text(L"PWX_EXPORT_DONE"), {result.written, folder}) + unreadable);
   } else {
-    WarnBox(result.errorText.empty() ? Text(L"ERR_NOFILES") : result.errorText, Text(L"WARING"));
+    WarnBox((result.errorText.empty() ? Text(L"ERR_NOFILES") : result.errorText) + unreadable, Text(L"WARING"));
   }
   if (exportEnded_) exportEnded_();
 }

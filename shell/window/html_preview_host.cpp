@@ -78,6 +78,10 @@ wxWindow* HtmlPreviewHost::window() const { return view_; }
 
 void HtmlPreviewHost::NavigateBlank() {
   if (view_ == nullptr) return;
+  // A blank page asked for and not yet begun is not asked for again: the second load would
+  // stop the first, and the one navigation allowed being used up by the first, the engine
+  // would refuse the second, leaving the page before on screen.
+  if (expectedUrl_ == kBlankUrl) return;
   expectedUrl_ = kBlankUrl;
   view_->LoadURL(kBlankUrl);
 }

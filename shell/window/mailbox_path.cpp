@@ -3,6 +3,7 @@
 #include <system_error>
 
 #include "platform/text.h"
+#include "services/safe_format.h"
 
 bool IsMailboxPath(const std::filesystem::path& path) {
   const std::string extension = platform::AsciiLower(path.filename().extension().string());
@@ -32,9 +33,10 @@ OpenPathKind ClassifyOpenPath(const std::filesystem::path& path) {
   return IsMailboxPath(path) ? OpenPathKind::kMailbox : OpenPathKind::kOther;
 }
 
-std::wstring ExportStatusLine(int done, int total, std::wstring_view heldNotice) {
+std::wstring ExportStatusLine(const std::wstring& progressFormat, int done, int total,
+                              std::wstring_view heldNotice) {
   std::wstring line;
-  if (total > 0) line = std::to_wstring(done) + L" / " + std::to_wstring(total);
+  if (total > 0) line = services::SafeFormat(progressFormat, {done, total});
   if (!heldNotice.empty()) {
     if (!line.empty()) line += L" \u2013 ";
     line += heldNotice;

@@ -28,6 +28,8 @@ OpenPathKind ClassifyOpenPath(const std::filesystem::path& path);
 enum class OpenRequestAction { kOpenNow, kHoldUntilExportEnds, kIgnore };
 OpenRequestAction DecideOpenRequest(bool shuttingDown, bool exporting, bool opening);
 
-// The status line during an export: its count "done / total" once known, followed by the
-// notice of a mailbox that waits for its end, when there is one.
-std::wstring ExportStatusLine(int done, int total, std::wstring_view heldNotice);
+// The status line during an export: its count once known, the progress format (its "%d"s
+// the done and the total) naming what is counted, followed by the notice of a mailbox that
+// waits for its end, when there is one.
+std::wstring ExportStatusLine(const std::wstring& progressFormat, int done, int total,
+                              std::wstring_view heldNotice);

@@ -398,7 +398,7 @@ void CQuorvaleDlg::OnHelpContents() {
 }
 
 void CQuorvaleDlg::ShowBusy(bool show, const wxString& text) {
-  ShowStatusLine(show ? text : wxString());
+  ShowStatusLine(show ? text : mailboxNotice_);
   if (show) {
     progress_->Show();
     progress_->Pulse();

@@ -230,5 +230,7 @@ class CQuorvaleDlg : public wxFrame {
   platform::TerminationSignalWatcher signalWatcher_;
   bool shuttingDown_ = false;
   bool statusWidened_ = false;  // the status line took room from the destination field
+  // What the status line says of the open mailbox when it says nothing else.
+  wxString mailboxNotice_;
   ConvertListThread convertList_;
 };

@@ -62,7 +62,7 @@ void CQuorvaleDlg::OnStart() {
     return;
   }
   progress_->Hide();
-  ShowStatusLine(wxString());
+  ShowStatusLine(mailboxNotice_);
 }
 
 void CQuorvaleDlg::OnChooseDestination() {
@@ -102,7 +102,7 @@ wxString CQuorvaleDlg::ExportStatusText() const {
       heldPath_ ? services::SafeFormat(Text(L"PST_OPENS_AFTER_EXPORT"),
                                        {platform::Utf8ToWide(heldPath_->filename().string())})
                 : std::wstring();
-  return ExportStatusLine(exportProgress_.first, exportProgress_.second, held);
+  return ExportStatusLine(Text(L"PST_EXPORT_PROGRESS"), exportProgress_.first, exportProgress_.second, held);
 }
 
 void CQuorvaleDlg::InfoBox(const wxString& text) {

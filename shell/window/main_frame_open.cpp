@@ -10,8 +10,10 @@
 #include "platform/user_folders.h"
 #include "services/diagnostic_log.h"
 #include "services/locale_manager.h"
+#include "services/safe_format.h"
 #include "shell/window/chooser_title.h"
 #include "shell/window/export_panel.h"
+#include "shell/window/language_text.h"
 #include "shell/window/mailbox_path.h"
 #include "shell/window/main_frame.h"
 #include "shell/window/message_tile_view.h"
@@ -154,12 +156,24 @@ void CQuorvaleDlg::FinishOpen(bool opened, const std::string& errorText) {
 }
 
 void CQuorvaleDlg::OnArchiveLoaded() {
+  // Counted by the open, before the panel's threads read the archive.
+  const int64_t unreadable = panel_->archive().UnreadableMessageCount();
   panel_->OnArchiveLoaded();
   RepaintPreview();
-  // A damaged header is said on the status line; what could be read is shown.
-  if (!panel_->archive().headerDamaged) return;
-  LogEvent("pst.open.damaged_header", "%s", kDamagedHeaderNotice);
-  ShowStatusLine(wxString::FromUTF8(kDamagedHeaderNotice));
+  // A damaged header and lost messages are said on the status line; what could be read is
+  // shown.
+  std::wstring notice;
+  if (panel_->archive().headerDamaged) {
+    LogEvent("pst.open.damaged_header", "%s", kDamagedHeaderNotice);
+    notice = platform::Utf8ToWide(kDamagedHeaderNotice);
+  }
+  if (unreadable > 0) {
+    LogEvent("pst.open.unreadable", "messages=%lld", static_cast<long long>(unreadable));
+    if (!notice.empty()) notice += L" ";
+    notice += services::SafeFormat(Text(L"PST_UNREADABLE_MESSAGES"), {unreadable});
+  }
+  mailboxNotice_ = notice;
+  ShowStatusLine(mailboxNotice_);
 }
 
 void CQuorvaleDlg::OpenHeldPath() {

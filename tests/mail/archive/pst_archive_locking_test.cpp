@@ -2,6 +2,7 @@
 // window's thread appends and closes under the mutex without waiting on the counter.
 #include <gtest/gtest.h>
 
+#include <atomic>
 #include <chrono>
 #include <fstream>
 #include <future>
@@ -72,6 +73,49 @@ TEST_F(ArchiveLockingTest, PagingWaitsForPriorityWorkAndThenForTheMutex) {
   ASSERT_TRUE(Finished(page, 5s));
   EXPECT_TRUE(page.get()) << error;
   EXPECT_EQ(rows.size(), 3u);
+  archive_.ReleaseFolderCursor();
+}
+
+// A long walk under a priority lock lets a preview in between two of its steps, pauses
+// while the preview holds the archive, and goes on after it; paging still waits for both.
+TEST_F(ArchiveLockingTest, LongPriorityWorkLetsWaitingPriorityWorkInBetweenItsSteps) {
+  std::atomic<bool> walking{true};
+  std::atomic<int> steps{0};
+  auto walk = std::async(std::launch::async, [&] {
+    PstArchive::PriorityLock lock(archive_);
+    while (walking) {
+      lock.LetWaitingWorkIn();
+      ++steps;
+      std::this_thread::sleep_for(1ms);
+    }
+  });
+  while (steps == 0) std::this_thread::sleep_for(1ms);
+  std::vector<PstMessageInfo> rows;
+  int32_t next = 0;
+  std::string error;
+  auto page = std::async(std::launch::async,
+                         [&] { return archive_.LoadMessagePage(1, 0, 100, next, rows, error, true); });
+  auto preview = std::async(std::launch::async, [&] {
+    PstArchive::PriorityLock lock(archive_);
+    const int stepsHeld = steps;
+    std::this_thread::sleep_for(kSettle);
+    return steps - stepsHeld;
+  });
+  const bool previewWentIn = Finished(preview, 10s);
+  const int stepsAfter = steps;
+  const auto deadline = std::chrono::steady_clock::now() + 10s;
+  while (previewWentIn && steps == stepsAfter && std::chrono::steady_clock::now() < deadline) {
+    std::this_thread::sleep_for(1ms);
+  }
+  const bool walkWentOn = steps != stepsAfter;
+  EXPECT_FALSE(Finished(page));
+  walking = false;
+  walk.get();
+  ASSERT_TRUE(previewWentIn) << "the preview waited for the whole walk";
+  EXPECT_EQ(preview.get(), 0);  // the walk made no step while the preview held the archive
+  EXPECT_TRUE(walkWentOn);
+  ASSERT_TRUE(Finished(page, 5s));
+  EXPECT_TRUE(page.get()) << error;
   archive_.ReleaseFolderCursor();
 }
 

@@ -96,7 +96,7 @@ class ExportRoads : public ::testing::TestWithParam<RoadsMailbox> {
     counts = {};
     archive.exportEmbeddedMessages = options.embeddedAsMessages;
     const fs::path destination = scratch_.path() / name;
-    EXPECT_TRUE(ExtractPstAttachments(archive, destination, options.export_, selections_));
+    EXPECT_TRUE(ExtractPstAttachments(archive, destination, options.export_, selections_, nullptr, &exportedDamaged));
     return testsupport::ReadExportTree(destination);
   }
 
@@ -108,6 +108,7 @@ class ExportRoads : public ::testing::TestWithParam<RoadsMailbox> {
   }
 
   testsupport::ScratchRuntimeFolder scratch_;
+  int32_t exportedDamaged = -1;  // the damaged messages the last export gave
   fs::path mailbox_;
   PstArchive archive_;
   std::string error_;
@@ -233,6 +234,7 @@ TEST_P(ExportRoads, DamagedMessagesLoseOnlyTheirAttachmentsWithoutTheLibrary) {
     for (size_t at = report.find(",\"damaged\","); at != std::string::npos; at = report.find(",\"damaged\",", at + 1))
       ++damagedRows;
     EXPECT_EQ(damagedRows, damagedMessages);
+    EXPECT_EQ(exportedDamaged, static_cast<int32_t>(damagedRows));
     // The files written are the library's, less the attachments of the damaged messages.
     ours.erase(std::string(kAttachmentReportFileName));
     std::multiset<std::string> unmatched;

@@ -18,8 +18,8 @@ using namespace std::chrono_literals;
 class ExportHarness {
  public:
   AttachmentExportRunner runner{
-      [this](const AttachmentExportJob& job, int32_t* written, std::string& errorText) {
-        return Extract(job, written, errorText);
+      [this](const AttachmentExportJob& job, int32_t* written, int32_t* unreadable, std::string& errorText) {
+        return Extract(job, written, unreadable, errorText);
       },
       [this](int32_t done, int32_t total) {
         std::lock_guard<std::mutex> lock(mutex_);
@@ -49,13 +49,14 @@ class ExportHarness {
   std::vector<std::pair<int32_t, int32_t>> progress;
 
  private:
-  bool Extract(const AttachmentExportJob& job, int32_t* written, std::string& errorText) {
+  bool Extract(const AttachmentExportJob& job, int32_t* written, int32_t* unreadable, std::string& errorText) {
     job.options.progress(job.options.progressUser, 0, 0);  // not reported
     job.options.progress(job.options.progressUser, 3, 7);
     for (int32_t done = 1; done <= reportEveryMessageOf; ++done) {
       job.options.progress(job.options.progressUser, done, reportEveryMessageOf);
     }
     *written = 2;
+    *unreadable = 5;
     {
       std::lock_guard<std::mutex> lock(mutex_);
       running_ = true;
@@ -90,6 +91,8 @@ TEST(AttachmentExportRunner, JobRunsAndReportsItsResult) {
   EXPECT_TRUE(result.ok);
   EXPECT_FALSE(result.cancelled);
   EXPECT_EQ(result.written, 2);
+  EXPECT_EQ(result.unreadable, 5);
+  EXPECT_TRUE(result.reportWritten);
   EXPECT_EQ(result.outputFolder, "/out");
   EXPECT_TRUE(result.errorText.empty());
   EXPECT_EQ(window.progress, (std::vector<std::pair<int32_t, int32_t>>{{3, 7}}));

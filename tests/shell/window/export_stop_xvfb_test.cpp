@@ -2,9 +2,11 @@
 // exported, the button reading Stop while the bar and the "N / total" status move on, and a
 // click on Stop ending the export early with whole files only, as many as the stopped box
 // and the report say. The folder tree keeps its width all the while, from before the mode
-// without check boxes is chosen.
+// without check boxes is chosen. A row clicked during the export is previewed during it.
 #include <gtest/gtest.h>
 
+#include <chrono>
+#include <cstdio>
 #include <fstream>
 #include <iterator>
 #include <string>
@@ -14,10 +16,12 @@
 #include <wx/gauge.h>
 #include <wx/radiobut.h>
 #include <wx/uiaction.h>
+#include <wx/webview.h>
 
 #include "shell/window/export_panel.h"
 #include "shell/window/thumbs_list_ctrl.h"
 #include "shell/window/window_ids.h"
+#include "tests/shell/window/preview_web_view.h"
 #include "tests/shell/window/xvfb_support.h"
 #include "tools/pst_writer/mailbox_generator.h"
 
@@ -98,16 +102,28 @@ class ExportStopTest : public MainWindowTest {
  protected:
   wxWindow& Control(int id) { return *frame_->content().FindWindow(id); }
   void ClearBox(int id) { exportSettings_.ClearBox(*frame_, id); }
+  // The window made with every attachment to be exported, and the large folder listed.
+  ::testing::AssertionResult OpenTheLargeFolder() {
+    MakeWindow();
+    ClearBox(ids::kOnlyWithAttach);
+    ClearBox(ids::kSkipSmall);
+    ClearBox(ids::kDedup);
+    return OpenAndChooseFolder(mailbox_->path(),
+                               [](wxTreeCtrl& tree) { return FindFolderWithCount(tree, kStopFolderMessages); });
+  }
   // The folder tree's width and where the message list starts beside it.
   using PanesWidths = std::pair<int, int>;
   PanesWidths Panes() {
     return {frame_->panel().tree()->GetSize().GetWidth(), frame_->list().GetPosition().x};
   }
-  // The status line's "N / total", N or -1.
+  // The status line's "Messages read: N / total", N or -1.
   long StatusDone() {
     const wxString status = Label(ids::kStatusText);
+    const wxString prefix = L"Messages read: ";
     long done = -1;
-    if (!status.EndsWith(wxString::Format(L" / %d", kStopFolderMessages)) || !status.BeforeFirst(L' ').ToLong(&done)) return -1;
+    if (!status.StartsWith(prefix) || !status.EndsWith(wxString::Format(L" / %d", kStopFolderMessages)) ||
+        !status.Mid(prefix.length()).BeforeFirst(L' ').ToLong(&done))
+      return -1;
     return done;
   }
 
@@ -117,13 +133,8 @@ class ExportStopTest : public MainWindowTest {
 };
 
 TEST_F(ExportStopTest, StopDuringALargeExportEndsItWithWholeFilesAsCounted) {
-  MakeWindow();
-  ClearBox(ids::kOnlyWithAttach);
-  ClearBox(ids::kSkipSmall);
-  ClearBox(ids::kDedup);
+  ASSERT_TRUE(OpenTheLargeFolder());
   AttachmentExportPanel& panel = frame_->panel();
-  ASSERT_TRUE(OpenAndChooseFolder(mailbox_->path(),
-                                  [](wxTreeCtrl& tree) { return FindFolderWithCount(tree, kStopFolderMessages); }));
   CThumbsListCtrl& list = frame_->list();
   // The panes as the folder shows them with the check boxes of the other mode.
   const PanesWidths panes = Panes();
@@ -172,6 +183,56 @@ TEST_F(ExportStopTest, StopDuringALargeExportEndsItWithWholeFilesAsCounted) {
   EXPECT_TRUE(PumpUntil([&] { return DarkPixels(Control(ids::kStart)) > 10; }, 10s)) << "Start drawn without its label";
   EXPECT_FALSE(panel.IsExporting());
   EXPECT_EQ(Panes(), panes) << "after the export";
+}
+
+// A row clicked while a large export runs is previewed while it runs: the preview's read
+// does not wait for the export's walk of the folder.
+TEST_F(ExportStopTest, ARowClickedDuringTheExportIsPreviewedWhileItRuns) {
+  ASSERT_TRUE(OpenTheLargeFolder());
+  AttachmentExportPanel& panel = frame_->panel();
+  CThumbsListCtrl& list = frame_->list();
+  ASSERT_GT(list.GetItemCount(), 10);
+  wxWebView& view = PreviewWebView(*frame_);
+  const auto clickRow = [&](long row) {
+    list.EnsureVisible(row);
+    PumpFor(100ms);
+    wxRect rect;
+    ASSERT_TRUE(list.GetItemRect(row, rect));
+    ClickAt(list, wxPoint(rect.x + 40, rect.y + rect.height / 2));
+    ASSERT_EQ(list.GetFirstSelected(), row);
+  };
+  // The view shows the page of the message of that row.
+  const auto previewShows = [&](long row) {
+    const fs::path page = frame_->previewRequests().shownFolder() / "preview.html";
+    if (frame_->previewRequests().shownFolder().empty() || view.IsBusy() ||
+        !view.GetCurrentURL().EndsWith(wxString::FromUTF8(page.string())))
+      return false;
+    std::ifstream in(page, std::ios::binary);
+    const std::string text(std::istreambuf_iterator<char>(in), {});
+    return text.find(list.GetItemText(row, 0).utf8_string()) != std::string::npos;
+  };
+  // The web engine's first page, which takes its time, before the export.
+  clickRow(1);
+  ASSERT_TRUE(PumpUntil([&] { return previewShows(1); }, 60s)) << view.GetCurrentURL();
+
+  const fs::path destination = runtime_.path() / "out";
+  fs::create_directories(destination);
+  dynamic_cast<wxComboBox&>(Control(ids::kDestination)).SetValue(destination.wstring());
+  BoxCatcher boxes;
+  ClickMiddle(Control(ids::kStart));
+  ASSERT_TRUE(PumpUntil([&] { return !boxes.messages.empty() || StatusDone() > 0; }, 60s)) << Label(ids::kStatusText);
+  ASSERT_TRUE(boxes.messages.empty()) << "ended before a row was clicked: " << boxes.messages.back();
+  const auto clicked = std::chrono::steady_clock::now();
+  clickRow(2);
+  ASSERT_TRUE(PumpUntil([&] { return previewShows(2) || !panel.IsExporting(); }, 120s));
+  const auto waited = std::chrono::duration_cast<std::chrono::milliseconds>(std::chrono::steady_clock::now() - clicked);
+  EXPECT_TRUE(panel.IsExporting()) << "the preview came only with the export's end";
+  EXPECT_TRUE(previewShows(2));
+  std::printf("the preview during the export came %lld ms after the click\n", static_cast<long long>(waited.count()));
+
+  if (panel.IsExporting()) ClickMiddle(Control(ids::kStart));
+  ASSERT_TRUE(PumpUntil([&] { return !boxes.messages.empty(); }, 120s)) << Label(ids::kStatusText);
+  EXPECT_EQ(TemporaryFiles(destination), 0);
 }
 
 }  // namespace

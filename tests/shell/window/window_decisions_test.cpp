@@ -156,12 +156,13 @@ TEST(DecideOpenRequest, AMailboxWaitsForTheExportInsteadOfEndingIt) {
   EXPECT_EQ(DecideOpenRequest(true, true, false), OpenRequestAction::kIgnore);
 }
 
-TEST(ExportStatusLine, TheCountStaysFirstWhenAMailboxWaits) {
-  EXPECT_EQ(ExportStatusLine(3, 40, L""), L"3 / 40");
-  EXPECT_EQ(ExportStatusLine(3, 40, L"b.ost opens when the export ends."),
-            L"3 / 40 \u2013 b.ost opens when the export ends.");
+TEST(ExportStatusLine, TheCountSaysWhatItCountsAndStaysFirstWhenAMailboxWaits) {
+  const std::wstring progress = L"Messages read: %d / %d";
+  EXPECT_EQ(ExportStatusLine(progress, 3, 40, L""), L"Messages read: 3 / 40");
+  EXPECT_EQ(ExportStatusLine(progress, 3, 40, L"b.ost opens when the export ends."),
+            L"Messages read: 3 / 40 \u2013 b.ost opens when the export ends.");
   // Before the first count only the notice.
-  EXPECT_EQ(ExportStatusLine(0, 0, L"b.ost opens when the export ends."),
+  EXPECT_EQ(ExportStatusLine(progress, 0, 0, L"b.ost opens when the export ends."),
             L"b.ost opens when the export ends.");
 }
 
