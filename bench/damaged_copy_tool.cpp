@@ -10,6 +10,9 @@
 //   nodeleaf  the leaf page of the node B-tree that lists the folder's middle message, zeroed
 //   nodespan  the 4 KiB around that page, zeroed
 //   blockroot the root page of the block B-tree, zeroed
+//   blockleaf the leaf page of the block B-tree that lists the block of the folder's middle
+//             message, zeroed
+//   blockinner the page of the block B-tree below its root on the way to that leaf, zeroed
 //   leafcopy  that leaf page overwritten by a copy of the leaf before it, as a page read twice
 //   entrycopy one entry of that leaf overwritten by the entry before it, the page's checksum
 //             made right
@@ -97,6 +100,14 @@ std::vector<uint64_t> NodeLeafPages(const ndb::NdbFile& file, const ndb::ByteSou
                                ndb::kPageTypeNodeTree);
 }
 
+// The pages of the block B-tree that the look-up of the middle one of `messages` passes, the
+// root first.
+std::vector<uint64_t> MiddleMessageBlockPages(const ndb::NdbFile& file, const ndb::ByteSource& bytes,
+                                              std::span<const ndb::NodeEntry* const> messages) {
+  return ndb::PagesOnTheWayTo(bytes, ndb::LayoutOf(file.Header().format), file.Header().blockTreeRoot,
+                              ndb::kPageTypeBlockTree, messages[messages.size() / 2]->dataBid);
+}
+
 // The leaf page of the node B-tree that lists the middle one of `messages`.
 uint64_t MiddleMessageLeafPage(const ndb::NdbFile& file, const ndb::ByteSource& bytes,
                                std::span<const ndb::NodeEntry* const> messages) {
@@ -154,6 +165,12 @@ void Damage(const std::string& kind, const ndb::NdbFile& file, const ndb::ByteSo
   } else if (kind == "otherleaves") {
     const std::vector<uint64_t> leaves = NodeLeafPages(file, bytes);
     for (size_t i = 1; i < leaves.size(); i += 2) Zero(copy, leaves[i], layout.pageSize);
+  } else if (kind == "blockleaf") {
+    Zero(copy, MiddleMessageBlockPages(file, bytes, messages).back(), layout.pageSize);
+  } else if (kind == "blockinner") {
+    const std::vector<uint64_t> pages = MiddleMessageBlockPages(file, bytes, messages);
+    if (pages.size() < 3) throw ndb::FormatError("the block B-tree has no page between its root and its leaves");
+    Zero(copy, pages[1], layout.pageSize);
   } else if (kind == "blockroot") {
     Zero(copy, file.Header().blockTreeRoot.offset, layout.pageSize);
   } else {
@@ -165,7 +182,7 @@ void Damage(const std::string& kind, const ndb::NdbFile& file, const ndb::ByteSo
 
 int main(int argc, char** argv) {
   if (argc != 4) {
-    std::fprintf(stderr, "usage: %s data|table|head|flips|nodeleaf|nodespan|blockroot|leafcopy|entrycopy|firstleaf|otherleaves[,...] IN OUT\n", argv[0]);
+    std::fprintf(stderr, "usage: %s data|table|head|flips|nodeleaf|nodespan|blockroot|blockleaf|blockinner|leafcopy|entrycopy|firstleaf|otherleaves[,...] IN OUT\n", argv[0]);
     return 2;
   }
   std::string error;

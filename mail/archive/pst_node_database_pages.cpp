@@ -106,6 +106,19 @@ void PstArchive::ReadNodeDatabaseSlice(ndb::MessageRowReader& reader,
   }
 }
 
+bool PstArchive::DamageMetIsTheMessagesOwn(std::span<const ndb::NodeEntry* const> nodes,
+                                           const std::vector<SliceReading>& readings) const {
+  for (const SliceReading& reading : readings) {
+    if (reading.damaged.empty()) continue;
+    try {
+      return ndb::DamageIsTheMessagesOwn(*nodeDatabase, nodes, static_cast<size_t>(reading.damaged.front()));
+    } catch (const std::exception&) {
+      return false;
+    }
+  }
+  return false;
+}
+
 bool PstArchive::LoadNodeDatabasePage(GuardedPffCalls& calls, int32_t folderIndex, int32_t start,
                                       int32_t maximum, int32_t& next,
                                       std::vector<PstMessageInfo>& page, std::string& errorText) {
@@ -160,9 +173,9 @@ bool PstArchive::LoadNodeDatabasePage(GuardedPffCalls& calls, int32_t folderInde
   const bool nothingRead = std::none_of(page.begin() + static_cast<std::ptrdiff_t>(rowsBefore),
                                         page.begin() + static_cast<std::ptrdiff_t>(rowsBefore) + (reached - first),
                                         [](const PstMessageInfo& row) { return row.messageIndex >= 0; });
-  if (nothingRead) {
-    // Damage on every message of a page may be the file's (changed or cut since the open)
-    // rather than theirs: the library is asked for them as well, and says why it cannot read.
+  // Damage on every message of a page may be the file's (changed or cut since the open)
+  // rather than theirs: the library is asked for them as well, and says why it cannot read.
+  if (nothingRead && !DamageMetIsTheMessagesOwn(nodes, readings)) {
     for (SliceReading& reading : readings) {
       try {
         reading.unopenable.insert(reading.unopenable.end(), reading.damaged.begin(), reading.damaged.end());

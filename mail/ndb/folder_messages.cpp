@@ -38,12 +38,14 @@ std::span<const NodeEntry* const> FolderMessageIndex::MessagesOf(uint32_t folder
   return {first, last};
 }
 
-bool AnyMessageReadsFrom(const NdbFile& file, std::span<const NodeEntry* const> nodes, size_t from) {
+bool DamageIsTheMessagesOwn(const NdbFile& file, std::span<const NodeEntry* const> nodes, size_t from) {
   constexpr size_t kProbedPositions = 512;
   const size_t end = std::min(nodes.size(), from + kProbedPositions);
   for (size_t at = from; at < end; ++at) {
     try {
       static_cast<void>(MessageObject(file, *nodes[at]).RowFields());
+      return true;
+    } catch (const LostBlockPage&) {
       return true;
     } catch (const FormatError&) {
     } catch (const UnsupportedValue&) {

@@ -32,6 +32,11 @@ uint32_t TreePageChecksum(const uint8_t* page, const FormatLayout& layout);
 void ReadTreePage(const ByteSource& source, const FormatLayout& layout, const PageRef& ref,
                   uint8_t pageType, int expectedLevel, TreePage& page);
 
+// The offsets of the pages a descent from `root` to the leaf that lists, or would list, `key`
+// passes, the root first and that leaf last; raises FormatError as ReadTreePage does.
+std::vector<uint64_t> PagesOnTheWayTo(const ByteSource& source, const FormatLayout& layout, const PageRef& root,
+                                      uint8_t pageType, uint64_t key);
+
 // The offset of the leaf page below `root` that lists, or would list, `key`, found by a
 // descent; raises FormatError as ReadTreePage does.
 uint64_t LeafPageFor(const ByteSource& source, const FormatLayout& layout, const PageRef& root, uint8_t pageType,
