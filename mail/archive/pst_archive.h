@@ -370,10 +370,10 @@ class PstArchive {
     std::vector<int32_t> unopenable;
     std::vector<int32_t> damaged;
   };
-  // Whether the damage that slices met is their messages' own (ndb::DamageIsTheMessagesOwn),
-  // judged from the first damaged message.
-  bool DamageMetIsTheMessagesOwn(std::span<const ndb::NodeEntry* const> nodes,
-                                 const std::vector<SliceReading>& readings) const;
+  // Whether the first damaged message the slices met lost its blocks with a page of the block
+  // index (ndb::RowBlocksLost).
+  bool FirstDamageIsALostBlockPage(std::span<const ndb::NodeEntry* const> nodes,
+                                   const std::vector<SliceReading>& readings) const;
   // Passes a page's damaged messages to the folder's count of unreadable ones, each position
   // once: a page counts only when it goes on from the positions counted before it.
   static void CountDamaged(PstFolderInfo& folder, int32_t start, int32_t reached,

@@ -106,14 +106,11 @@ void PstArchive::ReadNodeDatabaseSlice(ndb::MessageRowReader& reader,
   }
 }
 
-bool PstArchive::DamageMetIsTheMessagesOwn(std::span<const ndb::NodeEntry* const> nodes,
-                                           const std::vector<SliceReading>& readings) const {
+bool PstArchive::FirstDamageIsALostBlockPage(std::span<const ndb::NodeEntry* const> nodes,
+                                             const std::vector<SliceReading>& readings) const {
   for (const SliceReading& reading : readings) {
-    if (reading.damaged.empty()) continue;
-    try {
-      return ndb::DamageIsTheMessagesOwn(*nodeDatabase, nodes, static_cast<size_t>(reading.damaged.front()));
-    } catch (const std::exception&) {
-      return false;
+    if (!reading.damaged.empty()) {
+      return ndb::RowBlocksLost(*nodeDatabase, *nodes[static_cast<size_t>(reading.damaged.front())]);
     }
   }
   return false;
@@ -175,7 +172,8 @@ bool PstArchive::LoadNodeDatabasePage(GuardedPffCalls& calls, int32_t folderInde
                                         [](const PstMessageInfo& row) { return row.messageIndex >= 0; });
   // Damage on every message of a page may be the file's (changed or cut since the open)
   // rather than theirs: the library is asked for them as well, and says why it cannot read.
-  if (nothingRead && !DamageMetIsTheMessagesOwn(nodes, readings)) {
+  // A lost page of the block index is the file's own damage, which the library's open refuses.
+  if (nothingRead && !FirstDamageIsALostBlockPage(nodes, readings)) {
     for (SliceReading& reading : readings) {
       try {
         reading.unopenable.insert(reading.unopenable.end(), reading.damaged.begin(), reading.damaged.end());

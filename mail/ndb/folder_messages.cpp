@@ -55,6 +55,18 @@ bool DamageIsTheMessagesOwn(const NdbFile& file, std::span<const NodeEntry* cons
   return false;
 }
 
+bool RowBlocksLost(const NdbFile& file, const NodeEntry& message) {
+  try {
+    static_cast<void>(MessageObject(file, message).RowFields());
+  } catch (const LostBlockPage&) {
+    return true;
+  } catch (const FormatError&) {
+  } catch (const UnsupportedValue&) {
+  } catch (const std::bad_alloc&) {
+  }
+  return false;
+}
+
 const FolderMessageIndex& NdbFile::MessagesByFolder() const {
   std::call_once(messagesByFolderOnce_, [this] { messagesByFolder_ = std::make_unique<FolderMessageIndex>(*this); });
   return *messagesByFolder_;

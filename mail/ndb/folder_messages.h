@@ -26,4 +26,8 @@ class FolderMessageIndex {
 // block B-tree. Otherwise it may be the file's (changed or cut since the open).
 bool DamageIsTheMessagesOwn(const NdbFile& file, std::span<const NodeEntry* const> nodes, size_t from);
 
+// Whether a message's row cannot be read because a lost page of the block B-tree listed its
+// blocks: damage of the file's own, which no reader gets past.
+bool RowBlocksLost(const NdbFile& file, const NodeEntry& message);
+
 }  // namespace ndb

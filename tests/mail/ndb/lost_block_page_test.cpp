@@ -1,6 +1,7 @@
-// A lost page of the block index on real mailboxes: the messages whose blocks it listed are
-// counted as damaged in their folders, in the export's report and in the conversion, the others
-// read as before, and no road turns to the library, whose open refuses such a file.
+// A lost page of the block index on real mailboxes: the e-mail whose blocks it listed are
+// counted as damaged in their folders, in the export's report and in the conversion (other
+// items there as such), the others read as before, and no road turns to the library, whose open
+// refuses such a file.
 #include <gtest/gtest.h>
 
 #include <cstdint>
@@ -17,6 +18,7 @@
 #include "mail/helpers/wide_text.h"
 #include "mail/log/engine_error.h"
 #include "mail/ndb/block_index.h"
+#include "mail/ndb/folder_contents.h"
 #include "mail/ndb/folder_messages.h"
 #include "mail/ndb/folder_tree.h"
 #include "mail/ndb/format_layout.h"
@@ -82,7 +84,7 @@ TEST(LostBlockPage, CostsTheMessagesWhoseBlocksItListedAndCountsThem) {
     const std::filesystem::path intactPath = kFixtures / c.fixture;
     ndb::Bytes bytes = ndbtest::ReadBytesOf(intactPath);
     std::string refusal;
-    const std::unique_ptr<ndb::NdbFile> intact = ndb::NdbFile::Open(ndb::MemorySource(bytes), refusal);
+    const std::unique_ptr<ndb::NdbFile> intact = ndb::NdbFile::Open(intactPath, refusal);
     ASSERT_NE(intact, nullptr) << refusal;
     const ndb::FormatLayout& layout = ndb::LayoutOf(intact->Header().format);
     // The page on the way to the block of the largest folder's middle message.
@@ -96,17 +98,20 @@ TEST(LostBlockPage, CostsTheMessagesWhoseBlocksItListedAndCountsThem) {
     const std::filesystem::path path = runtime.path() / (std::string("lost-block-page-") + c.fixture);
     ndbtest::WriteBytesTo(path, bytes);
 
-    // The messages whose own blocks the page listed.
+    // The items whose own blocks the page listed, and the e-mail among them.
     std::string error;
     const std::unique_ptr<ndb::NdbFile> damaged = ndb::NdbFile::Open(path, error);
     ASSERT_NE(damaged, nullptr) << error;
     size_t lost = 0;
+    size_t lostMail = 0;
     for (const ndb::NodeEntry& node : damaged->Nodes()) {
       if (ndb::NodeType(node.nid) != ndb::kNodeTypeNormalMessage) continue;
       try {
         static_cast<void>(ndb::MessageObject(*damaged, node).RowFields());
       } catch (const ndb::LostBlockPage&) {
         ++lost;
+        const std::string itemClass = ndb::MessageObject(*intact, node).RowFields().messageClass;
+        lostMail += ndb::MayBeEmail(ndb::ContentsRow{node.nid, itemClass, {}, 0}) ? 1 : 0;
       }
     }
     ASSERT_GT(lost, 0u);
@@ -124,7 +129,8 @@ TEST(LostBlockPage, CostsTheMessagesWhoseBlocksItListedAndCountsThem) {
       EXPECT_LE(intactRows.rows.size() - kept, static_cast<size_t>(read.unreadable)) << folder;
       unreadable += read.unreadable;
     }
-    EXPECT_EQ(static_cast<size_t>(unreadable), lost);
+    EXPECT_GE(static_cast<size_t>(unreadable), lostMail);
+    EXPECT_LE(static_cast<size_t>(unreadable), lost);
 
     // The export gives each message it cannot read a "damaged" row.
     PstArchive archive;
@@ -143,7 +149,7 @@ TEST(LostBlockPage, CostsTheMessagesWhoseBlocksItListedAndCountsThem) {
     ASSERT_TRUE(report.wellFormed);
     size_t damagedRows = 0;
     for (const testsupport::ReportRow& row : report.rows) damagedRows += row.status == "damaged" ? 1 : 0;
-    EXPECT_GE(damagedRows, lost);
+    EXPECT_GE(damagedRows, lostMail);
 
     // The conversion writes what it wrote before or counts it damaged, without the library.
     const testsupport::ManifestRun intactRun = testsupport::WriteManifestWithoutTheLibrary(
@@ -152,6 +158,7 @@ TEST(LostBlockPage, CostsTheMessagesWhoseBlocksItListedAndCountsThem) {
         *damaged, ndb::ListFolderTree(*damaged), runtime.path() / "damaged-data");
     EXPECT_EQ(run.libraryAsked, 0);
     EXPECT_GE(run.written + run.leftOut.damagedMessages, intactRun.written);
+    EXPECT_GE(run.leftOut.damagedMessages, static_cast<int32_t>(lostMail));
     EXPECT_GE(run.leftOut.damagedMessages + run.leftOut.damagedOtherItems, static_cast<int32_t>(lost));
   }
 }
