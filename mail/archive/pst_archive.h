@@ -254,6 +254,10 @@ class PstArchive {
  private:
   struct WalkState;
 
+  // The open of a file that exists, with the library loaded: over the node database, else
+  // through the library. False with the failing road's error text.
+  bool OpenLoadedFile(const std::filesystem::path& filePath, std::string& errorText);
+
   // Opens the library's file object: the signature test, the open (after reading the file
   // once on a lazy open) and the corruption flag. False with the open's error text.
   bool OpenLibraryFile(const std::filesystem::path& filePath, std::string& errorText,
