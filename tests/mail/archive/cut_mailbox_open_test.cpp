@@ -49,6 +49,7 @@ TEST(CutMailbox, AnOpenThatFailsSaysTheFileIsCutShort) {
     SCOPED_TRACE(c.name);
     CopyCutShort(intact, cut, c.size);
     const std::string size = std::to_string(c.size);
+    // The header names the file's size in its bytes 184 to 191.
     const std::string cause = c.size < 192 ? "it is cut short (" + size + " bytes, inside its header)"
                                            : "it is cut short (" + size + " bytes of the " + whole +
                                                  " its header names)";
