@@ -24,6 +24,9 @@
 //   nodeparent the page of the node B-tree above the middle leaf, zeroed (one between the root
 //             and the leaves when the tree has such pages)
 //   swapleaves the middle leaf and the leaf after it swapped
+//   blockleaf the leaf page of the block B-tree that lists the block of the folder's middle
+//             message, zeroed
+//   blockinner the page of the block B-tree below its root on the way to that leaf, zeroed
 // The copy is written beside OUT and renamed when complete.
 #include <algorithm>
 #include <cstdio>
@@ -104,6 +107,14 @@ std::vector<char> ReadAt(const ndb::ByteSource& bytes, uint64_t offset, size_t s
 std::vector<uint64_t> NodeLeafPages(const ndb::NdbFile& file, const ndb::ByteSource& bytes) {
   return ndb::LeafPagesInOrder(bytes, ndb::LayoutOf(file.Header().format), file.Header().nodeTreeRoot,
                                ndb::kPageTypeNodeTree);
+}
+
+// The pages of the block B-tree that the look-up of the middle one of `messages` passes, the
+// root first.
+std::vector<uint64_t> MiddleMessageBlockPages(const ndb::NdbFile& file, const ndb::ByteSource& bytes,
+                                              std::span<const ndb::NodeEntry* const> messages) {
+  return ndb::PagesOnTheWayTo(bytes, ndb::LayoutOf(file.Header().format), file.Header().blockTreeRoot,
+                              ndb::kPageTypeBlockTree, messages[messages.size() / 2]->dataBid);
 }
 
 // The leaf page of the node B-tree that lists the middle one of `messages`, and the entry of
@@ -202,6 +213,12 @@ void Damage(const std::string& kind, const ndb::NdbFile& file, const ndb::ByteSo
     const std::vector<char> middle = ReadAt(bytes, leaf, layout.pageSize);
     Write(copy, leaf, ReadAt(bytes, *std::next(at), layout.pageSize));
     Write(copy, *std::next(at), middle);
+  } else if (kind == "blockleaf") {
+    Zero(copy, MiddleMessageBlockPages(file, bytes, messages).back(), layout.pageSize);
+  } else if (kind == "blockinner") {
+    const std::vector<uint64_t> pages = MiddleMessageBlockPages(file, bytes, messages);
+    if (pages.size() < 3) throw ndb::FormatError("the block B-tree has no page between its root and its leaves");
+    Zero(copy, pages[1], layout.pageSize);
   } else if (kind == "blockroot") {
     Zero(copy, file.Header().blockTreeRoot.offset, layout.pageSize);
   } else {
@@ -215,7 +232,8 @@ int main(int argc, char** argv) {
   if (argc != 4) {
     std::fprintf(stderr,
                  "usage: %s data|table|head|flips|nodeleaf|nodespan|blockroot|leafcopy|entrycopy|firstleaf|"
-                 "otherleaves|evenleaves|parentkey|parentbid|leafcrc|nodeparent|swapleaves[,...] IN OUT\n",
+                 "otherleaves|evenleaves|parentkey|parentbid|leafcrc|nodeparent|swapleaves|blockleaf|"
+                 "blockinner[,...] IN OUT\n",
                  argv[0]);
     return 2;
   }

@@ -55,3 +55,11 @@ bool FileHeaderFailsChecksum(const fs::path& filePath) {
       ndb::ParseFileHeader(*bytes, sizeError ? bytes->size() : size, refusal);
   return header && header->checksumMismatch;
 }
+
+std::optional<std::string> CutShortFileCause(const fs::path& filePath) {
+  const std::optional<std::vector<uint8_t>> bytes = ReadFirstBytes(filePath, ndb::kHeaderBytes);
+  std::error_code sizeError;
+  const uintmax_t size = fs::file_size(filePath, sizeError);
+  if (!bytes || sizeError) return std::nullopt;
+  return ndb::CutShortCause(*bytes, size);
+}

@@ -23,3 +23,7 @@ std::optional<std::string> MailboxFileRefusal(const std::filesystem::path& fileP
 
 // Whether the file's header fails its checksum (false when it is no mailbox header at all).
 bool FileHeaderFailsChecksum(const std::filesystem::path& filePath);
+
+// Why the mailbox file is shorter than its header says ("it is cut short (...)",
+// ndb::CutShortCause); nullopt when it is not, or cannot be read.
+std::optional<std::string> CutShortFileCause(const std::filesystem::path& filePath);

@@ -70,7 +70,15 @@ bool PstArchive::Open(const fs::path& filePath, std::string& errorText, bool laz
   mailboxFileSize_ = existsError ? 0 : fileSize;
   fs::path libraryPath;
   if (!LoadLibpff(libraryPath, errorText)) return false;
+  if (OpenLoadedFile(filePath, errorText)) return true;
+  // Whichever road failed on it, a file shorter than its header names fails for that.
+  if (const std::optional<std::string> cut = CutShortFileCause(filePath)) {
+    errorText = "Cannot open the file: " + *cut + ".";
+  }
+  return false;
+}
 
+bool PstArchive::OpenLoadedFile(const fs::path& filePath, std::string& errorText) {
   std::string nodeDatabaseError;
   if (TreeFromNodeDatabaseServes() && OpenFromNodeDatabase(filePath, nodeDatabaseError)) return true;
   if (!nodeDatabaseError.empty()) {

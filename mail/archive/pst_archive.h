@@ -263,6 +263,10 @@ class PstArchive {
  private:
   struct WalkState;
 
+  // The open of a file that exists, with the library loaded: over the node database, else
+  // through the library. False with the failing road's error text.
+  bool OpenLoadedFile(const std::filesystem::path& filePath, std::string& errorText);
+
   // Opens the library's file object: the signature test, the open (after reading the file
   // once on a lazy open) and the corruption flag. False with the open's error text.
   bool OpenLibraryFile(const std::filesystem::path& filePath, std::string& errorText,
@@ -379,6 +383,10 @@ class PstArchive {
     std::vector<int32_t> unopenable;
     std::vector<int32_t> damaged;
   };
+  // Whether the first damaged message the slices met lost its blocks with a page of the block
+  // index (ndb::RowBlocksLost).
+  bool FirstDamageIsALostBlockPage(std::span<const ndb::NodeEntry* const> nodes,
+                                   const std::vector<SliceReading>& readings) const;
   // Passes a page's damaged messages to the folder's count of unreadable ones, each position
   // once: a page counts only when it goes on from the positions counted before it.
   static void CountDamaged(PstFolderInfo& folder, int32_t start, int32_t reached,

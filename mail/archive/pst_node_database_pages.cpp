@@ -106,6 +106,16 @@ void PstArchive::ReadNodeDatabaseSlice(ndb::MessageRowReader& reader,
   }
 }
 
+bool PstArchive::FirstDamageIsALostBlockPage(std::span<const ndb::NodeEntry* const> nodes,
+                                             const std::vector<SliceReading>& readings) const {
+  for (const SliceReading& reading : readings) {
+    if (!reading.damaged.empty()) {
+      return ndb::RowBlocksLost(*nodeDatabase, *nodes[static_cast<size_t>(reading.damaged.front())]);
+    }
+  }
+  return false;
+}
+
 bool PstArchive::LoadNodeDatabasePage(GuardedPffCalls& calls, int32_t folderIndex, int32_t start,
                                       int32_t maximum, int32_t& next,
                                       std::vector<PstMessageInfo>& page, std::string& errorText) {
@@ -160,9 +170,10 @@ bool PstArchive::LoadNodeDatabasePage(GuardedPffCalls& calls, int32_t folderInde
   const bool nothingRead = std::none_of(page.begin() + static_cast<std::ptrdiff_t>(rowsBefore),
                                         page.begin() + static_cast<std::ptrdiff_t>(rowsBefore) + (reached - first),
                                         [](const PstMessageInfo& row) { return row.messageIndex >= 0; });
-  if (nothingRead) {
-    // Damage on every message of a page may be the file's (changed or cut since the open)
-    // rather than theirs: the library is asked for them as well, and says why it cannot read.
+  // Damage on every message of a page may be the file's (changed or cut since the open)
+  // rather than theirs: the library is asked for them as well, and says why it cannot read.
+  // A lost page of the block index is the file's own damage, which the library's open refuses.
+  if (nothingRead && !FirstDamageIsALostBlockPage(nodes, readings)) {
     for (SliceReading& reading : readings) {
       try {
         reading.unopenable.insert(reading.unopenable.end(), reading.damaged.begin(), reading.damaged.end());

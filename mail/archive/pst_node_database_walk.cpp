@@ -113,8 +113,9 @@ bool PstArchive::WalkNodeDatabaseFolder(int32_t folderIndex, const PstMessageCal
   int32_t damagedMessages = 0;
   int32_t position = -1;
   bool walkedAll = true;
-  // Whether a message of the folder reads here, so that damage met is its messages' own.
-  std::optional<bool> folderReads;
+  // Whether damage met is the messages' own: a message of the folder reads here, or a page of
+  // the block index that listed their blocks is lost.
+  std::optional<bool> damageIsOwn;
   const std::span<const ndb::NodeEntry* const> nodes = FolderMessageNodes(folderIndex);
   // Read when the first message that cannot be read is met.
   std::optional<ndb::FolderContents> contents;
@@ -145,11 +146,11 @@ bool PstArchive::WalkNodeDatabaseFolder(int32_t folderIndex, const PstMessageCal
       fields = message->RowFields();
       return true;
     });
-    if (rowRead == Reading::kDone) folderReads = true;
-    if (rowRead == Reading::kDamaged && !folderReads)
-      folderReads = ndb::AnyMessageReadsFrom(*nodeDatabase, nodes, static_cast<size_t>(position));
+    if (rowRead == Reading::kDone) damageIsOwn = true;
+    if (rowRead == Reading::kDamaged && !damageIsOwn)
+      damageIsOwn = ndb::DamageIsTheMessagesOwn(*nodeDatabase, nodes, static_cast<size_t>(position));
     // Otherwise the library is asked for them as well, and says why it cannot read them.
-    if (rowRead == Reading::kDamaged && !*folderReads) rowRead = Reading::kLibrary;
+    if (rowRead == Reading::kDamaged && !*damageIsOwn) rowRead = Reading::kLibrary;
     if (rowRead == Reading::kDamaged) {
       // Its own row cannot be read: the callback sees what the contents table has of it.
       if (!handOverDamaged(DamagedRow(folderIndex, position, listedRow(node->nid)))) {

@@ -310,8 +310,9 @@ class ManifestWalk {
   // messages' folders are lost.
   void WalkNodeDatabaseMessages(std::span<const ndb::NodeEntry* const> nodes, std::uint32_t folderNid,
                                 const std::wstring& path) {
-    // Whether a message of the folder reads here, so that damage met is its messages' own.
-    std::optional<bool> folderReads;
+    // Whether damage met is the messages' own: a message of the folder reads here, or a page
+    // of the block index that listed their blocks is lost.
+    std::optional<bool> damageIsOwn;
     // Read when the first damaged message is met, for its class.
     std::optional<ndb::FolderContents> contents;
     std::int32_t position = -1;
@@ -322,14 +323,15 @@ class ManifestWalk {
       try {
         if (std::optional<ManifestMessage> message = ReadHere(*node, path, position)) Write(*message);
         readHere = true;
-        folderReads = true;
+        damageIsOwn = true;
       } catch (const ndb::FormatError&) {
-        if (!folderReads) {
-          folderReads = ndb::AnyMessageReadsFrom(*pass_.nodeDatabase, nodes, static_cast<std::size_t>(position));
+        if (!damageIsOwn) {
+          damageIsOwn = ndb::DamageIsTheMessagesOwn(*pass_.nodeDatabase, nodes, static_cast<std::size_t>(position));
         }
         // Damaged data cost the message alone: the library's open of a large folder takes
-        // minutes. When no message reads, the library is asked and says why it cannot.
-        if (*folderReads && !Skipped(path, position)) {
+        // minutes. When no message reads and no page of the block index is lost, the library is
+        // asked and says why it cannot.
+        if (*damageIsOwn && !Skipped(path, position)) {
           try {
             if (!contents) contents.emplace(*pass_.nodeDatabase, folderNid);
             const std::optional<ndb::ContentsRow> listed = contents->Find(node->nid);
@@ -338,7 +340,7 @@ class ManifestWalk {
             CountDamaged(std::string());
           }
         }
-        readHere = *folderReads;
+        readHere = *damageIsOwn;
       } catch (const ndb::UnsupportedValue&) {
       } catch (const std::bad_alloc&) {
       }

@@ -12,6 +12,7 @@
 #include <string>
 #include <system_error>
 
+#include "mail/archive/mailbox_file_check.h"
 #include "mail/collection/mail_tree.h"
 #include "mail/conversion/pst_writer_bridge.h"
 #include "mail/conversion/pst_writer_lookup.h"
@@ -217,6 +218,12 @@ bool Fail(std::string text) {
   return false;
 }
 
+// A source that cannot be opened: one shorter than its header names fails for that.
+bool FailOpening(const fs::path& source, std::string text) {
+  if (const std::optional<std::string> cut = CutShortFileCause(source)) text = "Cannot read the source: " + *cut + ".";
+  return Fail(std::move(text));
+}
+
 }  // namespace
 
 bool IsSameFile(const fs::path& a, const fs::path& b) {
@@ -247,7 +254,7 @@ bool ConvertOstToPst(const fs::path& source, const fs::path& output, const fs::p
   if (SignatureRejects(calls, source)) return Fail("Not a valid OST/PST file (bad signature).");
   std::string databaseError;
   const std::unique_ptr<ndb::NdbFile> nodeDatabase = OpenNodeDatabase(source, databaseError);
-  if (!databaseError.empty()) return Fail(std::move(databaseError));
+  if (!databaseError.empty()) return FailOpening(source, std::move(databaseError));
   const std::optional<std::vector<ndb::FolderSummary>> tree =
       nodeDatabase ? ListFolders(*nodeDatabase) : std::nullopt;
   if (const platform::FolderFault fault = platform::MakeFolder(output.has_parent_path() ? output.parent_path() : ".")) {
@@ -262,8 +269,10 @@ bool ConvertOstToPst(const fs::path& source, const fs::path& output, const fs::p
   LibpffItem* start = nullptr;
   if (!tree) {
     // The library finds no root folder the node database does not have.
-    if (nodeDatabase && !nodeDatabase->FindNode(ndb::kRootFolderNid)) return Fail(kNoRootText);
-    if (std::optional<std::string> failure = OpenMailbox(calls, mailbox, source)) return Fail(std::move(*failure));
+    if (nodeDatabase && !nodeDatabase->FindNode(ndb::kRootFolderNid)) return FailOpening(source, kNoRootText);
+    if (std::optional<std::string> failure = OpenMailbox(calls, mailbox, source)) {
+      return FailOpening(source, std::move(*failure));
+    }
     start = FindMailRoot(calls, mailbox.root(), &chosen);
   }
   Conversion run{calls,

@@ -3,6 +3,8 @@
 
 #include <algorithm>
 #include <functional>
+#include <span>
+#include <string>
 #include <thread>
 
 #include "mail/ndb/tree_page.h"
@@ -107,6 +109,21 @@ BlockIndex::Step BlockIndex::StepFrom(const Page& page, uint64_t bid, uint64_t l
   return StepDown(page.keys, page.children, page.level, bid, high);
 }
 
+void BlockIndex::ReadPageBelowRoot(const PageRef& ref, int expectedLevel, TreePage& raw) const {
+  try {
+    ReadTreePage(source_, layout_, ref, kPageTypeBlockTree, expectedLevel, raw);
+  } catch (const FormatError& error) {
+    // A page inside the file as it was opened that no longer reads: the file changed since.
+    const uint64_t size = source_.Size();
+    uint8_t last = 0;
+    if (ref.offset < size && layout_.pageSize <= size - ref.offset &&
+        !source_.ReadAt(ref.offset + layout_.pageSize - 1, std::span(&last, 1))) {
+      throw;
+    }
+    throw LostBlockPage(std::string("a page of the block B-tree is lost (") + error.what() + ")");
+  }
+}
+
 BlockIndex::Step BlockIndex::Visit(const PageRef& ref, int expectedLevel, uint64_t bid, uint64_t low,
                                    uint64_t high, LastLeaf& last) {
   Shard& shard = ShardOf(ref.offset);
@@ -118,7 +135,7 @@ BlockIndex::Step BlockIndex::Visit(const PageRef& ref, int expectedLevel, uint64
   }
   // Read outside the lock; threads that miss the same page read it side by side.
   TreePage raw;
-  ReadTreePage(source_, layout_, ref, kPageTypeBlockTree, expectedLevel, raw);
+  ReadPageBelowRoot(ref, expectedLevel, raw);
   const std::lock_guard<std::mutex> lock(shard.mutex);
   for (const Page& page : shard.pages) {
     if (page.used && page.offset == ref.offset) return StepFrom(page, bid, low, high, last);

@@ -21,6 +21,15 @@ namespace ndb {
 
 struct TreePage;
 
+// Raised by a look-up that passes a page of the block B-tree below its root which fails its
+// checks, or which its parent places outside the file: the blocks that page listed are lost to
+// every reader of the file. A page inside the file that no longer reads (the file changed since
+// its open) raises a plain FormatError.
+class LostBlockPage : public FormatError {
+ public:
+  using FormatError::FormatError;
+};
+
 class BlockIndex {
  public:
   // Bytes of pages, as stored, that the cache keeps decoded at most.
@@ -31,7 +40,7 @@ class BlockIndex {
   ~BlockIndex();
 
   // The entry of a block id (its lowest bit ignored), nullopt when the tree holds none.
-  // Raises FormatError on a damaged page.
+  // Raises FormatError on a damaged page, LostBlockPage when that page is read and refused.
   std::optional<BlockEntry> Find(uint64_t bid);
   // Every entry ordered by block id, read in one walk of the whole tree.
   const std::vector<BlockEntry>& All();
@@ -83,6 +92,8 @@ class BlockIndex {
   static Step StepDown(const std::vector<uint64_t>& keys, const std::vector<PageRef>& children,
                        int level, uint64_t bid, uint64_t high);
   static std::optional<BlockEntry> FindIn(const std::vector<BlockEntry>& entries, uint64_t bid);
+  // Reads the page at `ref` below the root into `raw`; raises LostBlockPage when it is lost.
+  void ReadPageBelowRoot(const PageRef& ref, int expectedLevel, TreePage& raw) const;
   Shard& ShardOf(uint64_t offset);
   LastLeaf& LastLeafOfThisThread();
 

@@ -52,6 +52,11 @@ const HeaderLayout* SignatureLayout(std::span<const uint8_t> bytes, std::string&
   return LayoutOf(static_cast<uint16_t>(LoadLe(&bytes[10], 2)), refusal);
 }
 
+bool HeaderChecksumsMatch(const uint8_t* base, const HeaderLayout& layout) {
+  return CrcMatches(base, kPartialCrcOffset, kPartialCrcBytes) &&
+         (layout.fullCrc == 0 || CrcMatches(base, layout.fullCrc, kFullCrcBytes));
+}
+
 }  // namespace
 
 bool HasMailboxMagic(std::span<const uint8_t> bytes) {
@@ -76,8 +81,7 @@ std::optional<FileHeader> ParseFileHeader(std::span<const uint8_t> bytes, uint64
     return std::nullopt;
   }
   header.encoding = static_cast<BlockEncoding>(crypt);
-  header.checksumMismatch = !CrcMatches(base, kPartialCrcOffset, kPartialCrcBytes) ||
-                            (layout->fullCrc != 0 && !CrcMatches(base, layout->fullCrc, kFullCrcBytes));
+  header.checksumMismatch = !HeaderChecksumsMatch(base, *layout);
   header.fileEnd = LoadLe(base + layout->fileEnd, width);
   header.nodeTreeRoot = {LoadLe(base + layout->nodeRootBid, width),
                          LoadLe(base + layout->nodeRootBid + width, width)};
@@ -90,6 +94,21 @@ std::optional<FileHeader> ParseFileHeader(std::span<const uint8_t> bytes, uint64
     }
   }
   return header;
+}
+
+std::optional<std::string> CutShortCause(std::span<const uint8_t> bytes, uint64_t fileSize) {
+  if (!HasMailboxMagic(bytes)) return std::nullopt;
+  const std::string size = std::to_string(fileSize);
+  const std::string insideHeader = "it is cut short (" + size + " bytes, inside its header)";
+  if (bytes.size() < kSignatureBytes) return insideHeader;
+  std::string refusal;
+  const HeaderLayout* layout = LayoutOf(static_cast<uint16_t>(LoadLe(&bytes[10], 2)), refusal);
+  if (!layout) return std::nullopt;
+  if (bytes.size() < layout->fileEnd + layout->width) return insideHeader;
+  const uint64_t fileEnd = LoadLe(bytes.data() + layout->fileEnd, layout->width);
+  if (bytes.size() >= layout->minimumSize && !HeaderChecksumsMatch(bytes.data(), *layout)) return std::nullopt;
+  if (fileSize >= fileEnd) return std::nullopt;
+  return "it is cut short (" + size + " bytes of the " + std::to_string(fileEnd) + " its header names)";
 }
 
 }  // namespace ndb

@@ -24,4 +24,10 @@ bool HasMailboxMagic(std::span<const uint8_t> bytes);
 std::optional<FileHeader> ParseFileHeader(std::span<const uint8_t> bytes, uint64_t fileSize,
                                           std::string& refusal);
 
+// Why a file whose first bytes (at most kHeaderBytes) are `bytes` is shorter than its header
+// says, when it is: "it is cut short (N bytes of the M its header names)", or "(N bytes,
+// inside its header)" when it ends before the size its header names. nullopt for a file that is
+// whole, is not a mailbox, or whose header fails its checksum (and so names no size to trust).
+std::optional<std::string> CutShortCause(std::span<const uint8_t> bytes, uint64_t fileSize);
+
 }  // namespace ndb

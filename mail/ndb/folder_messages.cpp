@@ -38,19 +38,37 @@ std::span<const NodeEntry* const> FolderMessageIndex::MessagesOf(uint32_t folder
   return {first, last};
 }
 
-bool AnyMessageReadsFrom(const NdbFile& file, std::span<const NodeEntry* const> nodes, size_t from) {
+namespace {
+
+// What reading a message's row meets.
+enum class RowProbe { kReads, kBlocksLost, kFails };
+
+RowProbe ProbeRow(const NdbFile& file, const NodeEntry& message) {
+  try {
+    static_cast<void>(MessageObject(file, message).RowFields());
+    return RowProbe::kReads;
+  } catch (const LostBlockPage&) {
+    return RowProbe::kBlocksLost;
+  } catch (const FormatError&) {
+  } catch (const UnsupportedValue&) {
+  } catch (const std::bad_alloc&) {
+  }
+  return RowProbe::kFails;
+}
+
+}  // namespace
+
+bool DamageIsTheMessagesOwn(const NdbFile& file, std::span<const NodeEntry* const> nodes, size_t from) {
   constexpr size_t kProbedPositions = 512;
   const size_t end = std::min(nodes.size(), from + kProbedPositions);
   for (size_t at = from; at < end; ++at) {
-    try {
-      static_cast<void>(MessageObject(file, *nodes[at]).RowFields());
-      return true;
-    } catch (const FormatError&) {
-    } catch (const UnsupportedValue&) {
-    } catch (const std::bad_alloc&) {
-    }
+    if (ProbeRow(file, *nodes[at]) != RowProbe::kFails) return true;
   }
   return false;
+}
+
+bool RowBlocksLost(const NdbFile& file, const NodeEntry& message) {
+  return ProbeRow(file, message) == RowProbe::kBlocksLost;
 }
 
 const FolderMessageIndex& NdbFile::MessagesByFolder() const {

@@ -21,8 +21,13 @@ class FolderMessageIndex {
   std::vector<const NodeEntry*> messages_;  // ordered by parent, then node id
 };
 
-// Whether one of the (at most 512) messages of `nodes` from `from` on reads its row: when none
-// does, damage met there may be the file's (changed or cut since the open) rather than theirs.
-bool AnyMessageReadsFrom(const NdbFile& file, std::span<const NodeEntry* const> nodes, size_t from);
+// Whether damage met at the message `from` of `nodes` is the messages' own: one of the (at most
+// 512) messages from there on reads its row, or one's blocks were listed on a lost page of the
+// block B-tree. Otherwise it may be the file's (changed or cut since the open).
+bool DamageIsTheMessagesOwn(const NdbFile& file, std::span<const NodeEntry* const> nodes, size_t from);
+
+// Whether a message's row cannot be read because a lost page of the block B-tree listed its
+// blocks: damage of the file's own, which no reader gets past.
+bool RowBlocksLost(const NdbFile& file, const NodeEntry& message);
 
 }  // namespace ndb

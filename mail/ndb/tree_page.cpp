@@ -48,14 +48,16 @@ void ReadTreePage(const ByteSource& source, const FormatLayout& layout, const Pa
   if (expectedLevel == 0 && !page.checksumHolds) throw FormatError("B-tree page fails its checksum");
 }
 
-uint64_t LeafPageFor(const ByteSource& source, const FormatLayout& layout, const PageRef& root, uint8_t pageType,
-                     uint64_t key, ParentEntryAt* parent) {
+std::vector<uint64_t> PagesOnTheWayTo(const ByteSource& source, const FormatLayout& layout, const PageRef& root,
+                                      uint8_t pageType, uint64_t key, ParentEntryAt* parent) {
+  std::vector<uint64_t> pages;
   TreePage page;
   PageRef at = root;
   int level = -1;
   for (unsigned depth = 0; depth <= kMaxTreeDepth; ++depth) {
     ReadTreePage(source, layout, at, pageType, level, page);
-    if (page.level == 0) return at.offset;
+    pages.push_back(at.offset);
+    if (page.level == 0) return pages;
     // The child whose key is the last at or below `key`, else the first.
     unsigned child = 0;
     while (child + 1 < page.count && LoadLe(page.Entry(child + 1), layout.width) <= key) ++child;
@@ -66,6 +68,11 @@ uint64_t LeafPageFor(const ByteSource& source, const FormatLayout& layout, const
     level = page.level - 1;
   }
   throw FormatError("B-tree too deep");
+}
+
+uint64_t LeafPageFor(const ByteSource& source, const FormatLayout& layout, const PageRef& root, uint8_t pageType,
+                     uint64_t key) {
+  return PagesOnTheWayTo(source, layout, root, pageType, key).back();
 }
 
 namespace {

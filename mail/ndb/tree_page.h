@@ -46,6 +46,12 @@ struct ParentEntryAt {
   uint64_t entry = 0;
 };
 
+// The offsets of the pages a descent from `root` to the leaf that lists, or would list, `key`
+// passes, the root first and that leaf last; raises FormatError as ReadTreePage does. `parent`,
+// when given, is set to the entry that leads to that leaf (left as it is when the root is the leaf).
+std::vector<uint64_t> PagesOnTheWayTo(const ByteSource& source, const FormatLayout& layout, const PageRef& root,
+                                      uint8_t pageType, uint64_t key, ParentEntryAt* parent = nullptr);
+
 // The offset of the leaf page below `root` that lists, or would list, `key`, found by a
 // descent; raises FormatError as ReadTreePage does. `parent`, when given, is set to the entry
 // that leads to it (left as it is when the root is the leaf).

@@ -282,7 +282,7 @@ TEST_F(OpenFailureTest, EveryFailureLeavesTheArchiveClosedWithItsText) {
       {scratch_.path() / "missing.pst", "PST file not found."},
       {Write("notes.pst", "These are plain notes, not a mailbox.\n"),
        "Not a valid PST/OST file (invalid format signature)."},
-      {Write("head.pst", head), "No root folder in PST."},
+      {Write("head.pst", head), "Cannot open the file: it is cut short (600 bytes of the 13984768 its header names)."},
       {Folder("folder.pst"), "PST path is not a file."},
       {Pipe("pipe.pst"), "PST path is not a file."},
   };
