@@ -71,8 +71,8 @@ std::vector<uint64_t> PagesOnTheWayTo(const ByteSource& source, const FormatLayo
 }
 
 uint64_t LeafPageFor(const ByteSource& source, const FormatLayout& layout, const PageRef& root, uint8_t pageType,
-                     uint64_t key) {
-  return PagesOnTheWayTo(source, layout, root, pageType, key).back();
+                     uint64_t key, ParentEntryAt* parent) {
+  return PagesOnTheWayTo(source, layout, root, pageType, key, parent).back();
 }
 
 namespace {
