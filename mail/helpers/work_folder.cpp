@@ -1,8 +1,5 @@
 #include "mail/helpers/work_folder.h"
 
-#include <unistd.h>
-
-#include <charconv>
 #include <string>
 #include <string_view>
 #include <system_error>
@@ -21,20 +18,16 @@ fs::path WorkFoldersRoot() {
   return privateFolder.empty() ? fs::path() : privateFolder / "Quillfen";
 }
 
-// The process id a work folder's name gives; 0 for any other name.
-pid_t OwnerOf(std::string_view name) {
-  pid_t pid = 0;
-  const char* end = name.data() + name.size();
-  const auto [stop, error] = std::from_chars(name.data(), end, pid);
-  return error == std::errc() && stop == end && pid > 0 ? pid : 0;
-}
+// The owner a work folder's name gives, "<pid>-<start time>" or the older "<pid>"; pid 0 for
+// any other name.
+platform::ProcessOwner OwnerOf(std::string_view name) { return platform::OwnerOfTag(name); }
 
 }  // namespace
 
 fs::path GetWorkTempFolder() {
   const fs::path root = WorkFoldersRoot();
   if (root.empty()) return {};
-  fs::path folder = root / std::to_string(::getpid()) / "";
+  fs::path folder = root / platform::OwnProcessTag() / "";
   std::error_code error;
   fs::create_directories(folder, error);
   return folder;
