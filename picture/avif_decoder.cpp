@@ -72,7 +72,9 @@ bool LoadAvifImage(const std::filesystem::path& source, CxImage& image, bool, co
   }
   WriteRawLog("LoadAvifImage '%s': %s; trying libheif", source.c_str(), error.c_str());
   if (heif2image(source, image, false, cancel)) return true;
-  // A file cut or damaged for avifdec is refused with that reason alone.
-  image.SetLastError(imagekit::SaysTruncatedOrDamaged(error) ? error : error + "; libheif: " + image.GetLastError());
+  // A file that either decoder finds cut or damaged (the other refusing it too) is refused
+  // with that reason alone; the decoders' own words went to the log.
+  const bool damaged = imagekit::SaysTruncatedOrDamaged(error) || imagekit::SaysTruncatedOrDamaged(image.GetLastError());
+  image.SetLastError(damaged ? imagekit::TruncatedOrDamaged("AVIF") : error + "; libheif: " + image.GetLastError());
   return false;
 }

@@ -16,6 +16,7 @@ std::filesystem::path DecodeAvif(const std::filesystem::path& source, const pict
 
 // Loads an AVIF file into the image (the thumbnail flag changes nothing), through avifdec
 // and, when avifdec refuses the file, through libheif's helper; false with the image emptied and
-// its last error (both decoders' reasons) set when neither does. Setting *cancel stops them.
+// its last error set when neither does: "AVIF: the file is truncated or damaged" when either
+// found it so, both decoders' reasons otherwise. Setting *cancel stops them.
 bool LoadAvifImage(const std::filesystem::path& source, CxImage& image, bool thumbnail,
                    const std::atomic<bool>* cancel = nullptr);

@@ -5,7 +5,6 @@
 #include <unistd.h>
 
 #include <cerrno>
-#include <charconv>
 #include <cstdlib>
 #include <cstring>
 #include <string_view>
@@ -21,13 +20,13 @@ namespace {
 
 constexpr std::string_view kFolderPrefix = "pictures-";
 
-// The process id in a work folder's name, "pictures-<pid>-XXXXXX"; 0 for any other name.
-pid_t OwnerOf(std::string_view name) {
-  if (name.substr(0, kFolderPrefix.size()) != kFolderPrefix) return 0;
+// The owner a work folder's name gives, "pictures-<pid>-<start time>-XXXXXX" or the older
+// "pictures-<pid>-XXXXXX"; pid 0 for any other name.
+platform::ProcessOwner OwnerOf(std::string_view name) {
+  if (name.substr(0, kFolderPrefix.size()) != kFolderPrefix) return {};
   name.remove_prefix(kFolderPrefix.size());
-  pid_t pid = 0;
-  const auto [stop, error] = std::from_chars(name.data(), name.data() + name.size(), pid);
-  return error == std::errc() && stop != name.data() + name.size() && *stop == '-' && pid > 0 ? pid : 0;
+  const std::size_t unique = name.rfind('-');
+  return unique == std::string_view::npos ? platform::ProcessOwner{} : platform::OwnerOfTag(name.substr(0, unique));
 }
 
 std::string SystemError(const std::string& what) { return what + ": " + std::strerror(errno); }
@@ -57,7 +56,7 @@ PictureWorkFolder::PictureWorkFolder() {
     error_ = "no private temporary folder: " + code.message();
     return;
   }
-  std::string pattern = (root / (std::string(kFolderPrefix) + std::to_string(::getpid()) + "-XXXXXX")).string();
+  std::string pattern = (root / (std::string(kFolderPrefix) + platform::OwnProcessTag() + "-XXXXXX")).string();
   // mkdtemp makes the folder with mode 0700 under a name nobody else holds.
   if (::mkdtemp(pattern.data()) == nullptr) {
     error_ = SystemError("cannot make a work folder in " + root.string());

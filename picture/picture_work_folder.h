@@ -9,7 +9,8 @@
 
 namespace picture {
 
-// A fresh folder "pictures-<pid>-XXXXXX" (mode 0700) in the private temporary folder; the
+// A fresh folder "pictures-<pid>-<process start time>-XXXXXX" (mode 0700) in the private
+// temporary folder (platform::OwnProcessTag names the process); the
 // outside converters run in it and see only bare file names.
 class PictureWorkFolder {
  public:

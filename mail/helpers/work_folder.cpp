@@ -1,8 +1,5 @@
 #include "mail/helpers/work_folder.h"
 
-#include <unistd.h>
-
-#include <charconv>
 #include <string>
 #include <string_view>
 #include <system_error>
@@ -21,13 +18,9 @@ fs::path WorkFoldersRoot(std::error_code& error) {
   return privateFolder.empty() ? fs::path() : privateFolder / "Quillfen";
 }
 
-// The process id a work folder's name gives; 0 for any other name.
-pid_t OwnerOf(std::string_view name) {
-  pid_t pid = 0;
-  const char* end = name.data() + name.size();
-  const auto [stop, error] = std::from_chars(name.data(), end, pid);
-  return error == std::errc() && stop == end && pid > 0 ? pid : 0;
-}
+// The owner a work folder's name gives, "<pid>-<start time>" or the older "<pid>"; pid 0 for
+// any other name.
+platform::ProcessOwner OwnerOf(std::string_view name) { return platform::OwnerOfTag(name); }
 
 }  // namespace
 
@@ -38,7 +31,7 @@ fs::path GetWorkTempFolder(platform::FolderFault& fault) {
     fault = {platform::PrivateTempFolderPath(), error ? error : std::make_error_code(std::errc::permission_denied)};
     return {};
   }
-  fs::path folder = root / std::to_string(::getpid()) / "";
+  fs::path folder = root / platform::OwnProcessTag() / "";
   fault = platform::MakeFolder(folder);
   return fault ? fs::path() : folder;
 }

@@ -57,18 +57,28 @@ Bytes WithoutLast(Bytes bytes, std::size_t count) {
   return bytes;
 }
 
-// The bytes before the last scan's start-of-scan marker.
-Bytes BeforeLastScan(const Bytes& bytes) {
-  std::size_t last = 0;
+// Where each start-of-scan marker begins.
+std::vector<std::size_t> ScanStarts(const Bytes& bytes) {
+  std::vector<std::size_t> starts;
   for (std::size_t i = 0; i + 1 < bytes.size(); ++i) {
-    if (bytes[i] == 0xFF && bytes[i + 1] == 0xDA) last = i;
+    if (bytes[i] == 0xFF && bytes[i + 1] == 0xDA) starts.push_back(i);
   }
-  return Bytes(bytes.begin(), bytes.begin() + static_cast<std::ptrdiff_t>(last));
+  return starts;
 }
 
-JpegFixture Progressive() {
+// The bytes before scan `index` (0 the first; past the last, all of them) starts.
+Bytes BeforeScan(const Bytes& bytes, std::size_t index) {
+  const std::vector<std::size_t> starts = ScanStarts(bytes);
+  const std::size_t end = index < starts.size() ? starts[index] : bytes.size();
+  return Bytes(bytes.begin(), bytes.begin() + static_cast<std::ptrdiff_t>(end));
+}
+
+Bytes BeforeLastScan(const Bytes& bytes) { return BeforeScan(bytes, ScanStarts(bytes).size() - 1); }
+
+JpegFixture Progressive(bool scanPerComponent = false) {
   JpegFixture fixture{203, 97, 3, 2, 2, 90};
   fixture.progressive = true;
+  fixture.scanPerComponent = scanPerComponent;
   return fixture;
 }
 
@@ -101,10 +111,17 @@ TEST(JpegEndMarker, AFileCutBeforeItIsRefusedOnEveryRoad) {
   const Bytes baseline = EncodeJpeg({203, 97, 3, 2, 2, 90});
   JpegFixture arithmetic{203, 97, 3, 2, 2, 90};
   arithmetic.arithmetic = true;
+  JpegFixture scanPerComponent{203, 97, 3, 2, 2, 90};
+  scanPerComponent.scanPerComponent = true;
   const NamedFile files[] = {
       {"the last byte of picture data gone too", WithoutLast(baseline, 3)},
       {"cut inside its scan", WithoutLast(baseline, baseline.size() / 3)},
       {"progressive, cut before its last scan", BeforeLastScan(EncodeJpeg(Progressive()))},
+      // Each scan whole, but not the picture: the first scan holds the first component alone,
+      // and the first two scans of the progressive file complete that component alone.
+      {"a scan per component, cut after its first scan", BeforeScan(EncodeJpeg(scanPerComponent), 1)},
+      {"progressive, a scan per component, cut after the first component's",
+       BeforeScan(EncodeJpeg(Progressive(true)), 2)},
       // Arithmetic decoding reads zeros past the data's end without a warning: a file
       // without its marker cannot be told from one cut.
       {"arithmetic-coded, only the marker missing", WithoutLast(EncodeJpeg(arithmetic), 2)},

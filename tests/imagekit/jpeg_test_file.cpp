@@ -39,6 +39,19 @@ std::vector<std::uint8_t> EncodeJpeg(const JpegFixture& f) {
   encoder.optimize_coding = f.optimise;
   encoder.arith_code = f.arithmetic;
   if (f.progressive) jpeg_simple_progression(&encoder);
+  std::vector<jpeg_scan_info> scans;
+  for (int c = 0; f.scanPerComponent && c < encoder.num_components; ++c) {
+    if (f.progressive) {
+      scans.push_back(jpeg_scan_info{1, {c}, 0, 0, 0, 0});
+      scans.push_back(jpeg_scan_info{1, {c}, 1, DCTSIZE2 - 1, 0, 0});
+    } else {
+      scans.push_back(jpeg_scan_info{1, {c}, 0, DCTSIZE2 - 1, 0, 0});
+    }
+  }
+  if (!scans.empty()) {
+    encoder.scan_info = scans.data();
+    encoder.num_scans = static_cast<int>(scans.size());
+  }
   jpeg_start_compress(&encoder, TRUE);
   std::vector<std::uint8_t> row(std::size_t{f.width} * f.components);
   while (encoder.next_scanline < f.height) {

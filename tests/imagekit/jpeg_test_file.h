@@ -19,6 +19,9 @@ struct JpegFixture {
   bool arithmetic = false;
   bool rgb = false;              // three components stored as RGB (Adobe transform 0)
   bool tiles = false;            // one colour per 16 x 16 tile instead of busy pixels
+  // A scan for each component in turn (progressive: its DC scan, then its AC scan) instead of
+  // scans holding every component.
+  bool scanPerComponent = false;
 };
 
 // The fixture's picture (busy pixels, or flat tiles) as libjpeg writes it.

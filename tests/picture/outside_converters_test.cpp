@@ -5,6 +5,7 @@
 #include <algorithm>
 #include <fstream>
 #include <functional>
+#include <string_view>
 
 #include "imagekit/cut_file.h"
 #include "imagekit/file_bytes.h"
@@ -278,6 +279,37 @@ TEST_F(OutsideConverters, ACutFileIsRefusedAsTruncatedOrDamaged) {
         EXPECT_FALSE(picture::LoadPictureFile(In(picture.file), ImageTypeOfFile(In(picture.file)), image, quick));
         EXPECT_EQ(image.GetLastError(), imagekit::TruncatedOrDamaged(picture.format)) << quick;
       }
+    }
+  }
+  EXPECT_EQ(WorkFilesLeft(), std::vector<fs::path>());
+}
+
+// An AVIF with a broken box: avifdec finds its boxes broken ("BMFF parsing failed", "No AV1
+// items found"), libheif finds the input invalid, and the file is refused in one voice.
+TEST_F(OutsideConverters, AnAvifBothDecodersFindBrokenIsRefusedAsTruncatedOrDamaged) {
+  std::string log;
+  ASSERT_TRUE(RunEncoder("avifenc", {In("alpha.png").string(), In("made.avif").string()}, In("made.avif"), log)) << log;
+  std::vector<std::uint8_t> avif;
+  ASSERT_TRUE(imagekit::ReadFileBytes(In("made.avif"), avif, log)) << log;
+  const auto renamed = [&avif](std::string_view from, std::string_view to) {
+    std::vector<std::uint8_t> bytes = avif;
+    const auto at = std::search(bytes.begin(), bytes.end(), from.begin(), from.end());
+    EXPECT_NE(at, bytes.end()) << from;
+    if (at != bytes.end()) std::copy(to.begin(), to.end(), at);
+    return bytes;
+  };
+  const std::pair<const char*, std::vector<std::uint8_t>> damaged[] = {
+      {"a handler for no pictures", renamed("pict", "pixt")},
+      {"its property container renamed", renamed("ipco", "ipcx")},
+      {"its item locations renamed", renamed("iloc", "ilox")},
+  };
+  for (const auto& [what, bytes] : damaged) {
+    ASSERT_TRUE(imagekit::WriteFileBytes(In("damaged.avif"), bytes, log)) << log;
+    for (const bool quick : {false, true}) {
+      SCOPED_TRACE(std::string(what) + (quick ? ", quick" : ""));
+      CxImage image;
+      EXPECT_FALSE(picture::LoadPictureFile(In("damaged.avif"), picture::kFormatAvif, image, quick));
+      EXPECT_EQ(image.GetLastError(), imagekit::TruncatedOrDamaged("AVIF"));
     }
   }
   EXPECT_EQ(WorkFilesLeft(), std::vector<fs::path>());

@@ -8,6 +8,8 @@
 #include <unistd.h>
 
 #include <fstream>
+#include <string>
+#include <utility>
 
 #include "platform/aside_file.h"
 #include "tests/support/child_process.h"
@@ -16,12 +18,8 @@
 namespace {
 namespace fs = std::filesystem;
 
-pid_t OwnerOfTestFolder(std::string_view name) {
-  if (!name.starts_with("w-")) return 0;
-  name.remove_prefix(2);
-  pid_t pid = 0;
-  for (const char c : name) pid = pid * 10 + (c - '0');
-  return pid;
+platform::ProcessOwner OwnerOfTestFolder(std::string_view name) {
+  return name.starts_with("w-") ? platform::OwnerOfTag(name.substr(2)) : platform::ProcessOwner{};
 }
 
 TEST(ProcessLiveness, RunningProcessesRunZombiesAndReapedOnesDoNot) {
@@ -60,6 +58,39 @@ TEST(ProcessLiveness, WhatAZombieLeftGoesAndWhatRunningProcessesHoldStays) {
   EXPECT_TRUE(fs::exists(scratch.path() / (".out.pst.tmp-" + runningId + "-0")));
   EXPECT_TRUE(fs::exists(scratch.path() / ("w-" + std::to_string(::getpid()))));
   EXPECT_TRUE(fs::exists(scratch.path() / "other"));
+}
+
+TEST(ProcessLiveness, TagsNameTheProcessIdAndStartTime) {
+  const std::uint64_t started = platform::ProcessStartTime(::getpid());
+  ASSERT_GT(started, 0u);
+  EXPECT_GE(started, platform::ProcessStartTime(::getppid()));
+  EXPECT_EQ(platform::OwnProcessTag(), std::to_string(::getpid()) + "-" + std::to_string(started));
+  const std::pair<const char*, platform::ProcessOwner> tags[] = {
+      {"123-456", {123, 456}}, {"123", {123, 0}}, {"123-", {}},    {"-5", {}},     {"12ab", {}},
+      {"123-45-6", {}},        {"0", {}},         {"123-0", {}},   {"123-+4", {}}, {"", {}},
+  };
+  for (const auto& [tag, owner] : tags) {
+    const platform::ProcessOwner read = platform::OwnerOfTag(tag);
+    EXPECT_TRUE(read.pid == owner.pid && read.startTime == owner.startTime) << tag;
+  }
+}
+
+// A process that took the id of a killed run does not keep that run's folder: the folder
+// names its owner's start time too. Names with the id alone go by the id, as before.
+TEST(ProcessLiveness, AFolderWhoseProcessIdAnotherProcessTookGoes) {
+  testsupport::ScratchFolder scratch;
+  const std::string running = std::to_string(::getppid());
+  const std::uint64_t started = platform::ProcessStartTime(::getppid());
+  ASSERT_GT(started, 0u);
+  const std::string reused = "w-" + running + "-" + std::to_string(started + 1);
+  const std::string owned = "w-" + running + "-" + std::to_string(started);
+  const std::string idAlone = "w-" + running;
+  const std::string own = "w-" + platform::OwnProcessTag();
+  for (const std::string& name : {reused, owned, idAlone, own}) fs::create_directories(scratch.path() / name / "inner");
+
+  EXPECT_EQ(platform::RemoveFoldersOfEndedProcesses(scratch.path(), OwnerOfTestFolder), 1u);
+  EXPECT_FALSE(fs::exists(scratch.path() / reused));
+  for (const std::string& name : {owned, idAlone, own}) EXPECT_TRUE(fs::exists(scratch.path() / name / "inner")) << name;
 }
 
 }  // namespace

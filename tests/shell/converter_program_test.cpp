@@ -10,6 +10,7 @@
 #include <thread>
 
 #include "imagekit/file_bytes.h"
+#include "platform/process_liveness.h"
 #include "platform/process_runner.h"
 #include "tests/imagekit/dng_test_file.h"
 #include "tests/imagekit/test_pictures.h"
@@ -497,6 +498,10 @@ TEST_F(ConverterProgram, AKilledConversionsWorkFolderGoesAtTheNextStart) {
   const std::string running = "pictures-" + std::to_string(::getpid()) + "-Xy12Ab";
   fs::create_directories(runtime_ / running);
   fs::create_directories(runtime_ / "pictures-other");
+  // A killed run's folder whose process id this test's process took: another start time.
+  const std::uint64_t ownStart = platform::ProcessStartTime(::getpid());
+  const std::string idTaken = std::to_string(::getpid()) + "-" + std::to_string(ownStart + 1);
+  fs::create_directories(runtime_ / ("pictures-" + idTaken + "-Ab12Xy"));
 
   const fs::path png = scratch_.path() / "halves.png";
   picture_test::WritePng(picture_test::TwoHalves(8, 6), png);

@@ -16,6 +16,7 @@ struct TiffPage {
   std::uint16_t bitsPerSample = 1, samplesPerPixel = 1, photometric = PHOTOMETRIC_MINISWHITE;
   std::uint16_t planar = PLANARCONFIG_CONTIG, extraCount = 0, compression = COMPRESSION_NONE;
   bool tiled = false, alpha = false;
+  bool associatedAlpha = false;  // the colour samples are stored multiplied by the alpha
 };
 
 // How the reading of a page's pixels ended: read, refused before any pixel data was decoded
@@ -31,8 +32,10 @@ TiffPage ReadPage(TIFF* tiff) {
   TIFFGetFieldDefaulted(tiff, TIFFTAG_PLANARCONFIG, &page.planar);
   TIFFGetField(tiff, TIFFTAG_PHOTOMETRIC, &page.photometric);
   std::uint16_t* extraKinds = nullptr;
-  if (TIFFGetField(tiff, TIFFTAG_EXTRASAMPLES, &page.extraCount, &extraKinds) && page.extraCount > 0)
+  if (TIFFGetField(tiff, TIFFTAG_EXTRASAMPLES, &page.extraCount, &extraKinds) && page.extraCount > 0) {
     page.alpha = extraKinds[0] == EXTRASAMPLE_UNASSALPHA || extraKinds[0] == EXTRASAMPLE_ASSOCALPHA;
+    page.associatedAlpha = extraKinds[0] == EXTRASAMPLE_ASSOCALPHA;
+  }
   page.tiled = TIFFIsTiled(tiff) != 0;
   TIFFGetFieldDefaulted(tiff, TIFFTAG_COMPRESSION, &page.compression);
   if (page.compression == COMPRESSION_JPEG && page.photometric == PHOTOMETRIC_YCBCR) {
@@ -57,6 +60,22 @@ bool IsDirectLayout(const TiffPage& page) {
 }
 
 std::uint8_t To8(std::uint16_t sample) { return static_cast<std::uint8_t>((sample + 128u) / 257u); }
+
+// Divides the colour samples of a picture read premultiplied by their alpha, to the nearest
+// value; fully transparent pixels keep theirs.
+void DivideOutAlpha(CxImage& image) {
+  const std::size_t channels = image.GetBpp() / 8;
+  for (std::uint32_t y = 0; y < image.GetHeight(); ++y) {
+    std::uint8_t* colours = image.GetRow(y);
+    const std::uint8_t* alpha = image.GetAlphaRow(y);
+    for (std::uint32_t x = 0; x < image.GetWidth(); ++x) {
+      const unsigned a = alpha[x];
+      if (a == 0 || a == 255) continue;
+      for (std::uint8_t* sample = colours + x * channels; sample != colours + (x + 1) * channels; ++sample)
+        *sample = static_cast<std::uint8_t>(std::min(255u, (*sample * 255u + a / 2) / a));
+    }
+  }
+}
 
 void SetColourMap(TIFF* tiff, CxImage& image) {
   std::uint16_t *red = nullptr, *green = nullptr, *blue = nullptr;
@@ -151,9 +170,12 @@ std::uint32_t BandRows(TIFF* tiff, const TiffPage& page) {
 }
 
 // Everything else through libtiff's RGBA conversion, a band of rows at a time; it stops at
-// the first strip or tile it cannot decode instead of leaving it blank.
+// the first strip or tile it cannot decode instead of leaving it blank. `premultiplied`
+// tells whether the colours come multiplied by alpha: as the file stores them for associated
+// alpha, and for unassociated RGB samples, which the conversion multiplies itself (through its
+// UaToAa table); it keeps grey samples with unassociated alpha as they are.
 PixelReading ReadConverted(TIFF* tiff, const TiffPage& page, CxImage& image, std::vector<std::uint32_t>& band,
-                           std::string& error) {
+                           bool& premultiplied, std::string& error) {
   char message[1024] = "";
   TIFFRGBAImage rgba{};
   if (!TIFFRGBAImageOK(tiff, message) || !TIFFRGBAImageBegin(&rgba, tiff, 1, message)) {
@@ -185,6 +207,7 @@ PixelReading ReadConverted(TIFF* tiff, const TiffPage& page, CxImage& image, std
       }
     }
   }
+  premultiplied = rgba.alpha == EXTRASAMPLE_ASSOCALPHA || rgba.UaToAa != nullptr;
   TIFFRGBAImageEnd(&rgba);
   return ok ? PixelReading::kRead : PixelReading::kUndecodable;
 }
@@ -241,8 +264,9 @@ bool DecodeTiff(ByteSpan data, const DecodeRequest& request, CxImage& image, std
   }
   std::vector<std::uint8_t> line;
   std::vector<std::uint32_t> band;
+  bool premultiplied = page.associatedAlpha;
   const PixelReading reading = IsDirectLayout(page) ? ReadDirect(tiff.get(), page, image, line)
-                                                    : ReadConverted(tiff.get(), page, image, band, error);
+                                                    : ReadConverted(tiff.get(), page, image, band, premultiplied, error);
   if (reading != PixelReading::kRead) {
     const bool undecodable = reading == PixelReading::kUndecodable && TIFFIsCODECConfigured(page.compression);
     error = TiffReadError(memory, !memory.error.empty() ? memory.error : !error.empty() ? error : image.GetLastError(),
@@ -250,6 +274,7 @@ bool DecodeTiff(ByteSpan data, const DecodeRequest& request, CxImage& image, std
     image.Destroy();
     return false;
   }
+  if (page.alpha && premultiplied) DivideOutAlpha(image);
   ReadResolution(tiff.get(), image);
   image.SetNumFrames(pages);
   return true;

@@ -16,6 +16,7 @@
 #include "mail/conversion/ost_to_pst.h"
 #include "mail/helpers/work_folder.h"
 #include "platform/aside_file.h"
+#include "platform/process_liveness.h"
 #include "tests/mail/support/scratch_runtime_folder.h"
 
 namespace {
@@ -87,7 +88,11 @@ TEST(OstToPstKilled, TheWriterEndsAndTheNextStartDeletesTheWorkFolder) {
   ::prctl(PR_SET_CHILD_SUBREAPER, 0);
   EXPECT_TRUE(WIFSIGNALED(status) && WTERMSIG(status) == SIGKILL) << "the writer outlived the killed conversion";
 
-  const fs::path leftovers = runtime.PrivateFolder() / "Quillfen" / std::to_string(run.converter);
+  fs::path leftovers;
+  for (const auto& entry : fs::directory_iterator(runtime.PrivateFolder() / "Quillfen")) {
+    if (platform::OwnerOfTag(entry.path().filename().native()).pid == run.converter) leftovers = entry.path();
+  }
+  ASSERT_FALSE(leftovers.empty()) << "no work folder of the killed conversion";
   EXPECT_TRUE(fs::exists(leftovers / "tarnwell" / "manifest.json"));
   EXPECT_GE(RemoveWorkFoldersOfEndedProcesses(), 1u);
   EXPECT_FALSE(fs::exists(leftovers));

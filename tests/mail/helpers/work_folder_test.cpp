@@ -8,6 +8,7 @@
 
 #include <gtest/gtest.h>
 
+#include "platform/process_liveness.h"
 #include "platform/user_folders.h"
 #include "tests/mail/support/scratch_runtime_folder.h"
 #include "tests/support/scoped_environment.h"
@@ -29,7 +30,8 @@ TEST(WorkFolder, SameFolderEveryCallBelowThePrivateFolder) {
   platform::FolderFault fault;
   const fs::path first = GetWorkTempFolder(fault);
   EXPECT_FALSE(fault);
-  EXPECT_EQ(first, privateFolder / "Quillfen" / std::to_string(::getpid()) / "");
+  const std::string tag = std::to_string(::getpid()) + "-" + std::to_string(platform::ProcessStartTime(::getpid()));
+  EXPECT_EQ(first, privateFolder / "Quillfen" / tag / "");
   EXPECT_EQ(first.native().back(), '/');
   EXPECT_TRUE(fs::is_directory(first));
   EXPECT_EQ(GetWorkTempFolder(fault), first);
@@ -88,14 +90,19 @@ TEST(WorkFolder, WorkFoldersOfEndedProcessesGoOthersStay) {
   fs::create_directories(outside);
   fs::create_symlink(outside, ended / "job_1" / "link");
   const fs::path running = root / std::to_string(::getppid());
+  // A killed run's folder whose process id a process started later took.
+  const fs::path idTaken =
+      root / (std::to_string(::getppid()) + "-" + std::to_string(platform::ProcessStartTime(::getppid()) + 1));
+  fs::create_directories(idTaken / "job_1");
   const fs::path notAProcess = root / "12ab";
   const fs::path linkNamedByAnEndedProcess = root / std::to_string(EndedProcessId());
   fs::create_directories(running);
   fs::create_directories(notAProcess);
   fs::create_directory_symlink(outside, linkNamedByAnEndedProcess);
 
-  EXPECT_EQ(RemoveWorkFoldersOfEndedProcesses(), 1u);
+  EXPECT_EQ(RemoveWorkFoldersOfEndedProcesses(), 2u);
   EXPECT_FALSE(fs::exists(ended));
+  EXPECT_FALSE(fs::exists(idTaken));
   EXPECT_TRUE(fs::is_directory(own));
   EXPECT_TRUE(fs::is_directory(running));
   EXPECT_TRUE(fs::is_directory(notAProcess));
