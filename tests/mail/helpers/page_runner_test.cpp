@@ -1,9 +1,11 @@
 #include "mail/helpers/page_runner.h"
 
-#include <sys/wait.h>
+#include <signal.h>
+#include <sys/types.h>
 
 #include <cerrno>
 #include <fstream>
+#include <thread>
 
 #include <gtest/gtest.h>
 
@@ -33,6 +35,7 @@ page() {
   printf 'Warning: a note on %s\n[>     ] \rDone     \n' "$last" >&2
   [ "$action" != leave ] || exit 0
 }
+echo $$ >> "${0%/*}/started"
 while IFS= read -r line; do eval "page $line"; done
 )";
 
@@ -57,15 +60,23 @@ class PageRunnerTest : public ::testing::Test {
     return runner.Run(line.value_or(""), timeout);
   }
 
+  // No converter the runners started, nor its sleeping child, is left once they are gone: each
+  // was reaped, and its process group is empty once the system has reaped the killed child.
+  void ExpectNoChildLeft() const {
+    std::ifstream started(folder_.path() / "started");
+    for (pid_t pid; started >> pid;) {
+      errno = 0;
+      EXPECT_EQ(::kill(pid, 0), -1) << pid;
+      EXPECT_EQ(errno, ESRCH) << pid;
+      const auto deadline = std::chrono::steady_clock::now() + 20s;
+      while (::kill(-pid, 0) == 0 && std::chrono::steady_clock::now() < deadline) std::this_thread::sleep_for(10ms);
+      EXPECT_NE(::kill(-pid, 0), 0) << "group " << pid;
+    }
+  }
+
   testsupport::ScratchFolder folder_;
 };
 
-// No converter, nor its sleeping child, is left once the runner is gone.
-void ExpectNoChildLeft() {
-  errno = 0;
-  EXPECT_EQ(::waitpid(-1, nullptr, WNOHANG), -1);
-  EXPECT_EQ(errno, ECHILD);
-}
 
 TEST_F(PageRunnerTest, OneConverterAnswersPageAfterPageWithItsWarningsKept) {
   {
