@@ -75,6 +75,7 @@ constexpr BuiltinText kRows[] = {
     {L"PST_SELECT_FOLDER", L"Select at least one folder."},
     {L"PST_LOADING_FOLDERS", L"Opening file, reading folders..."},
     {L"PST_LOADING_MESSAGES", L"Loading messages..."},
+    {L"PST_LOADING_PREVIEW", L"Loading the preview..."},
     {L"PST_OPENS_AFTER_EXPORT", L"%s opens when the export ends."},
     {L"PST_EXPORT_PROGRESS", L"Messages read: %d / %d"},
     {L"PST_UNREADABLE_MESSAGES", L"%d messages could not be read."},

@@ -86,7 +86,8 @@ class CQuorvaleDlg : public wxFrame {
   // Draws the preview's page again: the web view does not always draw it by itself after
   // an open or a relabelling of the window around it.
   void RepaintPreview();
-  // The preview's host; made with the window, its view once the window is shown.
+  // The preview's host; made with the window, its view once the window is shown. Until
+  // then a note that the preview is loading holds the view's place.
   PreviewHost& previewHost() { return *previewHost_; }
   const MessagePreviewRequests& previewRequests() const { return *previewRequests_; }
   HelpMenuCommands& helpCommands() { return *helpCommands_; }
@@ -203,6 +204,8 @@ class CQuorvaleDlg : public wxFrame {
   std::unique_ptr<FocusRing> focusRing_;
   // After the panel: previews stop before the panel's archive goes.
   std::unique_ptr<PreviewHost> previewHost_;
+  // Holds the preview's place until the web view is made or could not be.
+  wxWindow* previewLoading_ = nullptr;
   std::unique_ptr<MessagePreviewRequests> previewRequests_;
   bool previewCreationTried_ = false;
   bool previewWarningShown_ = false;

@@ -6,7 +6,9 @@
 #include "platform/text.h"
 #include "shell/app/program_module.h"
 #include "shell/window/export_panel.h"
+#include "shell/window/language_text.h"
 #include "shell/window/main_frame.h"
+#include "shell/window/preview_loading_pane.h"
 #include "shell/window/preview_module.h"
 #include "shell/window/system_opener.h"
 #include "shell/window/window_ids.h"
@@ -26,6 +28,7 @@ void CQuorvaleDlg::CreatePreview() {
   previewHost_ = options_.previewFactory
                      ? options_.previewFactory(std::move(openLink))
                      : MakeModulePreviewHost(ModuleBesideProgram(kPreviewModuleFileName), std::move(openLink));
+  previewLoading_ = new PreviewLoadingPane(content_, ids::kPreviewLoading, Text(L"PST_LOADING_PREVIEW"));
   previewRequests_ = std::make_unique<MessagePreviewRequests>(
       [this](const brantic::PstMessageInfo& row, std::filesystem::path& page,
              std::filesystem::path& folder) {
@@ -81,7 +84,10 @@ bool CQuorvaleDlg::EnsureHtmlPreview() {
   const wxRect rect = pictureArea != nullptr ? pictureArea->GetRect() : wxRect();
   const bool pictureAreaShown = pictureArea != nullptr && pictureArea->IsShown();
   if (pictureArea != nullptr) pictureArea->Hide();
-  if (previewHost_->Create(content_, rect, ids::kHtmlPreview)) {
+  const bool created = previewHost_->Create(content_, rect, ids::kHtmlPreview);
+  // Made or not, the engine has started as far as it will: the note gives way.
+  previewLoading_->Hide();
+  if (created) {
     // Tab passes the page by: it would keep the keyboard in a page that shows no focus.
     previewHost_->window()->DisableFocusFromKeyboard();
     panel_->LayoutOptions();
@@ -105,6 +111,7 @@ void CQuorvaleDlg::OnFirstContentPaint(wxPaintEvent& event) {
 }
 
 void CQuorvaleDlg::MovePreviewHost(const wxRect& rect) {
+  if (previewLoading_->IsShown()) previewLoading_->SetSize(rect);
   if (previewHost_ && previewHost_->HasWindow()) previewHost_->MoveTo(rect);
 }
 

@@ -37,7 +37,8 @@ constexpr CommandText kControlTexts[] = {
     {ids::kAddFiles, L"IDC_ADD_FILES"},      {ids::kAddFolder, L"IDC_ADD_DIR"},
     {ids::kRemoveSelected, L"IDC_REMOVE_SEL"}, {ids::kRemoveAll, L"IDC_REMOVE_ALL"},
     {ids::kDestinationLabel, L"IDC_STATIC_DEST"}, {ids::kOptions, L"IDC_OPTIONS"},
-    {ids::kUseFolderStructure, L"IDC_CHECK_STRUCTURED"}};
+    {ids::kUseFolderStructure, L"IDC_CHECK_STRUCTURED"},
+    {ids::kPreviewLoading, L"PST_LOADING_PREVIEW"}};
 
 wxComboBox* DestinationCombo(wxWindow& content) {
   return dynamic_cast<wxComboBox*>(content.FindWindow(ids::kDestination));

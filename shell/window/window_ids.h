@@ -28,6 +28,8 @@ constexpr int kViewList = 1131;
 constexpr int kViewDetails = 1132;
 constexpr int kTab = 1134;
 constexpr int kHtmlPreview = 1151;
+// Stands in the preview's place while the web engine starts.
+constexpr int kPreviewLoading = 3150;
 
 // Export panel: tree and filter row.
 constexpr int kFolderTree = 3101;

@@ -5,7 +5,6 @@
 #include <gtest/gtest.h>
 
 #include <functional>
-#include <map>
 #include <optional>
 #include <string>
 #include <vector>
@@ -49,23 +48,6 @@ class SplitterTest : public MainWindowTest {
     }
     input.MouseUp();
     PumpFor(150ms);
-  }
-  // The pixels of the splitter on the screen that differ from its background (its most common
-  // colour).
-  int SplitterMarks() {
-    const double scale = Splitter().GetContentScaleFactor();
-    const wxRect rect = Splitter().GetScreenRect();
-    const wxImage image = ScreenImage(wxRect(wxRound(rect.x * scale), wxRound(rect.y * scale),
-                                             wxRound(rect.width * scale), wxRound(rect.height * scale)));
-    std::map<unsigned long, int> colours;
-    for (int y = 0; y < image.GetHeight(); ++y) {
-      for (int x = 0; x < image.GetWidth(); ++x) {
-        ++colours[image.GetRed(x, y) << 16 | image.GetGreen(x, y) << 8 | image.GetBlue(x, y)];
-      }
-    }
-    int background = 0;
-    for (const auto& [colour, count] : colours) background = std::max(background, count);
-    return image.GetWidth() * image.GetHeight() - background;
   }
   // How far the widest row reaches, and whether every row shows at least the start of its
   // text ("Inbox (9)" wide, or all of a shorter text).
@@ -139,7 +121,7 @@ TEST_F(SplitterTest, IsSeenMovesAndKeepsTheTreeToWhatItsRowsNeed) {
   frame_->list().SetFocus();
   PumpFor(300ms);
   // A line down the splitter at the least.
-  EXPECT_GE(SplitterMarks(), Splitter().GetSize().GetHeight() * Splitter().GetContentScaleFactor())
+  EXPECT_GE(MarkedPixels(Splitter()), Splitter().GetSize().GetHeight() * Splitter().GetContentScaleFactor())
       << "the splitter is not seen";
   const int opened = TreeWidth();
   EXPECT_LT(opened, frame_->list().GetSize().GetWidth());

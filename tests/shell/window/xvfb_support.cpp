@@ -4,7 +4,9 @@
 #include <glib.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cstdio>
+#include <map>
 #include <string_view>
 #include <thread>
 
@@ -192,6 +194,22 @@ wxImage ScreenImage(const wxRect& screenRect) {
   std::error_code ignored;
   fs::remove(file, ignored);
   return image;
+}
+
+int MarkedPixels(wxWindow& window) {
+  const double scale = window.GetContentScaleFactor();
+  const wxRect rect = window.GetScreenRect();
+  const wxImage image = ScreenImage(wxRect(wxRound(rect.x * scale), wxRound(rect.y * scale),
+                                           wxRound(rect.width * scale), wxRound(rect.height * scale)));
+  std::map<unsigned long, int> colours;
+  for (int y = 0; y < image.GetHeight(); ++y) {
+    for (int x = 0; x < image.GetWidth(); ++x) {
+      ++colours[image.GetRed(x, y) << 16 | image.GetGreen(x, y) << 8 | image.GetBlue(x, y)];
+    }
+  }
+  int background = 0;
+  for (const auto& [colour, count] : colours) background = std::max(background, count);
+  return image.GetWidth() * image.GetHeight() - background;
 }
 
 fs::path ScreenshotPath(const std::string& name) {

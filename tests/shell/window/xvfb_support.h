@@ -75,6 +75,9 @@ void SaveScreenshot(wxWindow& window, const std::filesystem::path& file);
 wxBitmap ToolkitScreenCopy(const wxRect& screenRect);
 // The pixels of a rectangle of the screen (in the X server's pixels) as the X server shows them.
 wxImage ScreenImage(const wxRect& screenRect);
+// The pixels of the window on the screen that differ from its background (its most common
+// colour).
+int MarkedPixels(wxWindow& window);
 // The toolkit's tip window while one is shown: where it stands on the screen and what it says,
 // in the toolkit's pixels (those of the window's coordinates and of wxGetMousePosition).
 struct ShownTip {
