@@ -52,6 +52,7 @@ constexpr char AsciiLower(char c) {
   return (byte >= 'A' && byte <= 'Z') ? static_cast<char>(byte - 'A' + 'a') : c;
 }
 std::string AsciiLower(std::string_view text);
+constexpr bool IsAsciiDigit(char c) { return c >= '0' && c <= '9'; }
 bool EqualsIgnoreAsciiCase(std::string_view a, std::string_view b);
 // Whether `name` equals one of `names`, ASCII case ignored.
 bool IsOneOfIgnoringAsciiCase(std::string_view name, std::span<const std::string_view> names);

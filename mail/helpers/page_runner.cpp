@@ -6,6 +6,7 @@
 #include <utility>
 
 #include "platform/child_process.h"
+#include "platform/text.h"
 #include "platform/system_queries.h"
 
 namespace {
@@ -24,8 +25,6 @@ bool IsPlainByte(unsigned char c) {
   return c != '\0' && std::strchr("/._-+,=:@%", c) != nullptr;
 }
 
-bool IsDigit(char c) { return c >= '0' && c <= '9'; }
-
 // A step line of the converter's progress: words, then "(n/m)".
 bool IsStepLine(std::string_view text) {
   if (text.empty() || text.back() != ')') return false;
@@ -38,7 +37,7 @@ bool IsStepLine(std::string_view text) {
   const std::size_t slash = count.find('/');
   if (slash == std::string_view::npos || slash == 0 || slash + 1 == count.size()) return false;
   for (std::size_t i = 0; i < count.size(); ++i) {
-    if (i != slash && !IsDigit(count[i])) return false;
+    if (i != slash && !platform::IsAsciiDigit(count[i])) return false;
   }
   return true;
 }

@@ -60,16 +60,14 @@ struct RelativeProperties {
   bool maxWidth = false;
 };
 
-bool IsDigit(char c) { return c >= '0' && c <= '9'; }
-
 // Reads the number at `at` (digits with a fraction or not) into value; its end, or `at`.
 std::size_t ReadNumber(std::string_view text, std::size_t at, std::size_t to, double& value) {
   std::size_t i = at;
   value = 0;
-  for (; i < to && IsDigit(text[i]); ++i) value = std::min(value * 10 + (text[i] - '0'), kLongestPixels);
-  if (i < to && text[i] == '.' && i + 1 < to && IsDigit(text[i + 1])) {
+  for (; i < to && platform::IsAsciiDigit(text[i]); ++i) value = std::min(value * 10 + (text[i] - '0'), kLongestPixels);
+  if (i < to && text[i] == '.' && i + 1 < to && platform::IsAsciiDigit(text[i + 1])) {
     double scale = 0.1;
-    for (++i; i < to && IsDigit(text[i]); ++i, scale /= 10) value += (text[i] - '0') * scale;
+    for (++i; i < to && platform::IsAsciiDigit(text[i]); ++i, scale /= 10) value += (text[i] - '0') * scale;
   }
   return i == at || (i == at + 1 && text[at] == '.') ? at : i;
 }
