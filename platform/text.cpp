@@ -221,11 +221,6 @@ bool EqualsIgnoreAsciiCase(std::string_view a, std::string_view b) {
                     [](char x, char y) { return AsciiLower(x) == AsciiLower(y); });
 }
 
-bool IsOneOfIgnoringAsciiCase(std::string_view name, std::span<const std::string_view> names) {
-  return std::any_of(names.begin(), names.end(),
-                     [&](std::string_view known) { return EqualsIgnoreAsciiCase(name, known); });
-}
-
 std::string QuoteWithBackslashes(std::string_view text) {
   std::string quoted = "\"";
   for (const char c : text) {

@@ -3,7 +3,6 @@
 #pragma once
 
 #include <cstddef>
-#include <span>
 #include <string>
 #include <string_view>
 
@@ -54,7 +53,13 @@ constexpr char AsciiLower(char c) {
 std::string AsciiLower(std::string_view text);
 constexpr bool IsAsciiDigit(char c) { return c >= '0' && c <= '9'; }
 bool EqualsIgnoreAsciiCase(std::string_view a, std::string_view b);
-// Whether `name` equals one of `names`, ASCII case ignored.
-bool IsOneOfIgnoringAsciiCase(std::string_view name, std::span<const std::string_view> names);
+// Whether `name` equals one of `names` (text views), ASCII case ignored.
+template <typename Names>
+bool IsOneOfIgnoringAsciiCase(std::string_view name, const Names& names) {
+  for (const std::string_view known : names) {
+    if (EqualsIgnoreAsciiCase(name, known)) return true;
+  }
+  return false;
+}
 
 }  // namespace platform
