@@ -9,3 +9,14 @@ measure() {
   rss=$(awk -F': ' '/Maximum resident set size/ {print $2}' time.txt)
   echo "$label $wall $rss" >> runs.txt
 }
+
+# start_private_display: starts an X server of its own for the runs (Xvfb, stopped when the
+# script exits; its pid in private_display_pid) and points the toolkit at it.
+start_private_display() {
+  local display=:$((100 + RANDOM % 800))
+  Xvfb "$display" -screen 0 1920x1080x24 -nolisten tcp >/dev/null 2>&1 &
+  private_display_pid=$!
+  trap 'kill "$private_display_pid" 2>/dev/null || true' EXIT
+  sleep 2
+  export DISPLAY=$display GDK_BACKEND=x11 NO_AT_BRIDGE=1
+}

@@ -30,15 +30,9 @@ cd "$work"
   "$writer" --generate --messages 100000 --folders 1 --max-attachments 0 --out folder100k-plain.pst
 enron=$root/.cache/fixtures/pst-extractor/example/testdata/enron.pst
 
-display=:$((100 + RANDOM % 800))
-Xvfb "$display" -screen 0 1920x1080x24 -nolisten tcp >/dev/null 2>&1 &
-xvfb=$!
-trap 'kill "$xvfb" 2>/dev/null || true' EXIT
-sleep 2
-export DISPLAY=$display GDK_BACKEND=x11 NO_AT_BRIDGE=1
-
 # shellcheck source=process_timing.sh
 source "$root/bench/process_timing.sh"
+start_private_display
 
 : > runs.txt
 uptime

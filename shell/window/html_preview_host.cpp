@@ -47,7 +47,10 @@ bool HtmlPreviewHost::Create(wxWindow* parent, const wxRect& rect, int id) {
   // Handlers and settings go in before the first page can load.
   view->Bind(wxEVT_WEBVIEW_NAVIGATING, &HtmlPreviewHost::OnNavigating, this);
   view->Bind(wxEVT_WEBVIEW_NEWWINDOW, &HtmlPreviewHost::OnNewWindow, this);
+  view->Bind(wxEVT_WEBVIEW_LOADED, &HtmlPreviewHost::OnLoadEnded, this);
+  view->Bind(wxEVT_WEBVIEW_ERROR, &HtmlPreviewHost::OnLoadEnded, this);
   expectedUrl_ = kBlankUrl;
+  askedUrl_ = kBlankUrl;
   if (!view->Create(parent, id, kBlankUrl, rect.GetPosition(), rect.GetSize())) {
     delete view;
     lastError_ = L"The web view could not be created.";
@@ -60,18 +63,20 @@ bool HtmlPreviewHost::Create(wxWindow* parent, const wxRect& rect, int id) {
   return true;
 }
 
-void HtmlPreviewHost::Navigate(const std::filesystem::path& page) {
-  if (view_ == nullptr) return;
+bool HtmlPreviewHost::Navigate(const std::filesystem::path& page) {
+  if (view_ == nullptr) return false;
   const std::optional<std::string> url = PathToFileUrl(page);
-  if (!url) return;
+  if (!url) return false;
   bool read = false;
   const std::string html = ReadWholeFile(page, read);
-  if (!read) return;
+  if (!read) return false;
   const std::string guarded = GuardPreviewPage(html);
   wxString text = wxString::FromUTF8(guarded);
   if (text.empty() && !guarded.empty()) text = wxString(guarded.data(), wxConvISO8859_1, guarded.size());
   expectedUrl_ = *url;
+  askedUrl_ = *url;
   view_->SetPage(text, wxString::FromUTF8(*url));
+  return true;
 }
 
 wxWindow* HtmlPreviewHost::window() const { return view_; }
@@ -83,6 +88,7 @@ void HtmlPreviewHost::NavigateBlank() {
   // would refuse the second, leaving the page before on screen.
   if (expectedUrl_ == kBlankUrl) return;
   expectedUrl_ = kBlankUrl;
+  askedUrl_ = kBlankUrl;
   view_->LoadURL(kBlankUrl);
 }
 
@@ -96,10 +102,13 @@ void HtmlPreviewHost::Destroy() {
   if (view_ == nullptr) return;
   view_->Unbind(wxEVT_WEBVIEW_NAVIGATING, &HtmlPreviewHost::OnNavigating, this);
   view_->Unbind(wxEVT_WEBVIEW_NEWWINDOW, &HtmlPreviewHost::OnNewWindow, this);
+  view_->Unbind(wxEVT_WEBVIEW_LOADED, &HtmlPreviewHost::OnLoadEnded, this);
+  view_->Unbind(wxEVT_WEBVIEW_ERROR, &HtmlPreviewHost::OnLoadEnded, this);
   navigationWatch_.Detach();
   view_->Destroy();
   view_ = nullptr;
   expectedUrl_.clear();
+  askedUrl_.clear();
 }
 
 void HtmlPreviewHost::MoveTo(const wxRect& rect) {
@@ -129,6 +138,13 @@ void HtmlPreviewHost::OnNewWindow(wxWebViewEvent& event) {
   if (DecidePreviewNavigation(url, {}, UserClicked(url)) == PreviewNavigation::kOpenOutside) {
     if (linkOpener_) linkOpener_(url);
   }
+}
+
+void HtmlPreviewHost::OnLoadEnded(wxWebViewEvent& event) {
+  event.Skip();
+  // The end of a load that a later one stopped is not the page asked for.
+  if (!pageShown_ || event.GetURL().utf8_string() != askedUrl_) return;
+  pageShown_(askedUrl_ == kBlankUrl);
 }
 
 bool HtmlPreviewHost::UserClicked(const std::string& url) const {

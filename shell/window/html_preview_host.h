@@ -21,8 +21,9 @@ class HtmlPreviewHost final : public PreviewHost {
   HtmlPreviewHost& operator=(const HtmlPreviewHost&) = delete;
 
   bool Create(wxWindow* parent, const wxRect& rect, int id) override;
-  void Navigate(const std::filesystem::path& page) override;
+  bool Navigate(const std::filesystem::path& page) override;
   void NavigateBlank() override;
+  void SetPageShownHandler(PageShownHandler handler) override { pageShown_ = std::move(handler); }
   bool Print();
   void Destroy();
   void MoveTo(const wxRect& rect) override;
@@ -38,11 +39,14 @@ class HtmlPreviewHost final : public PreviewHost {
   bool UserClicked(const std::string& url) const;
   void OnNavigating(wxWebViewEvent& event);
   void OnNewWindow(wxWebViewEvent& event);
+  void OnLoadEnded(wxWebViewEvent& event);
 
   wxWebView* view_ = nullptr;
   std::wstring lastError_;
   bool scriptsOff_ = false;
   std::string expectedUrl_;  // the one navigation still allowed
+  std::string askedUrl_;     // the page last asked for
   LinkOpener linkOpener_;
+  PageShownHandler pageShown_;
   WebKitNavigationWatch navigationWatch_;
 };

@@ -86,8 +86,9 @@ class CQuorvaleDlg : public wxFrame {
   // Draws the preview's page again: the web view does not always draw it by itself after
   // an open or a relabelling of the window around it.
   void RepaintPreview();
-  // The preview's host; made with the window, its view once the window is shown. Until
-  // then a note that the preview is loading holds the view's place.
+  // The preview's host; made with the window, its view once the window is shown. Until the
+  // view has shown its first page, and while the first message page loads, a note that the
+  // preview is loading holds the view's place.
   PreviewHost& previewHost() { return *previewHost_; }
   const MessagePreviewRequests& previewRequests() const { return *previewRequests_; }
   HelpMenuCommands& helpCommands() { return *helpCommands_; }
@@ -176,6 +177,9 @@ class CQuorvaleDlg : public wxFrame {
   void SetOpenControlsEnabled(bool enable);
   void CreatePreview();
   void OnMessagePreviewReady(wxThreadEvent& event);
+  // The note that the preview is loading in the view's place, or the view.
+  void ShowPreviewLoadingNote(bool shown);
+  void OnPreviewPageShown(bool blank);
   void BindExportCommands();
   void OnExportProgress(wxThreadEvent& event);
   void WarnBox(const wchar_t* key);
@@ -204,8 +208,10 @@ class CQuorvaleDlg : public wxFrame {
   std::unique_ptr<FocusRing> focusRing_;
   // After the panel: previews stop before the panel's archive goes.
   std::unique_ptr<PreviewHost> previewHost_;
-  // Holds the preview's place until the web view is made or could not be.
+  // Holds the preview's place while the web engine starts: until the web view is made and has
+  // shown its first page, or could not be made, and while the first message page loads.
   wxWindow* previewLoading_ = nullptr;
+  bool previewMessageShown_ = false;
   std::unique_ptr<MessagePreviewRequests> previewRequests_;
   bool previewCreationTried_ = false;
   bool previewWarningShown_ = false;

@@ -29,6 +29,7 @@ void CQuorvaleDlg::CreatePreview() {
                      ? options_.previewFactory(std::move(openLink))
                      : MakeModulePreviewHost(ModuleBesideProgram(kPreviewModuleFileName), std::move(openLink));
   previewLoading_ = new PreviewLoadingPane(content_, ids::kPreviewLoading, Text(L"PST_LOADING_PREVIEW"));
+  previewHost_->SetPageShownHandler([this](bool blank) { OnPreviewPageShown(blank); });
   previewRequests_ = std::make_unique<MessagePreviewRequests>(
       [this](const brantic::PstMessageInfo& row, std::filesystem::path& page,
              std::filesystem::path& folder) {
@@ -44,7 +45,8 @@ void CQuorvaleDlg::CreatePreview() {
           previewHost_->NavigateBlank();
           return true;
         }
-        previewHost_->Navigate(page);
+        // The engine's first message page takes it longest: the note holds the place meanwhile.
+        if (previewHost_->Navigate(page) && !previewMessageShown_) ShowPreviewLoadingNote(true);
         return true;
       },
       [](const std::filesystem::path& folder) {
@@ -84,15 +86,16 @@ bool CQuorvaleDlg::EnsureHtmlPreview() {
   const wxRect rect = pictureArea != nullptr ? pictureArea->GetRect() : wxRect();
   const bool pictureAreaShown = pictureArea != nullptr && pictureArea->IsShown();
   if (pictureArea != nullptr) pictureArea->Hide();
-  const bool created = previewHost_->Create(content_, rect, ids::kHtmlPreview);
-  // Made or not, the engine has started as far as it will: the note gives way.
-  previewLoading_->Hide();
-  if (created) {
+  if (previewHost_->Create(content_, rect, ids::kHtmlPreview)) {
     // Tab passes the page by: it would keep the keyboard in a page that shows no focus.
     previewHost_->window()->DisableFocusFromKeyboard();
+    // The engine is still starting until the view has shown its first page.
+    ShowPreviewLoadingNote(true);
     panel_->LayoutOptions();
     return true;
   }
+  // The engine has started as far as it will: the note gives way.
+  previewLoading_->Hide();
   if (!previewWarningShown_) {
     previewWarningShown_ = true;
     const std::wstring& reason = previewHost_->lastError();
@@ -102,6 +105,23 @@ bool CQuorvaleDlg::EnsureHtmlPreview() {
   }
   if (pictureAreaShown) pictureArea->Show();
   return false;
+}
+
+void CQuorvaleDlg::ShowPreviewLoadingNote(bool shown) {
+  wxWindow* view = previewHost_->window();
+  if (shown) {
+    previewLoading_->SetSize(view->GetRect());
+    previewLoading_->Show();
+    view->Hide();
+  } else {
+    view->Show();
+    previewLoading_->Hide();
+  }
+}
+
+void CQuorvaleDlg::OnPreviewPageShown(bool blank) {
+  if (!blank) previewMessageShown_ = true;
+  if (previewLoading_->IsShown() && previewHost_->HasWindow()) ShowPreviewLoadingNote(false);
 }
 
 void CQuorvaleDlg::OnFirstContentPaint(wxPaintEvent& event) {

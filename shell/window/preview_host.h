@@ -16,15 +16,21 @@ class PreviewHost {
  public:
   // Receives a clicked outside link.
   using LinkOpener = std::function<void(const std::string& url)>;
+  // Told on the window's thread that the view has finished the page it was last asked for,
+  // loaded or failed; `blank` for the blank page.
+  using PageShownHandler = std::function<void(bool blank)>;
 
   virtual ~PreviewHost() = default;
 
   // Makes the view at rect (the parent's client coordinates) with the given id; on failure
   // false, no window, and lastError() says why.
   virtual bool Create(wxWindow* parent, const wxRect& rect, int id) = 0;
-  // Shows a local HTML file; nothing without a view, with an empty path or a missing file.
-  virtual void Navigate(const std::filesystem::path& page) = 0;
+  // Shows a local HTML file; whether its load began: none without a view, with an empty path
+  // or a missing file.
+  virtual bool Navigate(const std::filesystem::path& page) = 0;
   virtual void NavigateBlank() = 0;
+  // Set before Create; the view made then tells it of every page it has shown.
+  virtual void SetPageShownHandler(PageShownHandler handler) = 0;
   virtual void MoveTo(const wxRect& rect) = 0;
   virtual bool HasWindow() const = 0;
   // The view's window; null before Create succeeds.

@@ -17,11 +17,15 @@ class ModulePreviewHost final : public PreviewHost {
     if (!engine_ && !Load()) return false;
     return engine_->Create(parent, rect, id);
   }
-  void Navigate(const std::filesystem::path& page) override {
-    if (engine_) engine_->Navigate(page);
+  bool Navigate(const std::filesystem::path& page) override {
+    return engine_ && engine_->Navigate(page);
   }
   void NavigateBlank() override {
     if (engine_) engine_->NavigateBlank();
+  }
+  void SetPageShownHandler(PageShownHandler handler) override {
+    pageShown_ = std::move(handler);
+    if (engine_) engine_->SetPageShownHandler(pageShown_);
   }
   void MoveTo(const wxRect& rect) override {
     if (engine_) engine_->MoveTo(rect);
@@ -43,6 +47,7 @@ class ModulePreviewHost final : public PreviewHost {
         ::dlsym(library, kPreviewModuleEntryName));
     if (make == nullptr) return Fail(DynamicLoaderError(module_));
     engine_.reset(make(linkOpener_));
+    engine_->SetPageShownHandler(pageShown_);
     return true;
   }
 
@@ -55,6 +60,7 @@ class ModulePreviewHost final : public PreviewHost {
 
   std::filesystem::path module_;
   LinkOpener linkOpener_;
+  PageShownHandler pageShown_;
   std::unique_ptr<PreviewHost> engine_;
   std::wstring loadError_;
 };

@@ -13,9 +13,9 @@
 #include "shell/window/export_panel.h"
 #include "shell/window/thumbs_list_ctrl.h"
 #include "shell/window/window_ids.h"
+#include "tests/shell/window/letters_mailbox.h"
 #include "tests/shell/window/preview_web_view.h"
 #include "tests/shell/window/xvfb_support.h"
-#include "tools/pst_writer/mailbox_generator.h"
 
 namespace {
 
@@ -23,23 +23,6 @@ namespace fs = std::filesystem;
 namespace ids = window_ids;
 using namespace std::chrono_literals;
 using namespace xvfbtest;
-
-// A mailbox of one folder, "Letters", whose messages have bodies and no attachments.
-pstwriter::MailFolder Letters(const std::vector<std::string>& subjects) {
-  pstwriter::MailFolder top;
-  top.folders.resize(1);
-  top.folders[0].name = "Letters";
-  for (const std::string& subject : subjects) {
-    pstwriter::MailMessage message;
-    message.subject = subject;
-    message.senderName = "Ann Lee";
-    message.senderEmail = "ann@example.org";
-    message.deliveryTime = 132'000'000'000'000'000ULL;
-    message.bodyPlain = "The text of " + subject + ".";
-    top.folders[0].messages.push_back(std::move(message));
-  }
-  return top;
-}
 
 // The toolkit's calls on a file chooser's widget, from the toolkit the window has loaded (its
 // headers are not part of the build).

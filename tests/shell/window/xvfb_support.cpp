@@ -314,9 +314,13 @@ CQuorvaleDlg* MainWindowTest::MakeWindow(const std::wstring& pathToOpen, HelpEnd
   frame_ = new CQuorvaleDlg(options);
   frame_->Show();
   // Settled: shown, and the preview's web view made after the first paint, which holds the
-  // events up for a while on a loaded machine.
-  PumpUntil([this] { return frame_->IsShownOnScreen() && frame_->previewHost().HasWindow(); },
-            std::chrono::seconds(20));
+  // events up for a while on a loaded machine, and showing its first page.
+  PumpUntil(
+      [this] {
+        return frame_->IsShownOnScreen() && frame_->previewHost().HasWindow() &&
+               frame_->previewHost().window()->IsShown();
+      },
+      std::chrono::seconds(60));
   return frame_;
 }
 
