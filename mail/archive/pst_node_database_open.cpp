@@ -115,7 +115,8 @@ bool PstArchive::BuildFoldersFromNodeDatabase(const ndb::NdbFile& database, bool
     PstLog("ndb", (std::to_string(database.LostNodeRanges().size()) +
                    " ranges of node ids lost with unreadable pages of the node B-tree, " +
                    std::to_string(lostAndFoundMessages_.size()) + " messages of folders lost there found, " +
-                   std::to_string(lostWithFolders) + " more lost with them")
+                   std::to_string(lostWithFolders) + " more lost with them, " +
+                   std::to_string(lost.byBlocksAlone.email) + " of which known by their blocks alone")
                       .c_str());
   }
   const std::vector<ndb::FolderSummary> tree = ndb::ListFolderTree(database);
