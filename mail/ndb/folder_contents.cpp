@@ -246,14 +246,15 @@ LostCount CountedByFoldersFound(const NdbFile& file) {
   return counted;
 }
 
-// The messages whose blocks survive beyond those `counted`, in the room the lost pages' ids
-// leave them.
+// The messages whose blocks survive beyond those `counted`, e-mail and other items apart, and
+// no more than they are beyond them in all: a count by a folder's class may name as e-mail what
+// its block names otherwise. No more than the lost pages' ids leave room for either.
 LostCount FoundByBlocksBeyond(const NdbFile& file, const LostCount& counted) {
   const UnreferencedMessages& found = file.LostMessages().InUnreferencedBlocks();
   const LostCount beyond{found.email - std::min(found.email, counted.email),
                          found.other - std::min(found.other, counted.other)};
-  const uint64_t ids = MessageIdsLost(file);
-  return CappedBy(ids - std::min<uint64_t>(ids, uint64_t{counted.email} + counted.other), beyond);
+  const uint64_t all = std::min<uint64_t>(uint64_t{found.email} + found.other, MessageIdsLost(file));
+  return CappedBy(all - std::min<uint64_t>(all, uint64_t{counted.email} + counted.other), beyond);
 }
 
 }  // namespace
