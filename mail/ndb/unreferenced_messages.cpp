@@ -4,7 +4,6 @@
 #include <algorithm>
 #include <optional>
 #include <string>
-#include <unordered_set>
 #include <vector>
 
 #include "mail/ndb/folder_contents.h"
@@ -19,133 +18,168 @@ constexpr uint8_t kHeapSignature = 0xEC;
 constexpr uint8_t kClientSignatureProperties = 0xBC;
 constexpr uint16_t kPropertyMessageFlags = 0x0E07;
 constexpr uint32_t kMessageFlagAssociated = 0x40;
-// Data trees are two levels deep at most and subnodes nest a few levels (an attached message's
-// attachments): a deeper chain of internal blocks is damage.
-constexpr unsigned kMaxInternalDepth = 64;
-
-// A block's id without the bit that look-ups ignore.
-uint64_t BlockKey(uint64_t bid) { return bid & ~uint64_t{1}; }
 
 bool IsInternal(uint64_t bid) { return (bid & kInternalBlockBit) != 0; }
 
-// The ids of the blocks that values and subnode trees are made of, internal blocks read and
-// expanded. Each internal block is expanded once and chains of them end at kMaxInternalDepth,
-// so repeated or looping references end; a block that cannot be read adds its own id alone.
-class BlockMarks {
+uint64_t BlockKey(uint64_t bid) { return bid & ~uint64_t{1}; }
+
+// The positions of `blocks` ordered by the blocks' offsets in the file.
+std::vector<BlockEntry> InFileOrder(const std::vector<BlockEntry>& blocks, std::vector<uint32_t>& positions) {
+  std::sort(positions.begin(), positions.end(),
+            [&blocks](uint32_t a, uint32_t b) { return blocks[a].offset < blocks[b].offset; });
+  std::vector<BlockEntry> entries;
+  entries.reserve(positions.size());
+  for (const uint32_t at : positions) entries.push_back(blocks[at]);
+  return entries;
+}
+
+// The blocks of the file and what each internal one names: a data tree the blocks below it, a
+// subnode tree its subnodes' data and subnode trees. Internal blocks are read once each, in
+// file order; one that cannot be read names nothing.
+class BlockGraph {
  public:
-  explicit BlockMarks(const NdbFile& file) : file_(file), width_(LayoutOf(file.Header().format).width) {}
+  static constexpr uint32_t kNone = UINT32_MAX;
 
-  // A value: its block, or its data tree's blocks.
-  void Value(uint64_t bid, unsigned depth) {
-    if (bid == 0) return;
-    marked_.push_back(BlockKey(bid));
-    if (IsInternal(bid)) Expand(bid, depth);
+  // `file.Blocks()` must number fewer than kNone.
+  explicit BlockGraph(const NdbFile& file)
+      : blocks_(file.Blocks()), width_(LayoutOf(file.Header().format).width), types_(blocks_.size(), 0),
+        namesOf_(blocks_.size(), {0, 0}) {
+    std::vector<uint32_t> internal;
+    for (uint32_t at = 0; at < blocks_.size(); ++at) {
+      if (IsInternal(blocks_[at].bid)) internal.push_back(at);
+    }
+    const std::vector<BlockEntry> entries = InFileOrder(blocks_, internal);
+    file.ReadBlocksInFileOrder(entries, [&](size_t i, std::span<const uint8_t> block) { Read(internal[i], block); });
   }
-  // A subnode tree's blocks and the values and subnode trees of its subnodes.
-  void Subnodes(uint64_t bid, unsigned depth) {
-    if (bid == 0) return;
-    marked_.push_back(BlockKey(bid));
-    Expand(bid, depth);
-  }
-  // Marks what the internal block `bid` is made of, without the block itself; its block type,
-  // 0 when it cannot be read.
-  uint8_t Below(uint64_t bid) { return Expand(bid, 0); }
 
-  // The ids marked, ordered, each once.
-  std::vector<uint64_t> Sorted() && {
-    std::sort(marked_.begin(), marked_.end());
-    marked_.erase(std::unique(marked_.begin(), marked_.end()), marked_.end());
-    return std::move(marked_);
+  uint32_t Size() const { return static_cast<uint32_t>(blocks_.size()); }
+  const std::vector<BlockEntry>& Blocks() const { return blocks_; }
+  // The block type of an internal block read (kBlockTypeData, kBlockTypeSubnode), else 0.
+  uint8_t Type(uint32_t at) const { return types_[at]; }
+  std::span<const uint32_t> Names(uint32_t at) const {
+    return std::span<const uint32_t>(names_).subspan(namesOf_[at].first, namesOf_[at].second);
+  }
+  // The position of a block id (its lowest bit ignored), kNone when the file has no such block.
+  uint32_t Find(uint64_t bid) const {
+    const uint64_t key = BlockKey(bid);
+    const auto at = std::lower_bound(blocks_.begin(), blocks_.end(), key,
+                                     [](const BlockEntry& entry, uint64_t id) { return BlockKey(entry.bid) < id; });
+    return at != blocks_.end() && BlockKey(at->bid) == key ? static_cast<uint32_t>(at - blocks_.begin()) : kNone;
   }
 
  private:
-  uint8_t Expand(uint64_t bid, unsigned depth) {
-    if (depth > kMaxInternalDepth || !expanded_.insert(BlockKey(bid)).second) return 0;
-    Bytes block;
-    try {
-      block = file_.ReadBlock(bid);
-    } catch (const FormatError&) {
-      return 0;
+  void Read(uint32_t at, std::span<const uint8_t> block) {
+    if (block.size() < 8) return;
+    // XBLOCK or XXBLOCK: a header of 8 bytes, then the ids of the blocks below. SLBLOCK: node
+    // id, data and subnode tree per entry; SIBLOCK: key and SLBLOCK.
+    size_t header = 8;
+    size_t entrySize = width_;
+    size_t firstId = 0;
+    if (block[0] == kBlockTypeSubnode) {
+      header = width_ == 8 ? 8 : 4;
+      entrySize = (block[1] == 0 ? 3 : 2) * width_;
+      firstId = width_;
+    } else if (block[0] != kBlockTypeData) {
+      return;
     }
-    if (block.size() < 8) return 0;
-    const size_t count = LoadLe(&block[2], 2);
-    if (block[0] == kBlockTypeData) {
-      // XBLOCK or XXBLOCK: a header of 8 bytes, then the ids of the blocks below.
-      for (size_t i = 0; i < count && 8 + (i + 1) * width_ <= block.size(); ++i) {
-        Value(LoadLe(&block[8 + i * width_], width_), depth + 1);
-      }
-    } else if (block[0] == kBlockTypeSubnode) {
-      // SLBLOCK entries: node id, data, subnode tree; SIBLOCK entries: key, SLBLOCK.
-      const size_t header = width_ == 8 ? 8 : 4;
-      const bool leaf = block[1] == 0;
-      const size_t entrySize = (leaf ? 3 : 2) * width_;
-      for (size_t i = 0; i < count && header + (i + 1) * entrySize <= block.size(); ++i) {
-        const uint8_t* entry = &block[header + i * entrySize];
-        if (leaf) {
-          Value(LoadLe(entry + width_, width_), depth + 1);
-          Subnodes(LoadLe(entry + 2 * width_, width_), depth + 1);
-        } else {
-          Subnodes(LoadLe(entry + width_, width_), depth + 1);
-        }
+    types_[at] = block[0];
+    const size_t count = std::min<size_t>(LoadLe(&block[2], 2), (block.size() - header) / entrySize);
+    const auto first = static_cast<uint32_t>(names_.size());
+    for (size_t i = 0; i < count; ++i) {
+      for (size_t id = firstId; id < entrySize; id += width_) {
+        const uint32_t named = Find(LoadLe(&block[header + i * entrySize + id], width_));
+        if (named != kNone) names_.push_back(named);
       }
     }
-    return block[0];
+    namesOf_[at] = {first, static_cast<uint32_t>(names_.size()) - first};
   }
 
-  const NdbFile& file_;
+  const std::vector<BlockEntry>& blocks_;
   unsigned width_;
-  std::vector<uint64_t> marked_;
-  std::unordered_set<uint64_t> expanded_;
+  std::vector<uint8_t> types_;
+  std::vector<std::pair<uint32_t, uint32_t>> namesOf_;  // first in names_, count
+  std::vector<uint32_t> names_;
 };
 
-// Counts the value at `bid` when it is a message's property context; one that does not decode
-// is not counted.
-void CountWhenMessage(const NdbFile& file, uint64_t bid, UnreferencedMessages& found) {
-  try {
-    if (!IsInternal(bid)) {
-      // Most such blocks are other data: the heap's signatures are looked at first.
-      const Bytes head = file.ReadBlock(bid);
-      if (head.size() < 4 || head[2] != kHeapSignature || head[3] != kClientSignatureProperties) return;
+// Marks every block below `from` with `mark`, stopping at blocks marked already; each block is
+// visited once, so repeated or looping names end.
+void MarkBelow(const BlockGraph& graph, uint32_t from, uint8_t mark, std::vector<uint8_t>& marks) {
+  std::vector<uint32_t> pending{from};
+  while (!pending.empty()) {
+    const uint32_t at = pending.back();
+    pending.pop_back();
+    for (const uint32_t named : graph.Names(at)) {
+      if (marks[named] != 0) continue;
+      marks[named] = mark;
+      pending.push_back(named);
     }
-    const PropertyContext properties(file, NodeEntry{0, bid, 0, 0});
-    const std::optional<std::string> messageClass = properties.String(kPropertyMessageClass);
-    if (!messageClass) return;
-    if (properties.Integer32(kPropertyMessageFlags).value_or(0) & kMessageFlagAssociated) return;
-    ++(MayBeEmail(ContentsRow{0, *messageClass, {}, 0}) ? found.email : found.other);
-  } catch (const FormatError&) {
-  } catch (const UnsupportedValue&) {
   }
 }
+
+// Counts `properties` when they are a message's.
+void CountWhenMessage(const PropertyContext& properties, UnreferencedMessages& found) {
+  const std::optional<std::string> messageClass = properties.String(kPropertyMessageClass);
+  if (!messageClass) return;
+  if (properties.Integer32(kPropertyMessageFlags).value_or(0) & kMessageFlagAssociated) return;
+  ++(MayBeEmail(ContentsRow{0, *messageClass, {}, 0}) ? found.email : found.other);
+}
+
+// Counts the values that begin at `entries` (in file order) that are messages' property
+// contexts; one that does not decode is not counted.
+void CountMessages(const NdbFile& file, const std::vector<BlockEntry>& entries, UnreferencedMessages& found) {
+  const auto count = [&](const auto& read) {
+    try {
+      CountWhenMessage(read(), found);
+    } catch (const FormatError&) {
+    } catch (const UnsupportedValue&) {
+    }
+  };
+  file.ReadBlocksInFileOrder(entries, [&](size_t i, std::span<const uint8_t> block) {
+    if (IsInternal(entries[i].bid)) {
+      count([&] { return PropertyContext(file, NodeEntry{0, entries[i].bid, 0, 0}); });
+      return;
+    }
+    // Most such blocks are other data: the heap's signatures are looked at first.
+    if (block.size() < 4 || block[2] != kHeapSignature || block[3] != kClientSignatureProperties) return;
+    count([&] { return PropertyContext(file, std::vector<Bytes>{Bytes(block.begin(), block.end())}); });
+  });
+}
+
+constexpr uint8_t kReferenced = 1;
+constexpr uint8_t kPartOfAValue = 2;
 
 }  // namespace
 
 UnreferencedMessages FindUnreferencedMessages(const NdbFile& file) {
   UnreferencedMessages found;
   const NdbFile::RunHold hold(file);
-  const std::vector<BlockEntry>* blocks = nullptr;
+  std::optional<BlockGraph> graph;
   try {
-    blocks = &file.Blocks();
+    if (file.Blocks().size() >= BlockGraph::kNone) return found;
+    graph.emplace(file);
   } catch (const FormatError&) {
     return found;
   }
-  BlockMarks referenced(file);
+  std::vector<uint8_t> marks(graph->Size(), 0);
   for (const NodeEntry& node : file.Nodes()) {
-    referenced.Value(node.dataBid, 0);
-    referenced.Subnodes(node.subnodeBid, 0);
+    for (const uint64_t bid : {node.dataBid, node.subnodeBid}) {
+      const uint32_t at = bid == 0 ? BlockGraph::kNone : graph->Find(bid);
+      if (at == BlockGraph::kNone || marks[at] != 0) continue;
+      marks[at] = kReferenced;
+      MarkBelow(*graph, at, kReferenced, marks);
+    }
   }
-  const std::vector<uint64_t> ofNodes = std::move(referenced).Sorted();
-  // The unreferenced blocks that begin a value; what lies below any of them is its part.
-  BlockMarks partOfOthers(file);
-  std::vector<uint64_t> values;
-  for (const BlockEntry& block : *blocks) {
-    const uint64_t bid = BlockKey(block.bid);
-    if (std::binary_search(ofNodes.begin(), ofNodes.end(), bid)) continue;
-    if (!IsInternal(bid) || partOfOthers.Below(bid) == kBlockTypeData) values.push_back(bid);
+  // What lies below an unreferenced internal block is part of its value.
+  for (uint32_t at = 0; at < graph->Size(); ++at) {
+    if (marks[at] != kReferenced && graph->Type(at) != 0) MarkBelow(*graph, at, kPartOfAValue, marks);
   }
-  const std::vector<uint64_t> parts = std::move(partOfOthers).Sorted();
-  for (const uint64_t bid : values) {
-    if (!std::binary_search(parts.begin(), parts.end(), bid)) CountWhenMessage(file, bid, found);
+  // The values that begin at an unreferenced block.
+  std::vector<uint32_t> values;
+  for (uint32_t at = 0; at < graph->Size(); ++at) {
+    const bool internal = IsInternal(graph->Blocks()[at].bid);
+    if (marks[at] == 0 && (!internal || graph->Type(at) == kBlockTypeData)) values.push_back(at);
   }
+  CountMessages(file, InFileOrder(graph->Blocks(), values), found);
   return found;
 }
 

@@ -16,9 +16,9 @@ struct UnreferencedMessages {
 // The values no node of the file refers to, through its data tree or its subnode tree (and
 // its subnodes' trees), that are not part of such a value either and decode as a property
 // context holding a message class, by class; associated items (hidden folder contents) are
-// left out. A block that does not decode is skipped. Reads every internal block the nodes
-// and the unreferenced blocks name, and every unreferenced value: meant for a file that lost
-// pages of the node B-tree.
+// left out. A block that does not decode is skipped. Reads the whole block B-tree, then every
+// internal block and the first block of every unreferenced value, each once and in file order:
+// meant for a file that lost pages of the node B-tree.
 UnreferencedMessages FindUnreferencedMessages(const NdbFile& file);
 
 }  // namespace ndb
