@@ -118,11 +118,7 @@ TEST_F(DamagedNodeIndex, AFolderWhoseContentsTableIsLostCountsItsMessagesFromIts
 // of folders lost with their contents tables and their parents' hierarchy tables, which only
 // their blocks remember (every message of these mailboxes is e-mail).
 TEST_F(DamagedNodeIndex, LostLeavesShowEveryMessageWhoseNodeSurvivedOnce) {
-  struct Mailbox {
-    const char* name;
-    ndb::Bytes bytes;
-  };
-  const Mailbox mailboxes[] = {
+  const ndbtest::NamedMailbox mailboxes[] = {
       {"generated", Generated("leaves.pst", {11, 12, 600, 1, 256, false, false})},
       {"enron.pst", ndbtest::ReadBytesOf(std::filesystem::path(TAMBLET_FIXTURE_DIR) / "enron.pst")},
   };
@@ -131,7 +127,7 @@ TEST_F(DamagedNodeIndex, LostLeavesShowEveryMessageWhoseNodeSurvivedOnce) {
     size_t firstZeroed;  // leaves zeroed: this one, then every other
     size_t step;
   };
-  for (const Mailbox& mailbox : mailboxes) {
+  for (const ndbtest::NamedMailbox& mailbox : mailboxes) {
     SCOPED_TRACE(mailbox.name);
     const ndb::Bytes& intactBytes = mailbox.bytes;
     const std::unique_ptr<ndb::NdbFile> intact = OpenInPlace(intactBytes);

@@ -47,12 +47,8 @@ ndb::Bytes WithEveryOtherLeafZeroed(const ndb::NdbFile& file, const ndb::Bytes& 
 }
 
 TEST_F(DamagedNodeIndex, MessagesLostWithTheirNodesAreFoundByTheirBlocks) {
-  struct Mailbox {
-    const char* name;
-    ndb::Bytes bytes;
-  };
   // The generated one holds appointments and attached messages; the OSTs associated items.
-  const Mailbox mailboxes[] = {
+  const ndbtest::NamedMailbox mailboxes[] = {
       {"generated", Generated("unreferenced.pst", {13, 6, 300, 2, 512, true, true})},
       {"enron.pst", ndbtest::ReadBytesOf(kRealMailboxes / "enron.pst")},
       {"OST", ndbtest::ReadBytesOf(kRealMailboxes / "pstextractortest@outlook.com.ost")},
@@ -60,7 +56,7 @@ TEST_F(DamagedNodeIndex, MessagesLostWithTheirNodesAreFoundByTheirBlocks) {
       {"split-pst-part1.pst",
        ndbtest::ReadBytesOf(std::filesystem::path(TAMBLET_SHARED_FIXTURE_DIR) / "split-pst-part1.pst")},
   };
-  for (const Mailbox& mailbox : mailboxes) {
+  for (const ndbtest::NamedMailbox& mailbox : mailboxes) {
     SCOPED_TRACE(mailbox.name);
     // The shared mailboxes live in a checkout beside the repository, which a build may lack.
     if (mailbox.bytes.empty()) continue;
