@@ -131,6 +131,13 @@ bool PstArchive::BuildFoldersFromNodeDatabase(const ndb::NdbFile& database, bool
     // A folder's name is read from its properties: counts come from the trees alone.
     anythingRead = anythingRead || (summary.place == ndb::FolderPlace::kNode && !summary.name.empty());
   }
+  if (lostWithFolders > 0 && lostFoundFolderIndex < 0) {
+    // No message or folder of the lost folders was found: "Lost&Found" is made for their count.
+    ndb::FolderSummary place{.name = ndb::kRecoveredItemsFolderName, .place = ndb::FolderPlace::kRecoveredItems};
+    if (recoveredFolderIndex < 0 && !AddNodeDatabaseFolder(database, place, 0, subFolders)) return false;
+    place = {.name = ndb::kLostAndFoundFolderName, .place = ndb::FolderPlace::kLostAndFound};
+    if (!AddNodeDatabaseFolder(database, place, recoveredFolderIndex, subFolders)) return false;
+  }
   if (lostFoundFolderIndex >= 0) {
     folders[static_cast<size_t>(lostFoundFolderIndex)].unreadableMessages =
         static_cast<int32_t>(std::min<uint32_t>(lostWithFolders, INT32_MAX));

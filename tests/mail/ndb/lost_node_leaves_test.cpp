@@ -268,8 +268,8 @@ TEST_F(DamagedNodeIndex, AFolderOnALeafReadInPartIsNotLost) {
 // entry overwritten by another of its leaf, the leaf's checksum made right): when its contents
 // table survives, the table names the messages lost with the folder; when the table is lost
 // with it and so are all its messages, only their blocks remember them. Either way they are
-// counted in "Lost&Found", so every message is shown or counted, in the list, the export and
-// the conversion.
+// counted in "Lost&Found", made for the count when nothing of the folder was found, so every
+// message is shown or counted, in the list, the export and the conversion.
 TEST_F(DamagedNodeIndex, AFolderLostWithItsParentsHierarchyTableCountsItsLostMessages) {
   const ndb::Bytes intactBytes = Generated("lost-folder.pst", {7, 12, 400, 0, 0, false, false});
   const std::unique_ptr<ndb::NdbFile> intact = OpenInPlace(intactBytes);
@@ -279,8 +279,12 @@ TEST_F(DamagedNodeIndex, AFolderLostWithItsParentsHierarchyTableCountsItsLostMes
   const std::vector<ndb::FolderSummary> tree = ndb::ListFolderTree(*intact);
   int32_t totalMessages = 0;
   for (const ndb::FolderSummary& folder : tree) totalMessages += static_cast<int32_t>(folder.messageCount);
-  const auto chosen = std::find_if(tree.begin(), tree.end(), [](const ndb::FolderSummary& folder) {
-    return folder.depth >= 2 && folder.messageCount >= 4;
+  // A folder without sub-folders, which "Lost&Found" would hold.
+  const auto chosen = std::find_if(tree.begin(), tree.end(), [&tree](const ndb::FolderSummary& folder) {
+    return folder.depth >= 2 && folder.messageCount >= 4 &&
+           std::none_of(tree.begin(), tree.end(), [&folder](const ndb::FolderSummary& other) {
+             return other.parentNid == folder.nid && other.nid != folder.nid;
+           });
   });
   ASSERT_NE(chosen, tree.end());
   const auto messages = intact->MessagesByFolder().MessagesOf(chosen->nid);
