@@ -3,7 +3,8 @@
 // totals and the rows shown more than once:
 //   mailbox_census_tool FILE
 // With --library, the rows are those the library's walk of each folder meets (the road of the
-// full-message walks).
+// full-message walks). With --counts, only what the open counts is printed, no row read (the
+// window's road up to its folder tree, for timing the open).
 #include <cstdio>
 #include <map>
 #include <string>
@@ -14,9 +15,11 @@
 #include "mail/helpers/wide_text.h"
 
 int main(int argc, char** argv) {
-  const bool library = argc == 3 && std::string(argv[1]) == "--library";
-  if (argc != (library ? 3 : 2)) {
-    std::fprintf(stderr, "usage: %s [--library] FILE\n", argv[0]);
+  const std::string mode = argc == 3 ? argv[1] : "";
+  const bool library = mode == "--library";
+  const bool countsOnly = mode == "--counts";
+  if (argc != (library || countsOnly ? 3 : 2)) {
+    std::fprintf(stderr, "usage: %s [--library|--counts] FILE\n", argv[0]);
     return 2;
   }
   PstArchive archive;
@@ -47,7 +50,7 @@ int main(int argc, char** argv) {
       continue;
     }
     int64_t read = 0;  // the rows are counted from the folder's indices below
-    ReadPages(archive, folder, 0, 100, read);
+    if (!countsOnly) ReadPages(archive, folder, 0, 100, read);
     const std::vector<int32_t> indices = archive.GetFolderMessageIndices(folder);
     for (const int32_t index : indices) ++shown[archive.messages[static_cast<size_t>(index)].identifier];
     const PstFolderInfo& info = archive.folders[static_cast<size_t>(folder)];

@@ -1,5 +1,6 @@
 // libFuzzer target for the node database reader: opens the input as a mailbox, lists its
-// folder tree and its map of named properties, reads every node's data and subnodes, and walks
+// folder tree and its map of named properties, looks for messages among the blocks no node
+// refers to, reads every node's data and subnodes, and walks
 // every message with its string and multi-valued string properties (8-bit ones in the code
 // page it names), bodies, recipients with their display names,
 // attachments, their data (whole and streamed in runs) and attached messages. Every read goes
@@ -15,6 +16,7 @@
 #include "mail/ndb/message_object.h"
 #include "mail/ndb/named_properties.h"
 #include "mail/ndb/run_cached_source.h"
+#include "mail/ndb/unreferenced_messages.h"
 
 namespace {
 
@@ -95,6 +97,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   } catch (const ndb::FormatError&) {
   } catch (const ndb::UnsupportedValue&) {
   }
+  ndb::FindUnreferencedMessages(*file);
   try {
     ndb::FindPublicStringProperty(*file, u"Keywords");
   } catch (const ndb::FormatError&) {

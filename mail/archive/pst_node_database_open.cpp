@@ -115,7 +115,8 @@ bool PstArchive::BuildFoldersFromNodeDatabase(const ndb::NdbFile& database, bool
     PstLog("ndb", (std::to_string(database.LostNodeRanges().size()) +
                    " ranges of node ids lost with unreadable pages of the node B-tree, " +
                    std::to_string(lostAndFoundMessages_.size()) + " messages of folders lost there found, " +
-                   std::to_string(lostWithFolders) + " more lost with them")
+                   std::to_string(lostWithFolders) + " more lost with them, " +
+                   std::to_string(lost.byBlocksAlone.email) + " of which known by their blocks alone")
                       .c_str());
   }
   const std::vector<ndb::FolderSummary> tree = ndb::ListFolderTree(database);
@@ -129,6 +130,13 @@ bool PstArchive::BuildFoldersFromNodeDatabase(const ndb::NdbFile& database, bool
     if (!AddNodeDatabaseFolder(database, summary, summary.parentIndex, subFolders)) return false;
     // A folder's name is read from its properties: counts come from the trees alone.
     anythingRead = anythingRead || (summary.place == ndb::FolderPlace::kNode && !summary.name.empty());
+  }
+  if (lostWithFolders > 0 && lostFoundFolderIndex < 0) {
+    // No message or folder of the lost folders was found: "Lost&Found" is made for their count.
+    ndb::FolderSummary place{.name = ndb::kRecoveredItemsFolderName, .place = ndb::FolderPlace::kRecoveredItems};
+    if (recoveredFolderIndex < 0 && !AddNodeDatabaseFolder(database, place, 0, subFolders)) return false;
+    place = {.name = ndb::kLostAndFoundFolderName, .place = ndb::FolderPlace::kLostAndFound};
+    if (!AddNodeDatabaseFolder(database, place, recoveredFolderIndex, subFolders)) return false;
   }
   if (lostFoundFolderIndex >= 0) {
     folders[static_cast<size_t>(lostFoundFolderIndex)].unreadableMessages =

@@ -217,7 +217,7 @@ const std::vector<BlockEntry>& BlockIndex::All() {
     for (size_t i = page.children.size(); i-- > 0;) pending.push_back({page.children[i], page.level - 1});
   }
   auto byBid = [](const BlockEntry& a, const BlockEntry& b) { return a.bid < b.bid; };
-  std::stable_sort(entries->begin(), entries->end(), byBid);
+  StableSortUnlessSorted(*entries, byBid);
   all_ = std::move(entries);
   allPublished_.store(all_.get(), std::memory_order_release);
   return *all_;

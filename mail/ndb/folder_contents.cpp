@@ -7,6 +7,7 @@
 #include <string_view>
 #include <utility>
 
+#include "mail/ndb/folder_messages.h"
 #include "mail/ndb/message_object.h"
 #include "mail/ndb/property_context.h"
 #include "mail/ndb/property_types.h"
@@ -192,6 +193,11 @@ const LostMessageIndex::FolderLoss& LostMessageIndex::Of(uint32_t folderNid) con
   return byFolder_.emplace(folderNid, std::move(loss)).first->second;
 }
 
+const UnreferencedMessages& LostMessageIndex::InUnreferencedBlocks() const {
+  std::call_once(unreferencedOnce_, [this] { unreferenced_ = FindUnreferencedMessages(file_); });
+  return unreferenced_;
+}
+
 const LostMessageIndex& NdbFile::LostMessages() const {
   std::call_once(lostMessagesOnce_, [this] { lostMessages_ = std::make_unique<LostMessageIndex>(*this); });
   return *lostMessages_;
@@ -203,13 +209,55 @@ const std::vector<ContentsRow>& LostMessagesOf(const NdbFile& file, uint32_t fol
   return file.LostMessages().Of(folderNid).listed;
 }
 
-// No more than the lost pages could have listed.
-LostCount CappedByIdsLost(const NdbFile& file, LostCount lost) {
-  const uint64_t ids = MessageIdsLost(file);
+namespace {
+
+// No more than `ids` messages.
+LostCount CappedBy(uint64_t ids, LostCount lost) {
   lost.email = static_cast<uint32_t>(std::min<uint64_t>(lost.email, ids));
   lost.other = static_cast<uint32_t>(std::min<uint64_t>(lost.other, ids - lost.email));
   return lost;
 }
+
+// No more than the lost pages could have listed.
+LostCount CappedByIdsLost(const NdbFile& file, LostCount lost) { return CappedBy(MessageIdsLost(file), lost); }
+
+void Add(const LostCount& more, LostCount& to) {
+  to.email = static_cast<uint32_t>(std::min<uint64_t>(uint64_t{to.email} + more.email, UINT32_MAX));
+  to.other = static_cast<uint32_t>(std::min<uint64_t>(uint64_t{to.other} + more.other, UINT32_MAX));
+}
+
+void AddRows(const std::vector<ContentsRow>& rows, LostCount& to) {
+  LostCount more;
+  for (const ContentsRow& row : rows) ++(MayBeEmail(row) ? more.email : more.other);
+  Add(more, to);
+}
+
+// What the folders found count of messages lost with pages of the node B-tree, as their
+// unreadable counts and the conversion take them: the rows their contents tables list for lost
+// ids, and their content counts beyond the messages found.
+LostCount CountedByFoldersFound(const NdbFile& file) {
+  LostCount counted;
+  for (const NodeEntry& node : file.Nodes()) {
+    if (!IsFolderNode(node.nid)) continue;
+    AddRows(file.LostMessages().Of(node.nid).listed, counted);
+    const size_t found = file.MessagesByFolder().MessagesOf(node.nid).size();
+    Add(UnlistedLostMessages(file, node.nid, node.parentNid, found), counted);
+  }
+  return counted;
+}
+
+// The messages whose blocks survive beyond those `counted`, e-mail and other items apart, and
+// no more than they are beyond them in all: a count by a folder's class may name as e-mail what
+// its block names otherwise. No more than the lost pages' ids leave room for either.
+LostCount FoundByBlocksBeyond(const NdbFile& file, const LostCount& counted) {
+  const UnreferencedMessages& found = file.LostMessages().InUnreferencedBlocks();
+  const LostCount beyond{found.email - std::min(found.email, counted.email),
+                         found.other - std::min(found.other, counted.other)};
+  const uint64_t all = std::min<uint64_t>(uint64_t{found.email} + found.other, MessageIdsLost(file));
+  return CappedBy(all - std::min<uint64_t>(all, uint64_t{counted.email} + counted.other), beyond);
+}
+
+}  // namespace
 
 LostCount UnlistedLostMessages(const NdbFile& file, uint32_t folderNid, uint32_t parentNid, size_t found) {
   if (file.LostNodeRanges().empty()) return {};
@@ -257,6 +305,12 @@ LostFolderMessages LostMessagesOfLostFolders(const NdbFile& file) {
     }
   }
   lost.unlisted = CappedByIdsLost(file, lost.unlisted);
+  // Messages that no table or count names, of folders lost or found.
+  LostCount named = CountedByFoldersFound(file);
+  AddRows(lost.listed, named);
+  Add(lost.unlisted, named);
+  lost.byBlocksAlone = FoundByBlocksBeyond(file, named);
+  Add(lost.byBlocksAlone, lost.unlisted);
   return lost;
 }
 

@@ -13,6 +13,7 @@
 #include <vector>
 
 #include "mail/ndb/ndb_file.h"
+#include "mail/ndb/unreferenced_messages.h"
 
 namespace ndb {
 
@@ -55,7 +56,8 @@ class FolderContents {
 };
 
 // What each folder lost with pages of the node B-tree not read whole, found on the first ask
-// for the folder (from any thread) and kept with the file (NdbFile::LostMessages).
+// for the folder (from any thread) and kept with the file (NdbFile::LostMessages), and the lost
+// messages whose blocks survive, found on the first ask.
 class LostMessageIndex {
  public:
   struct FolderLoss {
@@ -64,11 +66,15 @@ class LostMessageIndex {
   };
   explicit LostMessageIndex(const NdbFile& file) : file_(file) {}
   const FolderLoss& Of(uint32_t folderNid) const;
+  // FindUnreferencedMessages of the file.
+  const UnreferencedMessages& InUnreferencedBlocks() const;
 
  private:
   const NdbFile& file_;
   mutable std::mutex mutex_;
   mutable std::map<uint32_t, FolderLoss> byFolder_;
+  mutable std::once_flag unreferencedOnce_;
+  mutable UnreferencedMessages unreferenced_;
 };
 
 // The messages of a folder lost with pages of the node B-tree not read whole
@@ -93,10 +99,14 @@ std::vector<const NodeEntry*> MessagesOfLostFolders(const NdbFile& file);
 // The messages of folders lost with unreadable pages of the node B-tree that are not found
 // either: the rows a lost folder's contents table that survived lists for lost ids (in folder
 // order), and for each other lost folder its content count in a hierarchy table less its
-// messages found.
+// messages found. When no table or count is left to name them, the lost messages whose
+// property contexts survive (FindUnreferencedMessages) number them: those beyond all that the
+// folders found and the lost folders count of lost messages, e-mail and other items apart, are
+// unlisted as well, no more than the lost pages could have listed.
 struct LostFolderMessages {
   std::vector<ContentsRow> listed;
   LostCount unlisted;
+  LostCount byBlocksAlone;  // of `unlisted`, those known by their blocks alone
 };
 LostFolderMessages LostMessagesOfLostFolders(const NdbFile& file);
 

@@ -11,12 +11,6 @@
 namespace ndb {
 namespace {
 
-constexpr uint32_t kNodeTypeSearchFolder = 0x03;
-
-bool IsFolder(uint32_t nid) {
-  return NodeType(nid) == kNodeTypeNormalFolder || NodeType(nid) == kNodeTypeSearchFolder;
-}
-
 std::string FolderName(const NdbFile& file, const NodeEntry& node) {
   try {
     return PropertyContext(file, node).String(kPropertyDisplayName).value_or(std::string());
@@ -67,7 +61,7 @@ struct Walk {
 std::vector<const NodeEntry*> FoldersOfLostParents(const NdbFile& file) {
   std::vector<const NodeEntry*> orphans;
   for (const NodeEntry& node : file.Nodes()) {
-    if (IsFolder(node.nid) && node.nid != node.parentNid && file.LostWithAPage(node.parentNid)) {
+    if (IsFolderNode(node.nid) && node.nid != node.parentNid && file.LostWithAPage(node.parentNid)) {
       orphans.push_back(&node);
     }
   }
@@ -116,7 +110,7 @@ std::vector<FolderSummary> ListFolderTree(const NdbFile& file, int maxDepth) {
   for (const NodeEntry& node : file.Nodes()) {
     if (NodeType(node.nid) == kNodeTypeNormalMessage) {
       ++messageCounts[node.parentNid];
-    } else if (IsFolder(node.nid) && node.nid != node.parentNid) {
+    } else if (IsFolderNode(node.nid) && node.nid != node.parentNid) {
       children[node.parentNid].push_back(&node);  // nodes come in node-id order
     }
   }

@@ -68,9 +68,14 @@ struct SubnodeEntry {
 // Node types kept in the low five bits of a node id.
 constexpr uint32_t NodeType(uint32_t nid) { return nid & 0x1F; }
 constexpr uint32_t kNodeTypeNormalFolder = 0x02;
+constexpr uint32_t kNodeTypeSearchFolder = 0x03;
 constexpr uint32_t kNodeTypeNormalMessage = 0x04;
 constexpr uint32_t kNodeTypeHierarchyTable = 0x0D;
 constexpr uint32_t kNodeTypeContentsTable = 0x0E;
+
+constexpr bool IsFolderNode(uint32_t nid) {
+  return NodeType(nid) == kNodeTypeNormalFolder || NodeType(nid) == kNodeTypeSearchFolder;
+}
 
 // The node of `nodeType` that belongs with a folder: its hierarchy or contents table.
 constexpr uint32_t CompanionNid(uint32_t folderNid, uint32_t nodeType) {

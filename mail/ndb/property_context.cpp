@@ -19,6 +19,9 @@ PropertyContext::PropertyContext(const NdbFile& file, const NodeEntry& node, uns
 PropertyContext::PropertyContext(const NdbFile& file, const SubnodeEntry& subnode, unsigned outerCodePage)
     : PropertyContext(file, subnode.dataBid, subnode.subnodeBid, outerCodePage) {}
 
+PropertyContext::PropertyContext(const NdbFile& file, std::vector<Bytes> blocks)
+    : PropertyContext(file, std::move(blocks), 0, kStoreCodePage, nullptr) {}
+
 PropertyContext::PropertyContext(const NdbFile& file, const NodeEntry& node, PropertyContextRoom& room)
     : PropertyContext(file, [&] {
         file.ReadDataBlocks(node.dataBid, room.blocks, room.leaves);

@@ -101,6 +101,9 @@ class PropertyContext {
   PropertyContext(const NdbFile& file, const NodeEntry& node, unsigned outerCodePage = kStoreCodePage);
   // The same for a subnode (an attachment or an attached message).
   PropertyContext(const NdbFile& file, const SubnodeEntry& subnode, unsigned outerCodePage);
+  // The properties held in a value's data blocks read already, without subnodes: a property
+  // stored in one raises FormatError when it is read.
+  PropertyContext(const NdbFile& file, std::vector<Bytes> blocks);
   // The same as the first, in the room `room` holds; Recycle gives the room back.
   PropertyContext(const NdbFile& file, const NodeEntry& node, PropertyContextRoom& room);
   ~PropertyContext();

@@ -61,6 +61,12 @@ class NodeLeafFinder {
   ndb::PageRef root_;
 };
 
+// A mailbox's bytes and the name a test's trace gives them.
+struct NamedMailbox {
+  const char* name;
+  ndb::Bytes bytes;
+};
+
 // The leaf page of the node index that lists each message of `file`, by node id.
 inline std::map<uint32_t, uint64_t> MessageLeaves(const ndb::NdbFile& file, const NodeLeafFinder& leafOf) {
   std::map<uint32_t, uint64_t> leaves;

@@ -1,8 +1,9 @@
 // Lost leaves of the node index: a folder whose contents table was on a lost page counts the
 // messages it cannot name from its content count, and with the message store and the root
 // folder lost, or every other leaf, every message whose node survived is shown once below
-// "Recovered Items", reads, exports, converts and is collected; a folder on a leaf read in part
-// is not lost.
+// "Recovered Items", reads, exports, converts and is collected, and every other one counted; a
+// folder on a leaf read in part is not lost; a lost folder's lost messages are counted from its
+// contents table, or from their blocks when nothing else names them.
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -113,83 +114,95 @@ TEST_F(DamagedNodeIndex, AFolderWhoseContentsTableIsLostCountsItsMessagesFromIts
 // A lost first leaf (the message store and the root folder) and every other leaf lost: the
 // open places what survives below "Recovered Items", the messages of lost folders in its
 // "Lost&Found"; every message whose node survived is shown once, reads, exports, converts and
-// is collected, and no other is shown.
+// is collected, and no other is shown. Every other message is counted as unreadable, also those
+// of folders lost with their contents tables and their parents' hierarchy tables, which only
+// their blocks remember (every message of these mailboxes is e-mail).
 TEST_F(DamagedNodeIndex, LostLeavesShowEveryMessageWhoseNodeSurvivedOnce) {
-  const ndb::Bytes intactBytes = Generated("leaves.pst", {11, 12, 600, 1, 256, false, false});
-  const std::unique_ptr<ndb::NdbFile> intact = OpenInPlace(intactBytes);
-  ASSERT_NE(intact, nullptr);
-  const ndb::FormatLayout& layout = ndb::LayoutOf(intact->Header().format);
-  const ndbtest::NodeLeafFinder leafOf(*intact, intactBytes);
-  const std::vector<uint64_t> leaves = leafOf.LeavesInOrder();
-  const std::map<uint32_t, uint64_t> leafOfMessage = ndbtest::MessageLeaves(*intact, leafOf);
-  ASSERT_GT(leaves.size(), 8u);
-
+  const ndbtest::NamedMailbox mailboxes[] = {
+      {"generated", Generated("leaves.pst", {11, 12, 600, 1, 256, false, false})},
+      {"enron.pst", ndbtest::ReadBytesOf(std::filesystem::path(TAMBLET_FIXTURE_DIR) / "enron.pst")},
+  };
   struct Case {
     const char* name;
     size_t firstZeroed;  // leaves zeroed: this one, then every other
     size_t step;
   };
-  for (const Case c : {Case{"the first leaf", 0, leaves.size()}, Case{"every other leaf", 1, 2}}) {
-    SCOPED_TRACE(c.name);
-    std::set<uint64_t> zeroed;
-    for (size_t leaf = c.firstZeroed; leaf < leaves.size(); leaf += c.step) zeroed.insert(leaves[leaf]);
-    const std::set<uint32_t> surviving =
-        ndbtest::MessagesOn(leafOfMessage, [&zeroed](uint64_t leaf) { return zeroed.count(leaf) == 0; });
-    ASSERT_FALSE(surviving.empty());
-    const std::filesystem::path path = WriteZeroed(intactBytes, zeroed, layout.pageSize, "lost-leaves.pst");
+  for (const ndbtest::NamedMailbox& mailbox : mailboxes) {
+    SCOPED_TRACE(mailbox.name);
+    const ndb::Bytes& intactBytes = mailbox.bytes;
+    const std::unique_ptr<ndb::NdbFile> intact = OpenInPlace(intactBytes);
+    ASSERT_NE(intact, nullptr);
+    const ndb::FormatLayout& layout = ndb::LayoutOf(intact->Header().format);
+    const ndbtest::NodeLeafFinder leafOf(*intact, intactBytes);
+    const std::vector<uint64_t> leaves = leafOf.LeavesInOrder();
+    const std::map<uint32_t, uint64_t> leafOfMessage = ndbtest::MessageLeaves(*intact, leafOf);
+    ASSERT_GT(leaves.size(), 8u);
+    for (const Case c : {Case{"the first leaf", 0, leaves.size()}, Case{"every other leaf", 1, 2},
+                         Case{"every other leaf from the first", 0, 2}}) {
+      SCOPED_TRACE(c.name);
+      std::set<uint64_t> zeroed;
+      for (size_t leaf = c.firstZeroed; leaf < leaves.size(); leaf += c.step) zeroed.insert(leaves[leaf]);
+      const std::set<uint32_t> surviving =
+          ndbtest::MessagesOn(leafOfMessage, [&zeroed](uint64_t leaf) { return zeroed.count(leaf) == 0; });
+      ASSERT_FALSE(surviving.empty());
+      const std::filesystem::path path = WriteZeroed(intactBytes, zeroed, layout.pageSize, "lost-leaves.pst");
 
-    PstArchive archive;
-    std::string error;
-    ASSERT_TRUE(archive.Open(path, error, true)) << error;
-    ASSERT_NE(archive.nodeDatabase, nullptr);
-    ASSERT_GE(archive.recoveredFolderIndex, 0);
-    EXPECT_EQ(archive.folders[static_cast<size_t>(archive.recoveredFolderIndex)].name, L"Recovered Items");
-    if (c.firstZeroed == 0) {
-      EXPECT_EQ(archive.recoveredFolderIndex, 0);
-    }
-    std::multiset<uint32_t> shown;
-    int32_t counted = 0;
-    int32_t lostCounted = 0;
-    for (int32_t folder = 0; folder < static_cast<int32_t>(archive.folders.size()); ++folder) {
-      const std::set<uint32_t> rows = ndbtest::ReadRows(archive, folder, folder % 2 == 0);
-      shown.insert(rows.begin(), rows.end());
-      counted += archive.folders[static_cast<size_t>(folder)].messageCount;
-      lostCounted += archive.folders[static_cast<size_t>(folder)].unreadableMessages;
-    }
-    EXPECT_EQ(std::set<uint32_t>(shown.begin(), shown.end()), surviving);
-    EXPECT_EQ(shown.size(), surviving.size());
-    EXPECT_EQ(counted, static_cast<int32_t>(surviving.size()));
-    EXPECT_LE(lostCounted, static_cast<int32_t>(leafOfMessage.size() - surviving.size()));
-    EXPECT_EQ(archive.file, nullptr);
-
-    // A message of "Lost&Found" reads and exports.
-    const int32_t lostAndFound = archive.lostFoundFolderIndex;
-    if (c.firstZeroed == 1) {
-      ASSERT_GE(lostAndFound, 0);
-    }
-    if (lostAndFound >= 0) {
-      const PstFolderInfo& folder = archive.folders[static_cast<size_t>(lostAndFound)];
-      EXPECT_EQ(folder.path, L"Recovered Items\\Lost&Found");
-      ASSERT_FALSE(folder.cacheIndices.empty());
-      const PstMessageInfo& row = archive.messages[static_cast<size_t>(folder.cacheIndices.front())];
-      brantic::PstMessage message;
-      EXPECT_TRUE(archive.LoadMessageForRow(row, message, error)) << error;
-      EXPECT_FALSE(message.subject.empty());
-      const testsupport::ReportFile report = ExportReport(archive, lostAndFound, "export-lost-and-found");
-      EXPECT_TRUE(report.wellFormed);
-      EXPECT_FALSE(report.rows.empty());
+      PstArchive archive;
+      std::string error;
+      ASSERT_TRUE(archive.Open(path, error, true)) << error;
+      ASSERT_NE(archive.nodeDatabase, nullptr);
+      ASSERT_GE(archive.recoveredFolderIndex, 0);
+      EXPECT_EQ(archive.folders[static_cast<size_t>(archive.recoveredFolderIndex)].name, L"Recovered Items");
+      if (c.firstZeroed == 0) {
+        EXPECT_EQ(archive.recoveredFolderIndex, 0);
+      }
+      std::multiset<uint32_t> shown;
+      int32_t counted = 0;
+      int32_t lostCounted = 0;
+      for (int32_t folder = 0; folder < static_cast<int32_t>(archive.folders.size()); ++folder) {
+        const std::set<uint32_t> rows = ndbtest::ReadRows(archive, folder, folder % 2 == 0);
+        shown.insert(rows.begin(), rows.end());
+        counted += archive.folders[static_cast<size_t>(folder)].messageCount;
+        lostCounted += archive.folders[static_cast<size_t>(folder)].unreadableMessages;
+      }
+      EXPECT_EQ(std::set<uint32_t>(shown.begin(), shown.end()), surviving);
+      EXPECT_EQ(shown.size(), surviving.size());
+      EXPECT_EQ(counted, static_cast<int32_t>(surviving.size()));
+      EXPECT_EQ(lostCounted, static_cast<int32_t>(leafOfMessage.size() - surviving.size()));
       EXPECT_EQ(archive.file, nullptr);
-    }
 
-    // The conversion writes every surviving message, without the library.
-    const Conversion conversion = ConvertWithoutTheLibrary(path, "manifest-data");
-    ASSERT_NE(conversion.file, nullptr);
-    ndbtest::ExpectFoldersInTheirPlaces(ndb::ListFolderTree(*conversion.file));
-    EXPECT_EQ(conversion.run.written, static_cast<int32_t>(surviving.size()));
-    // So does the collection of messages.
-    std::vector<brantic::CollectedMessage> collected;
-    brantic::CollectNodeDatabaseMessages(*conversion.file, collected);
-    EXPECT_EQ(collected.size(), surviving.size());
+      // A message of "Lost&Found" reads and exports.
+      const int32_t lostAndFound = archive.lostFoundFolderIndex;
+      if (c.firstZeroed == 1) {
+        ASSERT_GE(lostAndFound, 0);
+      }
+      if (lostAndFound >= 0) {
+        const PstFolderInfo& folder = archive.folders[static_cast<size_t>(lostAndFound)];
+        EXPECT_EQ(folder.path, L"Recovered Items\\Lost&Found");
+        ASSERT_FALSE(folder.cacheIndices.empty());
+        const PstMessageInfo& row = archive.messages[static_cast<size_t>(folder.cacheIndices.front())];
+        brantic::PstMessage message;
+        EXPECT_TRUE(archive.LoadMessageForRow(row, message, error)) << error;
+        EXPECT_FALSE(message.subject.empty());
+        const testsupport::ReportFile report = ExportReport(archive, lostAndFound, "export-lost-and-found");
+        EXPECT_TRUE(report.wellFormed);
+        EXPECT_FALSE(report.rows.empty());
+        EXPECT_EQ(static_cast<int32_t>(ndbtest::DamagedRows(report).size()), folder.unreadableMessages);
+        EXPECT_EQ(archive.file, nullptr);
+      }
+
+      // The conversion writes every surviving message, without the library.
+      const Conversion conversion = ConvertWithoutTheLibrary(path, "manifest-data");
+      ASSERT_NE(conversion.file, nullptr);
+      ndbtest::ExpectFoldersInTheirPlaces(ndb::ListFolderTree(*conversion.file));
+      EXPECT_EQ(conversion.run.written, static_cast<int32_t>(surviving.size()));
+      EXPECT_EQ(conversion.run.leftOut.damagedMessages, static_cast<int32_t>(leafOfMessage.size() - surviving.size()));
+      EXPECT_EQ(conversion.run.leftOut.damagedOtherItems, 0);
+      // So does the collection of messages.
+      std::vector<brantic::CollectedMessage> collected;
+      brantic::CollectNodeDatabaseMessages(*conversion.file, collected);
+      EXPECT_EQ(collected.size(), surviving.size());
+    }
   }
 }
 
@@ -251,11 +264,13 @@ TEST_F(DamagedNodeIndex, AFolderOnALeafReadInPartIsNotLost) {
   EXPECT_EQ(shown.size(), found);
 }
 
-// A folder lost with its parent's hierarchy table and some of its messages, its contents table
-// surviving (each lost node's entry overwritten by another of its leaf, the leaf's checksum
-// made right): the table names the messages lost with the folder, which are counted in
-// "Lost&Found", so every message is shown or counted, in the list and in the conversion.
-TEST_F(DamagedNodeIndex, AFolderLostWithoutItsContentsTableCountsWhatTheTableLists) {
+// A folder lost with its parent's hierarchy table and some of its messages (each lost node's
+// entry overwritten by another of its leaf, the leaf's checksum made right): when its contents
+// table survives, the table names the messages lost with the folder; when the table is lost
+// with it and so are all its messages, only their blocks remember them. Either way they are
+// counted in "Lost&Found", made for the count when nothing of the folder was found, so every
+// message is shown or counted, in the list, the export and the conversion.
+TEST_F(DamagedNodeIndex, AFolderLostWithItsParentsHierarchyTableCountsItsLostMessages) {
   const ndb::Bytes intactBytes = Generated("lost-folder.pst", {7, 12, 400, 0, 0, false, false});
   const std::unique_ptr<ndb::NdbFile> intact = OpenInPlace(intactBytes);
   ASSERT_NE(intact, nullptr);
@@ -264,52 +279,69 @@ TEST_F(DamagedNodeIndex, AFolderLostWithoutItsContentsTableCountsWhatTheTableLis
   const std::vector<ndb::FolderSummary> tree = ndb::ListFolderTree(*intact);
   int32_t totalMessages = 0;
   for (const ndb::FolderSummary& folder : tree) totalMessages += static_cast<int32_t>(folder.messageCount);
-  const auto chosen = std::find_if(tree.begin(), tree.end(), [](const ndb::FolderSummary& folder) {
-    return folder.depth >= 2 && folder.messageCount >= 4;
+  // A folder without sub-folders, which "Lost&Found" would hold.
+  const auto chosen = std::find_if(tree.begin(), tree.end(), [&tree](const ndb::FolderSummary& folder) {
+    return folder.depth >= 2 && folder.messageCount >= 4 &&
+           std::none_of(tree.begin(), tree.end(), [&folder](const ndb::FolderSummary& other) {
+             return other.parentNid == folder.nid && other.nid != folder.nid;
+           });
   });
   ASSERT_NE(chosen, tree.end());
-  // The folder, its parent's hierarchy table and every other message of the folder.
-  std::set<uint32_t> lost{chosen->nid, ndb::CompanionNid(chosen->parentNid, ndb::kNodeTypeHierarchyTable)};
   const auto messages = intact->MessagesByFolder().MessagesOf(chosen->nid);
-  for (size_t i = 0; i < messages.size(); i += 2) lost.insert(messages[i]->nid);
-  const size_t entrySize = 4 * layout.width;
-  ndb::Bytes bytes = intactBytes;
-  for (const uint32_t nid : lost) {
-    const uint64_t leaf = leafOf(nid);
-    const unsigned entries = intactBytes[leaf + layout.pageMetaAt];
-    const auto nidAt = [&](unsigned entry) {
-      return static_cast<uint32_t>(ndb::LoadLe(&intactBytes[leaf + entry * entrySize], 4));
-    };
-    unsigned at = 0;
-    while (at < entries && nidAt(at) != nid) ++at;
-    ASSERT_LT(at, entries);
-    // Another entry of the leaf whose node is kept.
-    unsigned other = 0;
-    while (other < entries && (other == at || lost.count(nidAt(other)) > 0)) ++other;
-    ASSERT_LT(other, entries);
-    ndbtest::CopyLeafEntry(intactBytes, bytes, layout, leaf, other, at, true);
-  }
-  const std::filesystem::path path = Write(bytes, "lost-folder-copy.pst");
 
-  PstArchive archive;
-  ASSERT_TRUE(ndbtest::OpenOnTheNodeDatabase(archive, path));
-  ASSERT_EQ(archive.nodeDatabase->FindNode(chosen->nid), nullptr);
-  ASSERT_GE(archive.lostFoundFolderIndex, 0);
-  int32_t shown = 0;
-  int32_t counted = 0;
-  for (int32_t folder = 0; folder < static_cast<int32_t>(archive.folders.size()); ++folder) {
-    shown += static_cast<int32_t>(ndbtest::ReadRows(archive, folder, true).size());
-    counted += archive.folders[static_cast<size_t>(folder)].unreadableMessages;
-  }
-  EXPECT_EQ(shown, totalMessages - static_cast<int32_t>(lost.size()) + 2);
-  EXPECT_EQ(shown + counted, totalMessages);
-  // The export of "Lost&Found" gives each lost message a damaged row.
-  const testsupport::ReportFile report = ExportReport(archive, archive.lostFoundFolderIndex, "export-lost-folder");
-  EXPECT_TRUE(report.wellFormed);
-  EXPECT_EQ(static_cast<int32_t>(ndbtest::DamagedRows(report).size()),
-            archive.folders[static_cast<size_t>(archive.lostFoundFolderIndex)].unreadableMessages);
+  struct Case {
+    const char* name;
+    bool contentsTableLost;  // with every message of the folder, else every other one
+  };
+  for (const Case c : {Case{"its contents table survives", false}, Case{"its contents table is lost too", true}}) {
+    SCOPED_TRACE(c.name);
+    // The folder, its parent's hierarchy table and its messages lost.
+    std::set<uint32_t> lost{chosen->nid, ndb::CompanionNid(chosen->parentNid, ndb::kNodeTypeHierarchyTable)};
+    if (c.contentsTableLost) lost.insert(ndb::CompanionNid(chosen->nid, ndb::kNodeTypeContentsTable));
+    int32_t messagesLost = 0;
+    for (size_t i = 0; i < messages.size(); i += c.contentsTableLost ? 1 : 2) {
+      lost.insert(messages[i]->nid);
+      ++messagesLost;
+    }
+    const size_t entrySize = 4 * layout.width;
+    ndb::Bytes bytes = intactBytes;
+    for (const uint32_t nid : lost) {
+      const uint64_t leaf = leafOf(nid);
+      const unsigned entries = intactBytes[leaf + layout.pageMetaAt];
+      const auto nidAt = [&](unsigned entry) {
+        return static_cast<uint32_t>(ndb::LoadLe(&intactBytes[leaf + entry * entrySize], 4));
+      };
+      unsigned at = 0;
+      while (at < entries && nidAt(at) != nid) ++at;
+      ASSERT_LT(at, entries);
+      // Another entry of the leaf whose node is kept.
+      unsigned other = 0;
+      while (other < entries && (other == at || lost.count(nidAt(other)) > 0)) ++other;
+      ASSERT_LT(other, entries);
+      ndbtest::CopyLeafEntry(intactBytes, bytes, layout, leaf, other, at, true);
+    }
+    const std::filesystem::path path = Write(bytes, "lost-folder-copy.pst");
 
-  const testsupport::ManifestRun run = ConvertWithoutTheLibrary(path, "manifest-lost-folder").run;
-  EXPECT_EQ(run.written, shown);
-  EXPECT_EQ(run.written + run.leftOut.damagedMessages, totalMessages);
+    PstArchive archive;
+    ASSERT_TRUE(ndbtest::OpenOnTheNodeDatabase(archive, path));
+    ASSERT_EQ(archive.nodeDatabase->FindNode(chosen->nid), nullptr);
+    ASSERT_GE(archive.lostFoundFolderIndex, 0);
+    int32_t shown = 0;
+    int32_t counted = 0;
+    for (int32_t folder = 0; folder < static_cast<int32_t>(archive.folders.size()); ++folder) {
+      shown += static_cast<int32_t>(ndbtest::ReadRows(archive, folder, true).size());
+      counted += archive.folders[static_cast<size_t>(folder)].unreadableMessages;
+    }
+    EXPECT_EQ(shown, totalMessages - messagesLost);
+    EXPECT_EQ(shown + counted, totalMessages);
+    // The export of "Lost&Found" gives each lost message a damaged row.
+    const testsupport::ReportFile report = ExportReport(archive, archive.lostFoundFolderIndex, "export-lost-folder");
+    EXPECT_TRUE(report.wellFormed);
+    EXPECT_EQ(static_cast<int32_t>(ndbtest::DamagedRows(report).size()),
+              archive.folders[static_cast<size_t>(archive.lostFoundFolderIndex)].unreadableMessages);
+
+    const testsupport::ManifestRun run = ConvertWithoutTheLibrary(path, "manifest-lost-folder").run;
+    EXPECT_EQ(run.written, shown);
+    EXPECT_EQ(run.written + run.leftOut.damagedMessages, totalMessages);
+  }
 }

@@ -1,0 +1,186 @@
+// Finding message property contexts among the blocks that no node refers to.
+#include "mail/ndb/unreferenced_messages.h"
+
+#include <algorithm>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "mail/ndb/folder_contents.h"
+#include "mail/ndb/format_layout.h"
+#include "mail/ndb/property_context.h"
+#include "mail/ndb/property_types.h"
+
+namespace ndb {
+namespace {
+
+constexpr uint8_t kHeapSignature = 0xEC;
+constexpr uint8_t kClientSignatureProperties = 0xBC;
+constexpr uint16_t kPropertyMessageFlags = 0x0E07;
+constexpr uint32_t kMessageFlagAssociated = 0x40;
+
+bool IsInternal(uint64_t bid) { return (bid & kInternalBlockBit) != 0; }
+
+uint64_t BlockKey(uint64_t bid) { return bid & ~uint64_t{1}; }
+
+// The positions of `blocks` ordered by the blocks' offsets in the file.
+std::vector<BlockEntry> InFileOrder(const std::vector<BlockEntry>& blocks, std::vector<uint32_t>& positions) {
+  std::sort(positions.begin(), positions.end(),
+            [&blocks](uint32_t a, uint32_t b) { return blocks[a].offset < blocks[b].offset; });
+  std::vector<BlockEntry> entries;
+  entries.reserve(positions.size());
+  for (const uint32_t at : positions) entries.push_back(blocks[at]);
+  return entries;
+}
+
+// The blocks of the file and what each internal one names: a data tree the blocks below it, a
+// subnode tree its subnodes' data and subnode trees. Internal blocks are read once each, in
+// file order; one that cannot be read names nothing.
+class BlockGraph {
+ public:
+  static constexpr uint32_t kNone = UINT32_MAX;
+
+  // `file.Blocks()` must number fewer than kNone.
+  explicit BlockGraph(const NdbFile& file)
+      : blocks_(file.Blocks()), width_(LayoutOf(file.Header().format).width), types_(blocks_.size(), 0),
+        namesOf_(blocks_.size(), {0, 0}) {
+    std::vector<uint32_t> internal;
+    for (uint32_t at = 0; at < blocks_.size(); ++at) {
+      if (IsInternal(blocks_[at].bid)) internal.push_back(at);
+    }
+    const std::vector<BlockEntry> entries = InFileOrder(blocks_, internal);
+    file.ReadBlocksInFileOrder(entries, [&](size_t i, std::span<const uint8_t> block) { Read(internal[i], block); });
+  }
+
+  uint32_t Size() const { return static_cast<uint32_t>(blocks_.size()); }
+  const std::vector<BlockEntry>& Blocks() const { return blocks_; }
+  // The block type of an internal block read (kBlockTypeData, kBlockTypeSubnode), else 0.
+  uint8_t Type(uint32_t at) const { return types_[at]; }
+  std::span<const uint32_t> Names(uint32_t at) const {
+    return std::span<const uint32_t>(names_).subspan(namesOf_[at].first, namesOf_[at].second);
+  }
+  // The position of a block id (its lowest bit ignored), kNone when the file has no such block.
+  uint32_t Find(uint64_t bid) const {
+    const uint64_t key = BlockKey(bid);
+    const auto at = std::lower_bound(blocks_.begin(), blocks_.end(), key,
+                                     [](const BlockEntry& entry, uint64_t id) { return BlockKey(entry.bid) < id; });
+    return at != blocks_.end() && BlockKey(at->bid) == key ? static_cast<uint32_t>(at - blocks_.begin()) : kNone;
+  }
+
+ private:
+  void Read(uint32_t at, std::span<const uint8_t> block) {
+    if (block.size() < 8) return;
+    // XBLOCK or XXBLOCK: a header of 8 bytes, then the ids of the blocks below. SLBLOCK: node
+    // id, data and subnode tree per entry; SIBLOCK: key and SLBLOCK.
+    size_t header = 8;
+    size_t entrySize = width_;
+    size_t firstId = 0;
+    if (block[0] == kBlockTypeSubnode) {
+      header = width_ == 8 ? 8 : 4;
+      entrySize = (block[1] == 0 ? 3 : 2) * width_;
+      firstId = width_;
+    } else if (block[0] != kBlockTypeData) {
+      return;
+    }
+    types_[at] = block[0];
+    const size_t count = std::min<size_t>(LoadLe(&block[2], 2), (block.size() - header) / entrySize);
+    const auto first = static_cast<uint32_t>(names_.size());
+    for (size_t i = 0; i < count; ++i) {
+      for (size_t id = firstId; id < entrySize; id += width_) {
+        const uint32_t named = Find(LoadLe(&block[header + i * entrySize + id], width_));
+        if (named != kNone) names_.push_back(named);
+      }
+    }
+    namesOf_[at] = {first, static_cast<uint32_t>(names_.size()) - first};
+  }
+
+  const std::vector<BlockEntry>& blocks_;
+  unsigned width_;
+  std::vector<uint8_t> types_;
+  std::vector<std::pair<uint32_t, uint32_t>> namesOf_;  // first in names_, count
+  std::vector<uint32_t> names_;
+};
+
+// Marks every block below `from` with `mark`, stopping at blocks marked already; each block is
+// visited once, so repeated or looping names end.
+void MarkBelow(const BlockGraph& graph, uint32_t from, uint8_t mark, std::vector<uint8_t>& marks) {
+  std::vector<uint32_t> pending{from};
+  while (!pending.empty()) {
+    const uint32_t at = pending.back();
+    pending.pop_back();
+    for (const uint32_t named : graph.Names(at)) {
+      if (marks[named] != 0) continue;
+      marks[named] = mark;
+      pending.push_back(named);
+    }
+  }
+}
+
+// Counts `properties` when they are a message's.
+void CountWhenMessage(const PropertyContext& properties, UnreferencedMessages& found) {
+  const std::optional<std::string> messageClass = properties.String(kPropertyMessageClass);
+  if (!messageClass) return;
+  if (properties.Integer32(kPropertyMessageFlags).value_or(0) & kMessageFlagAssociated) return;
+  ++(MayBeEmail(ContentsRow{0, *messageClass, {}, 0}) ? found.email : found.other);
+}
+
+// Counts the values that begin at `entries` (in file order) that are messages' property
+// contexts; one that does not decode is not counted.
+void CountMessages(const NdbFile& file, const std::vector<BlockEntry>& entries, UnreferencedMessages& found) {
+  const auto count = [&](const auto& read) {
+    try {
+      CountWhenMessage(read(), found);
+    } catch (const FormatError&) {
+    } catch (const UnsupportedValue&) {
+    }
+  };
+  file.ReadBlocksInFileOrder(entries, [&](size_t i, std::span<const uint8_t> block) {
+    if (IsInternal(entries[i].bid)) {
+      count([&] { return PropertyContext(file, NodeEntry{0, entries[i].bid, 0, 0}); });
+      return;
+    }
+    // Most such blocks are other data: the heap's signatures are looked at first.
+    if (block.size() < 4 || block[2] != kHeapSignature || block[3] != kClientSignatureProperties) return;
+    count([&] { return PropertyContext(file, std::vector<Bytes>{Bytes(block.begin(), block.end())}); });
+  });
+}
+
+constexpr uint8_t kReferenced = 1;
+constexpr uint8_t kPartOfAValue = 2;
+
+}  // namespace
+
+UnreferencedMessages FindUnreferencedMessages(const NdbFile& file) {
+  UnreferencedMessages found;
+  const NdbFile::RunHold hold(file);
+  std::optional<BlockGraph> graph;
+  try {
+    if (file.Blocks().size() >= BlockGraph::kNone) return found;
+    graph.emplace(file);
+  } catch (const FormatError&) {
+    return found;
+  }
+  std::vector<uint8_t> marks(graph->Size(), 0);
+  for (const NodeEntry& node : file.Nodes()) {
+    for (const uint64_t bid : {node.dataBid, node.subnodeBid}) {
+      const uint32_t at = bid == 0 ? BlockGraph::kNone : graph->Find(bid);
+      if (at == BlockGraph::kNone || marks[at] != 0) continue;
+      marks[at] = kReferenced;
+      MarkBelow(*graph, at, kReferenced, marks);
+    }
+  }
+  // What lies below an unreferenced internal block is part of its value.
+  for (uint32_t at = 0; at < graph->Size(); ++at) {
+    if (marks[at] != kReferenced && graph->Type(at) != 0) MarkBelow(*graph, at, kPartOfAValue, marks);
+  }
+  // The values that begin at an unreferenced block.
+  std::vector<uint32_t> values;
+  for (uint32_t at = 0; at < graph->Size(); ++at) {
+    const bool internal = IsInternal(graph->Blocks()[at].bid);
+    if (marks[at] == 0 && (!internal || graph->Type(at) == kBlockTypeData)) values.push_back(at);
+  }
+  CountMessages(file, InFileOrder(graph->Blocks(), values), found);
+  return found;
+}
+
+}  // namespace ndb

@@ -1,0 +1,24 @@
+// The messages whose nodes were lost but whose blocks survive: property contexts with a
+// message class among the blocks of the file that no node refers to.
+#pragma once
+
+#include <cstdint>
+
+#include "mail/ndb/ndb_file.h"
+
+namespace ndb {
+
+struct UnreferencedMessages {
+  uint32_t email = 0;  // by the message class, as ClassifyMessageClass tells it
+  uint32_t other = 0;
+};
+
+// The values no node of the file refers to, through its data tree or its subnode tree (and
+// its subnodes' trees), that are not part of such a value either and decode as a property
+// context holding a message class, by class; associated items (hidden folder contents) are
+// left out. A block that does not decode is skipped. Reads the whole block B-tree, then every
+// internal block and the first block of every unreferenced value, each once and in file order:
+// meant for a file that lost pages of the node B-tree.
+UnreferencedMessages FindUnreferencedMessages(const NdbFile& file);
+
+}  // namespace ndb
