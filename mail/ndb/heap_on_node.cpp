@@ -6,7 +6,6 @@
 namespace ndb {
 namespace {
 
-constexpr uint8_t kHeapSignature = 0xEC;
 constexpr uint8_t kClientSignatureBTree = 0xB5;
 constexpr unsigned kMaxIndexLevels = 8;
 

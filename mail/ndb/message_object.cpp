@@ -18,7 +18,6 @@ constexpr uint32_t kRecipientTableNid = 0x692;
 constexpr uint16_t kPropertySenderName = 0x0C1A;
 constexpr uint16_t kPropertySenderAddress = 0x0C1F;
 constexpr uint16_t kPropertyDisplayTo = 0x0E04;
-constexpr uint16_t kPropertyMessageFlags = 0x0E07;
 constexpr uint16_t kPropertyMessageSize = 0x0E08;
 constexpr uint16_t kPropertyBody = 0x1000;
 constexpr uint16_t kPropertyHtml = 0x1013;

@@ -7,11 +7,6 @@
 #include "mail/ndb/property_types.h"
 
 namespace ndb {
-namespace {
-
-constexpr uint8_t kClientSignatureProperties = 0xBC;
-
-}  // namespace
 
 PropertyContext::PropertyContext(const NdbFile& file, const NodeEntry& node, unsigned outerCodePage)
     : PropertyContext(file, node.dataBid, node.subnodeBid, outerCodePage) {}

@@ -14,6 +14,11 @@
 
 namespace ndb {
 
+// A heap's first block begins with its own signature, then its client's, such as a property
+// context's.
+constexpr uint8_t kHeapSignature = 0xEC;
+constexpr uint8_t kClientSignatureProperties = 0xBC;
+
 class HeapOnNode {
  public:
   // Checks the heap header of the first block; raises FormatError when it is not a heap.

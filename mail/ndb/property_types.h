@@ -37,6 +37,7 @@ constexpr uint16_t kPropertyMessageClass = 0x001A;
 constexpr uint16_t kPropertySubject = 0x0037;
 constexpr uint16_t kPropertyClientSubmitTime = 0x0039;
 constexpr uint16_t kPropertyDeliveryTime = 0x0E06;
+constexpr uint16_t kPropertyMessageFlags = 0x0E07;
 
 // The code pages an object names for its 8-bit strings and its HTML body.
 constexpr uint16_t kPropertyInternetCodePage = 0x3FDE;

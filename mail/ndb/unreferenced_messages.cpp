@@ -14,9 +14,6 @@
 namespace ndb {
 namespace {
 
-constexpr uint8_t kHeapSignature = 0xEC;
-constexpr uint8_t kClientSignatureProperties = 0xBC;
-constexpr uint16_t kPropertyMessageFlags = 0x0E07;
 constexpr uint32_t kMessageFlagAssociated = 0x40;
 
 bool IsInternal(uint64_t bid) { return (bid & kInternalBlockBit) != 0; }

@@ -107,7 +107,9 @@ TEST_F(DamagedNodeIndex, AFolderWhoseContentsTableIsLostCountsItsMessagesFromIts
     EXPECT_EQ(run.written + run.leftOut.damagedMessages + run.leftOut.damagedOtherItems, totalMessages);
     // The messages of other folders lost on the same pages are named by their contents tables.
     EXPECT_GE(c.inTaskFolders ? run.leftOut.damagedOtherItems : run.leftOut.damagedMessages, lost);
-    if (!c.inTaskFolders) EXPECT_EQ(run.leftOut.damagedOtherItems, 0);
+    if (!c.inTaskFolders) {
+      EXPECT_EQ(run.leftOut.damagedOtherItems, 0);
+    }
   }
 }
 
