@@ -15,6 +15,7 @@
 #include <cstring>
 #include <filesystem>
 #include <functional>
+#include <string>
 #include <thread>
 
 #include <wx/app.h>
@@ -65,26 +66,57 @@ bool TreeCounted(wxTreeCtrl& tree) {
   return any && counted;
 }
 
+// The page the preview's view last finished loading.
+class LoadedPages {
+ public:
+  explicit LoadedPages(wxWindow& view) {
+    view.Bind(wxEVT_WEBVIEW_LOADED, [this](wxWebViewEvent& event) {
+      event.Skip();
+      last_ = event.GetURL().utf8_string();
+    });
+  }
+  const std::string& last() const { return last_; }
+
+ private:
+  std::string last_;
+};
+
 // Clicks the row as a user does; the seconds until the preview shows its message, or a
 // negative number when it did not within ten minutes.
-double SecondsToPreview(CQuorvaleDlg& frame, long row) {
+double SecondsToPreview(CQuorvaleDlg& frame, const LoadedPages& pages, long row) {
   CThumbsListCtrl& list = frame.list();
   wxRect rect;
   if (row >= list.GetItemCount() || !list.GetItemRect(row, rect)) return -1;
-  const wxString subject = list.GetItemText(row, 0);
+  const std::filesystem::path folderBefore = frame.previewRequests().shownFolder();
   wxUIActionSimulator input;
   input.MouseMove(list.ClientToScreen(wxPoint(rect.x + 40, rect.y + rect.height / 2)));
   // The pointer's move reaches the list before the click does.
   PumpUntil([] { return false; }, std::chrono::milliseconds(50));
   const auto click = Clock::now();
   input.MouseClick();
+  // Shown: the view has finished loading the page written for the click, in a folder of its own.
   const bool shown = PumpUntil(
       [&] {
-        auto* view = dynamic_cast<wxWebView*>(frame.previewHost().window());
-        return view != nullptr && !view->IsBusy() && view->GetCurrentTitle() == subject;
+        const std::filesystem::path& folder = frame.previewRequests().shownFolder();
+        return !folder.empty() && folder != folderBefore && pages.last().find(folder.string()) != std::string::npos;
       },
       std::chrono::minutes(10));
   return shown ? std::chrono::duration<double>(Clock::now() - click).count() : -1;
+}
+
+// Clicks the first row, then the second if there is one, and prints how long each took to be
+// previewed; false when one was not.
+bool PrintPreviewDelays(CQuorvaleDlg& frame) {
+  // The view is made at the window's first paint, mostly before the first page is shown.
+  PumpUntil([&] { return frame.previewHost().HasWindow(); }, std::chrono::minutes(1));
+  if (!frame.previewHost().HasWindow()) return false;
+  const LoadedPages pages(*frame.previewHost().window());
+  const double first = SecondsToPreview(frame, pages, 0);
+  std::printf("first preview after %.3f s\n", first);
+  if (first < 0 || frame.list().GetItemCount() < 2) return first >= 0;
+  const double second = SecondsToPreview(frame, pages, 1);
+  std::printf("second preview after %.3f s\n", second);
+  return second >= 0;
 }
 
 int Run(const std::filesystem::path& mailbox, bool allMessages, bool preview) {
@@ -114,17 +146,7 @@ int Run(const std::filesystem::path& mailbox, bool allMessages, bool preview) {
   const double seconds = std::chrono::duration<double>(Clock::now() - start).count();
   std::printf("%s after %.3f s, %d rows\n", shown ? "first page" : "no first page", seconds,
               frame->list().GetItemCount());
-  bool previewed = true;
-  if (shown && preview) {
-    const double first = SecondsToPreview(*frame, 0);
-    std::printf("first preview after %.3f s\n", first);
-    previewed = first >= 0;
-    if (previewed && frame->list().GetItemCount() > 1) {
-      const double second = SecondsToPreview(*frame, 1);
-      std::printf("second preview after %.3f s\n", second);
-      previewed = second >= 0;
-    }
-  }
+  const bool previewed = !shown || !preview || PrintPreviewDelays(*frame);
   frame->Close(true);
   PumpUntil([] { return wxTopLevelWindows.IsEmpty(); }, std::chrono::seconds(10));
   return shown && previewed ? 0 : 1;
