@@ -41,11 +41,12 @@ bool Fail(const std::string& error) {
   return false;
 }
 
-// True, with the run's error set, when the output folder is a file.
-bool FailsAsNoFolder(const std::filesystem::path& folder) {
-  const std::string notAFolder = platform::NotAFolderText(folder);
-  if (notAFolder.empty()) return false;
-  emlLastError = notAFolder;
+// Makes the output folder and its missing parents; true, with the run's error set, when it
+// cannot be made (a file in its place or higher up included).
+bool FailsToMakeFolder(const std::filesystem::path& folder) {
+  const platform::FolderFault fault = platform::MakeFolder(folder.empty() ? "." : folder);
+  if (!fault) return false;
+  emlLastError = platform::FolderFaultText(fault);
   return true;
 }
 
@@ -105,7 +106,7 @@ bool ConvertEmlFile(const wchar_t* emlPath, const wchar_t* outputPath, const Eml
   emlLastError.clear();
   if (emlPath == nullptr || outputPath == nullptr || !ValidOptions(options)) return Fail("Invalid arguments.");
   const std::filesystem::path output = PathFromWide(outputPath);
-  if (FailsAsNoFolder(output.parent_path())) return false;
+  if (FailsToMakeFolder(output.parent_path())) return false;
   RemoveStaleSiblings(output);
   std::string error;
   if (!ConvertOne(PathFromWide(emlPath), output, *options, ChooseTool(toolPath), error)) return Fail(error);
@@ -124,7 +125,7 @@ bool ConvertEmlBatch(const wchar_t* const* emlPaths, int count, const wchar_t* o
   if (emlPaths == nullptr || count < 1 || output == nullptr) return Fail("Invalid batch arguments.");
   if (!ValidOptions(options)) return Fail("Invalid arguments.");
   const std::filesystem::path target = PathFromWide(output);  // the combined file, or the folder
-  if (FailsAsNoFolder(options->combine == 1 ? target.parent_path() : target)) return false;
+  if (FailsToMakeFolder(options->combine == 1 ? target.parent_path() : target)) return false;
   if (options->combine == 1) {
     std::vector<std::filesystem::path> paths;
     for (int i = 0; i < count; ++i) paths.push_back(emlPaths[i] != nullptr ? PathFromWide(emlPaths[i]) : "");
@@ -159,7 +160,7 @@ bool ConvertHtmlFile(const wchar_t* htmlPath, const wchar_t* outputPath, const E
   if (htmlPath == nullptr || outputPath == nullptr || !ValidOptions(options)) return Fail("Invalid arguments.");
   const std::filesystem::path page = PathFromWide(htmlPath);
   const std::filesystem::path output = PathFromWide(outputPath);
-  if (FailsAsNoFolder(output.parent_path())) return false;
+  if (FailsToMakeFolder(output.parent_path())) return false;
   // The page's offline copy for the converter is made beside it.
   RemoveStaleSiblings(page);
   RemoveStaleSiblings(output);

@@ -1,6 +1,7 @@
 // The EML conversion's entry points: messages to HTML, text or PDF, one file, a list one by
 // one or combined, an HTML file to the same outputs, a message's sender and subject, and a
-// preview page. Paths are zero-terminated wide strings. Conversions work in a job folder of
+// preview page. Paths are zero-terminated wide strings. Conversions first make the output's
+// folder and its missing parents (platform/output_folder.h), then work in a job folder of
 // their own, deleted before they return; a failure leaves its reason in GetEmlLastError and
 // an earlier output file as it was. Work files that killed runs left beside the outputs are
 // removed first.

@@ -10,6 +10,11 @@ namespace {
 
 namespace fs = std::filesystem;
 
+// The folder without a trailing separator, as the walk names its parts.
+fs::path WithoutTrailingSeparator(const fs::path& folder) {
+  return folder.has_filename() ? folder : folder.parent_path();
+}
+
 // The folder's path from the folder up to the first part that is there.
 struct PathWalk {
   std::vector<fs::path> missing;  // deepest first
@@ -20,7 +25,7 @@ struct PathWalk {
 
 PathWalk WalkUp(const fs::path& folder) {
   PathWalk walk;
-  fs::path part = folder.has_filename() ? folder : folder.parent_path();
+  fs::path part = WithoutTrailingSeparator(folder);
   while (!part.empty()) {
     struct stat info{};
     if (::stat(part.c_str(), &info) == 0) {
@@ -44,32 +49,41 @@ PathWalk WalkUp(const fs::path& folder) {
 
 std::error_code ErrorOf(int value) { return std::error_code(value, std::generic_category()); }
 
+FolderFault FaultAt(const fs::path& part, int error, const fs::path& folder) {
+  return {part, ErrorOf(error), WithoutTrailingSeparator(folder)};
+}
+
 }  // namespace
 
 std::string NotAFolderText(const fs::path& folder) {
   const PathWalk walk = WalkUp(folder);
   if (walk.found.empty() || walk.error != 0 || walk.foundIsFolder) return {};
-  return FolderFaultText({walk.found, ErrorOf(ENOTDIR)});
+  return FolderFaultText(FaultAt(walk.found, ENOTDIR, folder));
 }
 
 FolderFault MakeFolder(const fs::path& folder) {
-  if (folder.empty()) return {folder, ErrorOf(ENOENT)};
+  if (folder.empty()) return FaultAt(folder, ENOENT, folder);
   const PathWalk walk = WalkUp(folder);
-  if (walk.error != 0) return {walk.found, ErrorOf(walk.error)};
-  if (!walk.found.empty() && !walk.foundIsFolder) return {walk.found, ErrorOf(ENOTDIR)};
+  if (walk.error != 0) return FaultAt(walk.found, walk.error, folder);
+  if (!walk.found.empty() && !walk.foundIsFolder) return FaultAt(walk.found, ENOTDIR, folder);
   for (auto part = walk.missing.rbegin(); part != walk.missing.rend(); ++part) {
     if (::mkdir(part->c_str(), 0777) == 0) continue;
     const int error = errno;
     struct stat info{};
     // Made meanwhile by someone else.
     if (error == EEXIST && ::stat(part->c_str(), &info) == 0 && S_ISDIR(info.st_mode)) continue;
-    return {*part, ErrorOf(error == EEXIST ? ENOTDIR : error)};
+    return FaultAt(*part, error == EEXIST ? ENOTDIR : error, folder);
   }
   return {};
 }
 
 std::string FolderFaultText(const FolderFault& fault) {
-  if (fault.cause == std::errc::not_a_directory) return fault.part.string() + " is not a folder.";
+  if (fault.cause == std::errc::not_a_directory) {
+    if (fault.folder.empty() || fault.folder == fault.part) {
+      return "Cannot write into " + fault.part.string() + ": it is not a folder.";
+    }
+    return "Cannot create folder " + fault.folder.string() + ": " + fault.part.string() + " is not a folder.";
+  }
   return "Cannot create folder " + fault.part.string() + ": " + fault.cause.message() + ".";
 }
 

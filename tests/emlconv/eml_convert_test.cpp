@@ -157,7 +157,6 @@ TEST_F(EmlConvertTest, TextOutputLeavesOutHiddenElements) {
 // A failed write names the file and the system's reason after the message's own text.
 TEST_F(EmlConvertTest, FailedWritesNameTheFileAndTheSystemsReason) {
   const fs::path folder = out_.path() / "full";
-  const fs::path missing = out_.path() / "missing";
   fs::create_directories(folder);
   const fs::path resultFile = tools_.path() / "result.txt";
   const struct {
@@ -175,9 +174,9 @@ TEST_F(EmlConvertTest, FailedWritesNameTheFileAndTheSystemsReason) {
            ": Disk quota exceeded."},
       {"text", EmlOutputFormat::Text, "plain.eml", folder / "plain.txt", ENOSPC,
        "Cannot write text file. Cannot write " + (folder / "plain.txt").string() + ": No space left on device."},
-      {"a PDF batch into a folder that does not exist", EmlOutputFormat::Pdf, "plain.eml", missing, 0,
-       "PDF output was not created. Cannot write " + (missing / "plain.pdf").string() +
-           ": No such file or directory. 0 of 1 messages converted; stopped at " +
+      {"a text batch", EmlOutputFormat::Text, "plain.eml", folder, ENOSPC,
+       "Cannot write text file. Cannot write " + (folder / "plain.txt").string() +
+           ": No space left on device. 0 of 1 messages converted; stopped at " +
            (kGoldenFolder / "plain.eml").string() + "."},
   };
   for (const auto& c : cases) {
@@ -187,7 +186,7 @@ TEST_F(EmlConvertTest, FailedWritesNameTheFileAndTheSystemsReason) {
           const EmlConvertOptions options = Options(c.format);
           const std::wstring input = Golden(c.input);
           const wchar_t* list[] = {input.c_str()};
-          const bool converted = c.output == missing
+          const bool converted = c.output == folder
                                      ? ConvertEmlBatch(list, 1, Wide(c.output).c_str(), &options, tool_.c_str())
                                      : ConvertEmlFile(input.c_str(), Wide(c.output).c_str(), &options, tool_.c_str());
           WriteFileBytes(resultFile, GetEmlLastError());
@@ -204,8 +203,9 @@ TEST_F(EmlConvertTest, FailedWritesNameTheFileAndTheSystemsReason) {
   }
 }
 
-// Each road refuses an output folder that is a file before it writes anything.
-TEST_F(EmlConvertTest, AnOutputFolderThatIsAFileIsNamed) {
+// Each road makes a missing output folder with its parents, and refuses one that a file stands
+// in or above before it writes anything, naming the folder and the file.
+TEST_F(EmlConvertTest, EachRoadMakesItsOutputFolderOrNamesTheFileInTheWay) {
   const fs::path file = Out("file");
   WriteFileBytes(file, "a file");
   WriteFileBytes(Out("page.html"), "<p>page</p>");
@@ -216,23 +216,46 @@ TEST_F(EmlConvertTest, AnOutputFolderThatIsAFileIsNamed) {
   combined.combine = 1;
   const struct {
     const char* name;
-    std::function<bool()> run;
-  } cases[] = {
-      {"one message",
-       [&] { return ConvertEmlFile(plain.c_str(), Wide(file / "plain.pdf").c_str(), &options, tool_.c_str()); }},
-      {"a batch", [&] { return ConvertEmlBatch(list, 1, Wide(file).c_str(), &options, tool_.c_str()); }},
-      {"a combined batch",
-       [&] { return ConvertEmlBatch(list, 1, Wide(file / "all.pdf").c_str(), &combined, tool_.c_str()); }},
-      {"an HTML page", [&] {
-         return ConvertHtmlFile(Wide(Out("page.html")).c_str(), Wide(file / "page.pdf").c_str(), &options,
+    const char* written;  // the file the road writes into the folder
+    std::function<bool(const fs::path& folder)> run;
+  } roads[] = {
+      {"one message", "plain.pdf",
+       [&](const fs::path& folder) {
+         return ConvertEmlFile(plain.c_str(), Wide(folder / "plain.pdf").c_str(), &options, tool_.c_str());
+       }},
+      {"a batch", "plain.pdf",
+       [&](const fs::path& folder) {
+         return ConvertEmlBatch(list, 1, Wide(folder).c_str(), &options, tool_.c_str());
+       }},
+      {"a combined batch", "all.pdf",
+       [&](const fs::path& folder) {
+         return ConvertEmlBatch(list, 1, Wide(folder / "all.pdf").c_str(), &combined, tool_.c_str());
+       }},
+      {"an HTML page", "page.pdf",
+       [&](const fs::path& folder) {
+         return ConvertHtmlFile(Wide(Out("page.html")).c_str(), Wide(folder / "page.pdf").c_str(), &options,
                                 tool_.c_str());
        }},
   };
-  for (const auto& c : cases) {
-    SCOPED_TRACE(c.name);
-    EXPECT_FALSE(c.run());
-    EXPECT_EQ(std::string(GetEmlLastError()), file.string() + " is not a folder.");
-    EXPECT_EQ(ReadText(file), "a file");
+  const struct {
+    fs::path folder;
+    std::string error;
+  } refused[] = {
+      {file, "Cannot write into " + file.string() + ": it is not a folder."},
+      {file / "sub" / "deeper",
+       "Cannot create folder " + (file / "sub" / "deeper").string() + ": " + file.string() + " is not a folder."},
+  };
+  for (const auto& road : roads) {
+    SCOPED_TRACE(road.name);
+    const fs::path made = Out("made") / road.name / "deeper";
+    EXPECT_TRUE(road.run(made)) << GetEmlLastError();
+    EXPECT_EQ(CountPdfPages(made / road.written), 1);
+    for (const auto& c : refused) {
+      SCOPED_TRACE(c.folder);
+      EXPECT_FALSE(road.run(c.folder));
+      EXPECT_EQ(std::string(GetEmlLastError()), c.error);
+      EXPECT_EQ(ReadText(file), "a file");
+    }
   }
 }
 

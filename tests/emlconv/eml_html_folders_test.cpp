@@ -38,8 +38,8 @@ TEST(EmlHtmlFolders, APictureFolderOnAReadOnlyDiskIsNamedWithTheCause) {
   testsupport::SmallTmpfs readOnly(runtime.path() / "read-only", 64 * 1024, true);
   if (!readOnly.mounted()) GTEST_SKIP() << "no read-only file system for the test: " << readOnly.reason();
   std::string error;
-  EXPECT_FALSE(ConvertWithPictures(readOnly.path() / "out" / "related.html", error));
-  EXPECT_EQ(error, "Cannot write HTML output. Cannot create folder " + (readOnly.path() / "out").string() +
+  EXPECT_FALSE(ConvertWithPictures(readOnly.path() / "related.html", error));
+  EXPECT_EQ(error, "Cannot write HTML output. Cannot create folder " + (readOnly.path() / "related_files").string() +
                        ": Read-only file system.");
 }
 

@@ -365,9 +365,14 @@ TEST_F(EmlOutputSafetyTest, RelativeOutputPagesAndConverterPathsAreTheCallersOwn
   const std::string messageError = GetEmlLastError();
   const bool page = ConvertHtmlFile(L"pages/page.html", L"relative out/page.pdf", &options, tool.c_str());
   const std::string pageError = GetEmlLastError();
+  // An output named without a folder goes to the working folder.
+  const bool bare = ConvertHtmlFile(L"pages/page.html", L"bare.pdf", &options, tool.c_str());
+  const std::string bareError = GetEmlLastError();
   fs::current_path(before);
   EXPECT_TRUE(message) << messageError;
   EXPECT_TRUE(page) << pageError;
+  EXPECT_TRUE(bare) << bareError;
+  EXPECT_EQ(CountPdfPages(runtime_.path() / "bare.pdf"), 200);
   EXPECT_EQ(CountPdfPages(runtime_.path() / "relative out" / "plain.pdf"), 200);
   EXPECT_EQ(CountPdfPages(runtime_.path() / "relative out" / "page.pdf"), 200);
 }

@@ -299,7 +299,7 @@ TEST_F(PictureBatch, AnOutputFolderThatCannotBeMadeIsNamed) {
     fs::path destination;
     std::string logged;
   };
-  std::vector<Case> cases = {{file, file.string() + " is not a folder."}};
+  std::vector<Case> cases = {{file, "Cannot write into " + file.string() + ": it is not a folder."}};
   if (readOnly.mounted()) {
     cases.push_back({readOnly.path() / "out",
                      "Cannot create folder " + (readOnly.path() / "out").string() + ": Read-only file system."});

@@ -24,27 +24,36 @@ class OutputFolderTest : public ::testing::Test {
   testsupport::ScratchFolder scratch_;
 };
 
+// The text names what could not be done with the folder asked for, and the part in the way.
 TEST_F(OutputFolderTest, TheFileInTheWayIsNamedWhereverItStands) {
+  const std::string r = root().string();
   const struct {
     const char* folder;
-    const char* notAFolder;  // the part named, or empty
+    std::string text;  // empty when the folder is made
   } cases[] = {
-      {"afile", "afile"}, {"afile/sub", "afile"}, {"afile/sub/deeper/", "afile"}, {"dir", ""},
-      {"dir/new/newer", ""}, {"missing/new", ""},
+      {"afile", "Cannot write into " + r + "/afile: it is not a folder."},
+      {"afile/", "Cannot write into " + r + "/afile: it is not a folder."},
+      {"afile/sub", "Cannot create folder " + r + "/afile/sub: " + r + "/afile is not a folder."},
+      {"afile/sub/deeper/", "Cannot create folder " + r + "/afile/sub/deeper: " + r + "/afile is not a folder."},
+      {"dir", ""},
+      {"dir/new/newer", ""},
+      {"missing/new", ""},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.folder);
     const fs::path folder = root() / c.folder;
-    const std::string named = *c.notAFolder ? (root() / c.notAFolder).string() + " is not a folder." : "";
-    EXPECT_EQ(platform::NotAFolderText(folder), named);
+    EXPECT_EQ(platform::NotAFolderText(folder), c.text);
     const platform::FolderFault fault = platform::MakeFolder(folder);
-    if (named.empty()) {
+    if (c.text.empty()) {
       EXPECT_FALSE(fault) << platform::FolderFaultText(fault);
       EXPECT_TRUE(fs::is_directory(folder));
     } else {
-      EXPECT_EQ(platform::FolderFaultText(fault), named);
+      EXPECT_EQ(platform::FolderFaultText(fault), c.text);
     }
   }
+  // A fault made without the folder asked for names the part alone.
+  EXPECT_EQ(platform::FolderFaultText({root() / "afile", std::make_error_code(std::errc::not_a_directory)}),
+            "Cannot write into " + r + "/afile: it is not a folder.");
 }
 
 TEST_F(OutputFolderTest, ARefusedFolderIsNamedWithTheSystemsReason) {

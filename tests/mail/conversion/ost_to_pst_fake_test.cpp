@@ -182,8 +182,9 @@ TEST_F(OstToPstFakeTest, AnOutputFolderThatCannotBeMadeIsNamedWithItsCause) {
     std::string error;
   };
   std::vector<Case> cases = {
-      {file / "result.pst", file.string() + " is not a folder."},
-      {file / "sub" / "deeper" / "result.pst", file.string() + " is not a folder."},
+      {file / "result.pst", "Cannot write into " + file.string() + ": it is not a folder."},
+      {file / "sub" / "deeper" / "result.pst",
+       "Cannot create folder " + (file / "sub" / "deeper").string() + ": " + file.string() + " is not a folder."},
   };
   if (readOnly.mounted()) {
     cases.push_back({readOnly.path() / "out" / "result.pst",

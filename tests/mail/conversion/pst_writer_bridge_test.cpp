@@ -112,7 +112,8 @@ TEST_F(PstWriterBridgeTest, RequestsThatCannotRunFailBeforeTheTool) {
   EXPECT_EQ(error, "Output PST path is empty.");
   WriteFile(scratch_.path() / "file", "x");
   EXPECT_FALSE(PstWriterBridge({manifest_, seed_, scratch_.path() / "file" / "sub" / "out.pst", tool}, output, error));
-  EXPECT_EQ(error, (scratch_.path() / "file").string() + " is not a folder.");
+  EXPECT_EQ(error, "Cannot create folder " + (scratch_.path() / "file" / "sub").string() + ": " +
+                       (scratch_.path() / "file").string() + " is not a folder.");
   EXPECT_FALSE(PstWriterBridge({manifest_, seed_, output_, scratch_.path() / "none"}, output, error));
   EXPECT_EQ(error.rfind("pst_writer.exe not found: ", 0), 0u) << error;
   EXPECT_EQ(Runs(), 0u);

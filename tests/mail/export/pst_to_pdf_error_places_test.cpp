@@ -112,7 +112,7 @@ TEST_F(PstErrorPlacesTest, AnOutputFolderThatIsAFileIsNamed) {
     SCOPED_TRACE(merged ? "merged PDF" : "PDF per message");
     std::ofstream(file) << "a file";
     EXPECT_FALSE(Export(merged, file));
-    EXPECT_EQ(error_, file.string() + " is not a folder.");
+    EXPECT_EQ(error_, "Cannot write into " + file.string() + ": it is not a folder.");
     EXPECT_EQ(testsupport::ReadFileBytes(file), "a file");
   }
 }
@@ -128,7 +128,8 @@ TEST_F(PstErrorPlacesTest, ADestinationThatCannotBeMadeIsNamedWithItsCause) {
     fs::path destination;
     std::string error;
   };
-  std::vector<Case> cases = {{file / "sub" / "deeper", file.string() + " is not a folder."}};
+  std::vector<Case> cases = {{file / "sub" / "deeper", "Cannot create folder " + (file / "sub" / "deeper").string() +
+                                                           ": " + file.string() + " is not a folder."}};
   if (readOnly.mounted()) {
     cases.push_back({readOnly.path() / "out" / "mail",
                      "Cannot create folder " + (readOnly.path() / "out").string() + ": Read-only file system."});

@@ -50,9 +50,9 @@ TEST(WorkFolder, EmptyWhenThePrivateFolderIsRefused) {
   { std::ofstream(blocker) << "x"; }
   platform::FolderFault fault;
   EXPECT_TRUE(GetWorkTempFolder(fault).empty());
-  EXPECT_EQ(platform::FolderFaultText(fault), blocker.string() + " is not a folder.");
+  EXPECT_EQ(platform::FolderFaultText(fault), "Cannot write into " + blocker.string() + ": it is not a folder.");
   EXPECT_TRUE(MakeWorkFolder("a", fault).empty());
-  EXPECT_EQ(platform::FolderFaultText(fault), blocker.string() + " is not a folder.");
+  EXPECT_EQ(platform::FolderFaultText(fault), "Cannot write into " + blocker.string() + ": it is not a folder.");
   EXPECT_TRUE(fs::is_regular_file(blocker));
 }
 
