@@ -5,6 +5,7 @@
 
 #include "emlconv/chunk_render.h"
 #include "emlconv/combined_pages.h"
+#include "emlconv/converter_fault_text.h"
 #include "emlconv/eml_loading.h"
 #include "emlconv/html_output.h"
 #include "emlconv/job_folder.h"
@@ -56,7 +57,7 @@ bool RenderPdf(const std::vector<ChunkPage>& chunks, const std::filesystem::path
                const std::filesystem::path& output, const EmlConvertOptions& options, const std::filesystem::path& tool,
                int messageCount, std::string& lastError) {
   if (tool.empty()) {
-    lastError = "wkhtmltopdf path not configured.";
+    lastError = NoConverterError(output);
     return false;
   }
   ChunkRenderer renderer(tool, jobFolder, output, ChunkFailureHooks::FromEnvironment());

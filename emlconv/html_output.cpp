@@ -8,6 +8,7 @@
 #include <unordered_set>
 
 #include "emlconv/byte_text.h"
+#include "emlconv/converter_fault_text.h"
 #include "emlconv/offline_pdf.h"
 #include "mail/helpers/file_helpers.h"
 #include "mail/helpers/folder_helpers.h"
@@ -109,7 +110,7 @@ bool ConvertHtmlToOutput(const std::filesystem::path& htmlPath, const std::files
     return HtmlFileToTextFile(htmlPath, outputPath, error);
   }
   if (toolPath.empty()) {
-    error = "wkhtmltopdf path not configured.";
+    error = NoConverterError(outputPath);
     return false;
   }
   ProcessRunResult result;

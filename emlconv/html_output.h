@@ -19,8 +19,8 @@ enum class PageSource { kRenderedPage, kUserFile };
 // "<output stem>_files" beside the output, with the page's links pointed there ("Cannot
 // write HTML output." and, after a blank, "Cannot write <file>: <reason>."). Text: the
 // readable text (mail/helpers/readable_text.h), "Cannot read HTML for text export." or
-// "Cannot write text file. Cannot write <file>: <reason>.". PDF: "wkhtmltopdf path not configured."
-// without a tool, else the converter's errors; the page reaches the converter without its
+// "Cannot write text file. Cannot write <file>: <reason>.". PDF: NoConverterError
+// (converter_fault_text.h) without a tool, else the errors of RunOfflineWkhtmltopdf; the page reaches the converter without its
 // remote references (offline_pdf.h), converted by pages when given (the run's long-lived converter).
 bool ConvertHtmlToOutput(const std::filesystem::path& htmlPath, const std::filesystem::path& outputPath,
                          const EmlConvertOptions& options, const std::filesystem::path& toolPath,

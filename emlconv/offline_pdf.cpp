@@ -3,6 +3,7 @@
 #include <optional>
 #include <system_error>
 
+#include "emlconv/converter_fault_text.h"
 #include "emlconv/job_folder.h"
 #include "mail/helpers/file_helpers.h"
 #include "mail/helpers/remote_references.h"
@@ -43,11 +44,16 @@ bool RunOfflineWkhtmltopdf(const std::filesystem::path& tool, const std::filesys
     }
     if (written) {
       result = ProcessRunResult{};
-      error = "Cannot write the page for wkhtmltopdf. " + CannotWriteText(failed, written);
+      error = "Cannot write the page for the PDF converter. " + CannotWriteText(failed, written);
       return false;
     }
   }
   const bool converted = RunWkhtmltopdf(tool, copy, output, timeoutSeconds, result, error, pages);
+  if (!converted && result.fault != ConverterFault::kNone) {
+    EmlLogPrintf("quillfen: %s on %s: %s", tool.c_str(), copy.c_str(), error.c_str());
+    error = ConverterFaultText(result, namedOutput.empty() ? output : namedOutput);
+    NoteKeptTarget(output, error);
+  }
   if (!result.textLayerNote.empty()) {
     const std::string note =
         namedOutput.empty() ? result.textLayerNote : TextLayerNoteFor(result.textLayerNote, output, namedOutput);

@@ -150,10 +150,13 @@ bool JudgeOutput(const std::filesystem::path& written, const std::filesystem::pa
   std::error_code sizeError;
   const std::uintmax_t size = std::filesystem::file_size(written, sizeError);
   if (result.exitCode != 0) {
+    result.fault = ConverterFault::kExited;
     error = ExitCodeText(result);
   } else if (sizeError || size == 0) {
+    result.fault = ConverterFault::kWroteNothing;
     error = "PDF output was not created. wkhtmltopdf wrote nothing to " + output.string() + ".";
   } else {
+    result.fault = ConverterFault::kIncomplete;
     error = "wkhtmltopdf wrote an incomplete PDF for " + output.string() + ": " + why + ".";
   }
   return false;
@@ -220,6 +223,7 @@ bool ConvertInOwnProcess(const std::filesystem::path& tool, const std::filesyste
   const platform::ProcessResult run = platform::RunProcess(request);
   NoteStream(run.error, run.elapsedMilliseconds, result);
   if (!run.Started()) {
+    result.fault = ConverterFault::kNotStarted;
     error = "CreateProcess failed for wkhtmltopdf.";
     return false;
   }
@@ -237,6 +241,7 @@ bool ConvertInRunner(PageRunner& pages, const std::string& line, const std::file
     const PageRun run = pages.Run(line, limit.value_or(kUnlimitedPage));
     NoteStream(run.error, run.elapsedMilliseconds, result);
     if (run.end == PageRun::End::kNotStarted) {
+      result.fault = ConverterFault::kNotStarted;
       error = "CreateProcess failed for wkhtmltopdf.";
       return false;
     }
@@ -250,6 +255,7 @@ bool ConvertInRunner(PageRunner& pages, const std::string& line, const std::file
     if (run.end == PageRun::End::kAnswered || attempt == 1 || result.writeError) return false;
     RemoveQuietly(target);
     error.clear();
+    result.fault = ConverterFault::kNone;
   }
 }
 
@@ -274,9 +280,10 @@ bool ConvertOne(const std::filesystem::path& tool, PageRunner* pages, const std:
 }
 
 bool CheckInputs(const std::filesystem::path& tool, const std::vector<std::filesystem::path>& inputs,
-                 const std::filesystem::path& output, std::string& error) {
+                 const std::filesystem::path& output, std::string& error, ConverterFault& fault) {
   std::error_code ignored;
   if (!std::filesystem::is_regular_file(tool, ignored)) {
+    fault = ConverterFault::kNotFound;
     error = "wkhtmltopdf.exe not found.";
     return false;
   }
@@ -291,6 +298,7 @@ bool CheckInputs(const std::filesystem::path& tool, const std::vector<std::files
     }
   }
   if (CommandLength(tool, inputs, output) >= kMaxCommandLineChars) {
+    fault = ConverterFault::kCommandTooLong;
     error = "wkhtmltopdf command line too long (too many chunks).";
     return false;
   }
@@ -307,7 +315,7 @@ bool RunConverter(const std::filesystem::path& givenTool, const std::vector<std:
   std::vector<std::filesystem::path> inputs;
   for (const std::filesystem::path& input : givenInputs) inputs.push_back(WholePath(input));
   const std::filesystem::path output = WholePath(givenOutput);
-  if (!CheckInputs(tool, inputs, output, error)) return false;
+  if (!CheckInputs(tool, inputs, output, error, result.fault)) return false;
 
   std::chrono::milliseconds timeLeft = std::chrono::seconds(timeoutSeconds);
   std::chrono::milliseconds* deadline = timeoutSeconds != 0 ? &timeLeft : nullptr;
@@ -332,6 +340,7 @@ bool RunConverter(const std::filesystem::path& givenTool, const std::vector<std:
     }
   }
   if (result.timedOut) {
+    result.fault = ConverterFault::kTimedOut;
     error = "wkhtmltopdf timed out after " + std::to_string(result.elapsedMilliseconds / 1000) + " s on " +
             std::to_string(inputs.size()) + " document(s).";
   }

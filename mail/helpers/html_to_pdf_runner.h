@@ -29,6 +29,19 @@
 
 class PageRunner;
 
+// What of the converter itself kept a PDF from being made; the error texts of these name the
+// program, which a road may keep for its log and put in the user's terms.
+enum class ConverterFault {
+  kNone,            // made, or failed for another reason (a write, the input, the joining)
+  kNotFound,        // "wkhtmltopdf.exe not found."
+  kCommandTooLong,  // "wkhtmltopdf command line too long (too many chunks)."
+  kNotStarted,      // "CreateProcess failed for wkhtmltopdf."
+  kTimedOut,        // "wkhtmltopdf timed out after ..."
+  kExited,          // "wkhtmltopdf exited with code N. ..."
+  kWroteNothing,    // "PDF output was not created. wkhtmltopdf wrote nothing to <output>."
+  kIncomplete,      // "wkhtmltopdf wrote an incomplete PDF for <output>: <reason>."
+};
+
 // What the converter's runs left; every field is reset by each call.
 struct ProcessRunResult {
   std::uint32_t exitCode = 0;  // of the last run; 1 when killed at the deadline; 0 when a
@@ -43,6 +56,7 @@ struct ProcessRunResult {
   // When the text layer of a page with CJK text could not be rewritten (pdf_radical_text.h):
   // what kept it, the PDF then being the converter's with radicals in its text layer.
   std::string textLayerNote;
+  ConverterFault fault = ConverterFault::kNone;  // of a failed call
 };
 
 // The longest command the inputs and output may make, counted as one quoted command line.

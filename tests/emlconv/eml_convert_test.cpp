@@ -102,7 +102,7 @@ TEST_F(EmlConvertTest, PdfConversionRunsTheConverterInTheJobFolderAndRemovesIt) 
 
   converter_.Behave({.exitCode = 0});  // no output: the call fails, the job folder still goes
   EXPECT_FALSE(ConvertEmlFile(Golden("plain.eml").c_str(), Wide(Out("p.pdf")).c_str(), &options, tool_.c_str()));
-  EXPECT_EQ(GetEmlLastError(), "PDF output was not created. wkhtmltopdf wrote nothing to " + Out("p.pdf").string() + ".");
+  EXPECT_EQ(GetEmlLastError(), "Cannot make the PDF " + Out("p.pdf").string() + ": the PDF converter wrote nothing.");
   EXPECT_EQ(JobFolders(), jobsBefore);
 }
 

@@ -180,7 +180,7 @@ TEST_F(EmlOutputSafetyTest, AFullWorkFolderIsNamedWithTheCause) {
                                                 tool.c_str());
          error_ = GetEmlLastError();
          return converted;
-       }, "Cannot write the page for wkhtmltopdf. Cannot write ", "page.html"},
+       }, "Cannot write the page for the PDF converter. Cannot write ", "page.html"},
   };
   int caseNumber = 0;
   for (const auto& c : cases) {

@@ -133,6 +133,7 @@ TEST_F(HtmlToPdfRunnerTest, TimeOutKillsTheConverter) {
   converter_.Behave({.outputBytes = 600, .sleepSeconds = 20});
   EXPECT_FALSE(Run({page()}, 1));
   EXPECT_TRUE(result_.timedOut);
+  EXPECT_EQ(result_.fault, ConverterFault::kTimedOut);
   EXPECT_EQ(result_.exitCode, 1u);
   EXPECT_GE(result_.elapsedMilliseconds, 1000u);
   EXPECT_LT(result_.elapsedMilliseconds, 5000u);
