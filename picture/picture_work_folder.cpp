@@ -53,7 +53,7 @@ PictureWorkFolder::PictureWorkFolder() {
   std::error_code code;
   const std::filesystem::path root = platform::PrivateTempFolder(code);
   if (root.empty()) {
-    error_ = "no private temporary folder: " + code.message();
+    error_ = "cannot make a work folder in " + platform::PrivateTempFolderPath().string() + ": " + code.message();
     return;
   }
   std::string pattern = (root / (std::string(kFolderPrefix) + platform::OwnProcessTag() + "-XXXXXX")).string();

@@ -19,7 +19,8 @@ class PictureWorkFolder {
   PictureWorkFolder(const PictureWorkFolder&) = delete;
   PictureWorkFolder& operator=(const PictureWorkFolder&) = delete;
 
-  // False when no folder could be made; Error() says why.
+  // False when no folder could be made; Error() says why: "cannot make a work folder in
+  // <the private temporary folder>: <the system's reason>".
   bool Ok() const { return !path_.empty(); }
   const std::string& Error() const { return error_; }
   const std::filesystem::path& Path() const { return path_; }

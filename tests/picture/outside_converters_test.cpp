@@ -352,6 +352,37 @@ TEST_F(OutsideConverters, AFullWorkFolderIsNamedWithTheCause) {
   EXPECT_NE(reason.find("/wbp.webp: No space left on device"), std::string::npos) << reason;
 }
 
+// A private temporary folder that cannot be made or is refused: each converter's failure
+// names it and the cause.
+TEST_F(OutsideConverters, APrivateFolderThatCannotServeIsNamedWithTheCause) {
+  std::string log;
+  ASSERT_TRUE(RunEncoder("cwebp", {"-quiet", In("halves.png").string(), "-o", In("a.webp").string()}, In("a.webp"), log));
+  ASSERT_TRUE(RunEncoder("avifenc", {In("halves.png").string(), In("a.avif").string()}, In("a.avif"), log));
+  ASSERT_TRUE(RunEncoder("heif-enc", {In("halves.png").string(), "-o", In("a.heic").string()}, In("a.heic"), log));
+  fs::create_directories(In("blocked"));
+  std::ofstream(In("blocked") / "kestrelvan") << "a file";
+  fs::create_directories(In("open") / "kestrelvan");
+  fs::permissions(In("open") / "kestrelvan", fs::perms::all);
+  testsupport::SmallTmpfs readOnly(In("read-only"), 64 * 1024, true);
+  struct Case {
+    fs::path runtime;
+    const char* cause;
+  };
+  std::vector<Case> cases = {{In("blocked"), "Not a directory"}, {In("open"), "Permission denied"}};
+  if (readOnly.mounted()) cases.push_back({readOnly.path(), "Read-only file system"});
+  for (const Case& c : cases) {
+    environment_.Set("XDG_RUNTIME_DIR", c.runtime.string());
+    for (const char* file : {"a.webp", "a.avif", "a.heic"}) {
+      SCOPED_TRACE(c.runtime.string() + " " + file);
+      CxImage image;
+      EXPECT_FALSE(picture::LoadPictureFile(In(file), ImageTypeOfFile(In(file)), image, false));
+      EXPECT_EQ(image.GetLastError(),
+                "cannot make a work folder in " + (c.runtime / "kestrelvan").string() + ": " + c.cause);
+    }
+  }
+  if (!readOnly.mounted()) GTEST_SKIP() << "no read-only file system for the test: " << readOnly.reason();
+}
+
 // libheif aborts on a picture made from an item that is not there; the helper refuses the
 // file first and says which item is missing.
 TEST_F(OutsideConverters, APictureMadeFromAMissingItemIsRefusedWithItsCause) {
