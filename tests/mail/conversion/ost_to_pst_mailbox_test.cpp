@@ -22,10 +22,16 @@ namespace fs = std::filesystem;
 
 namespace {
 
+constexpr const char* kUnpackedBySetUp = "scripts/setup.sh unpacks it there";
+constexpr const char* kSharedCheckout =
+    "the shared mailboxes' checkout beside the repository; the build option TAMBLET_SHARED_FIXTURE_DIR names "
+    "another folder";
+
 struct Source {
   const char* name;
   const char* fixture;  // null: written from GeneratedRecipe()
   const char* folder = TAMBLET_FIXTURE_DIR;
+  const char* whereFrom = kUnpackedBySetUp;
 };
 
 const Source kSources[] = {
@@ -33,8 +39,17 @@ const Source kSources[] = {
     {"TestPdfOst", "pstextractortestpdf@outlook.com.ost"},
     {"Generated", nullptr},
     // Its recipient and attachment tables give a 32-bit row id an 8-byte cell.
-    {"SplitPstPart1", "split-pst-part1.pst", TAMBLET_SHARED_FIXTURE_DIR},
+    {"SplitPstPart1", "split-pst-part1.pst", TAMBLET_SHARED_FIXTURE_DIR, kSharedCheckout},
 };
+
+// Why the source's fixture cannot be read, naming the file and where it was looked for;
+// empty when it is there or the mailbox is written by the test.
+std::string MissingFixture(const Source& source) {
+  if (source.fixture == nullptr) return {};
+  const fs::path file = (fs::path(source.folder) / source.fixture).lexically_normal();
+  if (fs::is_regular_file(file)) return {};
+  return std::string(source.fixture) + " not found at " + file.string() + " (" + source.whereFrom + ")";
+}
 
 // Over 2000 messages (300 in the slower sanitizer build); small attachments keep the writer run
 // short. TAMBLET_OST_TEST_MESSAGES asks for a larger mailbox on demand.
@@ -114,7 +129,7 @@ class OstToPstMailboxTest : public ::testing::TestWithParam<Source> {};
 
 TEST_P(OstToPstMailboxTest, OutputHoldsTheSameMessages) {
   testsupport::ScratchRuntimeFolder runtime;
-  if (!fs::is_directory(GetParam().folder)) GTEST_SKIP() << "no fixture folder " << GetParam().folder;
+  if (const std::string missing = MissingFixture(GetParam()); !missing.empty()) GTEST_SKIP() << missing;
   const fs::path source =
       testsupport::MailboxUnderTest(GetParam().folder, GetParam().fixture, GeneratedRecipe(), runtime.path());
   const fs::path output = runtime.path() / "converted.pst";

@@ -18,7 +18,8 @@ using namespace std::chrono_literals;
 // A stand-in converter that speaks the converter's protocol: a page a line of arguments,
 // "<action> <file>", answered on standard error between progress lines. The actions:
 // answer (writes the file), hang, die (killed in the middle of the page), leave (answers,
-// then ends before the next page) and echo (writes each of its arguments on a line).
+// then ends before the next page), echo (writes each of its arguments on a line) and says
+// (writes its argument, with printf's escapes, to standard error and ends with code 3).
 constexpr const char* kStandIn = R"(
 page() {
   action=$1; shift
@@ -28,6 +29,7 @@ page() {
   hang) sleep 60;;
   die) kill -9 $$;;
   echo) : > "$last"; for arg in "$@"; do printf '%s\n' "$arg" >> "$last"; done;;
+  says) printf "$1" >&2; exit 3;;
   *) echo "page $last" > "$last";;
   esac
   printf 'Warning: a note on %s\n[>     ] \rDone     \n' "$last" >&2
@@ -154,6 +156,32 @@ TEST_F(PageRunnerTest, ArgumentsReachTheConverterAsTheyAre) {
   EXPECT_FALSE(PageRunner::ArgumentLine({"line\nend"}).has_value());
   EXPECT_FALSE(PageRunner::ArgumentLine({""}).has_value());
   EXPECT_FALSE(PageRunner::ArgumentLine({std::string(20001, 'a')}).has_value());
+}
+
+// Only a line that is "Done" answers the page: other lines that hold the word, or "Done"
+// ended by a carriage return as progress is, leave the page in flight until the converter ends.
+TEST_F(PageRunnerTest, OnlyADoneLineAnswersThePage) {
+  const struct {
+    const char* said;  // as printf's format
+    const char* kept;
+  } cases[] = {
+      {"Done loading the page\\n", "Done loading the page\n"},
+      {"Warning: Done\\n", "Warning: Done\n"},
+      {"Doneness\\n", "Doneness\n"},
+      {"Done\\r", "Done\n"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.said);
+    PageRunner runner(StandIn());
+    const std::optional<std::string> line = PageRunner::ArgumentLine({"says", c.said, file("a.pdf").string()});
+    ASSERT_TRUE(line.has_value());
+    const PageRun run = runner.Run(*line, 60s);
+    EXPECT_EQ(run.end, PageRun::End::kEnded);
+    EXPECT_EQ(run.state, platform::ProcessState::kExited);
+    EXPECT_EQ(run.exitCode, 3);
+    EXPECT_EQ(run.error.text, c.kept);
+  }
+  ExpectNoChildLeft();
 }
 
 TEST_F(PageRunnerTest, AConverterThatCannotStartSaysSo) {
