@@ -6,6 +6,7 @@
 #include "imagekit/cut_file.h"
 #include "picture/converted_picture.h"
 #include "picture/heif_loader.h"
+#include "picture/picture_transforms.h"
 #include "picture/raw_log.h"
 #include "picture/run_command.h"
 
@@ -62,9 +63,18 @@ bool LoadAvifImage(const std::filesystem::path& source, CxImage& image, bool, co
   {
     const picture::PictureWorkFolder work;
     const std::filesystem::path png = DecodeAvif(source, work, error, refused, cancel);
-    if (!png.empty()) return picture::LoadConvertedPicture(png, imagekit::kFormatPng, error, image);
+    // avifdec leaves the file's rotation and mirror to the viewer.
+    if (!png.empty()) {
+      if (!picture::LoadConvertedPicture(png, imagekit::kFormatPng, error, image)) return false;
+      if (picture::ApplyPictureTransforms(picture::ReadPrimaryPictureTransforms(source), image)) return true;
+      const std::string reason = image.GetLastError();
+      image.Destroy();
+      image.SetLastError(reason);
+      return false;
+    }
   }
-  // libheif reads some files that avifdec refuses (repeated or missing item properties).
+  // libheif reads some files that avifdec refuses (repeated or missing item properties), and
+  // applies their rotation and mirror itself.
   if (!refused) {
     image.Destroy();
     image.SetLastError(error);

@@ -15,7 +15,8 @@ std::filesystem::path DecodeAvif(const std::filesystem::path& source, const pict
                                  std::string& error, bool& refused, const std::atomic<bool>* cancel = nullptr);
 
 // Loads an AVIF file into the image (the thumbnail flag changes nothing), through avifdec
-// and, when avifdec refuses the file, through libheif's helper; false with the image emptied and
+// and, when avifdec refuses the file, through libheif's helper, turned and mirrored as the
+// file says; false with the image emptied and
 // its last error set when neither does: "AVIF: the file is truncated or damaged" when either
 // found it so, both decoders' reasons otherwise. Setting *cancel stops them.
 bool LoadAvifImage(const std::filesystem::path& source, CxImage& image, bool thumbnail,

@@ -1,19 +1,15 @@
 #include "picture/exif/heif_exif.h"
 
-#include <unistd.h>
-
 #include <cstring>
 #include <optional>
 
 #include "picture/exif/exif_bytes.h"
 #include "picture/isobmff_box.h"
 #include "picture/raw_log.h"
-#include "platform/regular_file.h"
 
 namespace picture::exif {
 namespace {
 
-constexpr std::uint64_t kMaxMetaBytes = 0x2000000;
 constexpr std::uint64_t kMaxItemBytes = 0x4000000;
 
 // Reads the n-byte big-endian field at cursor and advances; false past the end.
@@ -30,13 +26,8 @@ std::optional<std::uint32_t> ExifItemId(Bytes iinf) {
   std::size_t cursor = 4;
   std::uint64_t count = 0;
   if (!Field(iinf, cursor, version == 0 ? 2 : 4, count)) return std::nullopt;
-  const auto fetch = [iinf](std::uint64_t offset, std::size_t n, std::uint8_t* out) {
-    if (!Fits(iinf.size(), offset, n)) return false;
-    std::memcpy(out, iinf.data() + offset, n);
-    return true;
-  };
   for (std::uint64_t i = 0; i < count; ++i) {
-    const auto box = IsoBoxAt(cursor, iinf.size(), fetch);
+    const auto box = BoxInBytes(iinf, cursor, iinf.size());
     if (!box) return std::nullopt;
     cursor = box->end;
     if (!box->Is("infe") || !Fits(iinf.size(), box->payload, 4)) continue;
@@ -92,35 +83,15 @@ std::optional<std::pair<std::uint64_t, std::uint64_t>> ItemExtent(Bytes iloc, st
 bool ExtractHeifExif(const RandomAccessBytes& file, std::vector<std::uint8_t>& exif,
                      std::uint32_t* itemId) {
   exif.clear();
-  if (file.size <= 15) return false;
+  std::vector<std::uint8_t> payload;
+  if (!ReadHeifMeta(file, payload)) return false;
+  const Bytes metaData(payload);
   const auto fetch = [&file](std::uint64_t offset, std::size_t n, std::uint8_t* out) {
     return Fits(file.size, offset, n) && file.read(offset, n, out);
   };
-  std::optional<IsoBox> meta;
-  for (std::uint64_t offset = 0; offset < file.size;) {
-    const auto box = IsoBoxAt(offset, file.size, fetch);
-    if (!box) return false;
-    if (box->Is("meta")) {
-      meta = box;
-      break;
-    }
-    offset = box->end;
-  }
-  if (!meta || meta->end - meta->payload < 4) return false;
-  const std::uint64_t metaStart = meta->payload + 4;
-  const std::uint64_t metaBytes = meta->end - metaStart;
-  if (metaBytes <= 8 || metaBytes > kMaxMetaBytes) return false;
-  std::vector<std::uint8_t> payload(metaBytes);
-  if (!fetch(metaStart, payload.size(), payload.data())) return false;
-  const Bytes metaData(payload);
-  const auto inMeta = [&metaData](std::uint64_t offset, std::size_t n, std::uint8_t* out) {
-    if (!Fits(metaData.size(), offset, n)) return false;
-    std::memcpy(out, metaData.data() + offset, n);
-    return true;
-  };
   Bytes iinf, iloc;
   for (std::uint64_t offset = 0; offset < metaData.size();) {
-    const auto box = IsoBoxAt(offset, metaData.size(), inMeta);
+    const auto box = BoxInBytes(metaData, offset, metaData.size());
     if (!box) break;
     const Bytes content = metaData.subspan(box->payload, box->end - box->payload);
     if (box->Is("iinf")) iinf = content;
@@ -150,21 +121,10 @@ bool ExtractHeifExif(const RandomAccessBytes& file, std::vector<std::uint8_t>& e
 
 bool ReadHeifExif(const std::filesystem::path& path, std::vector<std::uint8_t>& exif) {
   exif.clear();
-  const std::optional<platform::RegularFile> file = platform::OpenRegularFile(path);
-  if (!file) return false;
-  RandomAccessBytes bytes;
-  bytes.size = file->size;
-  bytes.read = [fd = file->fd.Get()](std::uint64_t offset, std::size_t count, std::uint8_t* out) {
-    std::size_t done = 0;
-    while (done < count) {
-      const ssize_t got = ::pread(fd, out + done, count - done, static_cast<off_t>(offset + done));
-      if (got <= 0) return false;
-      done += static_cast<std::size_t>(got);
-    }
-    return true;
-  };
   std::uint32_t item = 0;
-  if (!ExtractHeifExif(bytes, exif, &item)) return false;
+  if (!WithFileBytes(path, [&](const RandomAccessBytes& bytes) { return ExtractHeifExif(bytes, exif, &item); })) {
+    return false;
+  }
   WriteRawLog("heic exif '%s': item=%u app1=%zu", path.c_str(), item, exif.size());
   return true;
 }

@@ -4,16 +4,13 @@
 
 #include <cstdint>
 #include <filesystem>
-#include <functional>
 #include <vector>
+
+#include "picture/heif_meta.h"
 
 namespace picture::exif {
 
-// Reads count bytes at offset into out; false when they are not all there.
-struct RandomAccessBytes {
-  std::uint64_t size = 0;
-  std::function<bool(std::uint64_t offset, std::size_t count, std::uint8_t* out)> read;
-};
+using picture::RandomAccessBytes;
 
 // "Exif" 0 0 and the item's TIFF data; false on anything that does not parse.
 bool ExtractHeifExif(const RandomAccessBytes& file, std::vector<std::uint8_t>& exif,

@@ -288,8 +288,8 @@ TEST_F(PictureBatch, TheWaysOfOneFile) {
   EXPECT_EQ(Names(out), (std::set<std::string>{"anim.jpg", "photo.jpg", "old.jpg"}));
 }
 
-// An output folder that cannot be made fails each picture, naming the part at fault and why;
-// a file in its place stays as it was.
+// An output folder that cannot be made fails each picture, naming the part at fault and why,
+// before the picture is converted or written; a file in its place stays as it was.
 TEST_F(PictureBatch, AnOutputFolderThatCannotBeMadeIsNamed) {
   Write("plain.png", Encode(TwoHalves(64, 48), imagekit::kFormatPng));
   const fs::path file = scratch_.path() / "file";
@@ -309,8 +309,9 @@ TEST_F(PictureBatch, AnOutputFolderThatCannotBeMadeIsNamed) {
     batch_.names.destination = c.destination;
     int questions = 0;
     EXPECT_EQ(Run(FileExistsAnswer::kOverwrite, questions).failed, 1);
-    EXPECT_NE(LogText().find("ConvertListFileJob '" + (in_ / "plain.png").string() + "': " + c.logged),
-              std::string::npos);
+    const std::string log = LogText();
+    EXPECT_NE(log.find("ConvertListFileJob '" + (in_ / "plain.png").string() + "': " + c.logged), std::string::npos);
+    EXPECT_EQ(log.find("ProcessOneFile '" + c.destination.string()), std::string::npos);
   }
   Bytes kept;
   std::string error;

@@ -9,6 +9,7 @@
 
 #include "imagekit/cut_file.h"
 #include "imagekit/file_bytes.h"
+#include "picture/heif_loader.h"
 #include "picture/image_type.h"
 #include "picture/load_picture.h"
 #include "picture/picture_file.h"
@@ -124,6 +125,63 @@ TEST_F(OutsideConverters, EachFormatLoadsAtItsSizeWithItsColours) {
     }
     EXPECT_EQ(WorkFilesLeft(), std::vector<fs::path>());
   }
+}
+
+// Four coloured quarters: red and blue above, green and white below.
+CxImage Quarters(std::uint32_t width, std::uint32_t height) {
+  CxImage image;
+  image.Create(width, height, 24);
+  const RgbQuad colours[] = {{255, 0, 0, 255}, {0, 0, 255, 255}, {0, 255, 0, 255}, {255, 255, 255, 255}};
+  for (std::uint32_t y = 0; y < height; ++y)
+    for (std::uint32_t x = 0; x < width; ++x) image.SetPixelColor(x, y, colours[(y < height / 2 ? 0 : 2) + (x < width / 2 ? 0 : 1)]);
+  return image;
+}
+
+// The picture's size and the colours at its quarters' centres, as text to compare.
+std::string Layout(const CxImage& image) {
+  const std::uint32_t w = image.GetWidth(), h = image.GetHeight();
+  const auto name = [](RgbQuad c) {
+    return std::string(c.r > 128 ? "r" : "-") + (c.g > 128 ? "g" : "-") + (c.b > 128 ? "b" : "-");
+  };
+  return std::to_string(w) + "x" + std::to_string(h) + " " + name(image.GetPixelColor(w / 4, h / 4)) + " " +
+         name(image.GetPixelColor(w * 3 / 4, h / 4)) + " / " + name(image.GetPixelColor(w / 4, h * 3 / 4)) + " " +
+         name(image.GetPixelColor(w * 3 / 4, h * 3 / 4));
+}
+
+TEST_F(OutsideConverters, AnAvifIsTurnedAndMirroredAsTheFileSaysAsLibheifDoes) {
+  struct Case {
+    const char* name;
+    std::vector<std::string> options;
+    const char* layout;  // size, then the top and the bottom quarters' colours
+  };
+  // irot turns anticlockwise; imir 0 reverses the rows, 1 the columns; rotation comes first.
+  const Case cases[] = {
+      {"as stored", {}, "64x48 r-- --b / -g- rgb"},
+      {"mirrored top to bottom", {"--imir", "0"}, "64x48 -g- rgb / r-- --b"},
+      {"mirrored left to right", {"--imir", "1"}, "64x48 --b r-- / rgb -g-"},
+      {"a quarter turn", {"--irot", "1"}, "48x64 --b rgb / r-- -g-"},
+      {"a half turn", {"--irot", "2"}, "64x48 rgb -g- / --b r--"},
+      {"three quarter turns", {"--irot", "3"}, "48x64 -g- r-- / rgb --b"},
+      {"a quarter turn, then mirrored top to bottom", {"--irot", "1", "--imir", "0"}, "48x64 r-- -g- / --b rgb"},
+      {"a quarter turn, then mirrored left to right", {"--irot", "1", "--imir", "1"}, "48x64 rgb --b / -g- r--"},
+  };
+  WritePng(Quarters(64, 48), In("quarters.png"));
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    std::vector<std::string> arguments = c.options;
+    arguments.insert(arguments.end(), {"-l", In("quarters.png").string(), In("turned.avif").string()});
+    std::string log;
+    ASSERT_TRUE(RunEncoder("avifenc", arguments, In("turned.avif"), log)) << log;
+    CxImage image;
+    ASSERT_TRUE(picture::LoadPictureFile(In("turned.avif"), picture::kFormatAvif, image, false))
+        << image.GetLastError();
+    EXPECT_EQ(Layout(image), c.layout);
+    CxImage throughLibheif;
+    ASSERT_TRUE(heif2image(In("turned.avif"), throughLibheif, false)) << throughLibheif.GetLastError();
+    EXPECT_EQ(Layout(throughLibheif), c.layout);
+    fs::remove(In("turned.avif"));
+  }
+  EXPECT_EQ(WorkFilesLeft(), std::vector<fs::path>());
 }
 
 TEST_F(OutsideConverters, WritesWebpThatTheDecoderReadsAndKeepsTheTargetWhenTheEncoderIsMissing) {

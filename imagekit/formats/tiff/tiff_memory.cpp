@@ -81,7 +81,7 @@ TiffHandle OpenTiffMemory(TiffMemory& memory, const char* mode) {
   TIFFOpenOptions* options = TIFFOpenOptionsAlloc();
   TIFFOpenOptionsSetErrorHandlerExtR(options, KeepError, &memory);
   TIFFOpenOptionsSetWarningHandlerExtR(options, IgnoreWarning, &memory);
-  TIFFOpenOptionsSetMaxSingleMemAlloc(options, tmsize_t{1} << 30);
+  TIFFOpenOptionsSetMaxSingleMemAlloc(options, kTiffMaxSingleAllocation);
   TiffHandle tiff(TIFFClientOpenExt(kHandleName, mode, &memory, Read, Write, Seek, Close, Size, MapNothing,
                                     UnmapNothing, options));
   TIFFOpenOptionsFree(options);

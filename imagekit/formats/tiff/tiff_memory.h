@@ -20,6 +20,9 @@ struct TiffMemory {
   bool ranOut = false;  // libtiff asked for bytes past the end of the input
 };
 
+// The largest single allocation libtiff makes for a handle of OpenTiffMemory.
+inline constexpr tmsize_t kTiffMaxSingleAllocation = tmsize_t{1} << 30;
+
 struct TiffCloser {
   void operator()(TIFF* tiff) const { TIFFClose(tiff); }
 };

@@ -4,6 +4,7 @@
 #include "imagekit/cut_file.h"
 #include "imagekit/formats/tiff/tiff.h"
 #include "imagekit/formats/tiff/tiff_memory.h"
+#include "imagekit/formats/tiff/tiff_tile_rows.h"
 #include "imagekit/image_limits.h"
 
 namespace imagekit {
@@ -45,13 +46,26 @@ TiffPage ReadPage(TIFF* tiff) {
   return page;
 }
 
+bool IsGrey(const TiffPage& page) {
+  return page.photometric == PHOTOMETRIC_MINISBLACK || page.photometric == PHOTOMETRIC_MINISWHITE;
+}
+
+// Grey and alpha samples side by side at 8 or 16 bits, in strips or tiles: libtiff's RGBA
+// conversion drops the alpha of 16-bit grey, and misplaces the samples of grey and alpha tiles
+// that the picture's right edge cuts.
+bool IsGreyWithAlpha(const TiffPage& page) {
+  return IsGrey(page) && page.alpha && page.samplesPerPixel == 2 && page.planar == PLANARCONFIG_CONTIG &&
+         (page.bitsPerSample == 8 || page.bitsPerSample == 16);
+}
+
 // Layouts read row by row without conversion: bilevel, palette, grey and RGB at 8 bits, with
-// an optional alpha sample after the colour samples.
+// an optional alpha sample after the colour samples, and grey with alpha.
 bool IsDirectLayout(const TiffPage& page) {
+  if (IsGreyWithAlpha(page)) return true;
   const bool separate = page.planar == PLANARCONFIG_SEPARATE && page.samplesPerPixel > 1;
   if (page.tiled || (separate && page.bitsPerSample != 8)) return false;
   const unsigned colours = page.samplesPerPixel - (page.alpha ? 1 : 0);
-  const bool grey = page.photometric == PHOTOMETRIC_MINISBLACK || page.photometric == PHOTOMETRIC_MINISWHITE;
+  const bool grey = IsGrey(page);
   if (page.samplesPerPixel == 1 && page.photometric == PHOTOMETRIC_PALETTE)
     return page.bitsPerSample == 1 || page.bitsPerSample == 4 || page.bitsPerSample == 8;
   if (grey && page.samplesPerPixel == 1 && page.bitsPerSample == 1) return true;
@@ -60,6 +74,14 @@ bool IsDirectLayout(const TiffPage& page) {
 }
 
 std::uint8_t To8(std::uint16_t sample) { return static_cast<std::uint8_t>((sample + 128u) / 257u); }
+
+// Sample `index` of a row of 8-bit or 16-bit samples (in the machine's byte order), at 8 bits.
+std::uint8_t SampleAt(const std::uint8_t* row, std::size_t index, std::uint16_t bits) {
+  if (bits != 16) return row[index];
+  std::uint16_t sample = 0;
+  std::memcpy(&sample, row + 2 * index, sizeof sample);
+  return To8(sample);
+}
 
 // Divides the colour samples of a picture read premultiplied by their alpha, to the nearest
 // value; fully transparent pixels keep theirs.
@@ -130,29 +152,36 @@ PixelReading ReadDirect(TIFF* tiff, const TiffPage& page, CxImage& image, std::v
   }
   if (page.alpha) image.AlphaCreate();
   if (page.planar == PLANARCONFIG_SEPARATE && page.samplesPerPixel > 1) return ReadPlanes(tiff, page, image, line);
-  const tmsize_t lineBytes = TIFFScanlineSize(tiff);
+  TiffTileRows tiles;
+  if (page.tiled && !tiles.Start(tiff, page.width, page.height)) return PixelReading::kRefused;
+  const tmsize_t lineBytes = page.tiled ? static_cast<tmsize_t>(tiles.RowBytes()) : TIFFScanlineSize(tiff);
   if (lineBytes <= 0) return PixelReading::kRefused;
-  line.resize(static_cast<std::size_t>(lineBytes));
+  if (!page.tiled) line.resize(static_cast<std::size_t>(lineBytes));
   const unsigned samples = page.samplesPerPixel, colours = samples - (page.alpha ? 1 : 0);
   const bool perPixel = page.alpha || (image.GetBpp() > 8 && samples != 3);
   // libtiff sizes the scanline from tags a damaged file can make disagree with the layout.
-  if (perPixel && line.size() < std::size_t{page.width} * samples) {
+  const unsigned sampleBytes = page.bitsPerSample == 16 ? 2 : 1;
+  if (perPixel && static_cast<std::uint64_t>(lineBytes) < std::uint64_t{page.width} * samples * sampleBytes) {
     image.SetLastError("scanline shorter than its pixels");
     return PixelReading::kRefused;
   }
   for (std::uint32_t y = 0; y < page.height; ++y) {
-    if (TIFFReadScanline(tiff, line.data(), y, 0) < 0) return PixelReading::kUndecodable;
+    const std::uint8_t* row = page.tiled ? tiles.Row(y) : TIFFReadScanline(tiff, line.data(), y, 0) < 0 ? nullptr : line.data();
+    if (row == nullptr) return PixelReading::kUndecodable;
     std::uint8_t* out = image.GetRow(y);
     if (!perPixel) {
-      std::copy_n(line.begin(), std::min(line.size(), image.GetRowBytes()), out);
+      std::copy_n(row, std::min(static_cast<std::size_t>(lineBytes), image.GetRowBytes()), out);
       if (whiteIsZero && page.bitsPerSample == 8) std::for_each(out, out + page.width, [](std::uint8_t& v) { v = 255 - v; });
       continue;
     }
     std::uint8_t* alpha = image.GetAlphaRow(y);
     for (std::uint32_t x = 0; x < page.width; ++x) {
-      const std::uint8_t* in = line.data() + std::size_t{x} * samples;
-      for (unsigned c = 0; c < colours; ++c) out[std::size_t{x} * colours + c] = whiteIsZero ? 255 - in[c] : in[c];
-      if (page.alpha) alpha[x] = in[colours];
+      const std::size_t first = std::size_t{x} * samples;
+      for (unsigned c = 0; c < colours; ++c) {
+        const std::uint8_t sample = SampleAt(row, first + c, page.bitsPerSample);
+        out[std::size_t{x} * colours + c] = whiteIsZero ? 255 - sample : sample;
+      }
+      if (page.alpha) alpha[x] = SampleAt(row, first + colours, page.bitsPerSample);
     }
   }
   return PixelReading::kRead;
@@ -175,7 +204,15 @@ std::uint32_t BandRows(TIFF* tiff, const TiffPage& page) {
 // alpha, and for unassociated RGB samples, which the conversion multiplies itself (through its
 // UaToAa table); it keeps grey samples with unassociated alpha as they are.
 PixelReading ReadConverted(TIFF* tiff, const TiffPage& page, CxImage& image, std::vector<std::uint32_t>& band,
-                           bool& premultiplied, std::string& error) {
+                           std::vector<std::uint8_t>& rawTile, bool& premultiplied, std::string& error) {
+  // The conversion takes an uncompressed tile only when libtiff's read buffer holds exactly one
+  // tile, which the buffer libtiff makes, rounded up to 1 KiB, does not unless the tile's size
+  // is such a multiple: the reader lends it one of the tile's size, which the handle keeps.
+  const tmsize_t tileBytes = page.tiled && page.compression == COMPRESSION_NONE ? TIFFTileSize(tiff) : 0;
+  if (tileBytes > 0 && tileBytes <= kTiffMaxSingleAllocation) {
+    rawTile.resize(static_cast<std::size_t>(tileBytes));
+    TIFFReadBufferSetup(tiff, rawTile.data(), tileBytes);
+  }
   char message[1024] = "";
   TIFFRGBAImage rgba{};
   if (!TIFFRGBAImageOK(tiff, message) || !TIFFRGBAImageBegin(&rgba, tiff, 1, message)) {
@@ -245,6 +282,9 @@ bool DecodeTiff(ByteSpan data, const DecodeRequest& request, CxImage& image, std
     error = "TIFF: not a TIFF file";
     return false;
   }
+  // The row buffers outlive the handle, which keeps a raw tile buffer lent to it.
+  std::vector<std::uint8_t> line;
+  std::vector<std::uint32_t> band;
   TiffMemory memory;
   memory.input = data;
   TiffHandle tiff = OpenTiffMemory(memory, "rm");
@@ -262,11 +302,10 @@ bool DecodeTiff(ByteSpan data, const DecodeRequest& request, CxImage& image, std
     error = "TIFF: " + error;
     return false;
   }
-  std::vector<std::uint8_t> line;
-  std::vector<std::uint32_t> band;
   bool premultiplied = page.associatedAlpha;
-  const PixelReading reading = IsDirectLayout(page) ? ReadDirect(tiff.get(), page, image, line)
-                                                    : ReadConverted(tiff.get(), page, image, band, premultiplied, error);
+  const PixelReading reading = IsDirectLayout(page)
+                                   ? ReadDirect(tiff.get(), page, image, line)
+                                   : ReadConverted(tiff.get(), page, image, band, line, premultiplied, error);
   if (reading != PixelReading::kRead) {
     const bool undecodable = reading == PixelReading::kUndecodable && TIFFIsCODECConfigured(page.compression);
     error = TiffReadError(memory, !memory.error.empty() ? memory.error : !error.empty() ? error : image.GetLastError(),
