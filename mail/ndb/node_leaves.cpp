@@ -3,6 +3,7 @@
 #include "mail/ndb/node_leaves.h"
 
 #include <algorithm>
+#include <iterator>
 #include <unordered_map>
 
 #include "mail/ndb/tree_page.h"
@@ -43,6 +44,7 @@ class LeafLevelReader {
                   nodes.end());
     }
     LoseWhatWasNotRead();
+    LoseEntriesWithoutParent();
   }
 
  private:
@@ -69,16 +71,6 @@ class LeafLevelReader {
     }
   }
 
-  bool EntriesInOrder(const TreePage& page, uint64_t low, uint64_t high) const {
-    uint64_t next = low;
-    for (unsigned i = 0; i < page.count; ++i) {
-      const uint64_t nid = LoadLe(page.Entry(i), 4);
-      if (nid < next || nid > high) return false;
-      next = nid + 1;
-    }
-    return true;
-  }
-
   // Adds the entries of `page` read as the leaf of `place`. In sequence, the place follows the
   // last one added, whose ids its own lie above.
   void Add(const TreePage& page, size_t place, bool inSequence) {
@@ -88,10 +80,13 @@ class LeafLevelReader {
     const size_t first = nodes.size();
     const uint64_t low = std::max(leaf.low, inSequence && first > 0 ? uint64_t{nodes.back().nid} + 1 : 0);
     // A page that fails its checksum is trusted as a whole or not at all.
-    if (!page.checksumHolds && !EntriesInOrder(page, low, leaf.high)) {
+    if (!page.checksumHolds && !KeysRiseWithin(page, 4, {low, leaf.high})) {
       outcome.cause = "B-tree leaf fails its checksum";
       for (unsigned i = 0; i < page.count; ++i) dropped_.push_back(static_cast<uint32_t>(LoadLe(page.Entry(i), 4)));
       return;
+    }
+    if (!page.checksumHolds) {
+      for (unsigned i = 0; i < page.count; ++i) unsealed_.push_back(static_cast<uint32_t>(LoadLe(page.Entry(i), 4)));
     }
     const unsigned width = layout_.width;
     bool inOrder = true;
@@ -180,6 +175,38 @@ class LeafLevelReader {
     MergeLost();
   }
 
+  bool IsLost(uint32_t nid) const {
+    const auto after = std::upper_bound(level_.lost.begin(), level_.lost.end(), nid,
+                                        [](uint32_t key, const NodeIdRange& range) { return key < range.first; });
+    return after != level_.lost.begin() && nid <= std::prev(after)->last;
+  }
+
+  // A leaf read despite its checksum may hold an entry damaged beyond its id: one whose parent
+  // is neither a node read nor among the ids lost would be listed in no folder. It is lost, so
+  // that the folder whose contents table lists it counts it.
+  void LoseEntriesWithoutParent() {
+    std::vector<NodeEntry>& nodes = level_.nodes;
+    const auto byNid = [](const NodeEntry& a, const NodeEntry& b) { return a.nid < b.nid; };
+    const auto find = [&](uint32_t nid) {
+      const auto at = std::lower_bound(nodes.begin(), nodes.end(), NodeEntry{nid}, byNid);
+      return at != nodes.end() && at->nid == nid ? at : nodes.end();
+    };
+    std::vector<uint32_t> orphaned;
+    for (const uint32_t nid : unsealed_) {
+      const auto node = find(nid);
+      if (node == nodes.end()) continue;
+      const uint32_t parent = node->parentNid;
+      if (parent != 0 && parent != nid && find(parent) == nodes.end() && !IsLost(parent)) orphaned.push_back(nid);
+    }
+    if (orphaned.empty()) return;
+    std::sort(orphaned.begin(), orphaned.end());
+    std::erase_if(nodes, [&](const NodeEntry& node) {
+      return std::binary_search(orphaned.begin(), orphaned.end(), node.nid);
+    });
+    for (const uint32_t nid : orphaned) Lose(nid, nid, "B-tree leaf fails its checksum and names no parent");
+    MergeLost();
+  }
+
   // Orders the lost ranges and joins those that touch.
   void MergeLost() {
     std::vector<NodeIdRange>& lost = level_.lost;
@@ -201,6 +228,7 @@ class LeafLevelReader {
   LeafLevel& level_;
   std::vector<Outcome> outcomes_;
   std::vector<uint32_t> dropped_;  // ids of entries that did not count
+  std::vector<uint32_t> unsealed_;  // ids of entries read from pages that fail their checksum
   bool outOfSequence_ = false;     // a page was added out of key order
 };
 

@@ -1,0 +1,150 @@
+// Pages of either index of real mailboxes whose stored checksum alone is damaged: each is read
+// whole, so every e-mail still reads; and an entry of a node-index leaf read despite its checksum
+// that is damaged beyond its id is counted where its folder lists it, not lost silently.
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cstdint>
+#include <filesystem>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "mail/archive/pst_archive.h"
+#include "mail/ndb/byte_source.h"
+#include "mail/ndb/folder_contents.h"
+#include "mail/ndb/format_layout.h"
+#include "mail/ndb/message_object.h"
+#include "mail/ndb/ndb_file.h"
+#include "mail/ndb/tree_page.h"
+#include "tests/mail/ndb/file_bytes.h"
+#include "tests/mail/support/scratch_runtime_folder.h"
+
+namespace {
+
+const std::filesystem::path kRealMailboxFolder = TAMBLET_FIXTURE_DIR;
+
+struct TreePageAt {
+  uint64_t offset = 0;
+  uint8_t type = 0;
+  int level = 0;
+};
+
+// Every page of the B-tree below `root`, found by a walk over the intact bytes.
+void AppendTreePages(const ndb::ByteSource& source, const ndb::FormatLayout& layout, const ndb::PageRef& root,
+                     uint8_t type, std::vector<TreePageAt>& pages) {
+  ndb::TreePage page;
+  ndb::ReadTreePage(source, layout, root, type, -1, page);
+  pages.push_back({root.offset, type, page.level});
+  if (page.level == 0) return;
+  for (unsigned i = 0; i < page.count; ++i) {
+    const uint8_t* entry = page.Entry(i);
+    AppendTreePages(source, layout, {ndb::LoadLe(entry + layout.width, layout.width),
+                                     ndb::LoadLe(entry + 2 * layout.width, layout.width)},
+                    type, pages);
+  }
+}
+
+// The e-mail of a mailbox, whose rows read in the intact file.
+std::vector<ndb::NodeEntry> ReadableEmail(const ndb::NdbFile& file) {
+  std::vector<ndb::NodeEntry> email;
+  for (const ndb::NodeEntry& node : file.Nodes()) {
+    if (ndb::NodeType(node.nid) != ndb::kNodeTypeNormalMessage) continue;
+    const std::string itemClass = ndb::MessageObject(file, node).RowFields().messageClass;
+    if (ndb::MayBeEmail(ndb::ContentsRow{node.nid, itemClass, {}, 0})) email.push_back(node);
+  }
+  return email;
+}
+
+// One bit of each page's stored checksum flipped, a page at a time, in both indexes: the pages
+// named are those a previous reader refused, each listing the blocks of one or two e-mails.
+TEST(ChecksumDamagedPages, APageFailingOnlyItsChecksumIsReadInEitherIndex) {
+  struct Case {
+    const char* fixture;
+    uint64_t refusedBefore;  // a leaf of the block index
+  };
+  const Case cases[] = {
+      {"enron.pst", 13921792},
+      {"pstextractortest@outlook.com.ost", 1875968},
+      {"pstextractortestpdf@outlook.com.ost", 3203072},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.fixture);
+    ndb::Bytes bytes = ndbtest::ReadBytesOf(kRealMailboxFolder / c.fixture);
+    if (bytes.empty()) GTEST_SKIP() << "fixture missing: " << (kRealMailboxFolder / c.fixture);
+    std::string refusal;
+    const std::unique_ptr<ndb::NdbFile> intact = ndb::NdbFile::Open(ndb::MemorySource(bytes), refusal);
+    ASSERT_NE(intact, nullptr) << refusal;
+    const ndb::FormatLayout& layout = ndb::LayoutOf(intact->Header().format);
+    const std::vector<ndb::NodeEntry> email = ReadableEmail(*intact);
+    ASSERT_FALSE(email.empty());
+    std::vector<TreePageAt> pages;
+    {
+      const std::unique_ptr<ndb::ByteSource> source = ndb::MemorySource(bytes);
+      AppendTreePages(*source, layout, intact->Header().nodeTreeRoot, ndb::kPageTypeNodeTree, pages);
+      AppendTreePages(*source, layout, intact->Header().blockTreeRoot, ndb::kPageTypeBlockTree, pages);
+    }
+    ASSERT_TRUE(std::any_of(pages.begin(), pages.end(), [&](const TreePageAt& p) {
+      return p.offset == c.refusedBefore && p.type == ndb::kPageTypeBlockTree && p.level == 0;
+    }));
+
+    for (const TreePageAt& page : pages) {
+      SCOPED_TRACE((page.type == ndb::kPageTypeNodeTree ? "node index page at " : "block index page at ") +
+                   std::to_string(page.offset) + ", level " + std::to_string(page.level));
+      uint8_t& stored = bytes[page.offset + layout.pageCrcAt + 1];
+      stored ^= 0x10;
+      const std::unique_ptr<ndb::NdbFile> damaged = ndb::NdbFile::Open(ndb::MemorySource(bytes), refusal);
+      ASSERT_NE(damaged, nullptr) << refusal;
+      EXPECT_TRUE(damaged->LostNodeRanges().empty());
+      for (const ndb::NodeEntry& message : email) {
+        const ndb::NodeEntry* node = damaged->FindNode(message.nid);
+        ASSERT_NE(node, nullptr) << message.nid;
+        EXPECT_EQ(node->parentNid, message.parentNid);
+        EXPECT_NO_THROW(static_cast<void>(ndb::MessageObject(*damaged, *node).RowFields())) << message.nid;
+      }
+      stored ^= 0x10;
+    }
+  }
+}
+
+// Enron's leaf at 1798656 with one bit flipped in the unused high half of its first entry's
+// node id and one in the parent id of its seventh, a message of "Systems": the leaf fails its
+// checksum while its ids rise, so it is read, but that message names no folder there is.
+TEST(ChecksumDamagedPages, AnEntryNamingNoParentIsCountedWhereItsFolderListsIt) {
+  const std::filesystem::path intactPath = kRealMailboxFolder / "enron.pst";
+  ndb::Bytes bytes = ndbtest::ReadBytesOf(intactPath);
+  if (bytes.empty()) GTEST_SKIP() << "fixture missing: " << intactPath;
+  bytes[1798660] ^= 1 << 4;
+  bytes[1798875] ^= 1 << 2;
+  testsupport::ScratchRuntimeFolder runtime;
+  const std::filesystem::path path = runtime.path() / "enron-flipped-parent.pst";
+  ndbtest::WriteBytesTo(path, bytes);
+
+  struct Census {
+    size_t shown = 0;
+    int32_t unreadable = 0;
+    int32_t unreadableInSystems = 0;
+  };
+  const auto census = [](const std::filesystem::path& mailbox) {
+    Census read;
+    PstArchive archive;
+    std::string error;
+    EXPECT_TRUE(archive.Open(mailbox, error, true)) << error;
+    EXPECT_NE(archive.nodeDatabase, nullptr);
+    for (int32_t folder = 0; folder < static_cast<int32_t>(archive.folders.size()); ++folder) {
+      EXPECT_TRUE(archive.LoadAllFolderMessages(folder, error)) << error;
+      const PstFolderInfo& info = archive.folders[static_cast<size_t>(folder)];
+      read.shown += archive.GetFolderMessageIndices(folder).size();
+      read.unreadable += info.unreadableMessages;
+      if (info.name == L"Systems") read.unreadableInSystems += info.unreadableMessages;
+    }
+    return read;
+  };
+  const Census intact = census(intactPath);
+  const Census damaged = census(path);
+  EXPECT_EQ(damaged.shown, intact.shown - 1);
+  EXPECT_EQ(damaged.unreadable, 1);
+  EXPECT_EQ(damaged.unreadableInSystems, 1);
+}
+
+}  // namespace
