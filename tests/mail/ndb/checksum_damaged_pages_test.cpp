@@ -1,6 +1,7 @@
 // Pages of either index of real mailboxes whose stored checksum alone is damaged: each is read
-// whole, so every e-mail still reads; and an entry of a node-index leaf read despite its checksum
-// that is damaged beyond its id is counted where its folder lists it, not lost silently.
+// whole, so every e-mail still reads. An entry of a leaf read despite its checksum that is
+// damaged beyond its id loses nothing silently: a node naming no parent is counted where its
+// folder lists it, a block entry leading astray is caught by the block it leads to.
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -54,6 +55,30 @@ std::vector<ndb::NodeEntry> ReadableEmail(const ndb::NdbFile& file) {
     if (ndb::MayBeEmail(ndb::ContentsRow{node.nid, itemClass, {}, 0})) email.push_back(node);
   }
   return email;
+}
+
+// What the window shows of a mailbox: its rows, and its unreadable count in all and in the
+// folder "Systems".
+struct Census {
+  size_t shown = 0;
+  int32_t unreadable = 0;
+  int32_t unreadableInSystems = 0;
+};
+
+Census CensusOf(const std::filesystem::path& mailbox) {
+  Census read;
+  PstArchive archive;
+  std::string error;
+  EXPECT_TRUE(archive.Open(mailbox, error, true)) << error;
+  EXPECT_NE(archive.nodeDatabase, nullptr);
+  for (int32_t folder = 0; folder < static_cast<int32_t>(archive.folders.size()); ++folder) {
+    EXPECT_TRUE(archive.LoadAllFolderMessages(folder, error)) << error;
+    const PstFolderInfo& info = archive.folders[static_cast<size_t>(folder)];
+    read.shown += archive.GetFolderMessageIndices(folder).size();
+    read.unreadable += info.unreadableMessages;
+    if (info.name == L"Systems") read.unreadableInSystems += info.unreadableMessages;
+  }
+  return read;
 }
 
 // One bit of each page's stored checksum flipped, a page at a time, in both indexes: the pages
@@ -120,31 +145,46 @@ TEST(ChecksumDamagedPages, AnEntryNamingNoParentIsCountedWhereItsFolderListsIt) 
   const std::filesystem::path path = runtime.path() / "enron-flipped-parent.pst";
   ndbtest::WriteBytesTo(path, bytes);
 
-  struct Census {
-    size_t shown = 0;
-    int32_t unreadable = 0;
-    int32_t unreadableInSystems = 0;
-  };
-  const auto census = [](const std::filesystem::path& mailbox) {
-    Census read;
-    PstArchive archive;
-    std::string error;
-    EXPECT_TRUE(archive.Open(mailbox, error, true)) << error;
-    EXPECT_NE(archive.nodeDatabase, nullptr);
-    for (int32_t folder = 0; folder < static_cast<int32_t>(archive.folders.size()); ++folder) {
-      EXPECT_TRUE(archive.LoadAllFolderMessages(folder, error)) << error;
-      const PstFolderInfo& info = archive.folders[static_cast<size_t>(folder)];
-      read.shown += archive.GetFolderMessageIndices(folder).size();
-      read.unreadable += info.unreadableMessages;
-      if (info.name == L"Systems") read.unreadableInSystems += info.unreadableMessages;
-    }
-    return read;
-  };
-  const Census intact = census(intactPath);
-  const Census damaged = census(path);
+  const Census intact = CensusOf(intactPath);
+  const Census damaged = CensusOf(path);
   EXPECT_EQ(damaged.shown, intact.shown - 1);
   EXPECT_EQ(damaged.unreadable, 1);
   EXPECT_EQ(damaged.unreadableInSystems, 1);
+}
+
+// A bit flipped in the offset an entry of a block-index leaf gives an e-mail's property block:
+// the leaf fails its checksum while its ids rise, so it is read, and the block it leads to is
+// caught by its own trailer; the message is counted unreadable.
+TEST(ChecksumDamagedPages, AnEntryOfSuchALeafLeadingAstrayIsCaughtByTheBlock) {
+  const std::filesystem::path intactPath = kRealMailboxFolder / "enron.pst";
+  ndb::Bytes bytes = ndbtest::ReadBytesOf(intactPath);
+  if (bytes.empty()) GTEST_SKIP() << "fixture missing: " << intactPath;
+  std::string refusal;
+  const std::unique_ptr<ndb::NdbFile> intact = ndb::NdbFile::Open(ndb::MemorySource(bytes), refusal);
+  ASSERT_NE(intact, nullptr) << refusal;
+  const ndb::FormatLayout& layout = ndb::LayoutOf(intact->Header().format);
+  const ndb::NodeEntry message = ReadableEmail(*intact).front();
+  const uint64_t leaf = ndb::LeafPageFor(*ndb::MemorySource(bytes), layout, intact->Header().blockTreeRoot,
+                                         ndb::kPageTypeBlockTree, message.dataBid);
+  ndb::TreePage page;
+  ndb::ReadStoredTreePage(*ndb::MemorySource(bytes), layout, leaf, ndb::kPageTypeBlockTree, 0, page);
+  const auto listsTheBlock = [&](unsigned entry) {
+    return (ndb::LoadLe(page.Entry(entry), layout.width) & ~uint64_t{1}) == message.dataBid;
+  };
+  unsigned entry = 0;
+  while (entry < page.count && !listsTheBlock(entry)) ++entry;
+  ASSERT_LT(entry, page.count);
+  bytes[leaf + entry * page.entrySize + layout.width + 2] ^= 0x08;
+
+  const std::unique_ptr<ndb::NdbFile> damaged = ndb::NdbFile::Open(ndb::MemorySource(bytes), refusal);
+  ASSERT_NE(damaged, nullptr) << refusal;
+  EXPECT_THROW(static_cast<void>(ndb::MessageObject(*damaged, message).RowFields()), ndb::FormatError);
+  testsupport::ScratchRuntimeFolder runtime;
+  const std::filesystem::path path = runtime.path() / "enron-entry-astray.pst";
+  ndbtest::WriteBytesTo(path, bytes);
+  const Census census = CensusOf(path);
+  EXPECT_EQ(census.shown, CensusOf(intactPath).shown - 1);
+  EXPECT_EQ(census.unreadable, 1);
 }
 
 }  // namespace
