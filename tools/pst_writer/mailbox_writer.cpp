@@ -58,6 +58,7 @@ std::optional<MailboxWriter::FolderHandle> MailboxWriter::FindFolder(FolderHandl
 
 void MailboxWriter::AddSearchFolder(const std::string& name, uint32_t contentCount) {
   constexpr FolderHandle kRoot = 0;
+  if (nextSearchFolderIndex_ >= (1u << 27)) throw PstWriteError("too many search folders");
   folders_.push_back({nextSearchFolderIndex_++ << 5 | kSearchFolderType, kRoot, name, {}, {}, 0});
   folders_.back().searchResults = contentCount;
   folders_[kRoot].children.push_back(folders_.size() - 1);
