@@ -44,7 +44,7 @@ class LeafLevelReader {
                   nodes.end());
     }
     LoseWhatWasNotRead();
-    LoseEntriesWithoutParent();
+    LoseEntriesThatDoNotFit();
   }
 
  private:
@@ -181,29 +181,44 @@ class LeafLevelReader {
     return after != level_.lost.begin() && nid <= std::prev(after)->last;
   }
 
-  // A leaf read despite its checksum may hold an entry damaged beyond its id: one whose parent
-  // is neither a node read nor among the ids lost would be listed in no folder. It is lost, so
-  // that the folder whose contents table lists it counts it.
-  void LoseEntriesWithoutParent() {
+  // Whether a node of this id lies in a folder, which its parent id names: a folder, a search
+  // folder or a message, normal or associated. Other nodes name no parent.
+  static bool HeldByAFolder(uint32_t nid) {
+    const uint32_t type = NodeType(nid);
+    return type == kNodeTypeNormalFolder || type == kNodeTypeSearchFolder || type == kNodeTypeNormalMessage ||
+           type == kNodeTypeAssociatedMessage;
+  }
+
+  // A leaf read despite its checksum may hold an entry damaged beyond its id's order: a node
+  // held by a folder whose parent is no folder read or lost, or another node that names a
+  // parent, would be listed in no folder. Such an entry is lost with every id of its index, its
+  // own before its type was damaged among them, so that the folder whose contents table lists
+  // it counts it, and what it held is placed as a lost folder's.
+  void LoseEntriesThatDoNotFit() {
     std::vector<NodeEntry>& nodes = level_.nodes;
     const auto byNid = [](const NodeEntry& a, const NodeEntry& b) { return a.nid < b.nid; };
-    const auto find = [&](uint32_t nid) {
-      const auto at = std::lower_bound(nodes.begin(), nodes.end(), NodeEntry{nid}, byNid);
-      return at != nodes.end() && at->nid == nid ? at : nodes.end();
+    const auto found = [&](uint32_t nid) {
+      return std::binary_search(nodes.begin(), nodes.end(), NodeEntry{nid}, byNid);
     };
-    std::vector<uint32_t> orphaned;
+    const auto fits = [&](const NodeEntry& node) {
+      const uint32_t parent = node.parentNid;
+      if (!HeldByAFolder(node.nid)) return parent == 0;
+      if (parent == node.nid) return NodeType(parent) == kNodeTypeNormalFolder;  // the root folder
+      return NodeType(parent) == kNodeTypeNormalFolder && (found(parent) || IsLost(parent));
+    };
+    std::vector<uint32_t> misfits;
     for (const uint32_t nid : unsealed_) {
-      const auto node = find(nid);
-      if (node == nodes.end()) continue;
-      const uint32_t parent = node->parentNid;
-      if (parent != 0 && parent != nid && find(parent) == nodes.end() && !IsLost(parent)) orphaned.push_back(nid);
+      const auto node = std::lower_bound(nodes.begin(), nodes.end(), NodeEntry{nid}, byNid);
+      if (node != nodes.end() && node->nid == nid && !fits(*node)) misfits.push_back(nid);
     }
-    if (orphaned.empty()) return;
-    std::sort(orphaned.begin(), orphaned.end());
+    if (misfits.empty()) return;
+    std::sort(misfits.begin(), misfits.end());
     std::erase_if(nodes, [&](const NodeEntry& node) {
-      return std::binary_search(orphaned.begin(), orphaned.end(), node.nid);
+      return std::binary_search(misfits.begin(), misfits.end(), node.nid);
     });
-    for (const uint32_t nid : orphaned) Lose(nid, nid, "B-tree leaf fails its checksum and names no parent");
+    for (const uint32_t nid : misfits) {
+      Lose(nid & ~uint32_t{0x1F}, nid | 0x1F, "B-tree leaf fails its checksum and an entry does not fit its parent");
+    }
     MergeLost();
   }
 

@@ -1,7 +1,8 @@
 // Pages of either index of real mailboxes whose stored checksum alone is damaged: each is read
 // whole, so every e-mail still reads. An entry of a leaf read despite its checksum that is
-// damaged beyond its id loses nothing silently: a node naming no parent is counted where its
-// folder lists it, a block entry leading astray is caught by the block it leads to.
+// damaged beyond its id's order loses nothing silently: a node that fits no folder is lost and
+// counted where its folder lists it, a block entry leading astray is caught by the block it
+// leads to.
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -132,24 +133,44 @@ TEST(ChecksumDamagedPages, APageFailingOnlyItsChecksumIsReadInEitherIndex) {
   }
 }
 
-// Enron's leaf at 1798656 with one bit flipped in the unused high half of its first entry's
-// node id and one in the parent id of its seventh, a message of "Systems": the leaf fails its
-// checksum while its ids rise, so it is read, but that message names no folder there is.
-TEST(ChecksumDamagedPages, AnEntryNamingNoParentIsCountedWhereItsFolderListsIt) {
+// Entries of enron's node-index leaves damaged beyond the order of their ids: each leaf then
+// fails its checksum while its ids rise, so it is read, but the damaged entry fits no folder.
+// The node is lost with the ids of its index, so that a message is counted in the folder whose
+// table lists it, and what a folder held is shown below "Recovered Items".
+TEST(ChecksumDamagedPages, AnEntryThatFitsNoFolderLosesNothingSilently) {
   const std::filesystem::path intactPath = kRealMailboxFolder / "enron.pst";
-  ndb::Bytes bytes = ndbtest::ReadBytesOf(intactPath);
-  if (bytes.empty()) GTEST_SKIP() << "fixture missing: " << intactPath;
-  bytes[1798660] ^= 1 << 4;
-  bytes[1798875] ^= 1 << 2;
+  const ndb::Bytes intactBytes = ndbtest::ReadBytesOf(intactPath);
+  if (intactBytes.empty()) GTEST_SKIP() << "fixture missing: " << intactPath;
+  struct Flip {
+    uint64_t offset;
+    int bit;
+  };
+  struct Case {
+    const char* name;
+    std::vector<Flip> flips;
+    int32_t lostFromSystems;
+  };
+  const Case cases[] = {
+      {"the unused high half of the first node id of the leaf at 1798656, and the parent id of its "
+       "seventh, a message of \"Systems\"",
+       {{1798660, 4}, {1798875, 2}},
+       1},
+      {"the type in the third node id of that leaf, a message of \"Systems\"", {{1798720, 3}}, 1},
+      {"the type in the node id of the top of the folders", {{32768 + 2 * 32, 3}}, 0},
+  };
   testsupport::ScratchRuntimeFolder runtime;
-  const std::filesystem::path path = runtime.path() / "enron-flipped-parent.pst";
-  ndbtest::WriteBytesTo(path, bytes);
-
   const Census intact = CensusOf(intactPath);
-  const Census damaged = CensusOf(path);
-  EXPECT_EQ(damaged.shown, intact.shown - 1);
-  EXPECT_EQ(damaged.unreadable, 1);
-  EXPECT_EQ(damaged.unreadableInSystems, 1);
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    ndb::Bytes bytes = intactBytes;
+    for (const Flip& flip : c.flips) bytes[flip.offset] ^= static_cast<uint8_t>(1 << flip.bit);
+    const std::filesystem::path path = runtime.path() / "enron-entry-damaged.pst";
+    ndbtest::WriteBytesTo(path, bytes);
+    const Census damaged = CensusOf(path);
+    EXPECT_EQ(damaged.shown, intact.shown - static_cast<size_t>(c.lostFromSystems));
+    EXPECT_EQ(damaged.unreadable, c.lostFromSystems);
+    EXPECT_EQ(damaged.unreadableInSystems, c.lostFromSystems);
+  }
 }
 
 // A bit flipped in the offset an entry of a block-index leaf gives an e-mail's property block:
