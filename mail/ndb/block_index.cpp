@@ -109,9 +109,19 @@ BlockIndex::Step BlockIndex::StepFrom(const Page& page, uint64_t bid, uint64_t l
   return StepDown(page.keys, page.children, page.level, bid, high);
 }
 
-void BlockIndex::ReadPageBelowRoot(const PageRef& ref, int expectedLevel, TreePage& raw) const {
+namespace {
+
+// The keys of ids [low, high).
+KeyBounds IdsBelow(uint64_t low, uint64_t high) {
+  return {low, high == UINT64_MAX ? UINT64_MAX : std::max<uint64_t>(high, 1) - 1};
+}
+
+}  // namespace
+
+void BlockIndex::ReadPageBelowRoot(const PageRef& ref, int expectedLevel, uint64_t low, uint64_t high,
+                                   TreePage& raw) const {
   try {
-    ReadTreePage(source_, layout_, ref, kPageTypeBlockTree, expectedLevel, raw);
+    ReadTreePage(source_, layout_, ref, kPageTypeBlockTree, expectedLevel, raw, IdsBelow(low, high));
   } catch (const FormatError& error) {
     // A page inside the file as it was opened that no longer reads: the file changed since.
     const uint64_t size = source_.Size();
@@ -135,7 +145,7 @@ BlockIndex::Step BlockIndex::Visit(const PageRef& ref, int expectedLevel, uint64
   }
   // Read outside the lock; threads that miss the same page read it side by side.
   TreePage raw;
-  ReadPageBelowRoot(ref, expectedLevel, raw);
+  ReadPageBelowRoot(ref, expectedLevel, low, high, raw);
   const std::lock_guard<std::mutex> lock(shard.mutex);
   for (const Page& page : shard.pages) {
     if (page.used && page.offset == ref.offset) return StepFrom(page, bid, low, high, last);
@@ -199,8 +209,10 @@ const std::vector<BlockEntry>& BlockIndex::All() {
   struct Pending {
     PageRef ref;
     int level;
+    uint64_t low;   // the ids below the page: [low, high)
+    uint64_t high;
   };
-  std::vector<Pending> pending{{root_, -1}};
+  std::vector<Pending> pending{{root_, -1, 0, UINT64_MAX}};
   TreePage raw;
   Page page;
   uint64_t pagesLeft = pageBudget_;
@@ -208,13 +220,17 @@ const std::vector<BlockEntry>& BlockIndex::All() {
     const Pending next = pending.back();
     pending.pop_back();
     if (pagesLeft-- == 0) throw FormatError("B-tree pages repeat");
-    ReadTreePage(source_, layout_, next.ref, kPageTypeBlockTree, next.level, raw);
+    ReadTreePage(source_, layout_, next.ref, kPageTypeBlockTree, next.level, raw, IdsBelow(next.low, next.high));
     Decode(raw, page);
     if (page.level == 0) {
       entries->insert(entries->end(), page.entries.begin(), page.entries.end());
       continue;
     }
-    for (size_t i = page.children.size(); i-- > 0;) pending.push_back({page.children[i], page.level - 1});
+    // A child holds the ids from its key up to the next child's, as a look-up descends.
+    for (size_t i = page.children.size(); i-- > 0;) {
+      const uint64_t high = i + 1 < page.keys.size() ? page.keys[i + 1] : next.high;
+      pending.push_back({page.children[i], page.level - 1, page.keys[i], high});
+    }
   }
   auto byBid = [](const BlockEntry& a, const BlockEntry& b) { return a.bid < b.bid; };
   StableSortUnlessSorted(*entries, byBid);

@@ -92,8 +92,9 @@ class BlockIndex {
   static Step StepDown(const std::vector<uint64_t>& keys, const std::vector<PageRef>& children,
                        int level, uint64_t bid, uint64_t high);
   static std::optional<BlockEntry> FindIn(const std::vector<BlockEntry>& entries, uint64_t bid);
-  // Reads the page at `ref` below the root into `raw`; raises LostBlockPage when it is lost.
-  void ReadPageBelowRoot(const PageRef& ref, int expectedLevel, TreePage& raw) const;
+  // Reads the page at `ref` below the root, whose parent gives it the ids [low, high), into
+  // `raw`; raises LostBlockPage when it is lost.
+  void ReadPageBelowRoot(const PageRef& ref, int expectedLevel, uint64_t low, uint64_t high, TreePage& raw) const;
   Shard& ShardOf(uint64_t offset);
   LastLeaf& LastLeafOfThisThread();
 

@@ -90,6 +90,10 @@ void AddBeyondFound(const ContentCountOf& count, uint64_t found, LostCount& lost
   to = static_cast<uint32_t>(std::min<uint64_t>(uint64_t{to} + count.count - found, UINT32_MAX));
 }
 
+// Whether a folder's content count counts messages stored in it: a search folder's counts those
+// it finds in other folders.
+bool HoldsItsMessages(uint32_t folderNid) { return NodeType(folderNid) == kNodeTypeNormalFolder; }
+
 // A cell's string, empty when it cannot be read.
 std::string StringOrEmpty(const TableContext& table, size_t row, uint16_t propertyId) {
   try {
@@ -260,7 +264,7 @@ LostCount FoundByBlocksBeyond(const NdbFile& file, const LostCount& counted) {
 }  // namespace
 
 LostCount UnlistedLostMessages(const NdbFile& file, uint32_t folderNid, uint32_t parentNid, size_t found) {
-  if (file.LostNodeRanges().empty()) return {};
+  if (file.LostNodeRanges().empty() || !HoldsItsMessages(folderNid)) return {};
   const uint32_t contentsNid = CompanionNid(folderNid, kNodeTypeContentsTable);
   const bool tableLost = file.LostWithAPage(contentsNid);
   if (!tableLost && !file.LostMessages().Of(folderNid).tableUnreadable) return {};
@@ -301,7 +305,8 @@ LostFolderMessages LostMessagesOfLostFolders(const NdbFile& file) {
   for (const NodeEntry& node : file.Nodes()) {
     if (NodeType(node.nid) != kNodeTypeHierarchyTable) continue;
     for (const auto& [nid, count] : ContentCounts(file, node)) {
-      if (file.LostWithAPage(nid) && counted.insert(nid).second) AddBeyondFound(count, orphansByFolder[nid], lost.unlisted);
+      if (!HoldsItsMessages(nid) || !file.LostWithAPage(nid) || !counted.insert(nid).second) continue;
+      AddBeyondFound(count, orphansByFolder[nid], lost.unlisted);
     }
   }
   lost.unlisted = CappedByIdsLost(file, lost.unlisted);

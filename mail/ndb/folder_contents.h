@@ -90,19 +90,19 @@ struct LostCount {
 // The messages of a folder whose contents table was lost with a page of the node B-tree, or
 // cannot be read while its messages may have been lost there, and whose nodes are not found:
 // the folder's content count, from its parent's hierarchy table or else its own properties,
-// less the `found` message nodes it has; none when its table reads, the file lost no page or
-// no count can be read.
+// less the `found` message nodes it has; none when its table reads, the file lost no page, no
+// count can be read or it is a search folder, whose count is of messages stored elsewhere.
 LostCount UnlistedLostMessages(const NdbFile& file, uint32_t folderNid, uint32_t parentNid, size_t found);
 // The message nodes whose folder's node was on an unreadable page of the node B-tree, so that
 // no folder lists them, in node-id order.
 std::vector<const NodeEntry*> MessagesOfLostFolders(const NdbFile& file);
 // The messages of folders lost with unreadable pages of the node B-tree that are not found
 // either: the rows a lost folder's contents table that survived lists for lost ids (in folder
-// order), and for each other lost folder its content count in a hierarchy table less its
-// messages found. When no table or count is left to name them, the lost messages whose
-// property contexts survive (FindUnreferencedMessages) number them: those beyond all that the
-// folders found and the lost folders count of lost messages, e-mail and other items apart, are
-// unlisted as well, no more than the lost pages could have listed.
+// order), and for each other lost folder but a search folder its content count in a hierarchy
+// table less its messages found. When no table or count is left to name them, the lost
+// messages whose property contexts survive (FindUnreferencedMessages) number them: those beyond
+// all that the folders found and the lost folders count of lost messages, e-mail and other
+// items apart, are unlisted as well, no more than the lost pages could have listed.
 struct LostFolderMessages {
   std::vector<ContentsRow> listed;
   LostCount unlisted;

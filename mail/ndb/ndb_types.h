@@ -70,6 +70,7 @@ constexpr uint32_t NodeType(uint32_t nid) { return nid & 0x1F; }
 constexpr uint32_t kNodeTypeNormalFolder = 0x02;
 constexpr uint32_t kNodeTypeSearchFolder = 0x03;
 constexpr uint32_t kNodeTypeNormalMessage = 0x04;
+constexpr uint32_t kNodeTypeAssociatedMessage = 0x08;
 constexpr uint32_t kNodeTypeHierarchyTable = 0x0D;
 constexpr uint32_t kNodeTypeContentsTable = 0x0E;
 

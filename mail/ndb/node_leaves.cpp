@@ -3,6 +3,7 @@
 #include "mail/ndb/node_leaves.h"
 
 #include <algorithm>
+#include <iterator>
 #include <unordered_map>
 
 #include "mail/ndb/tree_page.h"
@@ -43,6 +44,7 @@ class LeafLevelReader {
                   nodes.end());
     }
     LoseWhatWasNotRead();
+    LoseEntriesThatDoNotFit();
   }
 
  private:
@@ -69,16 +71,6 @@ class LeafLevelReader {
     }
   }
 
-  bool EntriesInOrder(const TreePage& page, uint64_t low, uint64_t high) const {
-    uint64_t next = low;
-    for (unsigned i = 0; i < page.count; ++i) {
-      const uint64_t nid = LoadLe(page.Entry(i), 4);
-      if (nid < next || nid > high) return false;
-      next = nid + 1;
-    }
-    return true;
-  }
-
   // Adds the entries of `page` read as the leaf of `place`. In sequence, the place follows the
   // last one added, whose ids its own lie above.
   void Add(const TreePage& page, size_t place, bool inSequence) {
@@ -88,10 +80,13 @@ class LeafLevelReader {
     const size_t first = nodes.size();
     const uint64_t low = std::max(leaf.low, inSequence && first > 0 ? uint64_t{nodes.back().nid} + 1 : 0);
     // A page that fails its checksum is trusted as a whole or not at all.
-    if (!page.checksumHolds && !EntriesInOrder(page, low, leaf.high)) {
+    if (!page.checksumHolds && !KeysRiseWithin(page, 4, {low, leaf.high})) {
       outcome.cause = "B-tree leaf fails its checksum";
       for (unsigned i = 0; i < page.count; ++i) dropped_.push_back(static_cast<uint32_t>(LoadLe(page.Entry(i), 4)));
       return;
+    }
+    if (!page.checksumHolds) {
+      for (unsigned i = 0; i < page.count; ++i) unsealed_.push_back(static_cast<uint32_t>(LoadLe(page.Entry(i), 4)));
     }
     const unsigned width = layout_.width;
     bool inOrder = true;
@@ -180,6 +175,53 @@ class LeafLevelReader {
     MergeLost();
   }
 
+  bool IsLost(uint32_t nid) const {
+    const auto after = std::upper_bound(level_.lost.begin(), level_.lost.end(), nid,
+                                        [](uint32_t key, const NodeIdRange& range) { return key < range.first; });
+    return after != level_.lost.begin() && nid <= std::prev(after)->last;
+  }
+
+  // Whether a node of this id lies in a folder, which its parent id names: a folder, a search
+  // folder or a message, normal or associated. Other nodes name no parent.
+  static bool HeldByAFolder(uint32_t nid) {
+    const uint32_t type = NodeType(nid);
+    return type == kNodeTypeNormalFolder || type == kNodeTypeSearchFolder || type == kNodeTypeNormalMessage ||
+           type == kNodeTypeAssociatedMessage;
+  }
+
+  // A leaf read despite its checksum may hold an entry damaged beyond its id's order: a node
+  // held by a folder whose parent is no folder read or lost, or another node that names a
+  // parent, would be listed in no folder. Such an entry is lost with every id of its index, its
+  // own before its type was damaged among them, so that the folder whose contents table lists
+  // it counts it, and what it held is placed as a lost folder's.
+  void LoseEntriesThatDoNotFit() {
+    std::vector<NodeEntry>& nodes = level_.nodes;
+    const auto byNid = [](const NodeEntry& a, const NodeEntry& b) { return a.nid < b.nid; };
+    const auto found = [&](uint32_t nid) {
+      return std::binary_search(nodes.begin(), nodes.end(), NodeEntry{nid}, byNid);
+    };
+    const auto fits = [&](const NodeEntry& node) {
+      const uint32_t parent = node.parentNid;
+      if (!HeldByAFolder(node.nid)) return parent == 0;
+      if (parent == node.nid) return NodeType(parent) == kNodeTypeNormalFolder;  // the root folder
+      return NodeType(parent) == kNodeTypeNormalFolder && (found(parent) || IsLost(parent));
+    };
+    std::vector<uint32_t> misfits;
+    for (const uint32_t nid : unsealed_) {
+      const auto node = std::lower_bound(nodes.begin(), nodes.end(), NodeEntry{nid}, byNid);
+      if (node != nodes.end() && node->nid == nid && !fits(*node)) misfits.push_back(nid);
+    }
+    if (misfits.empty()) return;
+    std::sort(misfits.begin(), misfits.end());
+    std::erase_if(nodes, [&](const NodeEntry& node) {
+      return std::binary_search(misfits.begin(), misfits.end(), node.nid);
+    });
+    for (const uint32_t nid : misfits) {
+      Lose(nid & ~uint32_t{0x1F}, nid | 0x1F, "B-tree leaf fails its checksum and an entry does not fit its parent");
+    }
+    MergeLost();
+  }
+
   // Orders the lost ranges and joins those that touch.
   void MergeLost() {
     std::vector<NodeIdRange>& lost = level_.lost;
@@ -201,6 +243,7 @@ class LeafLevelReader {
   LeafLevel& level_;
   std::vector<Outcome> outcomes_;
   std::vector<uint32_t> dropped_;  // ids of entries that did not count
+  std::vector<uint32_t> unsealed_;  // ids of entries read from pages that fail their checksum
   bool outOfSequence_ = false;     // a page was added out of key order
 };
 

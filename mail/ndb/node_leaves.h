@@ -37,7 +37,9 @@ struct LeafLevel {
 // Reads the leaves of `places` into `level` (its nodes may hold room reserved for them). A
 // leaf is read when its type, level and entries fit; its entries count when they lie inside
 // its ids in order, and when some do not, the others count each once. A leaf that fails its
-// checksum counts only when all of its entries do. A page whose trailer names another leaf is
+// checksum counts only when all of its entries do, and then without those that do not fit
+// their parent (a folder read or lost for a node a folder holds, none for another), whose
+// index's ids are lost. A page whose trailer names another leaf is
 // read as that leaf, with its ids, unless that leaf was read in its own place (the page is
 // then a copy); one whose trailer names no leaf is read as the leaf its parent names when it
 // holds its checksum. What no page gave is lost: the ids of each place not read whole, within

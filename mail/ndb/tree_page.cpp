@@ -38,14 +38,29 @@ void ReadStoredTreePage(const ByteSource& source, const FormatLayout& layout, ui
   }
 }
 
+bool KeysRiseWithin(const TreePage& page, unsigned keyWidth, const KeyBounds& bounds) {
+  uint64_t next = bounds.low;
+  for (unsigned i = 0; i < page.count; ++i) {
+    const uint64_t key = LoadLe(page.Entry(i), keyWidth);
+    if (key < next || key > bounds.high) return false;
+    if (key == UINT64_MAX) return i + 1 == page.count;
+    next = key + 1;
+  }
+  return true;
+}
+
 void ReadTreePage(const ByteSource& source, const FormatLayout& layout, const PageRef& ref,
-                  uint8_t pageType, int expectedLevel, TreePage& page) {
+                  uint8_t pageType, int expectedLevel, TreePage& page, const KeyBounds& bounds) {
   ReadStoredTreePage(source, layout, ref.offset, pageType, expectedLevel, page);
   // A page read twice, or one that a damaged reference leads to, carries another page's id.
   if (page.bid != ref.bid) throw FormatError("B-tree page is not the page its parent names");
   // The pages a root or an inner page leads to are checked against it, so only a leaf below
-  // the root must hold its checksum.
-  if (expectedLevel == 0 && !page.checksumHolds) throw FormatError("B-tree page fails its checksum");
+  // the root must hold its checksum, or else its keys in order within the bounds its parent
+  // gives. A node id takes the first four bytes of a node entry.
+  const unsigned keyWidth = pageType == kPageTypeNodeTree ? 4 : layout.width;
+  if (expectedLevel == 0 && !page.checksumHolds && !KeysRiseWithin(page, keyWidth, bounds)) {
+    throw FormatError("B-tree page fails its checksum");
+  }
 }
 
 std::vector<uint64_t> PagesOnTheWayTo(const ByteSource& source, const FormatLayout& layout, const PageRef& root,

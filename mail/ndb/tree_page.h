@@ -33,11 +33,22 @@ uint32_t TreePageChecksum(const uint8_t* page, const FormatLayout& layout);
 void ReadStoredTreePage(const ByteSource& source, const FormatLayout& layout, uint64_t offset, uint8_t pageType,
                         int expectedLevel, TreePage& page);
 
+// The keys a page may hold, [low, high], as the keys of the pages above it bound them.
+struct KeyBounds {
+  uint64_t low = 0;
+  uint64_t high = UINT64_MAX;
+};
+
+// Whether the keys of `page`'s entries, each the first `keyWidth` bytes of its entry, rise
+// within `bounds`, each once.
+bool KeysRiseWithin(const TreePage& page, unsigned keyWidth, const KeyBounds& bounds);
+
 // Reads the page at `ref` into `page`; raises FormatError as ReadStoredTreePage does, and when
 // it carries another block id than `ref`'s or is a leaf below the root (`expectedLevel` 0) that
-// fails its checksum.
+// fails its checksum while its keys do not rise within `bounds`: a leaf whose checksum alone is
+// damaged is read as a whole.
 void ReadTreePage(const ByteSource& source, const FormatLayout& layout, const PageRef& ref,
-                  uint8_t pageType, int expectedLevel, TreePage& page);
+                  uint8_t pageType, int expectedLevel, TreePage& page, const KeyBounds& bounds = {});
 
 // Where in the file the entry of a page above the leaves lies that leads to a leaf: the page's
 // offset and the entry's own.

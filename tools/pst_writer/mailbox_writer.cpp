@@ -16,6 +16,7 @@ constexpr uint32_t kHierarchyTableType = 0x0D;
 constexpr uint32_t kContentsTableType = 0x0E;
 constexpr uint32_t kAssociatedContentsTableType = 0x0F;
 constexpr uint32_t kNormalMessageType = 0x04;
+constexpr uint32_t kSearchFolderType = 0x03;
 constexpr size_t kRowReadWindow = 256u << 10;
 
 uint32_t CompanionNid(uint32_t folderNid, uint32_t type) { return (folderNid & ~0x1Fu) | type; }
@@ -55,6 +56,14 @@ std::optional<MailboxWriter::FolderHandle> MailboxWriter::FindFolder(FolderHandl
   return std::nullopt;
 }
 
+void MailboxWriter::AddSearchFolder(const std::string& name, uint32_t contentCount) {
+  constexpr FolderHandle kRoot = 0;
+  if (nextSearchFolderIndex_ >= (1u << 27)) throw PstWriteError("too many search folders");
+  folders_.push_back({nextSearchFolderIndex_++ << 5 | kSearchFolderType, kRoot, name, {}, {}, 0});
+  folders_.back().searchResults = contentCount;
+  folders_[kRoot].children.push_back(folders_.size() - 1);
+}
+
 void MailboxWriter::AddMessage(FolderHandle folder, const MailMessage& message) {
   if (nextMessageIndex_ >= (1u << 27)) throw PstWriteError("too many messages");
   uint32_t nid = nextMessageIndex_++ << 5 | kNormalMessageType;
@@ -85,7 +94,7 @@ void MailboxWriter::WriteFolder(const Folder& folder) {
     if (!f.name.empty() && !(forTable && f.nameCodePage != 0)) {
       properties.push_back(StringProperty(0x3001, f.name, forTable ? 0 : f.nameCodePage));
     }
-    properties.push_back(Int32Property(0x3602, static_cast<uint32_t>(f.messageRows.size())));
+    properties.push_back(Int32Property(0x3602, static_cast<uint32_t>(f.messageRows.size()) + f.searchResults));
     properties.push_back(Int32Property(0x3603, f.unread));
     properties.push_back(BooleanProperty(0x360A, !f.children.empty()));
     if (f.nid != kRootFolderNid) properties.push_back(StringProperty(0x3613, "IPF.Note"));
@@ -97,6 +106,7 @@ void MailboxWriter::WriteFolder(const Folder& folder) {
   uint32_t parentNid = folder.nid == kRootFolderNid ? kRootFolderNid : folders_[folder.parent].nid;
   ndb_.AddNode({folder.nid, ndb_.WriteBlocks(pages), ndb_.WriteSubnodeTree(subnodes.entries()),
                 parentNid});
+  if ((folder.nid & 0x1F) == kSearchFolderType) return;
 
   std::vector<TableRow> hierarchyRows;
   for (FolderHandle child : folder.children) {

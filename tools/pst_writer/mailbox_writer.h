@@ -33,6 +33,9 @@ class MailboxWriter {
   // Adds a folder description with its messages and sub-folders; a sub-folder of the same name
   // as an existing one is merged into it.
   void AddFolderTree(FolderHandle parent, const MailFolder& folder);
+  // Adds a search folder below the root whose content count is `contentCount`: the messages it
+  // finds are stored in other folders, so it has no tables of its own here.
+  void AddSearchFolder(const std::string& name, uint32_t contentCount);
 
   // Writes the folders, tables and store objects, then the file's B-trees and header.
   void Finish();
@@ -48,6 +51,7 @@ class MailboxWriter {
     std::vector<uint64_t> messageRows;
     uint32_t unread = 0;
     uint32_t nameCodePage = 0;
+    uint32_t searchResults = 0;  // a search folder's content count
   };
 
   void WriteFolder(const Folder& folder);
@@ -61,6 +65,7 @@ class MailboxWriter {
   StoreKey key_;
   std::vector<Folder> folders_;
   uint32_t nextMessageIndex_ = 0x10000;
+  uint32_t nextSearchFolderIndex_ = 0x4000;
 };
 
 }  // namespace pstwriter

@@ -1,0 +1,211 @@
+// Pages of either index of real mailboxes whose stored checksum alone is damaged: each is read
+// whole, so every e-mail still reads. An entry of a leaf read despite its checksum that is
+// damaged beyond its id's order loses nothing silently: a node that fits no folder is lost and
+// counted where its folder lists it, a block entry leading astray is caught by the block it
+// leads to.
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cstdint>
+#include <filesystem>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "mail/archive/pst_archive.h"
+#include "mail/ndb/byte_source.h"
+#include "mail/ndb/folder_contents.h"
+#include "mail/ndb/format_layout.h"
+#include "mail/ndb/message_object.h"
+#include "mail/ndb/ndb_file.h"
+#include "mail/ndb/tree_page.h"
+#include "tests/mail/ndb/file_bytes.h"
+#include "tests/mail/support/scratch_runtime_folder.h"
+
+namespace {
+
+const std::filesystem::path kRealMailboxFolder = TAMBLET_FIXTURE_DIR;
+
+struct TreePageAt {
+  uint64_t offset = 0;
+  uint8_t type = 0;
+  int level = 0;
+};
+
+// Every page of the B-tree below `root`, found by a walk over the intact bytes.
+void AppendTreePages(const ndb::ByteSource& source, const ndb::FormatLayout& layout, const ndb::PageRef& root,
+                     uint8_t type, std::vector<TreePageAt>& pages) {
+  ndb::TreePage page;
+  ndb::ReadTreePage(source, layout, root, type, -1, page);
+  pages.push_back({root.offset, type, page.level});
+  if (page.level == 0) return;
+  for (unsigned i = 0; i < page.count; ++i) {
+    const uint8_t* entry = page.Entry(i);
+    AppendTreePages(source, layout, {ndb::LoadLe(entry + layout.width, layout.width),
+                                     ndb::LoadLe(entry + 2 * layout.width, layout.width)},
+                    type, pages);
+  }
+}
+
+// The e-mail of a mailbox, whose rows read in the intact file.
+std::vector<ndb::NodeEntry> ReadableEmail(const ndb::NdbFile& file) {
+  std::vector<ndb::NodeEntry> email;
+  for (const ndb::NodeEntry& node : file.Nodes()) {
+    if (ndb::NodeType(node.nid) != ndb::kNodeTypeNormalMessage) continue;
+    const std::string itemClass = ndb::MessageObject(file, node).RowFields().messageClass;
+    if (ndb::MayBeEmail(ndb::ContentsRow{node.nid, itemClass, {}, 0})) email.push_back(node);
+  }
+  return email;
+}
+
+// What the window shows of a mailbox: its rows, and its unreadable count in all and in the
+// folder "Systems".
+struct Census {
+  size_t shown = 0;
+  int32_t unreadable = 0;
+  int32_t unreadableInSystems = 0;
+};
+
+Census CensusOf(const std::filesystem::path& mailbox) {
+  Census read;
+  PstArchive archive;
+  std::string error;
+  EXPECT_TRUE(archive.Open(mailbox, error, true)) << error;
+  EXPECT_NE(archive.nodeDatabase, nullptr);
+  for (int32_t folder = 0; folder < static_cast<int32_t>(archive.folders.size()); ++folder) {
+    EXPECT_TRUE(archive.LoadAllFolderMessages(folder, error)) << error;
+    const PstFolderInfo& info = archive.folders[static_cast<size_t>(folder)];
+    read.shown += archive.GetFolderMessageIndices(folder).size();
+    read.unreadable += info.unreadableMessages;
+    if (info.name == L"Systems") read.unreadableInSystems += info.unreadableMessages;
+  }
+  return read;
+}
+
+// One bit of each page's stored checksum flipped, a page at a time, in both indexes: the pages
+// named are those a previous reader refused, each listing the blocks of one or two e-mails.
+TEST(ChecksumDamagedPages, APageFailingOnlyItsChecksumIsReadInEitherIndex) {
+  struct Case {
+    const char* fixture;
+    uint64_t refusedBefore;  // a leaf of the block index
+  };
+  const Case cases[] = {
+      {"enron.pst", 13921792},
+      {"pstextractortest@outlook.com.ost", 1875968},
+      {"pstextractortestpdf@outlook.com.ost", 3203072},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.fixture);
+    ndb::Bytes bytes = ndbtest::ReadBytesOf(kRealMailboxFolder / c.fixture);
+    if (bytes.empty()) GTEST_SKIP() << "fixture missing: " << (kRealMailboxFolder / c.fixture);
+    std::string refusal;
+    const std::unique_ptr<ndb::NdbFile> intact = ndb::NdbFile::Open(ndb::MemorySource(bytes), refusal);
+    ASSERT_NE(intact, nullptr) << refusal;
+    const ndb::FormatLayout& layout = ndb::LayoutOf(intact->Header().format);
+    const std::vector<ndb::NodeEntry> email = ReadableEmail(*intact);
+    ASSERT_FALSE(email.empty());
+    std::vector<TreePageAt> pages;
+    {
+      const std::unique_ptr<ndb::ByteSource> source = ndb::MemorySource(bytes);
+      AppendTreePages(*source, layout, intact->Header().nodeTreeRoot, ndb::kPageTypeNodeTree, pages);
+      AppendTreePages(*source, layout, intact->Header().blockTreeRoot, ndb::kPageTypeBlockTree, pages);
+    }
+    ASSERT_TRUE(std::any_of(pages.begin(), pages.end(), [&](const TreePageAt& p) {
+      return p.offset == c.refusedBefore && p.type == ndb::kPageTypeBlockTree && p.level == 0;
+    }));
+
+    for (const TreePageAt& page : pages) {
+      SCOPED_TRACE((page.type == ndb::kPageTypeNodeTree ? "node index page at " : "block index page at ") +
+                   std::to_string(page.offset) + ", level " + std::to_string(page.level));
+      uint8_t& stored = bytes[page.offset + layout.pageCrcAt + 1];
+      stored ^= 0x10;
+      const std::unique_ptr<ndb::NdbFile> damaged = ndb::NdbFile::Open(ndb::MemorySource(bytes), refusal);
+      ASSERT_NE(damaged, nullptr) << refusal;
+      EXPECT_TRUE(damaged->LostNodeRanges().empty());
+      for (const ndb::NodeEntry& message : email) {
+        const ndb::NodeEntry* node = damaged->FindNode(message.nid);
+        ASSERT_NE(node, nullptr) << message.nid;
+        EXPECT_EQ(node->parentNid, message.parentNid);
+        EXPECT_NO_THROW(static_cast<void>(ndb::MessageObject(*damaged, *node).RowFields())) << message.nid;
+      }
+      stored ^= 0x10;
+    }
+  }
+}
+
+// Entries of enron's node-index leaves damaged beyond the order of their ids: each leaf then
+// fails its checksum while its ids rise, so it is read, but the damaged entry fits no folder.
+// The node is lost with the ids of its index, so that a message is counted in the folder whose
+// table lists it, and what a folder held is shown below "Recovered Items".
+TEST(ChecksumDamagedPages, AnEntryThatFitsNoFolderLosesNothingSilently) {
+  const std::filesystem::path intactPath = kRealMailboxFolder / "enron.pst";
+  const ndb::Bytes intactBytes = ndbtest::ReadBytesOf(intactPath);
+  if (intactBytes.empty()) GTEST_SKIP() << "fixture missing: " << intactPath;
+  struct Flip {
+    uint64_t offset;
+    int bit;
+  };
+  struct Case {
+    const char* name;
+    std::vector<Flip> flips;
+    int32_t lostFromSystems;
+  };
+  const Case cases[] = {
+      {"the unused high half of the first node id of the leaf at 1798656, and the parent id of its "
+       "seventh, a message of \"Systems\"",
+       {{1798660, 4}, {1798875, 2}},
+       1},
+      {"the type in the third node id of that leaf, a message of \"Systems\"", {{1798720, 3}}, 1},
+      {"the type in the node id of the top of the folders", {{32768 + 2 * 32, 3}}, 0},
+  };
+  testsupport::ScratchRuntimeFolder runtime;
+  const Census intact = CensusOf(intactPath);
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    ndb::Bytes bytes = intactBytes;
+    for (const Flip& flip : c.flips) bytes[flip.offset] ^= static_cast<uint8_t>(1 << flip.bit);
+    const std::filesystem::path path = runtime.path() / "enron-entry-damaged.pst";
+    ndbtest::WriteBytesTo(path, bytes);
+    const Census damaged = CensusOf(path);
+    EXPECT_EQ(damaged.shown, intact.shown - static_cast<size_t>(c.lostFromSystems));
+    EXPECT_EQ(damaged.unreadable, c.lostFromSystems);
+    EXPECT_EQ(damaged.unreadableInSystems, c.lostFromSystems);
+  }
+}
+
+// A bit flipped in the offset an entry of a block-index leaf gives an e-mail's property block:
+// the leaf fails its checksum while its ids rise, so it is read, and the block it leads to is
+// caught by its own trailer; the message is counted unreadable.
+TEST(ChecksumDamagedPages, AnEntryOfSuchALeafLeadingAstrayIsCaughtByTheBlock) {
+  const std::filesystem::path intactPath = kRealMailboxFolder / "enron.pst";
+  ndb::Bytes bytes = ndbtest::ReadBytesOf(intactPath);
+  if (bytes.empty()) GTEST_SKIP() << "fixture missing: " << intactPath;
+  std::string refusal;
+  const std::unique_ptr<ndb::NdbFile> intact = ndb::NdbFile::Open(ndb::MemorySource(bytes), refusal);
+  ASSERT_NE(intact, nullptr) << refusal;
+  const ndb::FormatLayout& layout = ndb::LayoutOf(intact->Header().format);
+  const ndb::NodeEntry message = ReadableEmail(*intact).front();
+  const uint64_t leaf = ndb::LeafPageFor(*ndb::MemorySource(bytes), layout, intact->Header().blockTreeRoot,
+                                         ndb::kPageTypeBlockTree, message.dataBid);
+  ndb::TreePage page;
+  ndb::ReadStoredTreePage(*ndb::MemorySource(bytes), layout, leaf, ndb::kPageTypeBlockTree, 0, page);
+  const auto listsTheBlock = [&](unsigned entry) {
+    return (ndb::LoadLe(page.Entry(entry), layout.width) & ~uint64_t{1}) == message.dataBid;
+  };
+  unsigned entry = 0;
+  while (entry < page.count && !listsTheBlock(entry)) ++entry;
+  ASSERT_LT(entry, page.count);
+  bytes[leaf + entry * page.entrySize + layout.width + 2] ^= 0x08;
+
+  const std::unique_ptr<ndb::NdbFile> damaged = ndb::NdbFile::Open(ndb::MemorySource(bytes), refusal);
+  ASSERT_NE(damaged, nullptr) << refusal;
+  EXPECT_THROW(static_cast<void>(ndb::MessageObject(*damaged, message).RowFields()), ndb::FormatError);
+  testsupport::ScratchRuntimeFolder runtime;
+  const std::filesystem::path path = runtime.path() / "enron-entry-astray.pst";
+  ndbtest::WriteBytesTo(path, bytes);
+  const Census census = CensusOf(path);
+  EXPECT_EQ(census.shown, CensusOf(intactPath).shown - 1);
+  EXPECT_EQ(census.unreadable, 1);
+}
+
+}  // namespace
