@@ -194,7 +194,9 @@ const LostMessageIndex::FolderLoss& LostMessageIndex::Of(uint32_t folderNid) con
 }
 
 const UnreferencedMessages& LostMessageIndex::InUnreferencedBlocks() const {
-  std::call_once(unreferencedOnce_, [this] { unreferenced_ = FindUnreferencedMessages(file_); });
+  std::call_once(unreferencedOnce_, [this] {
+    if (MessageIdsMayBeLost(file_)) unreferenced_ = FindUnreferencedMessages(file_);
+  });
   return unreferenced_;
 }
 
