@@ -30,8 +30,8 @@ class NdbFile {
  public:
   // Null with `refusal` set when the file is not a mailbox this reader supports or its
   // B-trees are damaged; callers then use another reader. `rootDamaged`, when given, tells
-  // whether the refusal is a root of the node or block B-tree that cannot be read, which
-  // leaves no node or block of the file to be found.
+  // whether the refusal is a root of the node or block B-tree that cannot be read or lies
+  // outside the file, which leaves no node or block of the file to be found.
   static std::unique_ptr<NdbFile> Open(const std::filesystem::path& path, std::string& refusal,
                                        bool* rootDamaged = nullptr);
   static std::unique_ptr<NdbFile> Open(std::unique_ptr<ByteSource> source, std::string& refusal,
