@@ -20,13 +20,19 @@ bool IsInternal(uint64_t bid) { return (bid & kInternalBlockBit) != 0; }
 
 uint64_t BlockKey(uint64_t bid) { return bid & ~uint64_t{1}; }
 
-// The positions of `blocks` ordered by the blocks' offsets in the file.
+// Orders `positions` by the offsets in the file of the blocks there, and returns those blocks.
 std::vector<BlockEntry> InFileOrder(const std::vector<BlockEntry>& blocks, std::vector<uint32_t>& positions) {
-  std::sort(positions.begin(), positions.end(),
-            [&blocks](uint32_t a, uint32_t b) { return blocks[a].offset < blocks[b].offset; });
+  // Sorted with their offsets beside them, which costs less than looking each up in `blocks`.
+  std::vector<std::pair<uint64_t, uint32_t>> keyed;
+  keyed.reserve(positions.size());
+  for (const uint32_t at : positions) keyed.emplace_back(blocks[at].offset, at);
+  std::sort(keyed.begin(), keyed.end());
   std::vector<BlockEntry> entries;
   entries.reserve(positions.size());
-  for (const uint32_t at : positions) entries.push_back(blocks[at]);
+  for (size_t i = 0; i < keyed.size(); ++i) {
+    positions[i] = keyed[i].second;
+    entries.push_back(blocks[positions[i]]);
+  }
   return entries;
 }
 
@@ -144,17 +150,12 @@ void CountMessages(const NdbFile& file, const BlockGraph& graph, const std::vect
     const uint32_t first = graph.FirstBlock(value);
     if (first != BlockGraph::kNone) byFirst.emplace_back(first, value);
   }
-  const std::vector<BlockEntry>& blocks = graph.Blocks();
-  std::sort(byFirst.begin(), byFirst.end(), [&blocks](const auto& a, const auto& b) {
-    return std::pair(blocks[a.first].offset, a) < std::pair(blocks[b.first].offset, b);
-  });
-  std::vector<BlockEntry> firsts;
-  std::vector<size_t> valuesFrom;  // of each entry of `firsts`, its first place in byFirst
-  for (size_t i = 0; i < byFirst.size(); ++i) {
-    if (i > 0 && byFirst[i].first == byFirst[i - 1].first) continue;
-    firsts.push_back(blocks[byFirst[i].first]);
-    valuesFrom.push_back(i);
+  std::sort(byFirst.begin(), byFirst.end());
+  std::vector<uint32_t> firsts;
+  for (const auto& [first, value] : byFirst) {
+    if (firsts.empty() || firsts.back() != first) firsts.push_back(first);
   }
+  const std::vector<BlockEntry> entries = InFileOrder(graph.Blocks(), firsts);
   const auto count = [&](const auto& read) {
     try {
       CountWhenMessage(read(), found);
@@ -162,12 +163,12 @@ void CountMessages(const NdbFile& file, const BlockGraph& graph, const std::vect
     } catch (const UnsupportedValue&) {
     }
   };
-  file.ReadBlocksInFileOrder(firsts, [&](size_t i, std::span<const uint8_t> block) {
+  file.ReadBlocksInFileOrder(entries, [&](size_t i, std::span<const uint8_t> block) {
     // Most such blocks are other data: the heap's signatures are looked at first.
     if (block.size() < 4 || block[2] != kHeapSignature || block[3] != kClientSignatureProperties) return;
-    const uint32_t first = byFirst[valuesFrom[i]].first;
-    for (size_t at = valuesFrom[i]; at < byFirst.size() && byFirst[at].first == first; ++at) {
-      const BlockEntry& value = blocks[byFirst[at].second];
+    const auto from = std::lower_bound(byFirst.begin(), byFirst.end(), std::pair(firsts[i], uint32_t{0}));
+    for (auto at = from; at != byFirst.end() && at->first == firsts[i]; ++at) {
+      const BlockEntry& value = graph.Blocks()[at->second];
       if (IsInternal(value.bid)) {
         count([&] { return PropertyContext(file, NodeEntry{0, value.bid, 0, 0}); });
       } else {
