@@ -1,8 +1,9 @@
-// Streaming a value's data blocks of NdbFile in runs of adjacent blocks, and many blocks in runs
-// of nearby ones.
+// Streaming a value's data blocks of NdbFile, and many blocks of the file, in runs of adjacent
+// blocks.
 #include <algorithm>
 
 #include "mail/ndb/ndb_file.h"
+#include "mail/ndb/run_cached_source.h"
 
 namespace ndb {
 
@@ -81,22 +82,26 @@ uint64_t NdbFile::StreamData(uint64_t bid, const DataConsumer& consume) const {
 
 void NdbFile::ReadBlocksInFileOrder(std::span<const BlockEntry> entries, const BlockConsumer& consume) const {
   const uint64_t maxBlockSize = LayoutOf(header_.format).maxBlockSize;
+  // Straight from the file: cached runs would read the bytes between the blocks as well.
+  const ByteSource& file = runs_ ? runs_->Inner() : *source_;
   Bytes run;
-  Bytes stored;
   Bytes inflated;
   size_t next = 0;
   while (next < entries.size()) {
-    // The run: the blocks from `next` on that lie in the file within kDataRunBytes of its start.
+    // The run: the blocks from `next` on, each less than kBlockGapBytes behind the one before
+    // and apart from it, within kDataRunBytes of the first.
     const uint64_t start = entries[next].offset;
     uint64_t runEnd = start;
     size_t end = next;
     for (; end < entries.size(); ++end) {
       const BlockEntry& entry = entries[end];
       const uint64_t footprint = Footprint(entry);
-      const bool inFile = footprint <= source_->Size() && entry.offset <= source_->Size() - footprint;
-      if (footprint > maxBlockSize || entry.offset < start || !inFile) break;
-      if (end > next && entry.offset + footprint - start > kDataRunBytes) break;
-      runEnd = std::max(runEnd, entry.offset + footprint);
+      const bool inFile = footprint <= file.Size() && entry.offset <= file.Size() - footprint;
+      if (footprint > maxBlockSize || entry.offset < runEnd || !inFile) break;
+      if (end > next && (entry.offset - runEnd >= kBlockGapBytes || entry.offset + footprint - start > kDataRunBytes)) {
+        break;
+      }
+      runEnd = entry.offset + footprint;
     }
     if (end == next) {
       // A block that cannot lie in the file where its entry says.
@@ -104,11 +109,9 @@ void NdbFile::ReadBlocksInFileOrder(std::span<const BlockEntry> entries, const B
       continue;
     }
     run.resize(static_cast<size_t>(runEnd - start));
-    if (source_->ReadAt(start, run)) {
+    if (file.ReadAt(start, run)) {
       for (size_t i = next; i < end; ++i) {
-        // Decoded in a copy of its own: damaged entries may overlap.
-        const auto at = run.begin() + static_cast<std::ptrdiff_t>(entries[i].offset - start);
-        stored.assign(at, at + static_cast<std::ptrdiff_t>(Footprint(entries[i])));
+        const std::span<uint8_t> stored(run.data() + (entries[i].offset - start), Footprint(entries[i]));
         try {
           consume(i, FinishBlock(entries[i], stored, inflated));
         } catch (const FormatError&) {

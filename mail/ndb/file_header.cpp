@@ -64,7 +64,8 @@ bool HasMailboxMagic(std::span<const uint8_t> bytes) {
 }
 
 std::optional<FileHeader> ParseFileHeader(std::span<const uint8_t> bytes, uint64_t fileSize,
-                                          std::string& refusal) {
+                                          std::string& refusal, bool* rootOutside) {
+  if (rootOutside) *rootOutside = false;
   const HeaderLayout* layout = SignatureLayout(bytes, refusal);
   if (!layout) return std::nullopt;
   if (bytes.size() < layout->minimumSize) {
@@ -90,6 +91,7 @@ std::optional<FileHeader> ParseFileHeader(std::span<const uint8_t> bytes, uint64
   for (const PageRef& root : {header.nodeTreeRoot, header.blockTreeRoot}) {
     if (root.offset < layout->minimumSize || root.offset >= fileSize) {
       refusal = "a B-tree root lies outside the file";
+      if (rootOutside) *rootOutside = true;
       return std::nullopt;
     }
   }

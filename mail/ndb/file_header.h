@@ -20,9 +20,9 @@ bool HasMailboxMagic(std::span<const uint8_t> bytes);
 
 // The header of a supported file, or nullopt with `refusal` saying why the file is not one:
 // not a mailbox, a version this reader does not handle, an unknown encoding, or roots outside
-// the file.
+// the file. `rootOutside`, when given, tells whether the refusal is the last.
 std::optional<FileHeader> ParseFileHeader(std::span<const uint8_t> bytes, uint64_t fileSize,
-                                          std::string& refusal);
+                                          std::string& refusal, bool* rootOutside = nullptr);
 
 // Why a file whose first bytes (at most kHeaderBytes) are `bytes` is shorter than its header
 // says, when it is: "it is cut short (N bytes of the M its header names)", or "(N bytes,

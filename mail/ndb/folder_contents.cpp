@@ -198,7 +198,9 @@ const LostMessageIndex::FolderLoss& LostMessageIndex::Of(uint32_t folderNid) con
 }
 
 const UnreferencedMessages& LostMessageIndex::InUnreferencedBlocks() const {
-  std::call_once(unreferencedOnce_, [this] { unreferenced_ = FindUnreferencedMessages(file_); });
+  std::call_once(unreferencedOnce_, [this] {
+    if (MessageIdsMayBeLost(file_)) unreferenced_ = FindUnreferencedMessages(file_);
+  });
   return unreferenced_;
 }
 
@@ -254,6 +256,8 @@ LostCount CountedByFoldersFound(const NdbFile& file) {
 // no more than they are beyond them in all: a count by a folder's class may name as e-mail what
 // its block names otherwise. No more than the lost pages' ids leave room for either.
 LostCount FoundByBlocksBeyond(const NdbFile& file, const LostCount& counted) {
+  // The lost ids leave room for none beyond those counted: the blocks are not searched.
+  if (MessageIdsLost(file) <= uint64_t{counted.email} + counted.other) return {};
   const UnreferencedMessages& found = file.LostMessages().InUnreferencedBlocks();
   const LostCount beyond{found.email - std::min(found.email, counted.email),
                          found.other - std::min(found.other, counted.other)};

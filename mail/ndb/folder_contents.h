@@ -66,7 +66,7 @@ class LostMessageIndex {
   };
   explicit LostMessageIndex(const NdbFile& file) : file_(file) {}
   const FolderLoss& Of(uint32_t folderNid) const;
-  // FindUnreferencedMessages of the file.
+  // FindUnreferencedMessages of the file; none, without a search, unless MessageIdsMayBeLost.
   const UnreferencedMessages& InUnreferencedBlocks() const;
 
  private:

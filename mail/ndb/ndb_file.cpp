@@ -66,7 +66,8 @@ std::unique_ptr<NdbFile> NdbFile::Open(std::unique_ptr<ByteSource> source, const
     refusal = "cannot read the header";
     return nullptr;
   }
-  auto header = ParseFileHeader(std::span(bytes.data(), available), source->Size(), refusal);
+  // A root outside the file (one cut short) cannot be read either.
+  auto header = ParseFileHeader(std::span(bytes.data(), available), source->Size(), refusal, rootDamaged);
   if (!header) return nullptr;
   std::unique_ptr<NdbFile> file(new NdbFile(std::move(source), *header));
   file->runs_ = runs;

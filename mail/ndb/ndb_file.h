@@ -30,8 +30,8 @@ class NdbFile {
  public:
   // Null with `refusal` set when the file is not a mailbox this reader supports or its
   // B-trees are damaged; callers then use another reader. `rootDamaged`, when given, tells
-  // whether the refusal is a root of the node or block B-tree that cannot be read, which
-  // leaves no node or block of the file to be found.
+  // whether the refusal is a root of the node or block B-tree that cannot be read or lies
+  // outside the file, which leaves no node or block of the file to be found.
   static std::unique_ptr<NdbFile> Open(const std::filesystem::path& path, std::string& refusal,
                                        bool* rootDamaged = nullptr);
   static std::unique_ptr<NdbFile> Open(std::unique_ptr<ByteSource> source, std::string& refusal,
@@ -98,11 +98,14 @@ class NdbFile {
   using DataConsumer = std::function<void(std::span<const uint8_t>)>;
   static constexpr size_t kDataRunBytes = size_t{64} << 10;
   uint64_t StreamData(uint64_t bid, const DataConsumer& consume) const;
-  // Hands each of `entries`, ordered by offset, decoded to `consume` with its position there:
-  // blocks that lie within kDataRunBytes of each other are read together, so that the many
-  // small blocks of a walk over the file cost few reads. A block that cannot be read or does
-  // not match its entry is not handed over.
+  // Hands each of `entries`, ordered by offset, decoded to `consume` with its position there.
+  // They are read straight from the file (cached runs are passed by), blocks less than
+  // kBlockGapBytes apart in one read of kDataRunBytes at most: the file is read from its disk
+  // in pages anyway, and a read costs more than the bytes of a page, yet no more than a page
+  // between two blocks is read. A block that cannot be read or does not match its entry is not
+  // handed over.
   using BlockConsumer = std::function<void(size_t, std::span<const uint8_t>)>;
+  static constexpr uint64_t kBlockGapBytes = 4096;
   void ReadBlocksInFileOrder(std::span<const BlockEntry> entries, const BlockConsumer& consume) const;
   // The size a value declares: its block's, or the total its data tree names; 0 for block
   // id 0. Reading the value checks it.

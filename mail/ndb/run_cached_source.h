@@ -35,6 +35,8 @@ class RunCachedSource : public ByteSource {
   // A run that cannot be read whole (the file shrank) is not kept; the read then goes
   // straight to the inner source, which fails where the bytes are gone.
   bool ReadAt(uint64_t offset, std::span<uint8_t> out) const override;
+  // The source read through, for reads that need no runs.
+  const ByteSource& Inner() const { return *inner_; }
 
   // Holds nest; runs are kept while any thread holds. A thread that holds reads through runs
   // of its own (while one of kThreadLanes is free), taking no lock, so threads that read side

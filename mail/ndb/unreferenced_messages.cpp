@@ -20,13 +20,19 @@ bool IsInternal(uint64_t bid) { return (bid & kInternalBlockBit) != 0; }
 
 uint64_t BlockKey(uint64_t bid) { return bid & ~uint64_t{1}; }
 
-// The positions of `blocks` ordered by the blocks' offsets in the file.
+// Orders `positions` by the offsets in the file of the blocks there, and returns those blocks.
 std::vector<BlockEntry> InFileOrder(const std::vector<BlockEntry>& blocks, std::vector<uint32_t>& positions) {
-  std::sort(positions.begin(), positions.end(),
-            [&blocks](uint32_t a, uint32_t b) { return blocks[a].offset < blocks[b].offset; });
+  // Sorted with their offsets beside them, which costs less than looking each up in `blocks`.
+  std::vector<std::pair<uint64_t, uint32_t>> keyed;
+  keyed.reserve(positions.size());
+  for (const uint32_t at : positions) keyed.emplace_back(blocks[at].offset, at);
+  std::sort(keyed.begin(), keyed.end());
   std::vector<BlockEntry> entries;
   entries.reserve(positions.size());
-  for (const uint32_t at : positions) entries.push_back(blocks[at]);
+  for (size_t i = 0; i < keyed.size(); ++i) {
+    positions[i] = keyed[i].second;
+    entries.push_back(blocks[positions[i]]);
+  }
   return entries;
 }
 
@@ -40,7 +46,7 @@ class BlockGraph {
   // `file.Blocks()` must number fewer than kNone.
   explicit BlockGraph(const NdbFile& file)
       : blocks_(file.Blocks()), width_(LayoutOf(file.Header().format).width), types_(blocks_.size(), 0),
-        namesOf_(blocks_.size(), {0, 0}) {
+        namesOf_(blocks_.size(), {0, 0}), firstNamed_(blocks_.size(), kNone) {
     std::vector<uint32_t> internal;
     for (uint32_t at = 0; at < blocks_.size(); ++at) {
       if (IsInternal(blocks_[at].bid)) internal.push_back(at);
@@ -55,6 +61,16 @@ class BlockGraph {
   uint8_t Type(uint32_t at) const { return types_[at]; }
   std::span<const uint32_t> Names(uint32_t at) const {
     return std::span<const uint32_t>(names_).subspan(namesOf_[at].first, namesOf_[at].second);
+  }
+  // The first block of the value that begins at `at`: itself, or the first leaf of its data
+  // tree; kNone when that tree's first block is not in the file or not read.
+  uint32_t FirstBlock(uint32_t at) const {
+    // A sound tree is two levels deep at most; damaged ones may name themselves.
+    for (int level = 0; at != kNone && IsInternal(blocks_[at].bid); ++level) {
+      if (level > 2 || types_[at] != kBlockTypeData) return kNone;
+      at = firstNamed_[at];
+    }
+    return at;
   }
   // The position of a block id (its lowest bit ignored), kNone when the file has no such block.
   uint32_t Find(uint64_t bid) const {
@@ -82,6 +98,7 @@ class BlockGraph {
     types_[at] = block[0];
     const size_t count = std::min<size_t>(LoadLe(&block[2], 2), (block.size() - header) / entrySize);
     const auto first = static_cast<uint32_t>(names_.size());
+    if (block[0] == kBlockTypeData && count > 0) firstNamed_[at] = Find(LoadLe(&block[header], width_));
     for (size_t i = 0; i < count; ++i) {
       for (size_t id = firstId; id < entrySize; id += width_) {
         const uint32_t named = Find(LoadLe(&block[header + i * entrySize + id], width_));
@@ -96,6 +113,7 @@ class BlockGraph {
   std::vector<uint8_t> types_;
   std::vector<std::pair<uint32_t, uint32_t>> namesOf_;  // first in names_, count
   std::vector<uint32_t> names_;
+  std::vector<uint32_t> firstNamed_;  // of a data tree's block, the first block it names
 };
 
 // Marks every block below `from` with `mark`, stopping at blocks marked already; each block is
@@ -121,9 +139,23 @@ void CountWhenMessage(const PropertyContext& properties, UnreferencedMessages& f
   ++(MayBeEmail(ContentsRow{0, *messageClass, {}, 0}) ? found.email : found.other);
 }
 
-// Counts the values that begin at `entries` (in file order) that are messages' property
-// contexts; one that does not decode is not counted.
-void CountMessages(const NdbFile& file, const std::vector<BlockEntry>& entries, UnreferencedMessages& found) {
+// Counts the values that begin at `values` that are messages' property contexts; one that
+// does not decode is not counted. The first block of each is read once, in file order; a value
+// of more blocks is read whole only when that block opens a property context.
+void CountMessages(const NdbFile& file, const BlockGraph& graph, const std::vector<uint32_t>& values,
+                   UnreferencedMessages& found) {
+  // Each value by its first block; a damaged file's values may share one.
+  std::vector<std::pair<uint32_t, uint32_t>> byFirst;
+  for (const uint32_t value : values) {
+    const uint32_t first = graph.FirstBlock(value);
+    if (first != BlockGraph::kNone) byFirst.emplace_back(first, value);
+  }
+  std::sort(byFirst.begin(), byFirst.end());
+  std::vector<uint32_t> firsts;
+  for (const auto& [first, value] : byFirst) {
+    if (firsts.empty() || firsts.back() != first) firsts.push_back(first);
+  }
+  const std::vector<BlockEntry> entries = InFileOrder(graph.Blocks(), firsts);
   const auto count = [&](const auto& read) {
     try {
       CountWhenMessage(read(), found);
@@ -132,13 +164,17 @@ void CountMessages(const NdbFile& file, const std::vector<BlockEntry>& entries, 
     }
   };
   file.ReadBlocksInFileOrder(entries, [&](size_t i, std::span<const uint8_t> block) {
-    if (IsInternal(entries[i].bid)) {
-      count([&] { return PropertyContext(file, NodeEntry{0, entries[i].bid, 0, 0}); });
-      return;
-    }
     // Most such blocks are other data: the heap's signatures are looked at first.
     if (block.size() < 4 || block[2] != kHeapSignature || block[3] != kClientSignatureProperties) return;
-    count([&] { return PropertyContext(file, std::vector<Bytes>{Bytes(block.begin(), block.end())}); });
+    const auto from = std::lower_bound(byFirst.begin(), byFirst.end(), std::pair(firsts[i], uint32_t{0}));
+    for (auto at = from; at != byFirst.end() && at->first == firsts[i]; ++at) {
+      const BlockEntry& value = graph.Blocks()[at->second];
+      if (IsInternal(value.bid)) {
+        count([&] { return PropertyContext(file, NodeEntry{0, value.bid, 0, 0}); });
+      } else {
+        count([&] { return PropertyContext(file, std::vector<Bytes>{Bytes(block.begin(), block.end())}); });
+      }
+    }
   });
 }
 
@@ -176,8 +212,18 @@ UnreferencedMessages FindUnreferencedMessages(const NdbFile& file) {
     const bool internal = IsInternal(graph->Blocks()[at].bid);
     if (marks[at] == 0 && (!internal || graph->Type(at) == kBlockTypeData)) values.push_back(at);
   }
-  CountMessages(file, InFileOrder(graph->Blocks(), values), found);
+  CountMessages(file, *graph, values, found);
   return found;
+}
+
+bool MessageIdsMayBeLost(const NdbFile& file) {
+  for (const NdbFile::LostNodeRange& range : file.LostNodeRanges()) {
+    // The range's first message id at or above the lowest.
+    const uint64_t from = std::max(range.first, kFirstMessageNid);
+    const uint64_t firstMessage = (from - kNodeTypeNormalMessage + 31) / 32 * 32 + kNodeTypeNormalMessage;
+    if (firstMessage <= range.last) return true;
+  }
+  return false;
 }
 
 }  // namespace ndb

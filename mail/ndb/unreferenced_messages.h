@@ -21,4 +21,8 @@ struct UnreferencedMessages {
 // meant for a file that lost pages of the node B-tree.
 UnreferencedMessages FindUnreferencedMessages(const NdbFile& file);
 
+// Whether a range of node ids the file lost with pages of its node B-tree holds an id a
+// message may have been given (kFirstMessageNid on): else no message was lost with them.
+bool MessageIdsMayBeLost(const NdbFile& file);
+
 }  // namespace ndb

@@ -504,6 +504,39 @@ TEST(NdbAnsi, ReadsThe32BitLayout) {
   EXPECT_EQ(OpenBytes(bytes, refusal), nullptr);
 }
 
+// A root outside the file, as in one cut short, leaves no node or block to be found: the open
+// says so, so that no other reader is tried on it. Other refusals do not.
+TEST_F(WrittenFile, ARootOutsideTheFileLeavesNothingToFind) {
+  std::string refusal;
+  auto sound = OpenBytes(*bytes_, refusal);
+  ASSERT_TRUE(sound) << refusal;
+  const uint64_t nodeRoot = sound->Header().nodeTreeRoot.offset;
+  const uint64_t blockRoot = sound->Header().blockTreeRoot.offset;
+  const Bytes ansi = SmallAnsiFile(PatternBytes(40, 5));
+  struct Case {
+    const char* name;
+    Bytes bytes;
+    bool nothingToFind;
+  };
+  const Case cases[] = {
+      {"cut before the node index's root", Bytes(bytes_->begin(), bytes_->begin() + nodeRoot), true},
+      {"cut before the block index's root", Bytes(bytes_->begin(), bytes_->begin() + blockRoot), true},
+      {"ANSI, cut before its roots", Bytes(ansi.begin(), ansi.begin() + 0x4000), true},
+      {"ANSI, cut between its roots", Bytes(ansi.begin(), ansi.begin() + 0x4600), true},
+      {"unknown version", [&] {
+         Bytes b = *bytes_;
+         PutLe(b, 10, 99, 2);
+         return b;
+       }(), false},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    bool rootDamaged = !c.nothingToFind;
+    EXPECT_EQ(ndb::NdbFile::Open(ndb::MemorySource(c.bytes), refusal, &rootDamaged), nullptr);
+    EXPECT_EQ(rootDamaged, c.nothingToFind) << refusal;
+  }
+}
+
 const std::filesystem::path kFixtures = TAMBLET_FIXTURE_DIR;
 
 // The real mailbox: permute-encoded, its nodes and blocks as the engine's library lists them.

@@ -1,11 +1,14 @@
 // Messages lost with their nodes, found by their blocks: none in an intact mailbox; where every
 // other leaf of the node index was lost, exactly the messages lost, e-mail and other items
 // apart, leaving out associated items and the messages attached to lost messages; a lost
-// message whose block no longer decodes is not counted.
+// message whose block no longer decodes is not counted; a block no node reaches is not taken for
+// a lost message where the lost pages held no message's id.
 #include <gtest/gtest.h>
 
 #include <cstdint>
 #include <filesystem>
+#include <iterator>
+#include <map>
 #include <memory>
 #include <set>
 #include <string>
@@ -15,6 +18,7 @@
 #include "mail/ndb/format_layout.h"
 #include "mail/ndb/message_object.h"
 #include "mail/ndb/ndb_file.h"
+#include "mail/ndb/tree_page.h"
 #include "mail/ndb/unreferenced_messages.h"
 #include "tests/mail/ndb/damaged_node_index_fixture.h"
 #include "tests/mail/ndb/file_bytes.h"
@@ -101,6 +105,45 @@ TEST_F(DamagedNodeIndex, ALostMessageWhoseBlockDoesNotDecodeIsNotCounted) {
   const ndb::UnreferencedMessages found = ndb::FindUnreferencedMessages(*damaged);
   EXPECT_EQ(found.email, lost.email - 1);
   EXPECT_EQ(found.other, lost.other);
+}
+
+TEST_F(DamagedNodeIndex, ABlockNoNodeReachesIsNoLostMessageWhereNoMessageIdWasLost) {
+  const ndb::Bytes intactBytes = ndbtest::ReadBytesOf(kRealMailboxes / "enron.pst");
+  const std::unique_ptr<ndb::NdbFile> intact = OpenInPlace(intactBytes);
+  ASSERT_NE(intact, nullptr);
+  const ndb::FormatLayout& layout = ndb::LayoutOf(intact->Header().format);
+  const ndbtest::NodeLeafFinder leafOf(*intact, intactBytes);
+  // The first leaf lists the store's and the folders' nodes, no message.
+  const std::vector<uint64_t> leaves = leafOf.LeavesInOrder();
+  ASSERT_GT(leaves.size(), 1u);
+  const std::map<uint32_t, uint64_t> messageLeaves = ndbtest::MessageLeaves(*intact, leafOf);
+  ASSERT_GE(messageLeaves.size(), 2u);
+  ASSERT_TRUE(ndbtest::MessagesOn(messageLeaves, [&](uint64_t leaf) { return leaf == leaves.front(); }).empty());
+  // The last message's node given the data of the one before it: the block of its own data
+  // is reached by no node, like a deleted message's left in the file.
+  const auto last = std::prev(messageLeaves.end());
+  const ndb::NodeEntry* before = intact->FindNode(std::prev(last)->first);
+  ASSERT_NE(before, nullptr);
+  ndb::Bytes bytes = intactBytes;
+  const size_t entrySize = 4 * layout.width;
+  size_t entry = 0;
+  while (ndb::LoadLe(&bytes[last->second + entry * entrySize], layout.width) != last->first) ++entry;
+  for (unsigned i = 0; i < layout.width; ++i) {
+    bytes[last->second + entry * entrySize + layout.width + i] = static_cast<uint8_t>(before->dataBid >> (8 * i));
+  }
+  ndb::StoreTreePageChecksum(&bytes[last->second], layout);
+  const std::unique_ptr<ndb::NdbFile> unreached = OpenInPlace(bytes);
+  ASSERT_NE(unreached, nullptr);
+  ASSERT_EQ(ndb::FindUnreferencedMessages(*unreached).email, 1u);
+
+  ndbtest::ZeroBytes(bytes, leaves.front(), layout.pageSize);
+  const std::unique_ptr<ndb::NdbFile> damaged = OpenInPlace(bytes);
+  ASSERT_NE(damaged, nullptr);
+  ASSERT_FALSE(damaged->LostNodeRanges().empty());
+  EXPECT_FALSE(ndb::MessageIdsMayBeLost(*damaged));
+  const ndb::LostFolderMessages lost = ndb::LostMessagesOfLostFolders(*damaged);
+  EXPECT_EQ(lost.byBlocksAlone.email + lost.byBlocksAlone.other, 0u);
+  EXPECT_EQ(lost.unlisted.email + lost.unlisted.other, 0u);
 }
 
 }  // namespace
