@@ -33,6 +33,7 @@ const std::string kGarbledGrin = "\xF0\x9F\x88\x81";
 const std::string kFolder = "F\xC3\xAAte " + kParty;
 const std::string kPartySubject = "Party " + kParty + " time " + kGrin;
 const std::string kInvoiceSubject = "Invoice " + kOverride + "fdp.exe";
+const std::string kGreeting = "Gr\xC3\xBC\xC3\x9F" "e";
 
 pstwriter::MailMessage Mail(const std::string& subject, const std::string& sender, const std::string& recipient) {
   pstwriter::MailMessage message;
@@ -59,7 +60,7 @@ pstwriter::MailAttachment AttachedMessage(pstwriter::MailMessage message) {
 
 // One folder: the party message, with an attachment and an attached message whose texts hold
 // the same characters, and the invoice, without a body, whose subject, attachment and
-// attached message hold the override.
+// attached message hold the override; and a greeting whose strings are 8-bit.
 pstwriter::MailFolder TextMailbox() {
   pstwriter::MailMessage party = Mail(kPartySubject, "Ann " + kParty, "Bob " + kGrin);
   party.attachments = {NamedAttachment("pic " + kParty + ".txt", "pic"),
@@ -68,10 +69,13 @@ pstwriter::MailFolder TextMailbox() {
   invoice.bodyPlain.clear();  // its page lists the attachments
   invoice.attachments = {NamedAttachment("photo" + kOverride + "gpj.exe", "exe"),
                          AttachedMessage(Mail("Inner " + kOverride + "fdp.exe", "Gil", "Hal"))};
+  pstwriter::MailMessage greeting = Mail(kGreeting, "J\xC3\xB6rg", "Z\xC3\xBC" "rich");
+  greeting.codePage = 1252;  // 8-bit strings, which libpff decodes
+  greeting.bodyPlain = "body";
   pstwriter::MailFolder top;
   top.folders.resize(1);
   top.folders[0].name = kFolder;
-  top.folders[0].messages = {party, invoice};
+  top.folders[0].messages = {party, invoice, greeting};
   return top;
 }
 
@@ -117,7 +121,7 @@ TEST_F(PstToPdfTextTest, PagesAndTheirNamesKeepTheCharactersAndLoseTheOverride) 
   const std::string partyPath = kFolder + "/" + kPartySubject;
   const std::string invoicePath = kFolder + "/Invoice fdp.exe";
   const std::map<std::string, std::string> texts = Export(brantic::kTextOutput, "text");
-  ASSERT_EQ(texts.size(), 2u);
+  ASSERT_EQ(texts.size(), 3u);
   const std::string& party = texts.at(partyPath + ".txt");
   EXPECT_NE(party.find("Subject: " + kPartySubject), std::string::npos) << party;
   EXPECT_NE(party.find("From: Ann " + kParty), std::string::npos) << party;
@@ -126,15 +130,18 @@ TEST_F(PstToPdfTextTest, PagesAndTheirNamesKeepTheCharactersAndLoseTheOverride) 
   const std::string& invoice = texts.at(invoicePath + ".txt");
   EXPECT_NE(invoice.find("Subject: Invoice fdp.exe"), std::string::npos) << invoice;
   EXPECT_NE(invoice.find("photogpj.exe"), std::string::npos) << invoice;
+  const std::string& greeting = texts.at(kFolder + "/" + kGreeting + ".txt");
+  EXPECT_NE(greeting.find("From: J\xC3\xB6rg"), std::string::npos) << greeting;
+  EXPECT_NE(greeting.find("Subject: " + kGreeting), std::string::npos) << greeting;
 
   const std::map<std::string, std::string> pages = Export(brantic::kHtmlOutput, "html");
-  ASSERT_EQ(pages.size(), 2u);
+  ASSERT_EQ(pages.size(), 3u);
   EXPECT_NE(pages.at(partyPath + ".html").find("<title>" + kPartySubject + "</title>"), std::string::npos);
   EXPECT_NE(pages.at(invoicePath + ".html").find("<title>Invoice fdp.exe</title>"), std::string::npos);
 
   converter_.Behave({0, true});
   const std::map<std::string, std::string> pdfs = Export(brantic::kPdfOutput, "pdf");
-  EXPECT_EQ(pdfs.size(), 2u);
+  EXPECT_EQ(pdfs.size(), 3u);
   EXPECT_TRUE(pdfs.contains(partyPath + ".pdf"));
   EXPECT_TRUE(pdfs.contains(invoicePath + ".pdf"));
 }
