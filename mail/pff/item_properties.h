@@ -1,8 +1,9 @@
 // Reading the properties of a libpff item. Every read goes through the LibpffApi table and
 // never fails: a missing entry point, a failed call or an unusable value gives 0 or an
-// empty string. No lock is taken; the caller holds the archive's mutex. Each reader comes
+// empty string. No lock is taken; the caller holds the archive's mutex. Most readers come
 // twice: plain, and with a GuardedPffCalls that runs every library call under the fault
-// guard (a fault, or a road already damaged, gives 0 or an empty string).
+// guard (a fault, or a road already damaged, gives 0 or an empty string); the Unicode entry
+// and the plain-text body are read on guarded roads only.
 #pragma once
 
 #include <cstddef>
