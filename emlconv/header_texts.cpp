@@ -60,7 +60,7 @@ std::string FormatMailboxList(const std::vector<Mailbox>& mailboxes) {
 
 std::string GetSubjectText(const MimeMessage& message) {
   const std::string subject = message.Subject();
-  return HasEncodedWord(subject) ? DecodeEncodedWords(subject) : subject;
+  return brantic::WithoutBidiControls(HasEncodedWord(subject) ? DecodeEncodedWords(subject) : subject);
 }
 
 std::string FormatEmlDate(const EmlDate& date) {

@@ -17,8 +17,8 @@ std::string FormatMailbox(const Mailbox& mailbox);
 // <b@y>;"), and an empty group is its name and ":;".
 std::string FormatMailboxList(const std::vector<Mailbox>& mailboxes);
 
-// The subject decoded from the raw header; a subject that still holds an encoded word is
-// decoded once more.
+// The subject decoded from the raw header, without its bidirectional controls; a subject
+// that still holds an encoded word is decoded once more.
 std::string GetSubjectText(const MimeMessage& message);
 
 // "Tue, 01 Apr 2025 10:00:00 +0200" in the zone the date was written in; empty without a

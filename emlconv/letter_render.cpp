@@ -9,6 +9,7 @@
 #include "emlconv/page_shell.h"
 #include "mail/helpers/file_helpers.h"
 #include "mail/helpers/html_text.h"
+#include "mail/mime/display_name.h"
 #include "platform/aside_file.h"
 #include "platform/output_folder.h"
 
@@ -108,7 +109,7 @@ std::string RenderAttachmentList(const MimeMessage& message) {
   const std::vector<std::string> names = ListAttachmentNames(message);
   if (names.empty()) return std::string();
   std::string list = "<div class=\"att\"><strong>Attachments:</strong><ul>";
-  for (const std::string& name : names) list += "<li>" + HtmlEscape(name) + "</li>";
+  for (const std::string& name : names) list += "<li>" + HtmlEscape(brantic::WithoutBidiControls(name)) + "</li>";
   return list + "</ul></div>";
 }
 

@@ -4,6 +4,7 @@
 #include "emlconv/page_shell.h"
 #include "mail/helpers/file_helpers.h"
 #include "mail/helpers/html_text.h"
+#include "mail/mime/display_name.h"
 #include "platform/aside_file.h"
 
 namespace quillfen {
@@ -38,7 +39,9 @@ std::string LetterWithAttachedLetters(const TolerantMessage& message) {
   html += "</table><div class=\"body\">" + message.bodyHtml + "</div>";
   if (!message.attachmentNames.empty()) {
     html += "<div class=\"att\"><strong>Attachments:</strong><ul>";
-    for (const std::string& name : message.attachmentNames) html += "<li>" + HtmlEscape(name) + "</li>";
+    for (const std::string& name : message.attachmentNames) {
+      html += "<li>" + HtmlEscape(brantic::WithoutBidiControls(name)) + "</li>";
+    }
     html += "</ul></div>";
   }
   if (message.partsNotRead != 0) {

@@ -11,6 +11,7 @@
 #include "emlconv/transfer_decoders.h"
 #include "mail/eml/embedded_message_name.h"
 #include "mail/helpers/html_text.h"
+#include "mail/mime/display_name.h"
 
 namespace quillfen {
 namespace {
@@ -93,7 +94,7 @@ void ReadLetter(std::string_view text, int depth, std::size_t& partsLeft, Tolera
   message.from = DecodeAddressHeaderWords(FindHeaderValue(headers, "From"));
   message.to = DecodeAddressHeaderWords(FindHeaderValue(headers, "To"));
   message.cc = DecodeAddressHeaderWords(FindHeaderValue(headers, "Cc"));
-  message.subject = DecodeHeaderWords(FindHeaderValue(headers, "Subject"));
+  message.subject = brantic::WithoutBidiControls(DecodeHeaderWords(FindHeaderValue(headers, "Subject")));
   message.date = Utf8OrCp1252(FindHeaderValue(headers, "Date"));
 
   std::vector<TextPart> texts;

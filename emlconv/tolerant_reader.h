@@ -12,7 +12,7 @@ struct TolerantMessage {
   std::string from;     // decoded, UTF-8
   std::string to;
   std::string cc;
-  std::string subject;
+  std::string subject;  // without its bidirectional controls
   std::string date;     // as written, only made UTF-8
   std::string bodyHtml; // an HTML part unchanged, or escaped text in a pre element
   std::vector<std::string> attachmentNames;

@@ -151,6 +151,15 @@ std::string Utf16ToUtf8(std::u16string_view utf16) { return Transcode<std::strin
 std::u16string WideToUtf16(std::wstring_view wide) { return Transcode<std::u16string>(wide); }
 std::wstring Utf16ToWide(std::u16string_view utf16) { return Transcode<std::wstring>(utf16); }
 
+std::string Utf16LeBytesToUtf8(std::string_view bytes) {
+  std::u16string units(bytes.size() / 2, u'\0');
+  for (std::size_t i = 0; i < units.size(); ++i) {
+    units[i] = static_cast<char16_t>(static_cast<unsigned char>(bytes[2 * i]) |
+                                     static_cast<unsigned char>(bytes[2 * i + 1]) << 8);
+  }
+  return Utf16ToUtf8(units);
+}
+
 std::size_t Utf16UnitCount(std::wstring_view wide) { return CountUtf16Units(wide); }
 std::size_t Utf16UnitCount(std::string_view utf8) { return CountUtf16Units(utf8); }
 

@@ -22,6 +22,9 @@ std::u16string Utf8ToUtf16(std::string_view utf8);
 std::string Utf16ToUtf8(std::u16string_view utf16);
 std::u16string WideToUtf16(std::wstring_view wide);
 std::wstring Utf16ToWide(std::u16string_view utf16);
+// UTF-16 stored as little-endian bytes (a string property of a mailbox), as UTF-8; an odd
+// last byte is dropped.
+std::string Utf16LeBytesToUtf8(std::string_view bytes);
 
 // How many UTF-16 code units the text takes.
 std::size_t Utf16UnitCount(std::wstring_view wide);

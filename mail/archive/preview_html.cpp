@@ -46,7 +46,7 @@ std::string BuildPreviewHeader(const brantic::PstMessageInfo& row) {
   if (!date.empty()) AppendHeaderRow(block, "Date", date);
   const std::string to = brantic::ShownDisplayList(row.displayTo);
   if (!to.empty()) AppendHeaderRow(block, "To", to);
-  if (!row.subject.empty()) AppendHeaderRow(block, "Subject", row.subject);
+  if (!row.subject.empty()) AppendHeaderRow(block, "Subject", brantic::WithoutBidiControls(row.subject));
   block.append("<hr/></div>");
   return block;
 }
@@ -56,7 +56,7 @@ namespace {
 // A new UTF-8 page up to and including the header block.
 std::string NewPageStart(const brantic::PstMessageInfo& row) {
   std::string page = "<!DOCTYPE html><html><head><meta charset=\"utf-8\"><title>";
-  page.append(HtmlEscape(row.subject)).append("</title></head><body>").append(BuildPreviewHeader(row));
+  page.append(HtmlEscape(brantic::WithoutBidiControls(row.subject))).append("</title></head><body>").append(BuildPreviewHeader(row));
   return page;
 }
 
@@ -88,7 +88,7 @@ std::string BuildBodilessPreviewHtml(const brantic::PstMessageInfo& row,
   if (!attachmentNames.empty()) {
     page.append("<div style=\"font-family:Segoe UI,Arial,sans-serif;font-size:13px;\"><b>Attachments:</b><ul>");
     for (const std::string& name : attachmentNames) {
-      page.append("<li>").append(name.empty() ? "(no name)" : HtmlEscape(name)).append("</li>");
+      page.append("<li>").append(name.empty() ? "(no name)" : HtmlEscape(brantic::WithoutBidiControls(name))).append("</li>");
     }
     page.append("</ul></div>");
   }

@@ -15,7 +15,8 @@ std::string InsertAfterBodyTag(std::string_view document, std::string_view text)
 
 // The header block from the row's sender, date, recipients and subject: a <div> that ends
 // with a rule. The sender's name and each name of the To list are shown as the mail letters
-// show them (brantic::ShownDisplayName), so no name reads as an address or as more names.
+// show them (brantic::ShownDisplayName), so no name reads as an address or as more names;
+// the subject, here and in the page's title, loses its bidirectional controls.
 std::string BuildPreviewHeader(const brantic::PstMessageInfo& row);
 
 // The property a message body was read from.

@@ -85,8 +85,7 @@ bool PstArchive::WriteMessagePreview(const brantic::PstMessageInfo& row, fs::pat
       html = ReadSizedValue(calls, message.get(), api.libpff_message_get_html_body_size,
                             api.libpff_message_get_html_body, mailboxFileSize_);
       if (html.empty()) {
-        plainText = ReadSizedValue(calls, message.get(), api.libpff_message_get_plain_text_body_size,
-                                   api.libpff_message_get_plain_text_body, mailboxFileSize_);
+        plainText = ReadPlainTextBody(calls, message.get(), mailboxFileSize_);
       }
       const bool storedHtml = !html.empty();
       ShowRtfOnlyBody(calls, message.get(), mailboxFileSize_, html, plainText);

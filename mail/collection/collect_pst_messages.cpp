@@ -84,8 +84,7 @@ CollectedMessage BuildCollectedMessage(GuardedPffCalls& calls, LibpffItem* messa
   record.sender = record.senderEmail.empty() ? senderName : record.senderEmail;
   const std::string html = ReadSizedValue(calls, message, api.libpff_message_get_html_body_size,
                                           api.libpff_message_get_html_body, mailboxFileSize);
-  const std::string plain = html.empty() ? ReadSizedValue(calls, message, api.libpff_message_get_plain_text_body_size,
-                                                          api.libpff_message_get_plain_text_body, mailboxFileSize)
+  const std::string plain = html.empty() ? ReadPlainTextBody(calls, message, mailboxFileSize)
                                          : std::string();
   record.bodyHash = HashBodyText(html, plain);
   record.recipientKey = BuildRecipientKey(calls, message, mailboxFileSize);

@@ -62,8 +62,7 @@ class LibraryMessageReader {
     }
     message.bodyHtml =
         ReadSizedValue(calls_, item, api_.libpff_message_get_html_body_size, api_.libpff_message_get_html_body, fileSize_);
-    message.bodyPlain = ReadSizedValue(calls_, item, api_.libpff_message_get_plain_text_body_size,
-                                       api_.libpff_message_get_plain_text_body, fileSize_);
+    message.bodyPlain = ReadPlainTextBody(calls_, item, fileSize_);
     ReadManifestRtfBody(values, message);
     files_.PrepareHtml(message.bodyHtml);
     ReadAttachments(item, nesting, message);

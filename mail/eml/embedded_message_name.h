@@ -9,8 +9,9 @@ namespace brantic {
 
 inline constexpr std::size_t kEmbeddedMessageNameBytes = 120;
 
-// The subject (stemWhenEmpty when empty) cut to 120 bytes without splitting a UTF-8
-// character, with control bytes and \ / : * ? " < > | as "_", and ".eml".
+// The subject without its bidirectional controls (stemWhenEmpty when that is empty) cut to
+// 120 bytes without splitting a UTF-8 character, with control bytes and \ / : * ? " < > | as
+// "_", and ".eml".
 std::string EmbeddedMessageFileName(std::string_view subject, std::string_view stemWhenEmpty = "Attached message");
 
 }  // namespace brantic

@@ -5,6 +5,7 @@
 
 #include "mail/helpers/filetime.h"
 #include "mail/export/unique_output_path.h"
+#include "mail/mime/display_name.h"
 #include "platform/text.h"
 
 namespace {
@@ -49,6 +50,7 @@ std::wstring FitToUtf8Bytes(std::wstring_view name, std::size_t maxBytes) {
 
 std::wstring SanitizeFileName(std::wstring_view text) {
   std::wstring name(text);
+  std::erase_if(name, [](wchar_t character) { return brantic::IsBidiControl(static_cast<char32_t>(character)); });
   for (wchar_t& character : name) {
     if (kForbiddenCharacters.find(character) != std::wstring_view::npos) character = L'_';
   }

@@ -12,8 +12,9 @@ inline constexpr std::size_t kMaxFileNameUnits = 120;
 // Longest name component the file system takes, in UTF-8 bytes.
 inline constexpr std::size_t kMaxFileNameBytes = 255;
 
-// One file or folder name component: the characters \ / : * ? " < > | and NUL become "_",
-// blanks and tabs are trimmed at both ends, control characters left inside (CR, LF, TAB,
+// One file or folder name component: bidirectional controls (brantic::IsBidiControl) go, so
+// that no name reads in another order than it is; the characters \ / : * ? " < > | and NUL
+// become "_", blanks and tabs are trimmed at both ends, control characters left inside (CR, LF, TAB,
 // DEL, C1) become "_", the rest is cut to kMaxFileNameUnits UTF-16
 // units and then to kMaxFileNameBytes UTF-8 bytes without splitting a character (a byte cut
 // keeps a short extension). The names "." and ".." become "_" and "__", so the result never

@@ -71,8 +71,7 @@ bool PstArchive::LoadMessage(GuardedPffCalls& calls, LibpffItem* item, PstMessag
 
   message.htmlBody = ReadSizedValue(bodyCalls, item, api.libpff_message_get_html_body_size,
                                     api.libpff_message_get_html_body, mailboxFileSize_);
-  message.textBody = ReadSizedValue(bodyCalls, item, api.libpff_message_get_plain_text_body_size,
-                                    api.libpff_message_get_plain_text_body, mailboxFileSize_);
+  message.textBody = ReadPlainTextBody(bodyCalls, item, mailboxFileSize_);
   ShowRtfOnlyBody(bodyCalls, item, mailboxFileSize_, message.htmlBody, message.textBody);
 
   const int32_t recipientRows =

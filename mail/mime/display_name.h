@@ -1,4 +1,5 @@
-// Display names shown beside addresses, quoted where they would read as more than a name.
+// Display names shown beside addresses, quoted where they would read as more than a name, and
+// shown text without the bidirectional controls that would reorder it.
 #pragma once
 
 #include <string>
@@ -9,8 +10,12 @@ namespace brantic {
 // Characters that make a display name read as two mailboxes, a group or an address.
 inline constexpr std::string_view kNameSplitters = ",:;\"<";
 
-// The UTF-8 text without its bidirectional controls (marks, embeddings, overrides and
-// isolates): a name holding a right-to-left override would mirror the address after it.
+// Whether the character is a bidirectional control: U+061C, U+200E and U+200F, U+202A to
+// U+202E, U+2066 to U+2069 (marks, embeddings, overrides and isolates).
+bool IsBidiControl(char32_t character);
+
+// The UTF-8 text without its bidirectional controls: a name holding a right-to-left override
+// would mirror the address after it, a subject "Invoice <U+202E>fdp.exe" read "Invoice exe.pdf".
 std::string WithoutBidiControls(std::string_view text);
 
 // The name without its bidirectional controls, in double quotes (its quotes and backslashes

@@ -3,6 +3,7 @@
 #include "services/fault_guard.h"
 #include "mail/pff/guarded_fault_report.h"
 #include "mail/pff/item_properties.h"
+#include "mail/pff/message_property_ids.h"
 
 bool GuardedPffCalls::RunStep(void (*step)(void*), void* argument) {
   if (damaged()) return false;
@@ -34,6 +35,11 @@ bool GuardedPffCalls::GetNumberOfSubMessages(LibpffItem* folder, int* count) {
 uint32_t GuardedPffCalls::GetIdentifier(LibpffItem* item) { return GetItemIdentifier(*this, item); }
 
 std::string GuardedPffCalls::ReadFolderName(LibpffItem* folder, uint64_t mailboxFileSize) {
+  constexpr int kRecordSet = 0;
+  if (std::optional<std::string> unicode =
+          ReadUnicodeEntry(*this, folder, kRecordSet, brantic::kPropertyDisplayName, mailboxFileSize)) {
+    return std::move(*unicode);
+  }
   const LibpffApi& api = GetLibpffApi();
   return ReadSizedValue(*this, folder, api.libpff_folder_get_utf8_name_size,
                         api.libpff_folder_get_utf8_name, mailboxFileSize);

@@ -39,8 +39,8 @@ class GuardedPffCalls {
   bool GetNumberOfSubMessages(LibpffItem* folder, int* count);
   // The item identifier; 0 when the item has none or the road is damaged.
   uint32_t GetIdentifier(LibpffItem* item);
-  // The folder's UTF-8 name (see ReadBoundedValue); empty when it has none or the road is
-  // damaged.
+  // The folder's UTF-8 name (see ReadBoundedValue), a Unicode one decoded by
+  // ReadUnicodeEntry; empty when it has none or the road is damaged.
   std::string ReadFolderName(LibpffItem* folder, uint64_t mailboxFileSize);
   // Frees the item unless the road is damaged; clears the pointer in any case.
   void FreeItem(LibpffItem*& item);

@@ -7,6 +7,7 @@
 #include "mail/pff/guarded_pff_calls.h"
 #include "mail/pff/libpff_call.h"
 #include "mail/pff/message_property_ids.h"
+#include "platform/text.h"
 
 namespace {
 
@@ -82,8 +83,29 @@ std::uint32_t ReadIdentifierWith(Invoke invoke, decltype(LibpffApi::libpff_item_
 }
 
 template <typename Invoke>
+std::optional<std::string> ReadUnicodeEntryWith(Invoke invoke, LibpffItem* item, int recordSet,
+                                                std::uint32_t entryType, std::uint64_t mailboxFileSize) {
+  constexpr std::uint32_t kUnicodeStringType = 0x001F;
+  std::uint32_t valueType = kUnicodeStringType;
+  std::uint8_t* data = nullptr;
+  std::size_t size = 0;
+  if (!invoke(GetLibpffApi().libpff_item_get_entry_value, item, recordSet, entryType, &valueType, &data,
+              &size, kNoEntryFlags)) {
+    return std::nullopt;
+  }
+  if (data == nullptr || size > mailboxFileSize) return std::string();
+  std::string value = platform::Utf16LeBytesToUtf8({reinterpret_cast<const char*>(data), size});
+  CutTrailingNuls(value);
+  return value;
+}
+
+template <typename Invoke>
 std::string ReadMessageStringWith(Invoke invoke, LibpffItem* item, std::uint32_t propertyId,
                                   std::uint64_t mailboxFileSize) {
+  constexpr int kRecordSet = 0;
+  if (std::optional<std::string> unicode = ReadUnicodeEntryWith(invoke, item, kRecordSet, propertyId, mailboxFileSize)) {
+    return std::move(*unicode);
+  }
   const LibpffApi& api = GetLibpffApi();
   return ReadBoundedValue(
       mailboxFileSize,
@@ -147,6 +169,25 @@ std::string ReadMessageString(GuardedPffCalls& calls, LibpffItem* item, std::uin
                               std::uint64_t mailboxFileSize) {
   std::string value = ReadMessageStringWith(GuardedCall{calls}, item, propertyId, mailboxFileSize);
   return calls.damaged() ? std::string() : value;
+}
+
+std::optional<std::string> ReadUnicodeEntry(GuardedPffCalls& calls, LibpffItem* item, int recordSet,
+                                            std::uint32_t entryType, std::uint64_t mailboxFileSize) {
+  std::optional<std::string> value = ReadUnicodeEntryWith(GuardedCall{calls}, item, recordSet, entryType,
+                                                          mailboxFileSize);
+  if (value && calls.damaged()) value->clear();
+  return value;
+}
+
+std::string ReadPlainTextBody(GuardedPffCalls& calls, LibpffItem* message, std::uint64_t mailboxFileSize) {
+  constexpr int kRecordSet = 0;
+  if (std::optional<std::string> unicode =
+          ReadUnicodeEntry(calls, message, kRecordSet, brantic::kPropertyBody, mailboxFileSize)) {
+    return std::move(*unicode);
+  }
+  const LibpffApi& api = GetLibpffApi();
+  return ReadSizedValue(calls, message, api.libpff_message_get_plain_text_body_size,
+                        api.libpff_message_get_plain_text_body, mailboxFileSize);
 }
 
 std::uint64_t ReadMessageFiletime(LibpffItem* item, std::uint32_t propertyId) {

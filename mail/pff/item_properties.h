@@ -1,13 +1,15 @@
 // Reading the properties of a libpff item. Every read goes through the LibpffApi table and
 // never fails: a missing entry point, a failed call or an unusable value gives 0 or an
-// empty string. No lock is taken; the caller holds the archive's mutex. Each reader comes
+// empty string. No lock is taken; the caller holds the archive's mutex. Most readers come
 // twice: plain, and with a GuardedPffCalls that runs every library call under the fault
-// guard (a fault, or a road already damaged, gives 0 or an empty string).
+// guard (a fault, or a road already damaged, gives 0 or an empty string); the Unicode entry
+// and the plain-text body are read on guarded roads only.
 #pragma once
 
 #include <cstddef>
 #include <cstdint>
 #include <functional>
+#include <optional>
 #include <string>
 
 #include "mail/pff/libpff_api.h"
@@ -31,13 +33,26 @@ std::uint32_t GetItemIdentifier(GuardedPffCalls& calls, LibpffItem* item);
 std::uint32_t GetItemParentIdentifier(GuardedPffCalls& calls, LibpffItem* item);
 
 // A UTF-8 string property of a message or attachment item, without trailing NULs.
-// propertyId is the upper 16 bits of the MAPI tag (0x0037 for the subject).
+// propertyId is the upper 16 bits of the MAPI tag (0x0037 for the subject). A Unicode
+// string is decoded from its stored UTF-16 (ReadUnicodeEntry); an 8-bit one as libpff does.
 // The size the file declares for the value is trusted up to three times mailboxFileSize
 // (one stored byte becomes at most three UTF-8 bytes); a larger size, or one that cannot
 // be allocated, gives an empty string without calling the read.
 std::string ReadMessageString(LibpffItem* item, std::uint32_t propertyId, std::uint64_t mailboxFileSize);
 std::string ReadMessageString(GuardedPffCalls& calls, LibpffItem* item, std::uint32_t propertyId,
                               std::uint64_t mailboxFileSize);
+
+// A Unicode string entry (value type 0x001F) of one record set, decoded here from the UTF-16
+// it is stored as, without trailing NULs: libpff's own conversion garbles characters beyond
+// U+FFFF. Nothing when the library lacks the entry point, the entry is missing or holds
+// another type (an 8-bit string among them); empty when the road is damaged or the value is
+// larger than the mailbox.
+std::optional<std::string> ReadUnicodeEntry(GuardedPffCalls& calls, LibpffItem* item, int recordSet,
+                                            std::uint32_t entryType, std::uint64_t mailboxFileSize);
+
+// A message's plain-text body (0x1000) as UTF-8 without trailing NULs: a Unicode one decoded
+// by ReadUnicodeEntry, an 8-bit one as libpff gives it; bounded like ReadSizedValue.
+std::string ReadPlainTextBody(GuardedPffCalls& calls, LibpffItem* message, std::uint64_t mailboxFileSize);
 
 // A FILETIME property (record set 0); 0 when the library lacks the entry point, the
 // property is missing or the call fails.

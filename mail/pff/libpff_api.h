@@ -136,9 +136,15 @@ struct LibpffApi {
   int (*libpff_item_get_number_of_sub_items)(LibpffItem* item, int* count, LibpffError** error);
   int (*libpff_item_get_sub_item)(LibpffItem* item, int index, LibpffItem** subItem,
                                   LibpffError** error);
+
+  // Optional: the stored bytes of an entry whose value type equals *valueType (with flags 0);
+  // the bytes stay the item's. Returns 0 when the entry is missing or of another type.
+  int (*libpff_item_get_entry_value)(LibpffItem* item, int setIndex, std::uint32_t entryType,
+                                     std::uint32_t* valueType, std::uint8_t** valueData,
+                                     std::size_t* valueSize, std::uint8_t flags, LibpffError** error);
 };
 
-inline constexpr int kLibpffApiSlotCount = 53;
+inline constexpr int kLibpffApiSlotCount = 54;
 static_assert(sizeof(LibpffApi) == kLibpffApiSlotCount * sizeof(void (*)()));
 
 // The process-wide table.

@@ -88,6 +88,7 @@ bool BindLibpffEntryPoints(void* library, LibpffApi& api) {
   BIND_OPTIONAL(libpff_file_get_root_item);
   BIND_OPTIONAL(libpff_item_get_number_of_sub_items);
   BIND_OPTIONAL(libpff_item_get_sub_item);
+  BIND_OPTIONAL(libpff_item_get_entry_value);
   return bind.complete();
 }
 

@@ -28,6 +28,7 @@ inline constexpr uint32_t kPropertyTransportHeaders = 0x007D;
 inline constexpr uint32_t kPropertySenderAddressType = 0x0C1E;
 inline constexpr uint32_t kPropertyDisplayBcc = 0x0E02;
 inline constexpr uint32_t kPropertyDisplayCc = 0x0E03;
+inline constexpr uint32_t kPropertyBody = 0x1000;
 inline constexpr uint32_t kPropertyRtfCompressed = 0x1009;
 inline constexpr uint32_t kPropertyInternetMessageId = 0x1035;
 inline constexpr uint32_t kPropertyInternetReferences = 0x1039;

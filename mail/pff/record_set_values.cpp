@@ -27,6 +27,9 @@ std::string ReadRecordSetValue(GuardedPffCalls& calls, SizeEntry sizeEntry, Read
 
 std::string ReadRecordSetString(GuardedPffCalls& calls, LibpffItem* item, int recordSet,
                                 uint32_t entryType, uint64_t mailboxFileSize) {
+  if (std::optional<std::string> unicode = ReadUnicodeEntry(calls, item, recordSet, entryType, mailboxFileSize)) {
+    return std::move(*unicode);
+  }
   const LibpffApi& api = GetLibpffApi();
   constexpr std::size_t kSmallestString = 2;  // one character and its NUL
   return ReadRecordSetValue(calls, api.libpff_item_get_entry_value_utf8_string_size,

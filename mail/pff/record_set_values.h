@@ -8,8 +8,9 @@
 
 #include "mail/pff/guarded_pff_calls.h"
 
-// A UTF-8 string entry without trailing NULs; empty also when the declared size is 1 or
-// less. Bounded by mailboxFileSize like ReadMessageString.
+// A UTF-8 string entry without trailing NULs: a Unicode one decoded by ReadUnicodeEntry, an
+// 8-bit one by libpff, which gives empty also when its declared size is 1 or less. Bounded by
+// mailboxFileSize like ReadMessageString.
 std::string ReadRecordSetString(GuardedPffCalls& calls, LibpffItem* item, int recordSet,
                                 uint32_t entryType, uint64_t mailboxFileSize);
 

@@ -65,7 +65,7 @@ std::wstring FormatSender(const std::string& name, const std::string& address) {
 std::wstring MessageColumnText(const brantic::PstMessageInfo& row, int column) {
   switch (column) {
     case kColSubject:
-      return platform::Utf8ToWide(row.subject);
+      return platform::Utf8ToWide(brantic::WithoutBidiControls(row.subject));
     case kColFrom:
       return FormatSender(row.senderName, row.senderAddress);
     case kColTo:

@@ -20,5 +20,6 @@ std::wstring FormatSize(uint32_t bytes);
 // The name alone without an address, the address alone without a name, else
 // name <address>; the name without its bidirectional controls.
 std::wstring FormatSender(const std::string& name, const std::string& address);
-// The text of one column; empty for a column outside the six.
+// The text of one column, the subject without its bidirectional controls; empty for a column
+// outside the six.
 std::wstring MessageColumnText(const brantic::PstMessageInfo& row, int column);

@@ -3,6 +3,7 @@
 
 #include <gtest/gtest.h>
 
+#include "emlconv/eml_convert.h"
 #include "emlconv/eml_loading.h"
 #include "emlconv/address_repair.h"
 #include "emlconv/eml_reading.h"
@@ -11,6 +12,7 @@
 #include "emlconv/letter_render.h"
 #include "emlconv/temp_folder.h"
 #include "platform/text.h"
+#include "tests/support/file_contents.h"
 #include "tests/support/scratch_folder.h"
 
 namespace {
@@ -161,6 +163,44 @@ TEST_F(EmlFiles, LoadEmlReportsUnreadableEmptyAndHopelessFiles) {
   EXPECT_FALSE(message.IsLoaded());
   EXPECT_TRUE(LoadEml(Write("fixable.eml", "Subject: x\xE9\n\nbody"), message, error));
   EXPECT_EQ(error, "");
+}
+
+// A subject "Invoice <U+202E>fdp.exe" would read "Invoice exe.pdf": on every road, in the
+// message's fields and in its HTML and text outputs, it shows without the override, and so do
+// the attachment names listed there.
+TEST_F(EmlFiles, NoRoadShowsASubjectsBidirectionalControls) {
+  const std::string encoded = "Subject: =?utf-8?B?SW52b2ljZSDigK5mZHAuZXhl?=\n";
+  // An attachment "photo<U+202E>gpj.exe" would be listed as "photoexe.jpg".
+  const std::string withAttachment =
+      "Content-Type: multipart/mixed; boundary=\"b\"\n\n--b\nContent-Type: text/plain\n\nbody\n--b\n"
+      "Content-Type: application/octet-stream\nContent-Disposition: attachment; "
+      "filename*=utf-8''photo%E2%80%AEgpj.exe\n\nx\n--b--\n";
+  std::string strip = "From: a@b.c\n" + encoded;
+  for (int i = 0; i < 1200; ++i) strip += "Received: hop " + std::to_string(i) + "\n";
+  const struct {
+    EmlRoad road;
+    std::string text;
+  } cases[] = {
+      {EmlRoad::kClean, "From: a@b.c\n" + encoded + withAttachment},
+      {EmlRoad::kRepaired, "From: Ann Smith\nMessage-ID: not-an-id\n" + encoded + "\nbody\n"},
+      {EmlRoad::kStripped, strip + "\nbody\n"},
+      {EmlRoad::kTolerant, "From: a@b.c\nSubject: Invoice \xE2\x80\xAE" "fdp.exe\nDate: sometime\n" + withAttachment},
+  };
+  for (const auto& c : cases) {
+    const EmlContent content = Read(c.text);
+    EXPECT_EQ(content.road, c.road);
+    EXPECT_TRUE(content.subject.starts_with("Invoice fdp.exe")) << content.subject;
+    const fs::path eml = Write("invoice.eml", c.text);
+    for (const auto& [format, name] : {std::pair{EmlOutputFormat::Html, "invoice.html"}, {EmlOutputFormat::Text, "invoice.txt"}}) {
+      const fs::path output = scratch_.path() / name;
+      ASSERT_TRUE(ConvertEmlFileAs(eml.wstring().c_str(), output.wstring().c_str(), static_cast<int>(format), nullptr))
+          << GetEmlLastError();
+      const std::string page = testsupport::ReadFileBytes(output);
+      EXPECT_NE(page.find("Invoice fdp.exe"), std::string::npos) << page;
+      if (c.text.find("photo") != std::string::npos) EXPECT_NE(page.find("photogpj.exe"), std::string::npos) << page;
+      EXPECT_EQ(page.find("\xE2\x80\xAE"), std::string::npos) << page;
+    }
+  }
 }
 
 TEST_F(EmlFiles, DeleteTempFolderRemovesTheTreeAndIgnoresNothingToDo) {

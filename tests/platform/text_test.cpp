@@ -37,6 +37,19 @@ TEST(TextConversion, InvalidInputBecomesReplacementCharacter) {
   EXPECT_EQ(WideToUtf16(notCharacters), u"\uFFFD\uFFFD");
 }
 
+TEST(TextConversion, LittleEndianUtf16BytesKeepSurrogatePairs) {
+  const struct {
+    std::string bytes;
+    std::string utf8;
+  } cases[] = {
+      {std::string("a\0\x3C\xD8\x89\xDF", 6), "a\xF0\x9F\x8E\x89"},  // a U+1F389
+      {std::string("\x3D\xD8\x00\xDE!", 5), "\xF0\x9F\x98\x80"},      // U+1F600, odd byte dropped
+      {std::string("\x3D\xD8x\0", 4), "\xEF\xBF\xBDx"},                // unpaired high surrogate
+      {"", ""},
+  };
+  for (const auto& c : cases) EXPECT_EQ(Utf16LeBytesToUtf8(c.bytes), c.utf8);
+}
+
 TEST(TextConversion, CountsAndCutsInUtf16Units) {
   const std::wstring wide = L"ab\U0001F600c";  // 2 + 2 + 1 units
   EXPECT_EQ(Utf16UnitCount(wide), 5u);

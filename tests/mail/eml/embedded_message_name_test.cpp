@@ -15,6 +15,9 @@ TEST(EmbeddedMessageFileName, ReplacementsFallbackAndCut) {
   EXPECT_EQ(EmbeddedMessageFileName("Gr\xC3\xBC\xC3\x9F" "e"), "Gr\xC3\xBC\xC3\x9F" "e.eml");
   EXPECT_EQ(EmbeddedMessageFileName(std::string(130, 'x')), std::string(120, 'x') + ".eml");
   EXPECT_EQ(EmbeddedMessageFileName(".."), "...eml");
+  // A right-to-left override would show "Invoice exe.pdf.eml"; a subject of controls alone is empty.
+  EXPECT_EQ(EmbeddedMessageFileName("Invoice \xE2\x80\xAE" "fdp.exe"), "Invoice fdp.exe.eml");
+  EXPECT_EQ(EmbeddedMessageFileName("\xE2\x80\xAE\xE2\x81\xA6"), "Attached message.eml");
 }
 
 TEST(EmbeddedMessageFileName, CutNeverSplitsACharacter) {

@@ -39,6 +39,9 @@ TEST(SanitizeFileName, ReplacesTrimsAndNeutralises) {
       {L"name.", L"name."},
       {L"a\x01\x7f\u00e9b", L"a__\u00e9b"},
       {L"\t line\r\nbreak\tand\x1b\x85 \t", L"line__break_and__"},
+      {L"Invoice \u202Efdp.exe", L"Invoice fdp.exe"},  // would read "Invoice exe.pdf"
+      {L"\u200Fa\u061Cb\u2066c\u2069\u202A\u200E", L"abc"},
+      {L"\u202E \u202C", L""},
   };
   for (const NameCase& c : cases) {
     EXPECT_EQ(SanitizeFileName(c.input), c.expected) << platform::WideToUtf8(c.input);

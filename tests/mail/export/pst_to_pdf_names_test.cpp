@@ -19,6 +19,7 @@
 
 namespace fs = std::filesystem;
 using brantic::PdfExportOptions;
+using testsupport::FileBytesBelow;
 
 namespace {
 
@@ -70,15 +71,6 @@ pstwriter::MailFolder NonAsciiMailbox() {
   top.folders[1].name = "Caf\xc3\xa9";
   top.folders[1].messages = {accented, emoji};
   return top;
-}
-
-// Every file below the folder by its path relative to it, with its bytes.
-std::map<std::string, std::string> FileBytesBelow(const fs::path& folder) {
-  std::map<std::string, std::string> files;
-  for (const auto& entry : fs::recursive_directory_iterator(folder)) {
-    if (entry.is_regular_file()) files[fs::relative(entry.path(), folder).string()] = testsupport::ReadFileBytes(entry.path());
-  }
-  return files;
 }
 
 class PstToPdfNamesTest : public ::testing::Test {

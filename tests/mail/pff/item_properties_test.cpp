@@ -3,6 +3,7 @@
 #include <cstdint>
 #include <cstring>
 #include <limits>
+#include <optional>
 #include <string>
 
 #include <gtest/gtest.h>
@@ -24,6 +25,8 @@ struct FakeItem {
   std::uint32_t identifier = 0;
   std::uint32_t parentIdentifier = 0;
   std::uint64_t filetime = 0;
+  std::optional<std::string> stored;  // the stored bytes of a Unicode string entry
+  std::uint32_t askedType = 0;        // the value type the last entry-value call asked for
   int valueResult = 1;  // result of the identifier and date calls, which write their value anyway
   // Error bookkeeping: every call gets a null error pointer, sets an error, and that error
   // must be freed.
@@ -82,6 +85,19 @@ int Filetime(LibpffItem*, int recordSet, std::uint32_t propertyId, std::uint64_t
   return Finish(error, fake.valueResult);
 }
 
+// The stored bytes of the entry when it is a Unicode string (0x001F) and that type is asked for.
+int EntryValue(LibpffItem*, int recordSet, std::uint32_t entryType, std::uint32_t* valueType,
+               std::uint8_t** data, std::size_t* size, std::uint8_t flags, LibpffError** error) {
+  fake.recordSet = recordSet;
+  fake.propertyId = entryType;
+  fake.flags = flags;
+  fake.askedType = *valueType;
+  if (!fake.stored || *valueType != 0x001F) return Finish(error, 0);
+  *data = reinterpret_cast<std::uint8_t*>(fake.stored->data());
+  *size = fake.stored->size();
+  return Finish(error, 1);
+}
+
 void FreeError(LibpffError** error) {
   if (*error != nullptr) ++fake.errorsFreed;
   *error = nullptr;
@@ -97,6 +113,7 @@ LibpffApi FullApi() {
   api.libpff_item_get_identifier = Identifier;
   api.libpff_item_get_parent_identifier = ParentIdentifier;
   api.libpff_item_get_entry_value_filetime = Filetime;
+  api.libpff_item_get_entry_value = EntryValue;
   return api;
 }
 
@@ -224,6 +241,48 @@ TEST_F(ItemProperties, IdentifiersAndDates) {
     EXPECT_EQ(GetItemParentIdentifier(kItem), 0u);
     EXPECT_EQ(ReadMessageFiletime(kItem, 0x0E06), 0u);
   }
+}
+
+TEST_F(ItemProperties, UnicodeStringsAreDecodedFromTheirStoredUtf16) {
+  // What libpff's own conversion makes of "Party U+1F389": U+1EF8A.
+  fake.bytes = "Party \xF0\x9E\xBE\x8A";
+  fake.declaredSize = fake.bytes.size() + 1;
+  const struct {
+    std::string stored;
+    std::string expected;
+  } cases[] = {
+      {std::string("P\0a\0r\0t\0y\0 \0\x3C\xD8\x89\xDF", 16), "Party \xF0\x9F\x8E\x89"},
+      {std::string("\x01\0\x01\0\x3D\xD8\x00\xDE\0\0", 10), "\x01\x01\xF0\x9F\x98\x80"},  // marker, NUL
+      {std::string("\x3D\xD8", 2), "\xEF\xBF\xBD"},  // a pair cut short
+      {"", ""},
+  };
+  for (const auto& c : cases) {
+    fake.stored = c.stored;
+    EXPECT_EQ(ReadMessageString(kItem, kSubject, kMailboxSize), c.expected);
+    EXPECT_EQ(fake.propertyId, kSubject);
+    EXPECT_EQ(fake.askedType, 0x001Fu);
+    EXPECT_EQ(fake.recordSet, 0);
+    EXPECT_EQ(fake.flags, 0);
+  }
+  EXPECT_EQ(fake.readCalls, 0) << "libpff's UTF-8 was read";
+
+  fake.stored = std::string(kMailboxSize + 2, 'x');
+  EXPECT_EQ(ReadMessageString(kItem, kSubject, kMailboxSize), "") << "larger than the mailbox";
+  EXPECT_EQ(fake.readCalls, 0);
+}
+
+TEST_F(ItemProperties, EightBitStringsAndLibrariesWithoutRawValuesKeepLibpffsDecoding) {
+  fake.bytes = "Gr\xC3\xBC\xC3\x9F";  // what libpff made of a code-page string
+  fake.declaredSize = fake.bytes.size() + 1;
+  EXPECT_EQ(ReadMessageString(kItem, kSubject, kMailboxSize), fake.bytes);
+  EXPECT_EQ(fake.readCalls, 1);
+
+  LibpffApi api = FullApi();
+  api.libpff_item_get_entry_value = nullptr;
+  LibpffApiOverride lacking(api);
+  fake.stored = std::string("x\0", 2);
+  EXPECT_EQ(ReadMessageString(kItem, kSubject, kMailboxSize), fake.bytes);
+  EXPECT_EQ(fake.readCalls, 2);
 }
 
 TEST(StripSubjectMarker, RemovesTheMarkerAndTheByteAfterIt) {

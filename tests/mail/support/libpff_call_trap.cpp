@@ -76,6 +76,7 @@ void WrapLibpffEntries(LibpffApi& api, LibpffCallObserver observer) {
   TRAP_ENTRY(libpff_item_get_entry_value_utf8_string);
   TRAP_ENTRY(libpff_item_get_entry_value_binary_data_size);
   TRAP_ENTRY(libpff_item_get_entry_value_binary_data);
+  TRAP_ENTRY(libpff_item_get_entry_value);
   TRAP_ENTRY(libpff_attachment_get_type);
   TRAP_ENTRY(libpff_attachment_get_item);
   TRAP_ENTRY(libpff_error_free);

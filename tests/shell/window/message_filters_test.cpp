@@ -218,6 +218,9 @@ TEST(MessageRowText, ColumnsAndDate) {
   row.deliveryTime = Filetime(1709330400);  // 2024-03-01 22:00 UTC, 2 March 00:00 local
   EXPECT_EQ(MessageColumnText(row, kColSubject), L"Hello");
   EXPECT_EQ(MessageColumnText(row, kColTo), L"Jeff");
+  row.subject = "Invoice \xE2\x80\xAE" "fdp.exe";
+  EXPECT_EQ(MessageColumnText(row, kColSubject), L"Invoice fdp.exe");  // not "Invoice exe.pdf"
+  row.subject = "Hello";
   EXPECT_EQ(MessageColumnText(row, kColSize), L"2.0 KB");
   EXPECT_EQ(MessageColumnText(row, kColAttachments), L"");  // -1: not read
   row.attachmentCount = 3;
