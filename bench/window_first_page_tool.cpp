@@ -7,9 +7,13 @@
 // `--preview` then clicks the first row at once, as a user does who clicks as soon as the
 // list shows, and the second row, if any, once the first is previewed; the run ends with the
 // last preview.
+// A preview counts as shown once the view has loaded the page written for the click and the
+// top of the preview's place on the screen shows more than one colour (the message's headers;
+// an empty pane and the note that the preview is loading show one there).
 // Needs an X display (Xvfb). Prints the seconds from the window's start to the first page
 // and the rows shown, and with `--preview` the seconds from each click to its preview; exit
 // code 1 when no page or preview was shown within ten minutes.
+#include <algorithm>
 #include <chrono>
 #include <cstdio>
 #include <cstring>
@@ -20,6 +24,8 @@
 
 #include <wx/app.h>
 #include <wx/checkbox.h>
+#include <wx/dcmemory.h>
+#include <wx/dcscreen.h>
 #include <wx/evtloop.h>
 #include <wx/init.h>
 #include <wx/treectrl.h>
@@ -81,6 +87,25 @@ class LoadedPages {
   std::string last_;
 };
 
+// Whether the top quarter of the window's place on the screen shows more than one colour.
+bool TopShowsMarks(wxWindow& window) {
+  const wxRect rect = window.GetScreenRect();
+  const int height = std::max(1, rect.height / 4);
+  wxBitmap shot(rect.width, height, 24);
+  {
+    wxMemoryDC memory(shot);
+    wxScreenDC screen;
+    memory.Blit(0, 0, rect.width, height, &screen, rect.x, rect.y);
+  }
+  const wxImage image = shot.ConvertToImage();
+  const unsigned char* pixels = image.GetData();
+  const std::size_t size = static_cast<std::size_t>(image.GetWidth()) * image.GetHeight() * 3;
+  for (std::size_t i = 3; i < size; ++i) {
+    if (pixels[i] != pixels[i % 3]) return true;
+  }
+  return false;
+}
+
 // Clicks the row as a user does; the seconds until the preview shows its message, or a
 // negative number when it did not within ten minutes.
 double SecondsToPreview(CQuorvaleDlg& frame, const LoadedPages& pages, long row) {
@@ -94,11 +119,14 @@ double SecondsToPreview(CQuorvaleDlg& frame, const LoadedPages& pages, long row)
   PumpUntil([] { return false; }, std::chrono::milliseconds(50));
   const auto click = Clock::now();
   input.MouseClick();
-  // Shown: the view has finished loading the page written for the click, in a folder of its own.
+  // Shown: the view has finished loading the page written for the click, in a folder of its
+  // own, and its message is on the screen.
   const bool shown = PumpUntil(
       [&] {
         const std::filesystem::path& folder = frame.previewRequests().shownFolder();
-        return !folder.empty() && folder != folderBefore && pages.last().find(folder.string()) != std::string::npos;
+        return !folder.empty() && folder != folderBefore &&
+               pages.last().find(folder.string()) != std::string::npos &&
+               TopShowsMarks(*frame.previewHost().window());
       },
       std::chrono::minutes(10));
   return shown ? std::chrono::duration<double>(Clock::now() - click).count() : -1;
