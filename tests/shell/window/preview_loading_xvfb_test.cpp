@@ -159,9 +159,13 @@ class PreviewLoadingTest : public MainWindowTest {
     ASSERT_TRUE(PumpUntil([&] { return frames_ > frames; }, 60s));
     const wxImage place = PlaceOnScreen();
     ASSERT_TRUE(place.IsOk());
-    // Neither an empty pane nor the note: the message's headers stand at the top of the page.
+    // Neither an empty pane nor the note, which marks only the middle line: the message's
+    // headers and text stand above and below it.
+    const int band = place.GetHeight() * 2 / 5;
     EXPECT_GT(MarkedPixels(place), 0);
-    EXPECT_GT(MarkedPixels(place.GetSubImage(wxRect(0, 0, place.GetWidth(), place.GetHeight() / 4))), 0);
+    EXPECT_GT(MarkedPixels(place.GetSubImage(wxRect(0, 0, place.GetWidth(), band))) +
+                  MarkedPixels(place.GetSubImage(wxRect(0, place.GetHeight() - band, place.GetWidth(), band))),
+              0);
   }
 
   std::vector<PlaceEvent> events_;
