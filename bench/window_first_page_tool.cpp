@@ -7,10 +7,17 @@
 // `--preview` then clicks the first row at once, as a user does who clicks as soon as the
 // list shows, and the second row, if any, once the first is previewed; the run ends with the
 // last preview.
+// A preview counts as shown once the view has loaded the page written for the click and the
+// preview's place on the screen shows marks away from its middle line (an empty pane shows
+// none, the note that the preview is loading only there).
 // Needs an X display (Xvfb). Prints the seconds from the window's start to the first page
 // and the rows shown, and with `--preview` the seconds from each click to its preview; exit
 // code 1 when no page or preview was shown within ten minutes.
+#include <dlfcn.h>
+
+#include <algorithm>
 #include <chrono>
+#include <cstddef>
 #include <cstdio>
 #include <cstring>
 #include <filesystem>
@@ -81,6 +88,42 @@ class LoadedPages {
   std::string last_;
 };
 
+template <typename Function>
+Function ToolkitCall(const char* name) {
+  return reinterpret_cast<Function>(dlsym(RTLD_DEFAULT, name));
+}
+
+// Whether the window's place as the X server shows it has marks away from its middle line,
+// where the note that the preview is loading stands (a message shows its headers and text
+// there; an empty pane and the note show none).
+bool ShowsMarksBesideTheMiddle(wxWindow& window) {
+  static const auto root = ToolkitCall<void* (*)()>("gdk_get_default_root_window");
+  static const auto grab = ToolkitCall<void* (*)(void*, int, int, int, int)>("gdk_pixbuf_get_from_window");
+  static const auto pixelsOf = ToolkitCall<unsigned char* (*)(void*)>("gdk_pixbuf_get_pixels");
+  static const auto strideOf = ToolkitCall<int (*)(void*)>("gdk_pixbuf_get_rowstride");
+  static const auto channelsOf = ToolkitCall<int (*)(void*)>("gdk_pixbuf_get_n_channels");
+  static const auto release = ToolkitCall<void (*)(void*)>("g_object_unref");
+  if (!root || !grab || !pixelsOf || !strideOf || !channelsOf || !release) return true;
+  const wxRect rect = window.GetScreenRect();
+  void* shot = grab(root(), rect.x, rect.y, rect.width, rect.height);
+  if (shot == nullptr) return false;
+  const unsigned char* pixels = pixelsOf(shot);
+  const int stride = strideOf(shot);
+  const int channels = channelsOf(shot);
+  const int middleTop = rect.height * 2 / 5;
+  const int middleBottom = rect.height * 3 / 5;
+  bool marks = false;
+  for (int y = 0; y < rect.height && !marks; ++y) {
+    if (y >= middleTop && y < middleBottom) continue;
+    const unsigned char* row = pixels + static_cast<std::ptrdiff_t>(y) * stride;
+    for (int x = 0; x < rect.width && !marks; ++x) {
+      marks = std::memcmp(row + x * channels, pixels, 3) != 0;
+    }
+  }
+  release(shot);
+  return marks;
+}
+
 // Clicks the row as a user does; the seconds until the preview shows its message, or a
 // negative number when it did not within ten minutes.
 double SecondsToPreview(CQuorvaleDlg& frame, const LoadedPages& pages, long row) {
@@ -94,11 +137,14 @@ double SecondsToPreview(CQuorvaleDlg& frame, const LoadedPages& pages, long row)
   PumpUntil([] { return false; }, std::chrono::milliseconds(50));
   const auto click = Clock::now();
   input.MouseClick();
-  // Shown: the view has finished loading the page written for the click, in a folder of its own.
+  // Shown: the view has finished loading the page written for the click, in a folder of its
+  // own, and its message is on the screen.
   const bool shown = PumpUntil(
       [&] {
         const std::filesystem::path& folder = frame.previewRequests().shownFolder();
-        return !folder.empty() && folder != folderBefore && pages.last().find(folder.string()) != std::string::npos;
+        return !folder.empty() && folder != folderBefore &&
+               pages.last().find(folder.string()) != std::string::npos &&
+               ShowsMarksBesideTheMiddle(*frame.previewHost().window());
       },
       std::chrono::minutes(10));
   return shown ? std::chrono::duration<double>(Clock::now() - click).count() : -1;

@@ -59,6 +59,7 @@ bool HtmlPreviewHost::Create(wxWindow* parent, const wxRect& rect, int id) {
   view_ = view;
   scriptsOff_ = TurnOffWebViewScripts(view_->GetNativeBackend());
   navigationWatch_.Attach(view_->GetNativeBackend());
+  loadingNote_.Attach(*view_, view_->GetNativeBackend());
   view_->EnableContextMenu(false);
   return true;
 }
@@ -75,6 +76,7 @@ bool HtmlPreviewHost::Navigate(const std::filesystem::path& page) {
   if (text.empty() && !guarded.empty()) text = wxString(guarded.data(), wxConvISO8859_1, guarded.size());
   expectedUrl_ = *url;
   askedUrl_ = *url;
+  loadingNote_.StopAwaiting();
   view_->SetPage(text, wxString::FromUTF8(*url));
   return true;
 }
@@ -89,6 +91,7 @@ void HtmlPreviewHost::NavigateBlank() {
   if (expectedUrl_ == kBlankUrl) return;
   expectedUrl_ = kBlankUrl;
   askedUrl_ = kBlankUrl;
+  loadingNote_.StopAwaiting();
   view_->LoadURL(kBlankUrl);
 }
 
@@ -105,6 +108,7 @@ void HtmlPreviewHost::Destroy() {
   view_->Unbind(wxEVT_WEBVIEW_LOADED, &HtmlPreviewHost::OnLoadEnded, this);
   view_->Unbind(wxEVT_WEBVIEW_ERROR, &HtmlPreviewHost::OnLoadEnded, this);
   navigationWatch_.Detach();
+  loadingNote_.Detach();
   view_->Destroy();
   view_ = nullptr;
   expectedUrl_.clear();
@@ -140,11 +144,24 @@ void HtmlPreviewHost::OnNewWindow(wxWebViewEvent& event) {
   }
 }
 
+void HtmlPreviewHost::ShowLoadingNote(const std::wstring& note) { loadingNote_.Show(note); }
+
 void HtmlPreviewHost::OnLoadEnded(wxWebViewEvent& event) {
   event.Skip();
   // The end of a load that a later one stopped is not the page asked for.
-  if (!pageShown_ || event.GetURL().utf8_string() != askedUrl_) return;
-  pageShown_(askedUrl_ == kBlankUrl);
+  if (event.GetURL().utf8_string() != askedUrl_) return;
+  const bool blank = askedUrl_ == kBlankUrl;
+  // A message page loaded under the note is shown once a frame of it is on the screen.
+  if (!blank && event.GetEventType() == wxEVT_WEBVIEW_LOADED && loadingNote_.shown()) {
+    loadingNote_.AwaitPaintedPage([this] { TellPageShown(false); });
+    return;
+  }
+  loadingNote_.Hide();
+  TellPageShown(blank);
+}
+
+void HtmlPreviewHost::TellPageShown(bool blank) {
+  if (pageShown_) pageShown_(blank);
 }
 
 bool HtmlPreviewHost::UserClicked(const std::string& url) const {

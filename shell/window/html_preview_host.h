@@ -8,6 +8,7 @@
 #include <string>
 
 #include "shell/window/preview_host.h"
+#include "shell/window/web_view_loading_note.h"
 #include "shell/window/webkit_glue.h"
 
 class wxWebView;
@@ -24,6 +25,8 @@ class HtmlPreviewHost final : public PreviewHost {
   bool Navigate(const std::filesystem::path& page) override;
   void NavigateBlank() override;
   void SetPageShownHandler(PageShownHandler handler) override { pageShown_ = std::move(handler); }
+  void ShowLoadingNote(const std::wstring& note) override;
+  bool LoadingNoteShown() const override { return loadingNote_.shown(); }
   bool Print();
   void Destroy();
   void MoveTo(const wxRect& rect) override;
@@ -40,6 +43,7 @@ class HtmlPreviewHost final : public PreviewHost {
   void OnNavigating(wxWebViewEvent& event);
   void OnNewWindow(wxWebViewEvent& event);
   void OnLoadEnded(wxWebViewEvent& event);
+  void TellPageShown(bool blank);
 
   wxWebView* view_ = nullptr;
   std::wstring lastError_;
@@ -49,4 +53,5 @@ class HtmlPreviewHost final : public PreviewHost {
   LinkOpener linkOpener_;
   PageShownHandler pageShown_;
   WebKitNavigationWatch navigationWatch_;
+  WebViewLoadingNote loadingNote_;
 };

@@ -177,8 +177,8 @@ class CQuorvaleDlg : public wxFrame {
   void SetOpenControlsEnabled(bool enable);
   void CreatePreview();
   void OnMessagePreviewReady(wxThreadEvent& event);
-  // The note that the preview is loading in the view's place, or the view.
-  void ShowPreviewLoadingNote(bool shown);
+  // The note that the preview is loading, over the view until it shows the page asked for.
+  void ShowPreviewLoadingNote();
   void OnPreviewPageShown(bool blank);
   void BindExportCommands();
   void OnExportProgress(wxThreadEvent& event);
@@ -208,8 +208,8 @@ class CQuorvaleDlg : public wxFrame {
   std::unique_ptr<FocusRing> focusRing_;
   // After the panel: previews stop before the panel's archive goes.
   std::unique_ptr<PreviewHost> previewHost_;
-  // Holds the preview's place while the web engine starts: until the web view is made and has
-  // shown its first page, or could not be made, and while the first message page loads.
+  // Holds the preview's place while the web engine starts, until the web view is made (which
+  // then draws the note itself until its first page) or could not be made.
   wxWindow* previewLoading_ = nullptr;
   bool previewMessageShown_ = false;
   std::unique_ptr<MessagePreviewRequests> previewRequests_;

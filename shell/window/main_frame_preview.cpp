@@ -46,7 +46,7 @@ void CQuorvaleDlg::CreatePreview() {
           return true;
         }
         // The engine's first message page takes it longest: the note holds the place meanwhile.
-        if (previewHost_->Navigate(page) && !previewMessageShown_) ShowPreviewLoadingNote(true);
+        if (previewHost_->Navigate(page) && !previewMessageShown_) ShowPreviewLoadingNote();
         return true;
       },
       [](const std::filesystem::path& folder) {
@@ -89,8 +89,10 @@ bool CQuorvaleDlg::EnsureHtmlPreview() {
   if (previewHost_->Create(content_, rect, ids::kHtmlPreview)) {
     // Tab passes the page by: it would keep the keyboard in a page that shows no focus.
     previewHost_->window()->DisableFocusFromKeyboard();
-    // The engine is still starting until the view has shown its first page.
-    ShowPreviewLoadingNote(true);
+    // The engine is still starting until the view has shown its first page: the view draws
+    // the note from now on.
+    previewLoading_->Hide();
+    ShowPreviewLoadingNote();
     panel_->LayoutOptions();
     return true;
   }
@@ -107,21 +109,13 @@ bool CQuorvaleDlg::EnsureHtmlPreview() {
   return false;
 }
 
-void CQuorvaleDlg::ShowPreviewLoadingNote(bool shown) {
-  wxWindow* view = previewHost_->window();
-  if (shown) {
-    previewLoading_->SetSize(view->GetRect());
-    previewLoading_->Show();
-    view->Hide();
-  } else {
-    view->Show();
-    previewLoading_->Hide();
-  }
+void CQuorvaleDlg::ShowPreviewLoadingNote() {
+  // Drawn by the view over its own frames: a window laid over the view is drawn over by them.
+  previewHost_->ShowLoadingNote(previewLoading_->GetLabel().ToStdWstring());
 }
 
 void CQuorvaleDlg::OnPreviewPageShown(bool blank) {
   if (!blank) previewMessageShown_ = true;
-  if (previewLoading_->IsShown() && previewHost_->HasWindow()) ShowPreviewLoadingNote(false);
 }
 
 void CQuorvaleDlg::OnFirstContentPaint(wxPaintEvent& event) {

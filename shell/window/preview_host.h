@@ -17,7 +17,8 @@ class PreviewHost {
   // Receives a clicked outside link.
   using LinkOpener = std::function<void(const std::string& url)>;
   // Told on the window's thread that the view has finished the page it was last asked for,
-  // loaded or failed; `blank` for the blank page.
+  // loaded or failed; `blank` for the blank page. A message page loaded under the loading
+  // note is told once the view has drawn it on the screen.
   using PageShownHandler = std::function<void(bool blank)>;
 
   virtual ~PreviewHost() = default;
@@ -31,6 +32,10 @@ class PreviewHost {
   virtual void NavigateBlank() = 0;
   // Set before Create; the view made then tells it of every page it has shown.
   virtual void SetPageShownHandler(PageShownHandler handler) = 0;
+  // Draws note over the view until it has shown the page last asked for, or that page failed;
+  // nothing without a view.
+  virtual void ShowLoadingNote(const std::wstring& note) = 0;
+  virtual bool LoadingNoteShown() const = 0;
   virtual void MoveTo(const wxRect& rect) = 0;
   virtual bool HasWindow() const = 0;
   // The view's window; null before Create succeeds.

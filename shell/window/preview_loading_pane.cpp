@@ -1,7 +1,8 @@
 #include "shell/window/preview_loading_pane.h"
 
 #include <wx/dcclient.h>
-#include <wx/settings.h>
+
+#include "shell/window/loading_note_look.h"
 
 PreviewLoadingPane::PreviewLoadingPane(wxWindow* parent, wxWindowID id, const wxString& note)
     : wxWindow(parent, id, wxDefaultPosition, wxDefaultSize, wxFULL_REPAINT_ON_RESIZE),
@@ -18,9 +19,5 @@ void PreviewLoadingPane::SetLabel(const wxString& note) {
 
 void PreviewLoadingPane::OnPaint(wxPaintEvent&) {
   wxPaintDC dc(this);
-  dc.SetBackground(wxBrush(wxSystemSettings::GetColour(wxSYS_COLOUR_WINDOW)));
-  dc.Clear();
-  dc.SetFont(GetFont());
-  dc.SetTextForeground(wxSystemSettings::GetColour(wxSYS_COLOUR_GRAYTEXT));
-  dc.DrawLabel(note_, wxRect(GetClientSize()), wxALIGN_CENTRE);
+  DrawLoadingNote(dc, wxRect(GetClientSize()), note_, GetFont());
 }

@@ -27,6 +27,10 @@ class ModulePreviewHost final : public PreviewHost {
     pageShown_ = std::move(handler);
     if (engine_) engine_->SetPageShownHandler(pageShown_);
   }
+  void ShowLoadingNote(const std::wstring& note) override {
+    if (engine_) engine_->ShowLoadingNote(note);
+  }
+  bool LoadingNoteShown() const override { return engine_ && engine_->LoadingNoteShown(); }
   void MoveTo(const wxRect& rect) override {
     if (engine_) engine_->MoveTo(rect);
   }

@@ -1,10 +1,15 @@
 // The preview's place while the web engine starts: a note that the preview is loading stands
-// there, drawn, until the web view has shown its first page, and again while the engine's first
-// message page loads; without the engine's module the note goes and the box says why.
+// there, drawn, until the web view has shown its first page, and again until the engine's first
+// message page is on the screen, on the first click of a session and on one long after the
+// start; without the engine's module the note goes and the box says why.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <optional>
+#include <string>
 #include <vector>
+
+#include <glib-object.h>
 
 #include <wx/checkbox.h>
 #include <wx/webview.h>
@@ -29,12 +34,13 @@ using namespace xvfbtest;
 
 // Passes every call on to the engine's host. Its Create first runs starting(), as a slow
 // engine start would keep the window waiting there; each page the view has shown is told to
-// shown() before the window hears of it.
+// shown() before the window hears of it, and each note asked for to noteAsked().
 class WatchedHost final : public PreviewHost {
  public:
   WatchedHost(std::unique_ptr<PreviewHost> engine, std::function<void()> starting,
-              std::function<void(bool blank)> shown)
-      : engine_(std::move(engine)), starting_(std::move(starting)), shown_(std::move(shown)) {}
+              std::function<void(bool blank)> shown, std::function<void()> noteAsked)
+      : engine_(std::move(engine)), starting_(std::move(starting)), shown_(std::move(shown)),
+        noteAsked_(std::move(noteAsked)) {}
 
   bool Create(wxWindow* parent, const wxRect& rect, int id) override {
     starting_();
@@ -48,6 +54,11 @@ class WatchedHost final : public PreviewHost {
       handler(blank);
     });
   }
+  void ShowLoadingNote(const std::wstring& note) override {
+    noteAsked_();
+    engine_->ShowLoadingNote(note);
+  }
+  bool LoadingNoteShown() const override { return engine_->LoadingNoteShown(); }
   void MoveTo(const wxRect& rect) override { engine_->MoveTo(rect); }
   bool HasWindow() const override { return engine_->HasWindow(); }
   wxWindow* window() const override { return engine_->window(); }
@@ -57,6 +68,7 @@ class WatchedHost final : public PreviewHost {
   std::unique_ptr<PreviewHost> engine_;
   std::function<void()> starting_;
   std::function<void(bool blank)> shown_;
+  std::function<void()> noteAsked_;
 };
 
 // What the preview's place showed while the engine started.
@@ -71,9 +83,12 @@ struct PlaceWhileStarting {
 // heard of it.
 struct PlaceAtPageShown {
   bool blank = false;
-  bool noteShown = false;
+  bool noteShown = false;  // the window's note, or the view's
   bool viewShown = false;
 };
+
+// What happened to the preview's place, in order.
+enum class PlaceEvent { kNoteAsked, kBlankShown, kMessageShown };
 
 class PreviewLoadingTest : public MainWindowTest {
  protected:
@@ -84,17 +99,77 @@ class PreviewLoadingTest : public MainWindowTest {
     options.previewFactory = [this, module](PreviewHost::LinkOpener openLink) {
       return std::make_unique<WatchedHost>(MakeModulePreviewHost(module, std::move(openLink)),
                                            [this] { SeeThePlace(); },
-                                           [this](bool blank) { SeeThePlaceAtPageShown(blank); });
+                                           [this](bool blank) { SeeThePlaceAtPageShown(blank); },
+                                           [this] { events_.push_back(PlaceEvent::kNoteAsked); });
     };
     frame_ = new CQuorvaleDlg(options);
     frame_->Show();
   }
   wxWindow* Note() { return frame_->content().FindWindow(ids::kPreviewLoading); }
   wxWindow* View() { return frame_->content().FindWindow(ids::kHtmlPreview); }
+  bool NoteShown() {
+    return (Note() != nullptr && Note()->IsShown()) || frame_->previewHost().LoadingNoteShown();
+  }
   bool ViewShown() {
     wxWindow* view = View();
-    return view != nullptr && view->IsShownOnScreen() && Note() != nullptr && !Note()->IsShown();
+    return view != nullptr && view->IsShownOnScreen() && !NoteShown();
   }
+  // Counts the view's frames from now on.
+  void CountFrames() {
+    auto* count = &frames_;
+    g_signal_connect_after(PreviewWebView(*frame_).GetNativeBackend(), "draw",
+                           G_CALLBACK(+[](void*, void*, gpointer frames) -> gboolean {
+                             ++*static_cast<int*>(frames);
+                             return FALSE;
+                           }),
+                           count);
+  }
+  // The view's place as the X server shows it.
+  wxImage PlaceOnScreen() {
+    const double scale = View()->GetContentScaleFactor();
+    const wxRect rect = View()->GetScreenRect();
+    return ScreenImage(wxRect(wxRound(rect.x * scale), wxRound(rect.y * scale),
+                              wxRound(rect.width * scale), wxRound(rect.height * scale)));
+  }
+  // Opens a mailbox of two letters, showing both rows.
+  void OpenLetters() {
+    const fs::path mailbox = runtime_.path() / "letters.pst";
+    pstwriter::WriteMailboxFile(mailbox, Letters({"Letter one", "Letter two"}), pstwriter::StoreKeyFromSeed(73));
+    dynamic_cast<wxCheckBox&>(*frame_->content().FindWindow(ids::kOnlyWithAttach)).SetValue(false);
+    ASSERT_TRUE(OpenAndChooseFolder(mailbox, [](wxTreeCtrl& tree) { return FindFolderItem(tree, L"Letters ("); }));
+    frame_->panel().ApplyFilters();
+    ASSERT_TRUE(PumpUntil([this] { return frame_->list().GetItemCount() == 2; }, 60s));
+  }
+  // Clicks the first row and checks that the note stood in the view's place until the message
+  // was drawn, and that the view's next frame on the screen shows the message.
+  void ExpectFirstMessageOnScreenWhenTheNoteGoes() {
+    ASSERT_TRUE(PumpUntil([this] { return View() != nullptr; }, 60s));
+    CountFrames();
+    const std::size_t before = events_.size();
+    ASSERT_NO_FATAL_FAILURE(Preview(0));
+    ASSERT_TRUE(PumpUntil([&] { return std::count(events_.begin() + before, events_.end(), PlaceEvent::kMessageShown) > 0; }, 60s));
+    const std::vector<PlaceEvent> events(events_.begin() + before, events_.end());
+    const auto message = std::find(events.begin(), events.end(), PlaceEvent::kMessageShown);
+    EXPECT_NE(std::find(events.begin(), message, PlaceEvent::kNoteAsked), message);
+    // The frame that showed the message was the note's last.
+    ASSERT_FALSE(pagesShown_.empty());
+    EXPECT_FALSE(pagesShown_.back().noteShown);
+    EXPECT_TRUE(ViewShown());
+    const int frames = frames_;
+    ASSERT_TRUE(PumpUntil([&] { return frames_ > frames; }, 60s));
+    const wxImage place = PlaceOnScreen();
+    ASSERT_TRUE(place.IsOk());
+    // Neither an empty pane nor the note, which marks only the middle line: the message's
+    // headers and text stand above and below it.
+    const int band = place.GetHeight() * 2 / 5;
+    EXPECT_GT(MarkedPixels(place), 0);
+    EXPECT_GT(MarkedPixels(place.GetSubImage(wxRect(0, 0, place.GetWidth(), band))) +
+                  MarkedPixels(place.GetSubImage(wxRect(0, place.GetHeight() - band, place.GetWidth(), band))),
+              0);
+  }
+
+  std::vector<PlaceEvent> events_;
+  int frames_ = 0;
   // Clicks the row and waits until the view shows its message.
   void Preview(long row) {
     CThumbsListCtrl& list = frame_->list();
@@ -124,7 +199,8 @@ class PreviewLoadingTest : public MainWindowTest {
     seen_ = place;
   }
   void SeeThePlaceAtPageShown(bool blank) {
-    pagesShown_.push_back({blank, Note() != nullptr && Note()->IsShown(), View() != nullptr && View()->IsShown()});
+    pagesShown_.push_back({blank, NoteShown(), View() != nullptr && View()->IsShown()});
+    events_.push_back(blank ? PlaceEvent::kBlankShown : PlaceEvent::kMessageShown);
   }
 };
 
@@ -138,45 +214,39 @@ TEST_F(PreviewLoadingTest, NoteHoldsThePlaceUntilTheViewHasShownItsFirstPage) {
   EXPECT_GT(seen_->rect.GetWidth(), 80);
   EXPECT_GT(seen_->rect.GetHeight(), 80);
 
-  // The view is made, but the engine shows nothing yet: the note stays until its first page.
+  // The view is made, but the engine shows nothing yet: the view draws the note until its
+  // first page.
   ASSERT_TRUE(PumpUntil([this] { return ViewShown(); }, 60s));
   ASSERT_FALSE(pagesShown_.empty());
   EXPECT_TRUE(pagesShown_.front().blank);
-  EXPECT_TRUE(pagesShown_.front().noteShown);
-  EXPECT_FALSE(pagesShown_.front().viewShown);
+  ASSERT_GE(events_.size(), 2u);
+  EXPECT_EQ(events_[0], PlaceEvent::kNoteAsked);
+  EXPECT_EQ(events_[1], PlaceEvent::kBlankShown);
   EXPECT_EQ(View()->GetRect(), seen_->rect);
 }
 
-TEST_F(PreviewLoadingTest, NoteHoldsThePlaceWhileTheFirstMessagePageLoads) {
-  const fs::path mailbox = runtime_.path() / "letters.pst";
-  pstwriter::WriteMailboxFile(mailbox, Letters({"Letter one", "Letter two"}), pstwriter::StoreKeyFromSeed(73));
+TEST_F(PreviewLoadingTest, FirstClickOfASessionShowsTheNoteUntilTheMessageIsOnTheScreen) {
   ShowWindow(TAMBLET_PREVIEW_MODULE);
-  ASSERT_TRUE(PumpUntil([this] { return ViewShown(); }, 60s));
-  dynamic_cast<wxCheckBox&>(*frame_->content().FindWindow(ids::kOnlyWithAttach)).SetValue(false);
-  ASSERT_TRUE(OpenAndChooseFolder(mailbox, [](wxTreeCtrl& tree) { return FindFolderItem(tree, L"Letters ("); }));
-  frame_->panel().ApplyFilters();
-  ASSERT_TRUE(PumpUntil([this] { return frame_->list().GetItemCount() == 2; }, 60s));
-
-  const auto messagePagesShown = [this] {
-    std::vector<PlaceAtPageShown> pages;
-    for (const PlaceAtPageShown& page : pagesShown_) {
-      if (!page.blank) pages.push_back(page);
-    }
-    return pages;
-  };
-  ASSERT_NO_FATAL_FAILURE(Preview(0));
-  ASSERT_TRUE(PumpUntil([&] { return !messagePagesShown().empty(); }, 60s));
-  // The engine's first message page came under the note, and the view took its place then.
-  EXPECT_TRUE(messagePagesShown()[0].noteShown);
-  EXPECT_FALSE(messagePagesShown()[0].viewShown);
-  EXPECT_TRUE(PumpUntil([this] { return ViewShown(); }, 60s));
+  ASSERT_NO_FATAL_FAILURE(OpenLetters());
+  ASSERT_NO_FATAL_FAILURE(ExpectFirstMessageOnScreenWhenTheNoteGoes());
 
   // Later pages are shown by the view itself.
+  const std::size_t before = events_.size();
   ASSERT_NO_FATAL_FAILURE(Preview(1));
-  ASSERT_TRUE(PumpUntil([&] { return messagePagesShown().size() == 2; }, 60s));
-  EXPECT_FALSE(messagePagesShown()[1].noteShown);
-  EXPECT_TRUE(messagePagesShown()[1].viewShown);
+  ASSERT_TRUE(PumpUntil([&] { return pagesShown_.size() > 0 && events_.size() > before && events_.back() == PlaceEvent::kMessageShown; }, 60s));
+  EXPECT_EQ(std::count(events_.begin() + before, events_.end(), PlaceEvent::kNoteAsked), 0);
+  EXPECT_TRUE(pagesShown_.back().viewShown);
   EXPECT_TRUE(ViewShown());
+}
+
+TEST_F(PreviewLoadingTest, ClickLongAfterTheStartShowsTheNoteUntilTheMessageIsOnTheScreen) {
+  ShowWindow(TAMBLET_PREVIEW_MODULE);
+  ASSERT_TRUE(PumpUntil([this] { return ViewShown(); }, 60s));
+  // The engine has long been idle when the first row is clicked.
+  PumpFor(3s);
+  ASSERT_NO_FATAL_FAILURE(OpenLetters());
+  PumpFor(2s);
+  ASSERT_NO_FATAL_FAILURE(ExpectFirstMessageOnScreenWhenTheNoteGoes());
 }
 
 TEST_F(PreviewLoadingTest, MissingModuleEndsTheNoteAndTheBoxSaysWhy) {

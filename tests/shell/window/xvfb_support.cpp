@@ -199,8 +199,11 @@ wxImage ScreenImage(const wxRect& screenRect) {
 int MarkedPixels(wxWindow& window) {
   const double scale = window.GetContentScaleFactor();
   const wxRect rect = window.GetScreenRect();
-  const wxImage image = ScreenImage(wxRect(wxRound(rect.x * scale), wxRound(rect.y * scale),
-                                           wxRound(rect.width * scale), wxRound(rect.height * scale)));
+  return MarkedPixels(ScreenImage(wxRect(wxRound(rect.x * scale), wxRound(rect.y * scale),
+                                         wxRound(rect.width * scale), wxRound(rect.height * scale))));
+}
+
+int MarkedPixels(const wxImage& image) {
   std::map<unsigned long, int> colours;
   for (int y = 0; y < image.GetHeight(); ++y) {
     for (int x = 0; x < image.GetWidth(); ++x) {

@@ -78,6 +78,7 @@ wxImage ScreenImage(const wxRect& screenRect);
 // The pixels of the window on the screen that differ from its background (its most common
 // colour).
 int MarkedPixels(wxWindow& window);
+int MarkedPixels(const wxImage& image);
 // The toolkit's tip window while one is shown: where it stands on the screen and what it says,
 // in the toolkit's pixels (those of the window's coordinates and of wxGetMousePosition).
 struct ShownTip {
