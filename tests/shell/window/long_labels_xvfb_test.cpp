@@ -35,26 +35,6 @@ namespace ids = window_ids;
 using namespace std::chrono_literals;
 using namespace xvfbtest;
 
-// A language file beside the program, in the form the language files have: a byte order mark,
-// then one key=text a line. Removed again at the end. Its code names this process, as programs
-// that run side by side share the program's folder.
-class LanguageFileBesideProgram {
- public:
-  LanguageFileBesideProgram(const std::wstring& code, const std::string& lines)
-      : file_(platform::ExecutableFolder() / (platform::WideToUtf8(code) + ".lan")) {
-    std::ofstream(file_, std::ios::binary) << "\xef\xbb\xbf" << lines;
-    LocaleManager::Instance().RescanLanguages();
-  }
-  ~LanguageFileBesideProgram() {
-    std::error_code ignored;
-    fs::remove(file_, ignored);
-    LocaleManager::Instance().RescanLanguages();
-  }
-
- private:
-  fs::path file_;
-};
-
 // The window's texts in German as a translator writes them plainly, in the language file
 // beside the test program.
 constexpr wchar_t kFullGerman[] = L"de-full";
