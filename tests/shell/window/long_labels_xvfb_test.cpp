@@ -2,7 +2,7 @@
 // search controls give way and the count moves before the date filter is hidden, at the start
 // and after a language change, also in a full German translation whose Open button is wider;
 // a date range that cannot be shown filters nothing; every button and column title takes the
-// width its text needs.
+// width its text needs, and the search field keeps room for a short word.
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -188,6 +188,8 @@ TEST_F(LongLabelsTest, ButtonsAndColumnTitlesTakeTheWidthOfTheirTexts) {
     frame_->Raise();
     PumpFor(300ms);
     EXPECT_TRUE(CutLabels(*frame_).empty()) << ::testing::PrintToString(CutLabels(*frame_));
+    // The search field keeps room for a short word; the search label gives way first.
+    EXPECT_GE(frame_->content().FindWindow(ids::kSearchEdit)->GetSize().GetWidth(), 70);
   }
 }
 
