@@ -26,7 +26,8 @@ class AppSettings {
   // Sizes of the text fields in UTF-16 units with the terminator.
   static constexpr std::size_t kInstallerLanguageUnits = 80;
   static constexpr std::size_t kThemeNameUnits = 256;
-  static constexpr std::size_t kLocaleUnits = 256;
+  // A language's name is read whole: the longest text a language file gives, and the terminator.
+  static constexpr std::size_t kLocaleUnits = 4096;
 
   // Settings of the current user's registry.
   AppSettings();

@@ -46,6 +46,17 @@ const std::wstring& LocaleManagerBase::GetText(std::wstring_view key) {
   return result;
 }
 
+bool LocaleManagerBase::LoadedTextOf(std::wstring_view key) const {
+  const auto loaded = texts_.find(std::wstring(key));
+  return loaded != texts_.end() && !loaded->second.empty();
+}
+
+const std::wstring& LocaleManagerBase::GetCountText(std::int64_t count, std::wstring_view oneKey,
+                                                    std::wstring_view manyKey) {
+  const bool one = count == 1 && (LoadedTextOf(oneKey) || !LoadedTextOf(manyKey));
+  return GetText(one ? oneKey : manyKey);
+}
+
 std::wstring_view LocaleManagerBase::DefaultText(std::wstring_view key) const {
   return services::GenericTexts().Find(key).value_or(key);
 }

@@ -4,6 +4,7 @@
 
 #include <array>
 #include <cstddef>
+#include <cstdint>
 #include <filesystem>
 #include <map>
 #include <string>
@@ -32,6 +33,10 @@ class LocaleManagerBase {
   // Results alternate between two buffers: a result holds until the second next call.
   // A text used as a format goes through services::SafeFormat, never printf.
   const std::wstring& GetText(std::wstring_view key);
+  // The text that says a count: oneKey's for a count of one, else manyKey's. A language file
+  // that gives manyKey's text and not oneKey's says every count with manyKey's, so that its
+  // language is kept. Same lifetime as GetText's.
+  const std::wstring& GetCountText(std::int64_t count, std::wstring_view oneKey, std::wstring_view manyKey);
   // The generic built-in text of key, or key itself (the same characters).
   virtual std::wstring_view DefaultText(std::wstring_view key) const;
 
@@ -57,6 +62,8 @@ class LocaleManagerBase {
 
  private:
   void ScanLanguages();
+  // Whether the current language's file gives key a text.
+  bool LoadedTextOf(std::wstring_view key) const;
 
   LanguageList languages_;
   std::filesystem::path programFolder_;

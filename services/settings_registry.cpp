@@ -5,6 +5,7 @@
 #include "platform/text.h"
 #include "platform/user_folders.h"
 #include "services/app_settings.h"
+#include "services/locale_manager.h"
 #include "services/ui_languages.h"
 
 using platform::RegistryKey;
@@ -21,6 +22,8 @@ constexpr std::size_t kInstallerCodeRoom = 160;
 constexpr std::size_t kNumberRoom = 4;
 constexpr std::size_t kTimeRoom = 8;
 constexpr std::size_t kFlagTextRoom = 4;
+constexpr std::size_t kLocaleRoom = AppSettings::kLocaleUnits * sizeof(char16_t);
+static_assert(AppSettings::kLocaleUnits == LocaleManagerBase::kMaxTextUnits + 1);
 // The executable path is stored as at most 259 characters and its terminator.
 constexpr std::size_t kExecutablePathUnits = 259;
 
@@ -96,7 +99,7 @@ void AppSettings::LoadBaseValues() {
   RegistryKey key;
   bool created = false;
   if (OpenOrCreateKey(key, created) != RegistryStatus::Ok) return;
-  ReadText(key, L"Locale", kShortTextRoom, locale);
+  ReadText(key, L"Locale", kLocaleRoom, locale);
   ReadText(key, L"partnerCode", kShortTextRoom, partnerCode);
   ReadText(key, L"partnerCompaignInfo", kCampaignTextRoom, partnerCompaignInfo);
   ReadText(key, L"programShort", kShortTextRoom, programShort);

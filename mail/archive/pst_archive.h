@@ -87,6 +87,12 @@ class PstArchive {
   // The messages the folders count as unreadable so far: lost with pages of the node index,
   // or met damaged in their own data. Only while no thread reads the archive.
   int64_t UnreadableMessageCount() const;
+  // Adds to the folders' unreadable counts the messages, not counted yet, whose own data was
+  // listed on a page of the block B-tree that cannot be read, as the list would meet them; over
+  // the node database, after the open, reading only the pages of the block B-tree. Yields to
+  // busy work and ends early once `stop` is set (a later call goes on from there). Returns
+  // the messages the folders count unreadable after it.
+  int64_t CountMessagesOnLostBlockPages(const std::atomic<bool>& stop);
 
   // Folder tree. The caller of OpenFolderItem holds the mutex and frees the item it gets.
   bool OpenFolderItem(int32_t folderIndex, LibpffItem** item);

@@ -37,6 +37,10 @@ struct PstFolderInfo {
   // Positions below it have had their unreadable messages counted (pages over the node
   // database may read a position again).
   int32_t unreadableCountedTo = 0;
+  // Positions below it were checked for data listed on lost pages of the block B-tree; those
+  // counted unreadable by that check, ascending, which pages then count no more.
+  int32_t blocksCheckedTo = 0;
+  std::vector<int32_t> lostBlockPositions;
   int32_t failedSubFolders = 0;
   bool inLostAndFound = false;
   bool complete = false;    // every message is in the message cache

@@ -64,10 +64,14 @@ PstArchive::RowRead PstArchive::ReadNodeDatabaseRow(ndb::MessageRowReader& reade
 void PstArchive::CountDamaged(PstFolderInfo& folder, int32_t start, int32_t reached,
                               const std::vector<SliceReading>& readings) {
   if (start > folder.unreadableCountedTo || reached <= folder.unreadableCountedTo) return;
+  const std::vector<int32_t>& countedBefore = folder.lostBlockPositions;
   int32_t damaged = 0;
   for (const SliceReading& reading : readings) {
     for (const int32_t position : reading.damaged) {
-      if (position >= folder.unreadableCountedTo && position < reached) ++damaged;
+      if (position >= folder.unreadableCountedTo && position < reached &&
+          !std::binary_search(countedBefore.begin(), countedBefore.end(), position)) {
+        ++damaged;
+      }
     }
   }
   folder.unreadableCountedTo = reached;
@@ -76,6 +80,54 @@ void PstArchive::CountDamaged(PstFolderInfo& folder, int32_t start, int32_t reac
   PstLog("ndb", ("folder_index=" + std::to_string(folder.index) + " " + std::to_string(damaged) +
                  " damaged messages passed over")
                     .c_str());
+}
+
+int64_t PstArchive::CountMessagesOnLostBlockPages(const std::atomic<bool>& stop) {
+  // Between steps of this many messages the check lets busy work in.
+  constexpr int32_t kStepMessages = 256;
+  std::unique_lock<std::mutex> lock = LockAfterBusyWork();
+  for (size_t index = 0; index < folders.size() && isOpen && nodeDatabase && !stop; ++index) {
+    const auto folderIndex = static_cast<int32_t>(index);
+    if (!ListsNodeDatabaseMessages(folderIndex)) continue;
+    std::span<const ndb::NodeEntry* const> nodes;
+    try {
+      nodes = FolderMessageNodes(folderIndex);
+    } catch (const std::bad_alloc&) {
+      continue;
+    }
+    const auto count = static_cast<int32_t>(std::min<size_t>(nodes.size(), INT32_MAX));
+    int32_t found = 0;
+    while (folders[index].blocksCheckedTo < count && !stop) {
+      if (busyCount.load() > 0) {
+        lock.unlock();
+        lock = LockAfterBusyWork();
+        if (!isOpen) return UnreadableMessageCount();
+      }
+      PstFolderInfo& folder = folders[index];
+      const int32_t end = std::min(count, folder.blocksCheckedTo + kStepMessages);
+      for (int32_t position = folder.blocksCheckedTo; position < end; ++position) {
+        // A position the pages have passed was counted by them when it was damaged.
+        if (position < folder.unreadableCountedTo ||
+            !ndb::DataBlockOnALostPage(*nodeDatabase, *nodes[static_cast<size_t>(position)])) {
+          continue;
+        }
+        try {
+          folder.lostBlockPositions.push_back(position);
+        } catch (const std::bad_alloc&) {
+          continue;  // left to the pages to count
+        }
+        ++folder.unreadableMessages;
+        ++found;
+      }
+      folder.blocksCheckedTo = end;
+    }
+    if (found > 0) {
+      PstLog("ndb", ("folder_index=" + std::to_string(folderIndex) + " " + std::to_string(found) +
+                     " messages lost with pages of the block B-tree")
+                        .c_str());
+    }
+  }
+  return UnreadableMessageCount();
 }
 
 void PstArchive::ReadNodeDatabaseSlice(ndb::MessageRowReader& reader,

@@ -57,6 +57,15 @@ std::optional<AttachmentStatus> FindSkipRule(const PwxAttachment& attachment,
   return std::nullopt;
 }
 
+// Why nothing was written when no folder or file failed: attachments skipped as smaller than
+// the size rule allows are named, since that rule is easily forgotten.
+std::string NothingExtractedText(int32_t skippedSmall, int32_t skipSmallKb) {
+  if (skippedSmall == 0) return "No attachments extracted.";
+  return "No attachments extracted: " + std::to_string(skippedSmall) +
+         (skippedSmall == 1 ? " attachment was" : " attachments were") + " skipped as smaller than " +
+         std::to_string(skipSmallKb) + " KB (Skip small files).";
+}
+
 int32_t ClampToInt32(int64_t value) {
   return static_cast<int32_t>(std::min<int64_t>(value, std::numeric_limits<int32_t>::max()));
 }
@@ -128,6 +137,7 @@ class AttachmentExport {
 
   int32_t written_ = 0;
   int32_t damaged_ = 0;  // messages whose attachments were lost, all or some, to damage
+  int32_t skippedSmall_ = 0;
   bool cancelled_ = false;
   int32_t foldersDone_ = 0;
   int32_t total_ = 0;
@@ -199,7 +209,7 @@ bool AttachmentExport::Finish() {
   }
   if (written_ > 0) return true;
   const std::string& reason = lastFolderError_.empty() ? writeErrors_.lastText() : lastFolderError_;
-  SetLastEngineError(reason.empty() ? "No attachments extracted." : reason);
+  SetLastEngineError(reason.empty() ? NothingExtractedText(skippedSmall_, options_.skipSmallKb) : reason);
   return false;
 }
 
@@ -322,6 +332,7 @@ void AttachmentExport::OnExportAttachment(PwxAttachment& attachment) {
     return;
   }
   if (const std::optional<AttachmentStatus> skip = FindSkipRule(attachment, name, options_)) {
+    if (*skip == AttachmentStatus::SkippedSmall) ++skippedSmall_;
     AddReportRow(MakeRow(reportName, size, *skip));
     return;
   }

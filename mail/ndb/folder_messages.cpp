@@ -71,6 +71,16 @@ bool RowBlocksLost(const NdbFile& file, const NodeEntry& message) {
   return ProbeRow(file, message) == RowProbe::kBlocksLost;
 }
 
+bool DataBlockOnALostPage(const NdbFile& file, const NodeEntry& message) {
+  try {
+    static_cast<void>(file.FindBlock(message.dataBid));
+  } catch (const LostBlockPage&) {
+    return true;
+  } catch (const FormatError&) {
+  }
+  return false;
+}
+
 const FolderMessageIndex& NdbFile::MessagesByFolder() const {
   std::call_once(messagesByFolderOnce_, [this] { messagesByFolder_ = std::make_unique<FolderMessageIndex>(*this); });
   return *messagesByFolder_;

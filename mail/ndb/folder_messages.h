@@ -30,4 +30,9 @@ bool DamageIsTheMessagesOwn(const NdbFile& file, std::span<const NodeEntry* cons
 // blocks: damage of the file's own, which no reader gets past.
 bool RowBlocksLost(const NdbFile& file, const NodeEntry& message);
 
+// Whether the block of a message's own data was listed on a page of the block B-tree that
+// cannot be read: found by the block B-tree's pages alone, no block of the message read. (A
+// message whose data is a tree of blocks may still lose a leaf of it on such a page.)
+bool DataBlockOnALostPage(const NdbFile& file, const NodeEntry& message);
+
 }  // namespace ndb

@@ -6,6 +6,7 @@
 
 #include <wx/checkbox.h>
 #include <wx/choice.h>
+#include <wx/dcscreen.h>
 #include <wx/msgdlg.h>
 #include <wx/radiobut.h>
 #include <wx/sizer.h>
@@ -36,6 +37,13 @@ wxStaticBoxSizer* Group(wxWindow* parent, int id, const wchar_t* key) {
   return new wxStaticBoxSizer(new wxStaticBox(parent, id, PageText(key)), wxVERTICAL);
 }
 
+// The width of the list's widest entry, as the list draws it.
+int WidestEntry(const wxChoice& list) {
+  int widest = 0;
+  for (unsigned i = 0; i < list.GetCount(); ++i) widest = std::max(widest, list.GetTextExtent(list.GetString(i)).x);
+  return widest;
+}
+
 // The checked radio's place in its group of ids.
 int CheckedIndex(wxWindow& dialog, std::initializer_list<int> ids) {
   int index = 0;
@@ -57,6 +65,7 @@ COptionsDlg::COptionsDlg(wxWindow* parent, std::function<void()> reapplyTexts)
   ShowValues();
   Bind(wxEVT_BUTTON, [this](wxCommandEvent&) { OnOK(); }, kOk);
   Bind(wxEVT_SLIDER, [this](wxCommandEvent&) { OnQualitySlider(); }, kQualitySlider);
+  Bind(wxEVT_CHOICE, [this](wxCommandEvent&) { ShowWholeLanguageName(); }, kLanguage);
   Bind(wxEVT_SIZE, [this](wxSizeEvent&) { LayoutWhole(); });
   Fit();
   CentreOnParent();
@@ -98,11 +107,11 @@ wxSizer* COptionsDlg::CreateGeneralColumn() {
     column->Add(control, 0, wxEXPAND | wxBOTTOM, kDialogGap);
   };
   auto* language = new wxChoice(this, kLanguage);
-  for (const std::wstring& name : languages_.names) language->Append(name);
   labelled(kLanguageLabel, L"STATIC_LANGUAGE", language);
   auto* interpolation = new wxChoice(this, kInterpolation);
   for (int i = 0; i < kInterpolationCount; ++i) interpolation->Append(PageText(InterpolationKey(i).c_str()));
   labelled(kInterpolationLabel, L"IDC_STATIC_INTERPOLATION", interpolation);
+  FillLanguageList(*language, WidestEntry(*interpolation));
   for (const auto& [labelId, id, key] : {std::tuple{kXDpiLabel, kXDpi, L"IDC_STATIC_XDPI"},
                                          std::tuple{kYDpiLabel, kYDpi, L"IDC_STATIC_YDPI"}}) {
     labelled(labelId, key, new wxTextCtrl(this, id, wxString(), wxDefaultPosition, wxDefaultSize, 0,
@@ -116,6 +125,26 @@ wxSizer* COptionsDlg::CreateGeneralColumn() {
   tiff->Add(tiffList, 0, wxEXPAND | wxALL, kDialogGap / 2);
   column->Add(tiff, 0, wxEXPAND);
   return column;
+}
+
+void COptionsDlg::FillLanguageList(wxChoice& list, int width) {
+  wxScreenDC dc;
+  dc.SetFont(list.GetFont());
+  for (const std::wstring& name : languages_.names) {
+    list.Append(dc.GetTextExtent(name).x <= width ? wxString(name) : wxControl::Ellipsize(name, dc, wxELLIPSIZE_END, width));
+  }
+}
+
+void COptionsDlg::ShowWholeLanguageName() {
+  auto& list = FindControl<wxChoice>(*this, kLanguage);
+  const int chosen = list.GetSelection();
+  const bool shortened = chosen >= 0 && static_cast<std::size_t>(chosen) < languages_.names.size() &&
+                         list.GetString(static_cast<unsigned>(chosen)) != languages_.names[static_cast<std::size_t>(chosen)];
+  if (shortened) {
+    list.SetToolTip(languages_.names[static_cast<std::size_t>(chosen)]);
+  } else {
+    list.UnsetToolTip();
+  }
 }
 
 wxSizer* COptionsDlg::CreateJpegGroup() {
@@ -156,6 +185,7 @@ void COptionsDlg::ShowValues() {
   const bool listed = values_.interpolationIndex >= 0 && values_.interpolationIndex < kInterpolationCount;
   FindControl<wxChoice>(*this, kInterpolation).SetSelection(listed ? values_.interpolationIndex : wxNOT_FOUND);
   FindControl<wxChoice>(*this, kLanguage).SetSelection(languages_.names.empty() ? wxNOT_FOUND : languages_.indexAtOpen);
+  ShowWholeLanguageName();
 }
 
 void COptionsDlg::OnQualitySlider() {

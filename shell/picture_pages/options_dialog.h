@@ -33,6 +33,11 @@ class COptionsDlg : public wxDialog {
   wxSizer* CreateGeneralColumn();
   wxSizer* CreateJpegGroup();
   wxSizer* CreateGifAndPngGroups();
+  // The languages' names, each no wider than width: a longer one shortened with an ellipsis,
+  // so that the list is never wider than the column's other lists.
+  void FillLanguageList(wxChoice& list, int width);
+  // The chosen language's whole name as the list's tip when the list shows it shortened.
+  void ShowWholeLanguageName();
   void ShowValues();
   // Places the controls at no less than their least sizes.
   void LayoutWhole();

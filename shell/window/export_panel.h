@@ -168,6 +168,8 @@ class AttachmentExportPanel {
   void OnExportDone(wxThreadEvent& event);
   // Called after an export's result was shown.
   void SetExportEndedHook(std::function<void()> hook) { exportEnded_ = std::move(hook); }
+  // Called with the messages the folders count unreadable once the folders' count has ended.
+  void SetCountEndedHook(std::function<void(int64_t unreadable)> hook) { countEnded_ = std::move(hook); }
   // Ends a running export without a box; its late result is dropped.
   void StopExport();
   // The Stop command: the running export ends at its next check, then reports as usual.
@@ -261,6 +263,7 @@ class AttachmentExportPanel {
   std::function<void()> restLoaded_;
   BusyDisplay busyDisplay_;
   std::function<void()> exportEnded_;
+  std::function<void(int64_t unreadable)> countEnded_;
   bool suppressDateEvents_ = false;
   DateRangeFilter dateFilter_;
 

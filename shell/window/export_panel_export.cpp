@@ -109,9 +109,12 @@ void AttachmentExportPanel::OnExportDone(wxThreadEvent& event) {
   // Messages lost to damage are said beside the count.
   const std::wstring unreadable =
       result.unreadable > 0
-          ? L"\r\n\r\n" + services::SafeFormat(Text(result.reportWritten ? L"PWX_UNREADABLE_SEE_REPORT"
-                                                                         : L"PST_UNREADABLE_MESSAGES"),
-                                                 {result.unreadable})
+          ? L"\r\n\r\n" + services::SafeFormat(
+                                 result.reportWritten
+                                     ? CountText(result.unreadable, L"PWX_UNREADABLE_SEE_REPORT_ONE",
+                                                 L"PWX_UNREADABLE_SEE_REPORT")
+                                     : CountText(result.unreadable, L"PST_UNREADABLE_MESSAGE", L"PST_UNREADABLE_MESSAGES"),
+                                 {result.unreadable})
           : std::wstring();
   if (result.cancelled) {
     InfoBox(services::SafeFormat(Text(L"PWX_EXPORT_CANCELLED"), {result.written, folder}) + unreadable);

@@ -33,16 +33,25 @@ struct RowFloors {
   int dateGap = kDateGroupGap;
 };
 
-// The floors when nothing else keeps the dates shown: a search field of a few characters,
-// whose text scrolls, and the date group as close as the controls within it.
-RowFloors LastResort(RowFloors floors) {
-  floors.edit = std::min(floors.edit, 60);
+// The floors when the row does not fit otherwise: the date group as close as the controls
+// within it.
+RowFloors ClosedUp(RowFloors floors) {
   floors.dateGap = kGap;
   return floors;
 }
 
-// The last step before the dates are hidden: the search label gives its place to them, the
-// search kind beside the field still saying what is searched.
+// The search field's least width when nothing else keeps the dates shown: a short word.
+constexpr int kSearchWordLeast = 70;
+
+// The floors when nothing else keeps the dates shown, the search label already given way: a
+// search field that shows a short word, whose text scrolls.
+RowFloors LastResort(RowFloors floors) {
+  floors.edit = std::min(floors.edit, kSearchWordLeast);
+  return ClosedUp(floors);
+}
+
+// Before the search field goes below its least width: the search label gives its place to the
+// dates, the search kind beside the field still saying what is searched.
 RowWidths WithoutSearchLabel(RowWidths widths) {
   widths.labelShown = false;
   widths.label = 0;
@@ -174,7 +183,8 @@ PanelLayout LayoutExportPanel(const PanelLayoutInput& input) {
   } else if (const auto [wideStart, wide] = rowSpan(a.right);
              input.countMayMove && input.searchEditShown &&
              (FitRow(withDates = widths, floors, wide, true) <= 0 ||
-              FitRow(withDates = widths, LastResort(floors), wide, true) <= 0 ||
+              FitRow(withDates = widths, ClosedUp(floors), wide, true) <= 0 ||
+              FitRow(withDates = WithoutSearchLabel(widths), ClosedUp(floors), wide, true) <= 0 ||
               FitRow(withDates = WithoutSearchLabel(widths), LastResort(floors), wide, true) <= 0)) {
     // The dates fit where the count stood: the count goes to the options' title row.
     layout.filter = PlaceRow(withDates, wideStart, rowY, true);

@@ -280,6 +280,7 @@ void AttachmentExportPanel::OnFolderCounted(wxThreadEvent& event) {
   const bool final = event.GetInt() != 0;
   if (final) {
     UpdateFolderTexts();
+    if (countEnded_) countEnded_(counter_.UnreadableMessages());
   } else {
     for (int folder = record.firstFolderIndex; folder <= record.folderIndex; ++folder) UpdateFolderText(folder);
   }

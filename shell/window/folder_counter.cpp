@@ -10,6 +10,7 @@ void FolderCounter::Start(Report report) {
   Stop();
   started_ = false;
   finished_ = false;
+  unreadable_ = 0;
   if (archive_->folders.empty()) return;
   stop_ = false;
   started_ = true;
@@ -38,6 +39,9 @@ void FolderCounter::Run(Report report) {
     report(index, false);
   }
   if (stop_) return;
+  const int64_t unreadable = archive_->CountMessagesOnLostBlockPages(stop_);
+  if (stop_) return;
+  unreadable_ = unreadable;
   finished_ = true;
   report(-1, true);
 }

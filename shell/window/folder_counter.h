@@ -1,5 +1,6 @@
 // Counts the messages of an open archive's folders, one folder after another, on a thread
-// of its own, and reports after each folder and once at the end.
+// of its own, and reports after each folder and once at the end; before the end it counts the
+// messages lost with pages of the block B-tree among the unreadable ones.
 #pragma once
 
 #include <atomic>
@@ -31,6 +32,9 @@ class FolderCounter {
   bool ResumeIfUnfinished(Report report);
   // True once the last count has reported its end.
   bool Finished() const { return finished_.load(); }
+  // The messages the folders count unreadable, as the last count that reported its end left
+  // them; 0 before.
+  int64_t UnreadableMessages() const { return unreadable_.load(); }
 
  private:
   void Run(Report report);
@@ -40,4 +44,5 @@ class FolderCounter {
   std::atomic<bool> stop_{false};
   std::atomic<bool> started_{false};
   std::atomic<bool> finished_{false};
+  std::atomic<int64_t> unreadable_{0};
 };

@@ -63,8 +63,11 @@ int64_t CountCheckedMessages(const std::vector<PstFolderInfo>& folders,
                              const std::vector<bool>& checked) {
   int64_t total = 0;
   for (std::size_t i = 0; i < folders.size() && i < checked.size(); ++i) {
-    const int32_t count = folders[i].messageCount.load();
-    if (checked[i] && count > 0) total += count;
+    if (!checked[i]) continue;
+    // A folder read whole exports the e-mail its rows hold; its count also takes in other items.
+    const int32_t count = folders[i].complete ? static_cast<int32_t>(folders[i].cacheIndices.size())
+                                              : folders[i].messageCount.load();
+    if (count > 0) total += count;
   }
   return total;
 }

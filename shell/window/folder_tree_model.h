@@ -28,6 +28,7 @@ std::wstring LeastFolderItemText(const PstFolderInfo& folder);
 // at the final report without one, the first folder below the root, else folder 0.
 std::optional<int32_t> AutoSelectTarget(const std::vector<PstFolderInfo>& folders, bool final);
 
-// The sum of the known, positive counts of the folders whose box is checked.
+// The messages an export of the folders whose box is checked takes: of a folder read whole
+// the e-mail rows it holds, of another its known, positive count.
 int64_t CountCheckedMessages(const std::vector<PstFolderInfo>& folders,
                              const std::vector<bool>& checked);

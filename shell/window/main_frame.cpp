@@ -71,6 +71,7 @@ CQuorvaleDlg::CQuorvaleDlg(MainFrameOptions options)
       *content_, std::vector<wxWindow*>{panel_->tree(), list_, list_->tileView()},
       std::vector<wxWindow*>{content_->FindWindow(ids::kSplitter)});
   panel_->SetExportEndedHook([this] { OpenHeldPath(); });
+  panel_->SetCountEndedHook([this](int64_t unreadable) { OnFolderCountEnded(unreadable); });
   CreatePicturePages();
   CreatePreview();
   BindCommands();

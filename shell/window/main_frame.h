@@ -170,6 +170,10 @@ class CQuorvaleDlg : public wxFrame {
   void OnArchiveOpened(wxThreadEvent& event);
   // The panel fills its tree; a damaged header is said on the status line.
   void OnArchiveLoaded();
+  // The status line's notice of the open mailbox: its damaged header and the messages that
+  // could not be read.
+  void SetMailboxNotice(int64_t unreadable);
+  void OnFolderCountEnded(int64_t unreadable);
   void OnDropFiles(const wxArrayString& files);
   void AddScannedFile(const std::filesystem::path& path);
   void FinishFolderScan();
@@ -241,5 +245,6 @@ class CQuorvaleDlg : public wxFrame {
   bool statusWidened_ = false;  // the status line took room from the destination field
   // What the status line says of the open mailbox when it says nothing else.
   wxString mailboxNotice_;
+  int64_t noticedUnreadable_ = 0;
   ConvertListThread convertList_;
 };

@@ -160,20 +160,31 @@ void CQuorvaleDlg::OnArchiveLoaded() {
   const int64_t unreadable = panel_->archive().UnreadableMessageCount();
   panel_->OnArchiveLoaded();
   RepaintPreview();
+  if (panel_->archive().headerDamaged) LogEvent("pst.open.damaged_header", "%s", kDamagedHeaderNotice);
+  SetMailboxNotice(unreadable);
+  ShowStatusLine(mailboxNotice_);
+}
+
+void CQuorvaleDlg::SetMailboxNotice(int64_t unreadable) {
   // A damaged header and lost messages are said on the status line; what could be read is
   // shown.
   std::wstring notice;
-  if (panel_->archive().headerDamaged) {
-    LogEvent("pst.open.damaged_header", "%s", kDamagedHeaderNotice);
-    notice = platform::Utf8ToWide(kDamagedHeaderNotice);
-  }
+  if (panel_->archive().headerDamaged) notice = platform::Utf8ToWide(kDamagedHeaderNotice);
   if (unreadable > 0) {
     LogEvent("pst.open.unreadable", "messages=%lld", static_cast<long long>(unreadable));
     if (!notice.empty()) notice += L" ";
-    notice += services::SafeFormat(Text(L"PST_UNREADABLE_MESSAGES"), {unreadable});
+    notice += services::SafeFormat(CountText(unreadable, L"PST_UNREADABLE_MESSAGE", L"PST_UNREADABLE_MESSAGES"),
+                                   {unreadable});
   }
   mailboxNotice_ = notice;
-  ShowStatusLine(mailboxNotice_);
+  noticedUnreadable_ = unreadable;
+}
+
+void CQuorvaleDlg::OnFolderCountEnded(int64_t unreadable) {
+  // The count's end may find more: messages lost with pages of the block B-tree.
+  if (unreadable <= noticedUnreadable_) return;
+  SetMailboxNotice(unreadable);
+  if (!panel_->IsExporting() && !progress_->IsShown()) ShowStatusLine(mailboxNotice_);
 }
 
 void CQuorvaleDlg::OpenHeldPath() {

@@ -187,6 +187,35 @@ TEST(LocaleManager, TextComesFromTheFileThenTheBuiltInTablesThenTheKey) {
   for (const Case& c : cases) EXPECT_EQ(manager.GetText(c.key), c.expected) << platform::WideToUtf8(c.key);
 }
 
+// A count of one takes the singular text, unless a language gives only the plural one.
+TEST(LocaleManager, ACountOfOneTakesTheSingularTextWhereTheLanguageHasOne) {
+  testsupport::ScratchFolder folder;
+  WriteLanguageFile(folder.path() / "de.lan",
+                    L"PST_UNREADABLE_MESSAGES=%d Nachrichten\nPST_UNREADABLE_MESSAGE=%d Nachricht\n");
+  WriteLanguageFile(folder.path() / "fr.lan", L"PST_UNREADABLE_MESSAGES=%d messages illisibles\n");
+  WriteLanguageFile(folder.path() / "it.lan", L"IDC_START=Avvia\n");
+  LocaleManager manager(folder.path());
+  struct Case {
+    std::wstring_view code;
+    std::int64_t count;
+    std::wstring_view expected;
+  };
+  const Case cases[] = {
+      {L"en", 1, L"%d message could not be read."},
+      {L"en", 0, L"%d messages could not be read."},
+      {L"en", 2, L"%d messages could not be read."},
+      {L"de", 1, L"%d Nachricht"},
+      {L"de", 21, L"%d Nachrichten"},
+      {L"fr", 1, L"%d messages illisibles"},        // no singular of its own: not English
+      {L"it", 1, L"%d message could not be read."},  // neither: both built in
+  };
+  for (const Case& c : cases) {
+    manager.SetLanguage(c.code);
+    EXPECT_EQ(manager.GetCountText(c.count, L"PST_UNREADABLE_MESSAGE", L"PST_UNREADABLE_MESSAGES"), c.expected)
+        << platform::WideToUtf8(c.code) << " " << c.count;
+  }
+}
+
 TEST(LocaleManager, ResultsAlternateBetweenTwoBuffers) {
   testsupport::ScratchFolder folder;
   LocaleManager manager(folder.path());

@@ -116,7 +116,7 @@ TEST_F(SettingsTest, ATextThatDoesNotFitItsRoomIsNotRead) {
     std::size_t roomCharacters;
   };
   const Case cases[] = {
-      {L"Locale", &AppSettings::locale, 49},
+      {L"Locale", &AppSettings::locale, AppSettings::kLocaleUnits - 1},
       {L"partnerCode", &AppSettings::partnerCode, 49},
       {L"partnerCompaignInfo", &AppSettings::partnerCompaignInfo, 639},
       {L"programShort", &AppSettings::programShort, 49},

@@ -119,6 +119,34 @@ TEST_F(ArchiveLockingTest, LongPriorityWorkLetsWaitingPriorityWorkInBetweenItsSt
   archive_.ReleaseFolderCursor();
 }
 
+// The export's walk through the library (the fake file is no node database): a preview asked
+// for while one message is handed over is let in before the next one.
+TEST_F(ArchiveLockingTest, TheLibraryExportWalkLetsAWaitingPreviewInBeforeItsNextMessage) {
+  std::atomic<bool> previewShown{false};
+  std::future<void> preview;
+  std::vector<bool> shownAtMessage;
+  std::string error;
+  const bool walked = archive_.ForEachFolderMessage(
+      1,
+      [&](const PstMessageInfo&) {
+        shownAtMessage.push_back(previewShown);
+        if (shownAtMessage.size() == 1) {
+          preview = std::async(std::launch::async, [&] {
+            PstArchive::PriorityLock lock(archive_);
+            previewShown = true;
+          });
+          // The preview waits for the archive, behind the walk's lock.
+          while (archive_.busyCount.load() < 2) std::this_thread::sleep_for(1ms);
+        }
+        return PwxMsgAction::Skip;
+      },
+      [](const PwxAttachment&) {}, error);
+  EXPECT_TRUE(walked) << error;
+  ASSERT_TRUE(preview.valid());
+  preview.get();
+  EXPECT_EQ(shownAtMessage, (std::vector<bool>{false, true, true}));
+}
+
 TEST_F(ArchiveLockingTest, WindowThreadCallsTakeTheMutexButIgnoreTheCounter) {
   ++archive_.busyCount;
   EXPECT_EQ(archive_.AppendMessagePage(1, {PstMessageInfo{}}, 1), 0);  // returns at once

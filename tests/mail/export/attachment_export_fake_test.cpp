@@ -558,6 +558,28 @@ TEST_F(AttachmentExportTest, CancelBeforeTheFirstFolderWritesAnEmptyReport) {
   EXPECT_EQ(LogLinesTagged("pwx_cancel"), std::vector<std::string>{"written=0"});
 }
 
+// Nothing written because every attachment was below the size rule: the text says so.
+TEST_F(AttachmentExportTest, NothingExtractedNamesTheAttachmentsSkippedAsSmall) {
+  mailbox_.folders[0].messages = {
+      MakeMail("m", 0, {MakeAttachment("a.txt", "tiny")}),
+      MakeMail("n", 0, {MakeAttachment("b.txt", "small"), MakeAttachment("logo.png", "inline")})};
+  ASSERT_TRUE(Open()) << error_;
+  const struct {
+    int includeUpTo;  // attachments of the first message only, or of both
+    const char* error;
+  } cases[] = {
+      {1, "No attachments extracted: 1 attachment was skipped as smaller than 20 KB (Skip small files)."},
+      {3, "No attachments extracted: 3 attachments were skipped as smaller than 20 KB (Skip small files)."},
+  };
+  int caseNumber = 0;
+  for (const auto& c : cases) {
+    const std::vector<int32_t> messages = c.includeUpTo == 1 ? std::vector<int32_t>{0} : std::vector<int32_t>{0, 1};
+    EXPECT_FALSE(Export(scratch() / ("small" + std::to_string(++caseNumber)), {{0, messages}}));
+    EXPECT_EQ(written_, 0);
+    EXPECT_STREQ(GetLastEngineError(), c.error);
+  }
+}
+
 TEST_F(AttachmentExportTest, FailuresAndTheirTexts) {
   mailbox_.folders[0].messages = {MakeMail("m", 0, {MakeAttachment("f", std::string(30000, 'f'))})};
   const int inbox = AddFolder(mailbox_, 0, "Inbox", 0x8042);

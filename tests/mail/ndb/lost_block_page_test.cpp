@@ -1,9 +1,10 @@
 // A lost page of the block index on real mailboxes: the e-mail whose blocks it listed are
-// counted as damaged in their folders, in the export's report and in the conversion (other
+// counted as damaged in their folders (also before their rows are read), in the export's report and in the conversion (other
 // items there as such), the others read as before, and no road turns to the library, whose open
 // refuses such a file.
 #include <gtest/gtest.h>
 
+#include <atomic>
 #include <cstdint>
 #include <filesystem>
 #include <map>
@@ -40,11 +41,16 @@ struct FolderRows {
   int32_t unreadable = 0;
 };
 
-std::map<uint32_t, FolderRows> ReadEveryFolder(const std::filesystem::path& path) {
+// With `countedBeforeRows`, the messages lost with pages of the block index are counted after the
+// open, before any row is read, as the window's count of its folders does.
+std::map<uint32_t, FolderRows> ReadEveryFolder(const std::filesystem::path& path,
+                                               int64_t* countedBeforeRows = nullptr) {
   std::map<uint32_t, FolderRows> folders;
   PstArchive archive;
   std::string error;
   EXPECT_TRUE(archive.Open(path, error, true)) << error;
+  const std::atomic<bool> noStop{false};
+  if (countedBeforeRows != nullptr) *countedBeforeRows = archive.CountMessagesOnLostBlockPages(noStop);
   for (int32_t folder = 0; folder < static_cast<int32_t>(archive.folders.size()); ++folder) {
     const PstFolderInfo& info = archive.folders[static_cast<size_t>(folder)];
     EXPECT_TRUE(archive.LoadAllFolderMessages(folder, error)) << WideToUtf8(info.path) << ": " << error;
@@ -131,6 +137,14 @@ TEST(LostBlockPage, CostsTheMessagesWhoseBlocksItListedAndCountsThem) {
     }
     EXPECT_GE(static_cast<size_t>(unreadable), lostMail);
     EXPECT_LE(static_cast<size_t>(unreadable), lost);
+    // Counted before the rows are read, the same messages, each once.
+    int64_t countedBeforeRows = -1;
+    const std::map<uint32_t, FolderRows> checkedFirst = ReadEveryFolder(path, &countedBeforeRows);
+    EXPECT_EQ(countedBeforeRows, unreadable);
+    for (const auto& [folder, read] : after) EXPECT_EQ(checkedFirst.at(folder).unreadable, read.unreadable) << folder;
+    int64_t countedInIntact = -1;
+    static_cast<void>(ReadEveryFolder(intactPath, &countedInIntact));
+    EXPECT_EQ(countedInIntact, 0);
 
     // The export gives each message it cannot read a "damaged" row.
     PstArchive archive;

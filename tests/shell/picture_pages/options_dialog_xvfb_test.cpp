@@ -1,8 +1,9 @@
 // The Options dialog from the main window's button: every control reaches the settings on
 // Enter, the language change re-labels the window and is saved, a resolution out of range
-// keeps the dialog open, Escape stores nothing, and the first opening is whole and centred
-// over the window.
+// keeps the dialog open, Escape stores nothing, and the first opening is whole, centred
+// over the window and on a small screen beside a language with a long name.
 #include <glib.h>
+#include <unistd.h>
 #include <cstdlib>
 #include <gtest/gtest.h>
 
@@ -13,8 +14,10 @@
 #include <wx/sizer.h>
 #include <wx/slider.h>
 #include <wx/textctrl.h>
+#include <wx/tooltip.h>
 
 #include "platform/registry.h"
+#include "platform/text.h"
 #include "services/app_settings.h"
 #include "services/locale_manager.h"
 #include "shell/picture_pages/options_dialog.h"
@@ -125,19 +128,43 @@ TEST_F(OptionsDialogTest, AResolutionOutOfRangeKeepsTheDialogOpenAndEscapeStores
   EXPECT_EQ(Label(window_ids::kOptions), L"Options");
 }
 
-// The first opening in a run: its own process, under a window manager.
+// The first opening in a run: its own process, under a window manager, with a language whose
+// name is far longer than the lists beside it beside the program.
 TEST_F(OptionsDialogTest, TheFirstOpeningShowsEveryControlWhole) {
+  const std::wstring longName = L"Deutsch (Schweiz, mit Fachbegriffen der Buchhaltung, 2026)";
+  const xvfbtest::LanguageFileBesideProgram longLanguage(L"de-ch-" + std::to_wstring(::getpid()),
+                                                         "APP_LANGUAGE=" + platform::WideToUtf8(longName) + "\n");
   const xvfbtest::ToolkitMessageCounter warnings(G_LOG_LEVEL_WARNING);
   std::vector<std::string> cut;
   wxSize tiff, tiffBest;
-  wxRect dialogRect;
+  wxRect dialogRect, okRect, cancelRect;
+  wxString shownName, tipOfShortName, tipOfLongName;
   ModalDriver driver([&](wxDialog& dialog) {
     xvfbtest::PumpFor(300ms);
     dialogRect = dialog.GetScreenRect();
+    okRect = dialog.FindWindow(Id::kOk)->GetScreenRect();
+    cancelRect = dialog.FindWindow(Id::kCancel)->GetScreenRect();
     cut = dialogtest::CutOffControls(dialog);
     const auto& tiffList = FindControl<wxChoice>(dialog, Id::kTiff);
     tiff = tiffList.GetSize();
     tiffBest = tiffList.GetBestSize();
+    // The long name is shown shortened, and whole in the list's tip once chosen.
+    auto& language = FindControl<wxChoice>(dialog, Id::kLanguage);
+    const auto tipOf = [&language] {
+      return language.GetToolTip() == nullptr ? wxString() : language.GetToolTip()->GetTip();
+    };
+    tipOfShortName = tipOf();
+    for (unsigned i = 0; i < language.GetCount(); ++i) {
+      if (language.GetString(i).StartsWith(L"Deutsch (")) {
+        shownName = language.GetString(i);
+        language.SetFocus();
+        language.SetSelection(static_cast<int>(i));
+        wxCommandEvent chosen(wxEVT_CHOICE, Id::kLanguage);
+        chosen.SetInt(static_cast<int>(i));
+        language.HandleWindowEvent(chosen);
+      }
+    }
+    tipOfLongName = tipOf();
     Key(WXK_ESCAPE);
   });
   ClickOptions(driver);
@@ -146,6 +173,17 @@ TEST_F(OptionsDialogTest, TheFirstOpeningShowsEveryControlWhole) {
   EXPECT_GE(tiff.GetWidth(), tiffBest.GetWidth());
   EXPECT_GE(tiff.GetHeight(), tiffBest.GetHeight());
   EXPECT_EQ(warnings.count(), 0);
+  // Wholly on the screen, OK and Cancel with it.
+  const wxRect screen = wxDisplay(0u).GetGeometry();
+  for (const wxRect& rect : {dialogRect, okRect, cancelRect}) {
+    EXPECT_TRUE(screen.Contains(rect)) << rect.x << "," << rect.y << " " << rect.width << "x" << rect.height
+                                       << " on " << screen.width << "x" << screen.height;
+  }
+  EXPECT_TRUE(shownName.EndsWith(L"...") || shownName.EndsWith(L"\u2026")) << shownName;
+  EXPECT_LT(shownName.length(), longName.size());
+  EXPECT_EQ(tipOfShortName, L"");
+  EXPECT_EQ(tipOfLongName, longName);
+  EXPECT_EQ(theSettings.Snapshot().locale, L"English");
   // Centred over the main window where the screen has room for it there.
   const wxRect frameRect = frame_->GetScreenRect();
   const wxPoint frameCentre = (frameRect.GetTopLeft() + frameRect.GetBottomRight()) / 2;

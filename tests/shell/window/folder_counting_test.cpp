@@ -140,6 +140,13 @@ TEST(FolderTreeModelTest, ItemTextAndAutoSelection) {
   EXPECT_EQ(AutoSelectTarget({}, true), std::nullopt);
   EXPECT_EQ(CountCheckedMessages(folders, {true, true, false}), 0);
   EXPECT_EQ(CountCheckedMessages(folders, {false, false, true}), 5);
+  // Read whole, a folder counts the e-mail it lists: none of two items of another class.
+  folders[1].messageCount = 2;
+  EXPECT_EQ(CountCheckedMessages(folders, {false, true, true}), 7);
+  folders[1].complete = true;
+  EXPECT_EQ(CountCheckedMessages(folders, {false, true, true}), 5);
+  folders[1].cacheIndices = {0};
+  EXPECT_EQ(CountCheckedMessages(folders, {false, true, true}), 6);
 }
 
 // The opener's report for a path, waited for.

@@ -2,7 +2,7 @@
 // search controls give way and the count moves before the date filter is hidden, at the start
 // and after a language change, also in a full German translation whose Open button is wider;
 // a date range that cannot be shown filters nothing; every button and column title takes the
-// width its text needs.
+// width its text needs, and the search field keeps room for a short word.
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -34,26 +34,6 @@ namespace fs = std::filesystem;
 namespace ids = window_ids;
 using namespace std::chrono_literals;
 using namespace xvfbtest;
-
-// A language file beside the program, in the form the language files have: a byte order mark,
-// then one key=text a line. Removed again at the end. Its code names this process, as programs
-// that run side by side share the program's folder.
-class LanguageFileBesideProgram {
- public:
-  LanguageFileBesideProgram(const std::wstring& code, const std::string& lines)
-      : file_(platform::ExecutableFolder() / (platform::WideToUtf8(code) + ".lan")) {
-    std::ofstream(file_, std::ios::binary) << "\xef\xbb\xbf" << lines;
-    LocaleManager::Instance().RescanLanguages();
-  }
-  ~LanguageFileBesideProgram() {
-    std::error_code ignored;
-    fs::remove(file_, ignored);
-    LocaleManager::Instance().RescanLanguages();
-  }
-
- private:
-  fs::path file_;
-};
 
 // The window's texts in German as a translator writes them plainly, in the language file
 // beside the test program.
@@ -208,6 +188,8 @@ TEST_F(LongLabelsTest, ButtonsAndColumnTitlesTakeTheWidthOfTheirTexts) {
     frame_->Raise();
     PumpFor(300ms);
     EXPECT_TRUE(CutLabels(*frame_).empty()) << ::testing::PrintToString(CutLabels(*frame_));
+    // The search field keeps room for a short word; the search label gives way first.
+    EXPECT_GE(frame_->content().FindWindow(ids::kSearchEdit)->GetSize().GetWidth(), 70);
   }
 }
 

@@ -221,15 +221,18 @@ TEST(ExportPanelLayoutTest, SearchControlsGiveWayBeforeTheDatesAndTheCountMakesR
   EXPECT_GE(moved.filter.kind.width, 110);
   EXPECT_EQ(moved.filter.fromPicker.width, 125);
   EXPECT_LE(moved.filter.end, moved.area.right);
-  // A longer date preset: the search field gives way to a few characters, the date group
-  // closes up and the search label gives its place before the dates are hidden.
+  // A longer date preset: the date group closes up and the search label gives its place before
+  // the search field goes below its least width, and it goes down to a short word before the
+  // dates are hidden.
   struct Case {
     int presetLeast;
     bool dateShown;
     bool labelShown;
+    int editLeast;
   };
-  for (const Case c : {Case{180, true, true}, Case{203, true, true}, Case{204, true, false},
-                       Case{275, true, false}, Case{276, false, true}}) {
+  for (const Case c : {Case{150, true, true, 90}, Case{173, true, true, 90}, Case{174, true, false, 90},
+                       Case{245, true, false, 90}, Case{246, true, false, 70}, Case{265, true, false, 70},
+                       Case{266, false, true, 90}}) {
     PanelLayoutInput longer = input;
     longer.presetLeast = c.presetLeast;
     const PanelLayout layout = LayoutExportPanel(longer);
@@ -238,13 +241,9 @@ TEST(ExportPanelLayoutTest, SearchControlsGiveWayBeforeTheDatesAndTheCountMakesR
     if (!c.labelShown) {
       EXPECT_EQ(layout.filter.kind.x, layout.filter.label.x) << c.presetLeast;
     }
-    EXPECT_GE(layout.filter.edit.width, 60) << c.presetLeast;
+    EXPECT_GE(layout.filter.edit.width, c.editLeast) << c.presetLeast;
     EXPECT_GE(layout.filter.kind.width, 110) << c.presetLeast;
     if (c.dateShown) {
-      // Without the label the field keeps more than the last resort's few characters.
-      if (c.labelShown) {
-        EXPECT_LT(layout.filter.edit.width, 90) << c.presetLeast;
-      }
       EXPECT_EQ(layout.filter.preset.width, c.presetLeast);
       EXPECT_LE(layout.filter.end, layout.area.right) << c.presetLeast;
     }

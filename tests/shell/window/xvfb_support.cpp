@@ -6,6 +6,7 @@
 
 #include <algorithm>
 #include <cstdio>
+#include <fstream>
 #include <map>
 #include <string_view>
 #include <thread>
@@ -22,6 +23,9 @@
 #include <wx/uiaction.h>
 
 #include "platform/process_runner.h"
+#include "platform/text.h"
+#include "platform/user_folders.h"
+#include "services/locale_manager.h"
 #include "platform/tool_lookup.h"
 #include "shell/window/export_panel.h"
 #include "shell/window/preview_module.h"
@@ -285,6 +289,18 @@ std::vector<wxString> ColumnTexts(CThumbsListCtrl& list, int column) {
     texts.push_back(list.GetItemText(row, column));
   }
   return texts;
+}
+
+LanguageFileBesideProgram::LanguageFileBesideProgram(const std::wstring& code, const std::string& lines)
+    : file_(platform::ExecutableFolder() / (platform::WideToUtf8(code) + ".lan")) {
+  std::ofstream(file_, std::ios::binary) << "\xef\xbb\xbf" << lines;
+  LocaleManager::Instance().RescanLanguages();
+}
+
+LanguageFileBesideProgram::~LanguageFileBesideProgram() {
+  std::error_code ignored;
+  std::filesystem::remove(file_, ignored);
+  LocaleManager::Instance().RescanLanguages();
 }
 
 GeneratedMailbox::GeneratedMailbox(const std::string& name, const pstwriter::GeneratorRecipe& recipe)

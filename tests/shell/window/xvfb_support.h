@@ -113,6 +113,20 @@ wxTreeItemId FindFolderItem(wxTreeCtrl& tree, const wxString& prefix);
 wxTreeItemId FindFolderWithCount(wxTreeCtrl& tree, int32_t messages);
 std::vector<wxString> ColumnTexts(CThumbsListCtrl& list, int column);
 
+// A language file beside the program, in the form the language files have: a byte order mark,
+// then one key=text a line. Removed again at the end. Its code should name the process, as
+// programs that run side by side share the program's folder.
+class LanguageFileBesideProgram {
+ public:
+  LanguageFileBesideProgram(const std::wstring& code, const std::string& lines);
+  ~LanguageFileBesideProgram();
+  LanguageFileBesideProgram(const LanguageFileBesideProgram&) = delete;
+  LanguageFileBesideProgram& operator=(const LanguageFileBesideProgram&) = delete;
+
+ private:
+  std::filesystem::path file_;
+};
+
 // A mailbox the PST writer generates from a recipe into a scratch folder of its own, removed
 // with it.
 class GeneratedMailbox {
