@@ -6,6 +6,7 @@
 #include <new>
 #include <optional>
 #include <string>
+#include <thread>
 #include <utility>
 
 #include "mail/archive/ndb_message_road.h"
@@ -83,7 +84,7 @@ void PstArchive::CountDamaged(PstFolderInfo& folder, int32_t start, int32_t reac
 }
 
 int64_t PstArchive::CountMessagesOnLostBlockPages(const std::atomic<bool>& stop) {
-  // Between steps of this many messages the check lets busy work in.
+  // Between steps of this many messages the check leaves the archive to any other work.
   constexpr int32_t kStepMessages = 256;
   std::unique_lock<std::mutex> lock = LockAfterBusyWork();
   for (size_t index = 0; index < folders.size() && isOpen && nodeDatabase && !stop; ++index) {
@@ -98,11 +99,11 @@ int64_t PstArchive::CountMessagesOnLostBlockPages(const std::atomic<bool>& stop)
     const auto count = static_cast<int32_t>(std::min<size_t>(nodes.size(), INT32_MAX));
     int32_t found = 0;
     while (folders[index].blocksCheckedTo < count && !stop) {
-      if (busyCount.load() > 0) {
-        lock.unlock();
-        lock = LockAfterBusyWork();
-        if (!isOpen) return UnreadableMessageCount();
-      }
+      // Paging waits for the mutex without raising the busy counter: it is let in here too.
+      lock.unlock();
+      std::this_thread::yield();
+      lock = LockAfterBusyWork();
+      if (!isOpen) return UnreadableMessageCount();
       PstFolderInfo& folder = folders[index];
       const int32_t end = std::min(count, folder.blocksCheckedTo + kStepMessages);
       for (int32_t position = folder.blocksCheckedTo; position < end; ++position) {
