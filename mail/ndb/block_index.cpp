@@ -202,10 +202,42 @@ std::optional<BlockEntry> BlockIndex::Find(uint64_t bid) {
   return step.found;
 }
 
+uint64_t BlockIndex::LeafPagesNamed() const {
+  struct Pending {
+    PageRef ref;
+    int level;
+  };
+  std::vector<Pending> pending{{root_, -1}};
+  TreePage raw;
+  uint64_t leaves = 0;
+  uint64_t pagesLeft = pageBudget_;
+  while (!pending.empty()) {
+    const Pending next = pending.back();
+    pending.pop_back();
+    if (pagesLeft-- == 0) throw FormatError("B-tree pages repeat");
+    ReadTreePage(source_, layout_, next.ref, kPageTypeBlockTree, next.level, raw);
+    if (raw.level <= 1) {
+      leaves += raw.level == 0 ? 1 : raw.count;
+      continue;
+    }
+    for (unsigned i = 0; i < raw.count; ++i) {
+      const uint8_t* entry = raw.Entry(i);
+      pending.push_back({{LoadLe(entry + layout_.width, layout_.width), LoadLe(entry + 2 * layout_.width, layout_.width)},
+                         raw.level - 1});
+    }
+  }
+  return leaves;
+}
+
 const std::vector<BlockEntry>& BlockIndex::All() {
   std::lock_guard<std::mutex> lock(allMutex_);
   if (all_) return *all_;
   auto entries = std::make_unique<std::vector<BlockEntry>>();
+  // Room for full leaves, taken once: the memory of a list grown step by step is written
+  // twice over, and a fresh page of memory costs more than reading the pages above the leaves
+  // twice.
+  const uint64_t entriesPerLeaf = layout_.pageMetaAt / layout_.blockEntrySize;
+  entries->reserve(static_cast<size_t>(std::min(LeafPagesNamed(), pageBudget_) * entriesPerLeaf));
   struct Pending {
     PageRef ref;
     int level;

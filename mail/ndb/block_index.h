@@ -95,6 +95,9 @@ class BlockIndex {
   // Reads the page at `ref` below the root, whose parent gives it the ids [low, high), into
   // `raw`; raises LostBlockPage when it is lost.
   void ReadPageBelowRoot(const PageRef& ref, int expectedLevel, uint64_t low, uint64_t high, TreePage& raw) const;
+  // How many leaf pages the pages above the leaves name, read without the leaves; raises
+  // FormatError as the walk of All does on those pages.
+  uint64_t LeafPagesNamed() const;
   Shard& ShardOf(uint64_t offset);
   LastLeaf& LastLeafOfThisThread();
 
