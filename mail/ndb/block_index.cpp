@@ -8,6 +8,7 @@
 #include <thread>
 
 #include "mail/ndb/tree_page.h"
+#include "platform/large_pages.h"
 
 namespace ndb {
 
@@ -233,16 +234,16 @@ void BlockIndex::WalkDownTo(int lowestLevel, const std::function<void(const Tree
 const std::vector<BlockEntry>& BlockIndex::All() {
   std::lock_guard<std::mutex> lock(allMutex_);
   if (all_) return *all_;
-  // Room for full leaves, taken once: the memory of a list grown step by step is written
-  // twice over, and a fresh page of memory costs more than reading the pages above the leaves
-  // twice.
+  // Room for full leaves, taken once and on large pages: the memory of a list grown step by
+  // step is written twice over, and a fresh page of memory costs more than reading the pages
+  // above the leaves twice.
   uint64_t leaves = 0;
   WalkDownTo(1, [&](const TreePage& page) {
     if (page.level <= 1) leaves += page.level == 0 ? 1 : page.count;
   });
   const uint64_t entriesPerLeaf = layout_.pageMetaAt / layout_.blockEntrySize;
   auto entries = std::make_unique<std::vector<BlockEntry>>();
-  entries->reserve(static_cast<size_t>(std::min(leaves, pageBudget_) * entriesPerLeaf));
+  platform::ReserveOnLargePages(*entries, static_cast<size_t>(std::min(leaves, pageBudget_) * entriesPerLeaf));
   WalkDownTo(0, [&](const TreePage& page) {
     if (page.level != 0) return;
     for (unsigned i = 0; i < page.count; ++i) entries->push_back(DecodeEntry(page.Entry(i)));
