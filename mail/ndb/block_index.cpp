@@ -8,6 +8,7 @@
 #include <thread>
 
 #include "mail/ndb/tree_page.h"
+#include "platform/large_pages.h"
 
 namespace ndb {
 
@@ -202,10 +203,7 @@ std::optional<BlockEntry> BlockIndex::Find(uint64_t bid) {
   return step.found;
 }
 
-const std::vector<BlockEntry>& BlockIndex::All() {
-  std::lock_guard<std::mutex> lock(allMutex_);
-  if (all_) return *all_;
-  auto entries = std::make_unique<std::vector<BlockEntry>>();
+void BlockIndex::WalkDownTo(int lowestLevel, const std::function<void(const TreePage&)>& visit) const {
   struct Pending {
     PageRef ref;
     int level;
@@ -214,24 +212,43 @@ const std::vector<BlockEntry>& BlockIndex::All() {
   };
   std::vector<Pending> pending{{root_, -1, 0, UINT64_MAX}};
   TreePage raw;
-  Page page;
   uint64_t pagesLeft = pageBudget_;
+  const unsigned width = layout_.width;
   while (!pending.empty()) {
     const Pending next = pending.back();
     pending.pop_back();
     if (pagesLeft-- == 0) throw FormatError("B-tree pages repeat");
     ReadTreePage(source_, layout_, next.ref, kPageTypeBlockTree, next.level, raw, IdsBelow(next.low, next.high));
-    Decode(raw, page);
-    if (page.level == 0) {
-      entries->insert(entries->end(), page.entries.begin(), page.entries.end());
-      continue;
-    }
+    visit(raw);
+    if (raw.level <= lowestLevel) continue;
     // A child holds the ids from its key up to the next child's, as a look-up descends.
-    for (size_t i = page.children.size(); i-- > 0;) {
-      const uint64_t high = i + 1 < page.keys.size() ? page.keys[i + 1] : next.high;
-      pending.push_back({page.children[i], page.level - 1, page.keys[i], high});
+    for (unsigned i = raw.count; i-- > 0;) {
+      const uint8_t* entry = raw.Entry(i);
+      const uint64_t high = i + 1 < raw.count ? LoadLe(raw.Entry(i + 1), width) : next.high;
+      pending.push_back({{LoadLe(entry + width, width), LoadLe(entry + 2 * width, width)}, raw.level - 1,
+                         LoadLe(entry, width), high});
     }
   }
+}
+
+const std::vector<BlockEntry>& BlockIndex::All() {
+  std::lock_guard<std::mutex> lock(allMutex_);
+  if (all_) return *all_;
+  // Room for full leaves, taken once and on large pages: the memory of a list grown step by
+  // step is written twice over, and a fresh page of memory costs more than reading the pages
+  // above the leaves twice.
+  uint64_t leaves = 0;
+  WalkDownTo(1, [&](const TreePage& page) {
+    if (page.level <= 1) leaves += page.level == 0 ? 1 : page.count;
+  });
+  const uint64_t entriesPerLeaf = layout_.pageMetaAt / layout_.blockEntrySize;
+  auto entries = std::make_unique<std::vector<BlockEntry>>();
+  platform::ReserveOnLargePages(*entries, static_cast<size_t>(std::min(leaves, pageBudget_) * entriesPerLeaf));
+  WalkDownTo(0, [&](const TreePage& page) {
+    if (page.level != 0) return;
+    for (unsigned i = 0; i < page.count; ++i) entries->push_back(DecodeEntry(page.Entry(i)));
+  });
+  // One stable sort orders each leaf's entries as a look-up's decoded page does.
   auto byBid = [](const BlockEntry& a, const BlockEntry& b) { return a.bid < b.bid; };
   StableSortUnlessSorted(*entries, byBid);
   all_ = std::move(entries);

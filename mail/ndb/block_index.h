@@ -9,6 +9,7 @@
 #include <array>
 #include <atomic>
 #include <cstddef>
+#include <functional>
 #include <memory>
 #include <mutex>
 #include <optional>
@@ -95,6 +96,11 @@ class BlockIndex {
   // Reads the page at `ref` below the root, whose parent gives it the ids [low, high), into
   // `raw`; raises LostBlockPage when it is lost.
   void ReadPageBelowRoot(const PageRef& ref, int expectedLevel, uint64_t low, uint64_t high, TreePage& raw) const;
+  // Reads and checks the pages from the root down to `lowestLevel` (a leaf's parent gives it
+  // the bounds of its keys), each page's children in the order of their keys, and hands each to
+  // `visit`; raises FormatError on a page that fails and when the walk would read more pages
+  // than the file holds.
+  void WalkDownTo(int lowestLevel, const std::function<void(const TreePage&)>& visit) const;
   Shard& ShardOf(uint64_t offset);
   LastLeaf& LastLeafOfThisThread();
 
