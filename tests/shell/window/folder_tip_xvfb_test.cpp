@@ -197,10 +197,11 @@ ShownBox ShowBoxAndLook(wxWindow& parent) {
   wxTimer poll;
   poll.Bind(wxEVT_TIMER, [&](wxTimerEvent&) {
     void* widget = box.GetHandle();
-    if (widget == nullptr || mapped(widget) == 0) return;
-    seen.tipShown = ShownToolkitTip().has_value();
-    if ((active(widget) == 0 || seen.tipShown) && ++polls < 400) return;
+    if (widget == nullptr) return;
+    const bool settling = mapped(widget) == 0 || active(widget) == 0 || ShownToolkitTip().has_value();
+    if (settling && ++polls < 400) return;
     poll.Stop();
+    seen.tipShown = ShownToolkitTip().has_value();
     seen.focusOnButton = isA(focus(widget), "GtkButton");
     seen.textSelected = false;
     GList* labels = children(area(widget));
