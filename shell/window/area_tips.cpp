@@ -5,6 +5,7 @@
 #include <wx/window.h>
 
 #include "shell/window/loaded_symbol.h"
+#include "shell/window/modal_box_opening.h"
 
 namespace {
 
@@ -41,7 +42,8 @@ wxPoint ClientOffset(const wxWindow& window) {
   return window.ClientToScreen(wxPoint(0, 0)) - window.GetScreenPosition();
 }
 
-gboolean OnQueryTooltip(void* /*widget*/, gint x, gint y, gboolean keyboardMode, void* tooltip, gpointer data) {
+gboolean OnQueryTooltip(void* widget, gint x, gint y, gboolean keyboardMode, void* tooltip, gpointer data) {
+  if (ShadowedByModalWindow(widget)) return FALSE;
   const TipSource& source = *static_cast<const TipSource*>(data);
   const wxPoint offset = ClientOffset(*source.window);
   const std::optional<AreaTip> tip =

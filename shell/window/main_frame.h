@@ -27,6 +27,7 @@
 #include "shell/window/help_menu_commands.h"
 #include "shell/window/preview_host.h"
 #include "shell/window/message_preview_requests.h"
+#include "shell/window/modal_box_opening.h"
 #include "shell/window/modal_dialog_closer.h"
 #include "shell/window/window_keys.h"
 
@@ -239,6 +240,7 @@ class CQuorvaleDlg : public wxFrame {
   PathPipeServer pipeServer_;
   std::optional<std::filesystem::path> heldPath_;
   std::pair<int, int> exportProgress_{0, 0};  // the running export's last done and total
+  ModalBoxOpening modalBoxOpening_;
   std::optional<ModalDialogCloser> modalDialogs_;  // while termination signals are watched
   platform::TerminationSignalWatcher signalWatcher_;
   bool shuttingDown_ = false;

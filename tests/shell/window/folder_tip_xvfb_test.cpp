@@ -1,17 +1,23 @@
 // The tips of the folder tree's cut rows on a 1024 x 600 screen (at scale 1 and 2), the tree
 // scrolled: the tip of the row under the pointer opens beside the pointer with the row's whole
 // text, also after the pointer moved on over other cut rows while a tip was shown; the
-// keyboard's tip is the focused row's.
+// keyboard's tip is the focused row's; a modal box opening over a shown tip takes its place,
+// with the focus on its button and its text unselected.
 #include <gtest/gtest.h>
 
 #include <algorithm>
 #include <string>
 #include <vector>
 
+#include <glib-object.h>
+
 #include <wx/display.h>
+#include <wx/msgdlg.h>
+#include <wx/timer.h>
 #include <wx/uiaction.h>
 
 #include "shell/window/export_panel.h"
+#include "shell/window/loaded_symbol.h"
 #include "tests/shell/window/xvfb_support.h"
 #include "tools/pst_writer/mailbox_generator.h"
 
@@ -163,6 +169,65 @@ TEST_F(FolderTipTest, OfTheKeyboardIsTheFocusedRows) {
   EXPECT_TRUE(TipSays(WholeFolderRowText(tree(), next))) << "the tip does not follow the focus";
   PressKey(WXK_F1, wxMOD_CONTROL);
   EXPECT_TRUE(PumpUntil([] { return !ShownToolkitTip(); }, 20s)) << "Ctrl+F1 does not hide the tip";
+}
+
+// What a shown message box holds once it has the input.
+struct ShownBox {
+  bool tipShown = true;
+  bool focusOnButton = false;
+  bool textSelected = true;
+};
+
+// The box shown over the window until it is active and no tip is left (or the time is up),
+// then what it holds, the box answered.
+ShownBox ShowBoxAndLook(wxWindow& parent) {
+  static const auto mapped = LoadedSymbol<int (*)(void*)>("gtk_widget_get_mapped");
+  static const auto active = LoadedSymbol<int (*)(void*)>("gtk_window_is_active");
+  static const auto focus = LoadedSymbol<void* (*)(void*)>("gtk_window_get_focus");
+  static const auto area = LoadedSymbol<void* (*)(void*)>("gtk_message_dialog_get_message_area");
+  static const auto children = LoadedSymbol<GList* (*)(void*)>("gtk_container_get_children");
+  static const auto bounds = LoadedSymbol<int (*)(void*, int*, int*)>("gtk_label_get_selection_bounds");
+  const auto isA = [](void* object, const char* type) {
+    return object != nullptr && g_type_is_a(G_OBJECT_TYPE(object), g_type_from_name(type));
+  };
+  wxMessageDialog box(&parent, "The mailbox could not be opened.\nIt is not a mailbox file.", "Tamblet",
+                      wxOK | wxICON_ERROR);
+  ShownBox seen;
+  int polls = 0;
+  wxTimer poll;
+  poll.Bind(wxEVT_TIMER, [&](wxTimerEvent&) {
+    void* widget = box.GetHandle();
+    if (widget == nullptr) return;
+    const bool settling = mapped(widget) == 0 || active(widget) == 0 || ShownToolkitTip().has_value();
+    if (settling && ++polls < 400) return;
+    poll.Stop();
+    seen.tipShown = ShownToolkitTip().has_value();
+    seen.focusOnButton = isA(focus(widget), "GtkButton");
+    seen.textSelected = false;
+    GList* labels = children(area(widget));
+    for (GList* at = labels; at != nullptr; at = at->next) {
+      int start = 0, end = 0;
+      if (isA(at->data, "GtkLabel") && bounds(at->data, &start, &end) != 0) seen.textSelected = true;
+    }
+    g_list_free(labels);
+    g_signal_emit_by_name(widget, "response", -5);  // GTK_RESPONSE_OK
+  });
+  poll.Start(50);
+  box.ShowModal();
+  return seen;
+}
+
+TEST_F(FolderTipTest, GoesUnderAModalBoxThatOpensWithItsButtonFocused) {
+  std::vector<wxTreeItemId> rows;
+  OpenWithTreeScrolled(rows);
+  if (HasFatalFailure()) return;
+  wxUIActionSimulator().MouseMove(OnRow(rows.back()));
+  ASSERT_TRUE(TipSays(WholeFolderRowText(tree(), rows.back())));
+  // A box of something that ended on its own, the pointer still on the row.
+  const ShownBox box = ShowBoxAndLook(*frame_);
+  EXPECT_FALSE(box.tipShown) << "the folder's tip stays up over the box";
+  EXPECT_TRUE(box.focusOnButton) << "the box's button does not have the focus";
+  EXPECT_FALSE(box.textSelected) << "the box opens with its text selected";
 }
 
 }  // namespace
