@@ -10,6 +10,7 @@
 #include "mail/ndb/format_layout.h"
 #include "mail/ndb/property_context.h"
 #include "mail/ndb/property_types.h"
+#include "platform/large_pages.h"
 
 namespace ndb {
 namespace {
@@ -20,18 +21,29 @@ bool IsInternal(uint64_t bid) { return (bid & kInternalBlockBit) != 0; }
 
 uint64_t BlockKey(uint64_t bid) { return bid & ~uint64_t{1}; }
 
+// Room for `count` elements, on large pages where the system allows: these lists are long and
+// filled once.
+template <typename T>
+std::vector<T> Reserved(size_t count) {
+  std::vector<T> elements;
+  platform::ReserveOnLargePages(elements, count);
+  return elements;
+}
+
 // Orders `positions` by the offsets in the file of the blocks there, and returns those blocks.
 std::vector<BlockEntry> InFileOrder(const std::vector<BlockEntry>& blocks, std::vector<uint32_t>& positions) {
+  auto entries = Reserved<BlockEntry>(positions.size());
+  for (const uint32_t at : positions) entries.push_back(blocks[at]);
+  const auto byOffset = [](const BlockEntry& a, const BlockEntry& b) { return a.offset < b.offset; };
+  // Blocks are mostly written in the order of their ids; such a list needs no sort.
+  if (std::is_sorted(entries.begin(), entries.end(), byOffset)) return entries;
   // Sorted with their offsets beside them, which costs less than looking each up in `blocks`.
-  std::vector<std::pair<uint64_t, uint32_t>> keyed;
-  keyed.reserve(positions.size());
+  auto keyed = Reserved<std::pair<uint64_t, uint32_t>>(positions.size());
   for (const uint32_t at : positions) keyed.emplace_back(blocks[at].offset, at);
   std::sort(keyed.begin(), keyed.end());
-  std::vector<BlockEntry> entries;
-  entries.reserve(positions.size());
   for (size_t i = 0; i < keyed.size(); ++i) {
     positions[i] = keyed[i].second;
-    entries.push_back(blocks[positions[i]]);
+    entries[i] = blocks[positions[i]];
   }
   return entries;
 }
@@ -45,9 +57,13 @@ class BlockGraph {
 
   // `file.Blocks()` must number fewer than kNone.
   explicit BlockGraph(const NdbFile& file)
-      : blocks_(file.Blocks()), width_(LayoutOf(file.Header().format).width), types_(blocks_.size(), 0),
-        namesOf_(blocks_.size(), {0, 0}), firstNamed_(blocks_.size(), kNone) {
-    std::vector<uint32_t> internal;
+      : blocks_(file.Blocks()), width_(LayoutOf(file.Header().format).width),
+        types_(Reserved<uint8_t>(blocks_.size())), namesOf_(Reserved<std::pair<uint32_t, uint32_t>>(blocks_.size())),
+        names_(Reserved<uint32_t>(blocks_.size())), firstNamed_(Reserved<uint32_t>(blocks_.size())) {
+    types_.resize(blocks_.size(), 0);
+    namesOf_.resize(blocks_.size(), {0, 0});
+    firstNamed_.resize(blocks_.size(), kNone);
+    auto internal = Reserved<uint32_t>(blocks_.size());
     for (uint32_t at = 0; at < blocks_.size(); ++at) {
       if (IsInternal(blocks_[at].bid)) internal.push_back(at);
     }
@@ -145,13 +161,13 @@ void CountWhenMessage(const PropertyContext& properties, UnreferencedMessages& f
 void CountMessages(const NdbFile& file, const BlockGraph& graph, const std::vector<uint32_t>& values,
                    UnreferencedMessages& found) {
   // Each value by its first block; a damaged file's values may share one.
-  std::vector<std::pair<uint32_t, uint32_t>> byFirst;
+  auto byFirst = Reserved<std::pair<uint32_t, uint32_t>>(values.size());
   for (const uint32_t value : values) {
     const uint32_t first = graph.FirstBlock(value);
     if (first != BlockGraph::kNone) byFirst.emplace_back(first, value);
   }
   std::sort(byFirst.begin(), byFirst.end());
-  std::vector<uint32_t> firsts;
+  auto firsts = Reserved<uint32_t>(byFirst.size());
   for (const auto& [first, value] : byFirst) {
     if (firsts.empty() || firsts.back() != first) firsts.push_back(first);
   }
@@ -193,7 +209,8 @@ UnreferencedMessages FindUnreferencedMessages(const NdbFile& file) {
   } catch (const FormatError&) {
     return found;
   }
-  std::vector<uint8_t> marks(graph->Size(), 0);
+  auto marks = Reserved<uint8_t>(graph->Size());
+  marks.resize(graph->Size(), 0);
   for (const NodeEntry& node : file.Nodes()) {
     for (const uint64_t bid : {node.dataBid, node.subnodeBid}) {
       const uint32_t at = bid == 0 ? BlockGraph::kNone : graph->Find(bid);
@@ -207,7 +224,7 @@ UnreferencedMessages FindUnreferencedMessages(const NdbFile& file) {
     if (marks[at] != kReferenced && graph->Type(at) != 0) MarkBelow(*graph, at, kPartOfAValue, marks);
   }
   // The values that begin at an unreferenced block.
-  std::vector<uint32_t> values;
+  auto values = Reserved<uint32_t>(graph->Size());
   for (uint32_t at = 0; at < graph->Size(); ++at) {
     const bool internal = IsInternal(graph->Blocks()[at].bid);
     if (marks[at] == 0 && (!internal || graph->Type(at) == kBlockTypeData)) values.push_back(at);
