@@ -26,6 +26,17 @@ std::optional<std::vector<uint8_t>> ReadFirstBytes(const fs::path& filePath, std
   return bytes;
 }
 
+// The file's header as ndb::ParseFileHeader reads it; nullopt when the file cannot be read.
+std::optional<ndb::FileHeader> ReadFileHeader(const fs::path& filePath, bool* rootOutside) {
+  if (rootOutside) *rootOutside = false;
+  const std::optional<std::vector<uint8_t>> bytes = ReadFirstBytes(filePath, ndb::kHeaderBytes);
+  if (!bytes) return std::nullopt;
+  std::error_code sizeError;
+  const uintmax_t size = fs::file_size(filePath, sizeError);
+  std::string refusal;
+  return ndb::ParseFileHeader(*bytes, sizeError ? bytes->size() : size, refusal, rootOutside);
+}
+
 }  // namespace
 
 std::optional<std::string> MailboxFileRefusal(const fs::path& filePath) {
@@ -46,14 +57,14 @@ std::optional<std::string> MailboxFileRefusal(const fs::path& filePath) {
 }
 
 bool FileHeaderFailsChecksum(const fs::path& filePath) {
-  const std::optional<std::vector<uint8_t>> bytes = ReadFirstBytes(filePath, ndb::kHeaderBytes);
-  if (!bytes) return false;
-  std::error_code sizeError;
-  const uintmax_t size = fs::file_size(filePath, sizeError);
-  std::string refusal;
-  const std::optional<ndb::FileHeader> header =
-      ndb::ParseFileHeader(*bytes, sizeError ? bytes->size() : size, refusal);
+  const std::optional<ndb::FileHeader> header = ReadFileHeader(filePath, nullptr);
   return header && header->checksumMismatch;
+}
+
+bool BTreeRootOutsideFile(const fs::path& filePath) {
+  bool rootOutside = false;
+  ReadFileHeader(filePath, &rootOutside);
+  return rootOutside;
 }
 
 std::optional<std::string> CutShortFileCause(const fs::path& filePath) {

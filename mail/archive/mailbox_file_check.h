@@ -24,6 +24,10 @@ std::optional<std::string> MailboxFileRefusal(const std::filesystem::path& fileP
 // Whether the file's header fails its checksum (false when it is no mailbox header at all).
 bool FileHeaderFailsChecksum(const std::filesystem::path& filePath);
 
+// Whether the file's header places a root of its B-trees outside the file, as in a file cut
+// short (false when it is no mailbox header at all).
+bool BTreeRootOutsideFile(const std::filesystem::path& filePath);
+
 // Why the mailbox file is shorter than its header says ("it is cut short (...)",
 // ndb::CutShortCause); nullopt when it is not, or cannot be read.
 std::optional<std::string> CutShortFileCause(const std::filesystem::path& filePath);

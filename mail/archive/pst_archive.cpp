@@ -93,6 +93,13 @@ bool PstArchive::OpenLoadedFile(const fs::path& filePath, std::string& errorText
     return false;
   }
 
+  // The library's walk of such a file finds nothing, as the node database's open says.
+  if (BTreeRootOutsideFile(filePath)) {
+    Close();
+    errorText = kRootOutsideFileText;
+    return false;
+  }
+
   PstOpenTimings timings;
   if (!OpenLibraryFile(filePath, errorText, timings)) {
     if (FileHeaderFailsChecksum(filePath)) errorText = kDamagedFileHeaderText;

@@ -51,6 +51,7 @@ inline constexpr const char* kLibraryFaultedText =
 
 // The error of an open of a file whose header fails its checksum and holds nothing readable.
 inline constexpr const char* kDamagedFileHeaderText = "Cannot open the file: damaged file header.";
+inline constexpr const char* kRootOutsideFileText = "Cannot open the file: a B-tree root lies outside the file.";
 // What the status line says after opening a file whose header fails its checksum.
 inline constexpr const char* kDamagedHeaderNotice =
     "The file header is damaged: the folders and messages that could be read are shown.";
@@ -339,8 +340,9 @@ class PstArchive {
                           const ProcessedMessageStep& onProcessed, std::string& errorText,
                           ListedNonMail listedNonMail);
   // One message of a walk through the library; a non-zero expected identifier passes over
-  // an item of another identifier.
-  enum class WalkStep { kNext, kStop };
+  // an item of another identifier. kUnread: no message of that identifier could be opened
+  // there, or its type could not be read.
+  enum class WalkStep { kNext, kUnread, kStop };
   WalkStep WalkLibraryMessage(GuardedPffCalls& calls, LibpffItem* folderItem, int32_t folderIndex,
                               WalkPosition position, uint32_t expectedIdentifier,
                               const PstMessageCallback& onMessage,
@@ -375,7 +377,8 @@ class PstArchive {
                          int32_t position, brantic::PstMessageInfo& row, uint32_t identifier = 0);
   // A page of rows over the node database, with the mutex held: a damaged message is passed
   // over and counted in the folder's unreadableMessages; another message it cannot read is
-  // read through the library by its position and identifier.
+  // read through the library by its position and identifier, and counted when the library
+  // cannot read it either.
   bool LoadNodeDatabasePage(GuardedPffCalls& calls, int32_t folderIndex, int32_t start,
                             int32_t maximum, int32_t& next,
                             std::vector<brantic::PstMessageInfo>& page, std::string& errorText);

@@ -212,14 +212,12 @@ PstArchive::WalkStep PstArchive::WalkLibraryMessage(GuardedPffCalls& calls, Libp
                                                     const ProcessedMessageStep& onProcessed) {
   PffItem message(calls);
   if (!GetMessageItem(calls, folderItem, position.sourceKind, position.position, message.out()))
-    return WalkStep::kNext;
+    return WalkStep::kUnread;
   if (expectedIdentifier != 0 && GetItemIdentifier(calls, message.get()) != expectedIdentifier)
-    return WalkStep::kNext;
+    return WalkStep::kUnread;
   uint8_t itemType = 0;
-  if (!calls.Call(GetLibpffApi().libpff_item_get_type, message.get(), &itemType) ||
-      !brantic::IsMailItemType(itemType)) {
-    return WalkStep::kNext;
-  }
+  if (!calls.Call(GetLibpffApi().libpff_item_get_type, message.get(), &itemType)) return WalkStep::kUnread;
+  if (!brantic::IsMailItemType(itemType)) return WalkStep::kNext;
   PstMessageInfo row;
   row.folderIndex = folderIndex;
   row.messageIndex = position.position;

@@ -131,10 +131,9 @@ PstArchive::RowRead PstArchive::ReadMessageRow(GuardedPffCalls& calls, LibpffIte
                         message))
     return RowRead::kUnopenable;
   uint8_t itemType = 0;
-  if (!calls.Call(GetLibpffApi().libpff_item_get_type, message.get(), &itemType) ||
-      !brantic::IsMailItemType(itemType)) {
-    return RowRead::kNotMail;
-  }
+  // An item whose type cannot be read is one the library cannot read, of whatever class.
+  if (!calls.Call(GetLibpffApi().libpff_item_get_type, message.get(), &itemType)) return RowRead::kUnopenable;
+  if (!brantic::IsMailItemType(itemType)) return RowRead::kNotMail;
   try {
     FillMessageInfo(calls, message.get(), folderIndex, position, itemType, row);
   } catch (const std::bad_alloc&) {

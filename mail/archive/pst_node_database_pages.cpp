@@ -1,6 +1,7 @@
 // Pages of message rows read over the node database: each position's message node read
 // directly (a long page in slices side by side). A damaged message is passed over and counted;
-// the library reads only a message the node database cannot read for another cause.
+// the library reads only a message the node database cannot read for another cause, and one it
+// cannot read either is counted too.
 #include <algorithm>
 #include <exception>
 #include <new>
@@ -236,12 +237,12 @@ bool PstArchive::LoadNodeDatabasePage(GuardedPffCalls& calls, int32_t folderInde
       reading.damaged.clear();
     }
   }
-  CountDamaged(folders[folderIndex], first, reached, readings);
+  const int32_t readThrough = reached;
   // The folder item is opened only for the first message read through the library.
   PffItem folderItem(calls);
   bool folderItemTried = false;
   bool libraryUnavailable = false;
-  for (const SliceReading& reading : readings) {
+  for (SliceReading& reading : readings) {
     for (int32_t position : reading.unopenable) {
       if (position >= reached) break;
       if (calls.damaged()) {
@@ -252,19 +253,27 @@ bool PstArchive::LoadNodeDatabasePage(GuardedPffCalls& calls, int32_t folderInde
         folderItemTried = true;
         OpenFolderItem(folderIndex, folderItem.out());
       }
-      if (!folderItem) {
-        // Skipped, as the library's road skips a message it cannot open, so that one damaged
-        // message does not hide the ones after it.
+      RowRead read = RowRead::kUnopenable;
+      if (folderItem) {
+        PstMessageInfo& row = page[rowsBefore + static_cast<size_t>(position - first)];
+        const uint32_t nid = nodes[static_cast<size_t>(position)]->nid;
+        read = ReadMessageRow(calls, folderItem.get(), folderIndex, position, row, nid);
+        if (read != RowRead::kRow) row = PstMessageInfo{};
+      } else {
+        // Passed over, as the library's road passes over a message it cannot open, so that one
+        // damaged message does not hide the ones after it.
         libraryUnavailable = true;
-        continue;
       }
-      PstMessageInfo& row = page[rowsBefore + static_cast<size_t>(position - first)];
-      const uint32_t nid = nodes[static_cast<size_t>(position)]->nid;
-      if (ReadMessageRow(calls, folderItem.get(), folderIndex, position, row, nid) != RowRead::kRow) {
-        row = PstMessageInfo{};
+      // A message neither road reads is counted as a damaged one.
+      if (read != RowRead::kRow && read != RowRead::kNotMail && !calls.damaged()) {
+        try {
+          reading.damaged.push_back(position);
+        } catch (const std::bad_alloc&) {
+        }
       }
     }
   }
+  CountDamaged(folders[folderIndex], first, readThrough, readings);
   page.resize(rowsBefore + static_cast<size_t>(reached - first));
   page.erase(std::remove_if(page.begin() + static_cast<std::ptrdiff_t>(rowsBefore), page.end(),
                             [](const PstMessageInfo& row) { return row.messageIndex < 0; }),

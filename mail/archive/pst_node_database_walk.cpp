@@ -161,8 +161,13 @@ bool PstArchive::WalkNodeDatabaseFolder(int32_t folderIndex, const PstMessageCal
     }
     if (rowRead == Reading::kLibrary) {
       ++libraryMessages;
-      if (openFolderItem() && WalkLibraryMessage(calls, folderItem.get(), folderIndex, at, node->nid,
-                                                 onMessage, libraryAttachments) == WalkStep::kStop) {
+      const WalkStep step = openFolderItem() ? WalkLibraryMessage(calls, folderItem.get(), folderIndex, at,
+                                                                  node->nid, onMessage, libraryAttachments)
+                                             : WalkStep::kUnread;
+      // A message neither road reads is handed over as a damaged one.
+      if (step == WalkStep::kStop ||
+          (step == WalkStep::kUnread && !calls.damaged() &&
+           !handOverDamaged(DamagedRow(folderIndex, position, listedRow(node->nid))))) {
         walkedAll = false;
         break;
       }

@@ -9,6 +9,7 @@
 #include <span>
 #include <vector>
 
+#include "mail/archive/pst_message_info.h"
 #include "mail/collection/mail_tree.h"
 #include "mail/conversion/library_manifest_message.h"
 #include "mail/conversion/manifest_text.h"
@@ -215,17 +216,27 @@ class ManifestWalk {
     ++pass_.written;
   }
 
-  // The e-mail item through the library when the filter keeps it.
-  void WriteLibraryMessage(LibpffItem* item, const std::wstring& path, std::int32_t position) {
-    if (!IsMailItem(pass_.calls, item)) {
+  // The e-mail item through the library when the filter keeps it; false when the library
+  // cannot read the item's type, which leaves its class unknown.
+  bool WriteLibraryMessage(LibpffItem* item, const std::wstring& path, std::int32_t position) {
+    std::uint8_t type = 0;
+    if (!pass_.calls.Call(GetLibpffApi().libpff_item_get_type, item, &type)) return false;
+    if (!IsMailItemType(type)) {
       pass_.leftOut.Count(ReadMessageString(pass_.calls, item, kPropertyMessageClass, pass_.mailboxFileSize));
-      return;
+      return true;
     }
-    if (Skipped(path, position)) return;
+    if (Skipped(path, position)) return true;
     ManifestMessage message = ReadLibraryManifestMessage(pass_.calls, item, pass_.mailboxFileSize, pass_.files, pass_.leftOut);
-    if (pass_.calls.damaged()) return;
+    if (pass_.calls.damaged()) return true;
     Write(message);
     ++pass_.libraryMessages;
+    return true;
+  }
+
+  // Counts as damaged a message that no road could read, unless the filter leaves it out or
+  // the library faulted, which ends the conversion.
+  void CountUnread(const std::wstring& path, std::int32_t position, const std::string& messageClass) {
+    if (!pass_.calls.damaged() && !Skipped(path, position)) CountDamaged(messageClass);
   }
 
   void WalkLibraryMessages(LibpffItem* folder, const std::wstring& path) {
@@ -234,7 +245,7 @@ class ManifestWalk {
     for (int i = 0; i < items && !LimitReached() && !pass_.calls.damaged(); ++i) {
       PffItem item(pass_.calls);
       if (!pass_.calls.Call(GetLibpffApi().libpff_folder_get_sub_message, folder, i, item.out()) || !item) continue;
-      WriteLibraryMessage(item.get(), path, i);
+      if (!WriteLibraryMessage(item.get(), path, i)) CountUnread(path, i, std::string());
     }
   }
 
@@ -315,6 +326,15 @@ class ManifestWalk {
     std::optional<bool> damageIsOwn;
     // Read when the first damaged message is met, for its class.
     std::optional<ndb::FolderContents> contents;
+    const auto listedClass = [&](const ndb::NodeEntry& node) {
+      try {
+        if (!contents) contents.emplace(*pass_.nodeDatabase, folderNid);
+        const std::optional<ndb::ContentsRow> listed = contents->Find(node.nid);
+        return listed ? listed->messageClass : std::string();
+      } catch (const std::bad_alloc&) {
+      }
+      return std::string();
+    };
     std::int32_t position = -1;
     for (const ndb::NodeEntry* node : nodes) {
       ++position;
@@ -331,33 +351,26 @@ class ManifestWalk {
         // Damaged data cost the message alone: the library's open of a large folder takes
         // minutes. When no message reads and no page of the block index is lost, the library is
         // asked and says why it cannot.
-        if (*damageIsOwn && !Skipped(path, position)) {
-          try {
-            if (!contents) contents.emplace(*pass_.nodeDatabase, folderNid);
-            const std::optional<ndb::ContentsRow> listed = contents->Find(node->nid);
-            CountDamaged(listed ? listed->messageClass : std::string());
-          } catch (const std::bad_alloc&) {
-            CountDamaged(std::string());
-          }
-        }
+        if (*damageIsOwn && !Skipped(path, position)) CountDamaged(listedClass(*node));
         readHere = *damageIsOwn;
       } catch (const ndb::UnsupportedValue&) {
       } catch (const std::bad_alloc&) {
       }
-      if (!readHere) WriteMessageById(node->nid, path, position);
+      if (!readHere && !WriteMessageById(node->nid, path, position)) CountUnread(path, position, listedClass(*node));
     }
     if (folderNid != 0 && !LimitReached() && !pass_.calls.damaged()) CountLostMessages(folderNid);
   }
 
-  void WriteMessageById(std::uint32_t nid, const std::wstring& path, std::int32_t position) {
+  // False when the library cannot read the message either.
+  bool WriteMessageById(std::uint32_t nid, const std::wstring& path, std::int32_t position) {
     LibpffFile* const file = pass_.libraryFile ? pass_.libraryFile() : nullptr;
-    if (file == nullptr) return;
+    if (file == nullptr) return false;
     PffItem item(pass_.calls);
     if (!pass_.calls.Call(GetLibpffApi().libpff_file_get_item_by_identifier, file, nid, item.out()) ||
         !item || pass_.calls.GetIdentifier(item.get()) != nid) {
-      return;
+      return false;
     }
-    WriteLibraryMessage(item.get(), path, position);
+    return WriteLibraryMessage(item.get(), path, position);
   }
 
   // The file's identifier of the categories' named property; none when its map lacks the name

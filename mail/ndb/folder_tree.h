@@ -10,7 +10,6 @@
 
 namespace ndb {
 
-constexpr uint32_t kRootFolderNid = 0x122;
 // The top of the store's folders, below the root folder.
 constexpr uint32_t kTopOfStoreNid = 0x8022;
 

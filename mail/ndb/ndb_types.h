@@ -71,6 +71,8 @@ constexpr uint32_t kNodeTypeNormalFolder = 0x02;
 constexpr uint32_t kNodeTypeSearchFolder = 0x03;
 constexpr uint32_t kNodeTypeNormalMessage = 0x04;
 constexpr uint32_t kNodeTypeAssociatedMessage = 0x08;
+// The root folder, the one folder that is its own parent.
+constexpr uint32_t kRootFolderNid = 0x122;
 // The lowest id a message's node is given: the format numbers messages from 0x10000 on.
 constexpr uint32_t kFirstMessageNid = (0x10000 << 5) | kNodeTypeNormalMessage;
 constexpr uint32_t kNodeTypeHierarchyTable = 0x0D;

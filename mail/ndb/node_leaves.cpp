@@ -203,7 +203,7 @@ class LeafLevelReader {
     const auto fits = [&](const NodeEntry& node) {
       const uint32_t parent = node.parentNid;
       if (!HeldByAFolder(node.nid)) return parent == 0;
-      if (parent == node.nid) return NodeType(parent) == kNodeTypeNormalFolder;  // the root folder
+      if (parent == node.nid) return node.nid == kRootFolderNid;  // only the root folder is its own parent
       return NodeType(parent) == kNodeTypeNormalFolder && (found(parent) || IsLost(parent));
     };
     std::vector<uint32_t> misfits;

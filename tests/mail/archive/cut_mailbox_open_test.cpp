@@ -10,7 +10,9 @@
 
 #include "mail/archive/pst_archive.h"
 #include "mail/conversion/ost_to_pst.h"
+#include "mail/export/pst_to_pdf.h"
 #include "mail/log/engine_error.h"
+#include "tests/mail/support/fake_pff_mailbox.h"
 #include "tests/mail/support/scratch_runtime_folder.h"
 
 namespace fs = std::filesystem;
@@ -68,6 +70,38 @@ TEST(CutMailbox, AnOpenThatFailsSaysTheFileIsCutShort) {
     EXPECT_FALSE(brantic::ConvertOstToPst(cut, runtime.path() / "out.pst", {}, {}, 0, true, nullptr));
     EXPECT_EQ(std::string(GetLastEngineError()), "Cannot read the source: " + cause + ".");
   }
+}
+
+// An eager open (PST to PDF's) goes to the library, which may make one empty folder of a file
+// whose header places a root outside it, as it does of a cut ANSI file: the library stands in
+// here as one that opens anything. Such a file is refused as cut short before the library is
+// asked; the intact file still opens.
+TEST(CutMailbox, AnEagerOpenOfAFileCutBeforeARootSaysItIsCutShort) {
+  const fs::path intact = fs::path(TAMBLET_FIXTURE_DIR) / "enron.pst";
+  if (!fs::exists(intact)) GTEST_SKIP() << "fixture missing: " << intact;
+  const std::string whole = std::to_string(fs::file_size(intact));
+  testsupport::FakeMailbox mailbox;
+  testsupport::FakeLibpff library(mailbox);
+  testsupport::ScratchRuntimeFolder runtime;
+  const fs::path cut = runtime.path() / "cut.pst";
+  // The node index's root lies at 13916672, the block index's at 13923328.
+  for (const uint64_t size : {uint64_t{600}, uint64_t{7000000}, uint64_t{13920000}}) {
+    SCOPED_TRACE(size);
+    CopyCutShort(intact, cut, size);
+    const std::string error =
+        "Cannot open the file: it is cut short (" + std::to_string(size) + " bytes of the " + whole + " its header names).";
+    PstArchive archive;
+    std::string openError;
+    EXPECT_FALSE(archive.Open(cut, openError, false));
+    EXPECT_EQ(openError, error);
+    EXPECT_EQ(library.counters().liveFiles, 0);
+
+    EXPECT_FALSE(brantic::ExportPstToPdf(cut, runtime.path() / "out", brantic::PdfExportOptions{}));
+    EXPECT_EQ(std::string(GetLastEngineError()), error);
+  }
+  PstArchive archive;
+  std::string openError;
+  EXPECT_TRUE(archive.Open(intact, openError, false)) << openError;
 }
 
 }  // namespace

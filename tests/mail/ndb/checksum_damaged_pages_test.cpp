@@ -15,10 +15,12 @@
 #include "mail/archive/pst_archive.h"
 #include "mail/ndb/byte_source.h"
 #include "mail/ndb/folder_contents.h"
+#include "mail/ndb/folder_tree.h"
 #include "mail/ndb/format_layout.h"
 #include "mail/ndb/message_object.h"
 #include "mail/ndb/ndb_file.h"
 #include "mail/ndb/tree_page.h"
+#include "tests/mail/ndb/damaged_mailbox_checks.h"
 #include "tests/mail/ndb/file_bytes.h"
 #include "tests/mail/support/scratch_runtime_folder.h"
 
@@ -59,14 +61,17 @@ std::vector<ndb::NodeEntry> ReadableEmail(const ndb::NdbFile& file) {
 }
 
 // What the window shows of a mailbox: its rows, and its unreadable count in all and in the
-// folder "Systems".
+// folder "Systems"; the messages the export's walk hands over as damaged, and those a
+// conversion whose library refuses every message counts as damaged.
 struct Census {
   size_t shown = 0;
   int32_t unreadable = 0;
   int32_t unreadableInSystems = 0;
+  int32_t exportedDamaged = 0;
+  int32_t convertedDamaged = 0;
 };
 
-Census CensusOf(const std::filesystem::path& mailbox) {
+Census CensusOf(const std::filesystem::path& mailbox, const std::filesystem::path& workFolder) {
   Census read;
   PstArchive archive;
   std::string error;
@@ -78,6 +83,15 @@ Census CensusOf(const std::filesystem::path& mailbox) {
     read.shown += archive.GetFolderMessageIndices(folder).size();
     read.unreadable += info.unreadableMessages;
     if (info.name == L"Systems") read.unreadableInSystems += info.unreadableMessages;
+    EXPECT_TRUE(archive.ForEachFolderMessage(
+        folder, [](const brantic::PstMessageInfo&) { return brantic::PwxMsgAction::Process; },
+        [&](const brantic::PwxAttachment& record) { read.exportedDamaged += record.damaged ? 1 : 0; }, error))
+        << error;
+  }
+  if (archive.nodeDatabase) {
+    const testsupport::ManifestRun run = testsupport::WriteManifestWithoutTheLibrary(
+        *archive.nodeDatabase, ndb::ListFolderTree(*archive.nodeDatabase), workFolder);
+    read.convertedDamaged = run.leftOut.damagedMessages;
   }
   return read;
 }
@@ -136,7 +150,9 @@ TEST(ChecksumDamagedPages, APageFailingOnlyItsChecksumIsReadInEitherIndex) {
 // Entries of enron's node-index leaves damaged beyond the order of their ids: each leaf then
 // fails its checksum while its ids rise, so it is read, but the damaged entry fits no folder.
 // The node is lost with the ids of its index, so that a message is counted in the folder whose
-// table lists it, and what a folder held is shown below "Recovered Items".
+// table lists it, and what a folder held is shown below "Recovered Items". A message whose
+// entry names a data block the file does not hold, which neither the node database nor the
+// library reads, is counted too, with its leaf's checksum right or wrong.
 TEST(ChecksumDamagedPages, AnEntryThatFitsNoFolderLosesNothingSilently) {
   const std::filesystem::path intactPath = kRealMailboxFolder / "enron.pst";
   const ndb::Bytes intactBytes = ndbtest::ReadBytesOf(intactPath);
@@ -145,31 +161,44 @@ TEST(ChecksumDamagedPages, AnEntryThatFitsNoFolderLosesNothingSilently) {
     uint64_t offset;
     int bit;
   };
+  // The leaf whose ninth entry is the one message of "MLOKAY (Non-Privileged)"; a bit of the
+  // high half of its data block id.
+  constexpr uint64_t kLeafOfTheLoneMessage = 13882880;
+  const Flip loneMessageBlock{kLeafOfTheLoneMessage + 8 * 32 + 8 + 4, 5};
   struct Case {
     const char* name;
     std::vector<Flip> flips;
+    bool leafSealed;  // its checksum made right
+    int32_t lost;
     int32_t lostFromSystems;
   };
   const Case cases[] = {
       {"the unused high half of the first node id of the leaf at 1798656, and the parent id of its "
        "seventh, a message of \"Systems\"",
-       {{1798660, 4}, {1798875, 2}},
-       1},
-      {"the type in the third node id of that leaf, a message of \"Systems\"", {{1798720, 3}}, 1},
-      {"the type in the node id of the top of the folders", {{32768 + 2 * 32, 3}}, 0},
+       {{1798660, 4}, {1798875, 2}}, false, 1, 1},
+      {"the type in the third node id of that leaf, a message of \"Systems\"", {{1798720, 3}}, false, 1, 1},
+      {"the type in the node id of the top of the folders", {{32768 + 2 * 32, 3}}, false, 0, 0},
+      {"the parent id of the folder \"lokay-m\" made its own", {{13916160 + 2 * 32 + 24, 5}}, false, 0, 0},
+      {"the data block id of a folder's only message, to a block the file does not hold", {loneMessageBlock},
+       false, 1, 0},
+      {"the same, the leaf's checksum made right", {loneMessageBlock}, true, 1, 0},
   };
   testsupport::ScratchRuntimeFolder runtime;
-  const Census intact = CensusOf(intactPath);
+  const ndb::FormatLayout& layout = ndb::LayoutOf(ndb::FileFormat::Unicode);
+  const Census intact = CensusOf(intactPath, runtime.path() / "intact-data");
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
     ndb::Bytes bytes = intactBytes;
     for (const Flip& flip : c.flips) bytes[flip.offset] ^= static_cast<uint8_t>(1 << flip.bit);
+    if (c.leafSealed) ndb::StoreTreePageChecksum(&bytes[kLeafOfTheLoneMessage], layout);
     const std::filesystem::path path = runtime.path() / "enron-entry-damaged.pst";
     ndbtest::WriteBytesTo(path, bytes);
-    const Census damaged = CensusOf(path);
-    EXPECT_EQ(damaged.shown, intact.shown - static_cast<size_t>(c.lostFromSystems));
-    EXPECT_EQ(damaged.unreadable, c.lostFromSystems);
+    const Census damaged = CensusOf(path, runtime.path() / "damaged-data");
+    EXPECT_EQ(damaged.shown, intact.shown - static_cast<size_t>(c.lost));
+    EXPECT_EQ(damaged.unreadable, c.lost);
     EXPECT_EQ(damaged.unreadableInSystems, c.lostFromSystems);
+    EXPECT_EQ(damaged.exportedDamaged, c.lost);
+    EXPECT_EQ(damaged.convertedDamaged, c.lost);
   }
 }
 
@@ -203,8 +232,8 @@ TEST(ChecksumDamagedPages, AnEntryOfSuchALeafLeadingAstrayIsCaughtByTheBlock) {
   testsupport::ScratchRuntimeFolder runtime;
   const std::filesystem::path path = runtime.path() / "enron-entry-astray.pst";
   ndbtest::WriteBytesTo(path, bytes);
-  const Census census = CensusOf(path);
-  EXPECT_EQ(census.shown, CensusOf(intactPath).shown - 1);
+  const Census census = CensusOf(path, runtime.path() / "damaged-data");
+  EXPECT_EQ(census.shown, CensusOf(intactPath, runtime.path() / "intact-data").shown - 1);
   EXPECT_EQ(census.unreadable, 1);
 }
 
