@@ -253,17 +253,16 @@ bool PstArchive::LoadNodeDatabasePage(GuardedPffCalls& calls, int32_t folderInde
         folderItemTried = true;
         OpenFolderItem(folderIndex, folderItem.out());
       }
-      RowRead read = RowRead::kUnopenable;
-      if (folderItem) {
-        PstMessageInfo& row = page[rowsBefore + static_cast<size_t>(position - first)];
-        const uint32_t nid = nodes[static_cast<size_t>(position)]->nid;
-        read = ReadMessageRow(calls, folderItem.get(), folderIndex, position, row, nid);
-        if (read != RowRead::kRow) row = PstMessageInfo{};
-      } else {
-        // Passed over, as the library's road passes over a message it cannot open, so that one
-        // damaged message does not hide the ones after it.
+      if (!folderItem) {
+        // Skipped, as the library's road skips a message it cannot open, so that one damaged
+        // message does not hide the ones after it.
         libraryUnavailable = true;
+        continue;
       }
+      PstMessageInfo& row = page[rowsBefore + static_cast<size_t>(position - first)];
+      const uint32_t nid = nodes[static_cast<size_t>(position)]->nid;
+      const RowRead read = ReadMessageRow(calls, folderItem.get(), folderIndex, position, row, nid);
+      if (read != RowRead::kRow) row = PstMessageInfo{};
       // A message neither road reads is counted as a damaged one.
       if (read != RowRead::kRow && read != RowRead::kNotMail && !calls.damaged()) {
         try {

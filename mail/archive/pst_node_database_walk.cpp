@@ -163,7 +163,7 @@ bool PstArchive::WalkNodeDatabaseFolder(int32_t folderIndex, const PstMessageCal
       ++libraryMessages;
       const WalkStep step = openFolderItem() ? WalkLibraryMessage(calls, folderItem.get(), folderIndex, at,
                                                                   node->nid, onMessage, libraryAttachments)
-                                             : WalkStep::kUnread;
+                                             : WalkStep::kNext;
       // A message neither road reads is handed over as a damaged one.
       if (step == WalkStep::kStop ||
           (step == WalkStep::kUnread && !calls.damaged() &&

@@ -361,10 +361,11 @@ class ManifestWalk {
     if (folderNid != 0 && !LimitReached() && !pass_.calls.damaged()) CountLostMessages(folderNid);
   }
 
-  // False when the library cannot read the message either.
+  // False when the library, open on the file, cannot read the message either. Without it
+  // nothing is known of the message: the file itself may have changed since its open.
   bool WriteMessageById(std::uint32_t nid, const std::wstring& path, std::int32_t position) {
     LibpffFile* const file = pass_.libraryFile ? pass_.libraryFile() : nullptr;
-    if (file == nullptr) return false;
+    if (file == nullptr) return true;
     PffItem item(pass_.calls);
     if (!pass_.calls.Call(GetLibpffApi().libpff_file_get_item_by_identifier, file, nid, item.out()) ||
         !item || pass_.calls.GetIdentifier(item.get()) != nid) {

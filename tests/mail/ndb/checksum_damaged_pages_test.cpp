@@ -9,10 +9,12 @@
 #include <cstdint>
 #include <filesystem>
 #include <memory>
+#include <sstream>
 #include <string>
 #include <vector>
 
 #include "mail/archive/pst_archive.h"
+#include "mail/conversion/ost_manifest.h"
 #include "mail/ndb/byte_source.h"
 #include "mail/ndb/folder_contents.h"
 #include "mail/ndb/folder_tree.h"
@@ -20,7 +22,8 @@
 #include "mail/ndb/message_object.h"
 #include "mail/ndb/ndb_file.h"
 #include "mail/ndb/tree_page.h"
-#include "tests/mail/ndb/damaged_mailbox_checks.h"
+#include "mail/pff/guarded_pff_calls.h"
+#include "mail/pff/mailbox_file.h"
 #include "tests/mail/ndb/file_bytes.h"
 #include "tests/mail/support/scratch_runtime_folder.h"
 
@@ -88,11 +91,19 @@ Census CensusOf(const std::filesystem::path& mailbox, const std::filesystem::pat
         [&](const brantic::PwxAttachment& record) { read.exportedDamaged += record.damaged ? 1 : 0; }, error))
         << error;
   }
-  if (archive.nodeDatabase) {
-    const testsupport::ManifestRun run = testsupport::WriteManifestWithoutTheLibrary(
-        *archive.nodeDatabase, ndb::ListFolderTree(*archive.nodeDatabase), workFolder);
-    read.convertedDamaged = run.leftOut.damagedMessages;
-  }
+  if (!archive.nodeDatabase) return read;
+  // The conversion's manifest, the library open on the file for what the node database
+  // leaves to it.
+  GuardedPffCalls calls("test");
+  MailboxFile library(calls);
+  library.Open(mailbox);
+  std::filesystem::create_directories(workFolder);
+  brantic::ManifestFiles files(workFolder, true);
+  std::ostringstream manifest;
+  brantic::ManifestPass pass{calls, [&] { return library.file(); }, archive.nodeDatabase.get(), 0, files, 0,
+                             nullptr, manifest};
+  brantic::WriteManifestFromNodeDatabase(pass, ndb::ListFolderTree(*archive.nodeDatabase));
+  read.convertedDamaged = pass.leftOut.damagedMessages;
   return read;
 }
 
