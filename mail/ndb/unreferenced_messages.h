@@ -17,8 +17,9 @@ struct UnreferencedMessages {
 // its subnodes' trees), that are not part of such a value either and decode as a property
 // context holding a message class, by class; associated items (hidden folder contents) are
 // left out. A block that does not decode is skipped. Reads the whole block B-tree, then every
-// internal block and the first block of every unreferenced value, each once and in file order:
-// meant for a file that lost pages of the node B-tree.
+// internal block once, in file order (a long list in a few parts of the file side by side),
+// looking on the way at the blocks those reads hold, then the first block of every unreferenced
+// value not seen so: meant for a file that lost pages of the node B-tree.
 UnreferencedMessages FindUnreferencedMessages(const NdbFile& file);
 
 // Whether a range of node ids the file lost with pages of its node B-tree holds an id a
