@@ -121,9 +121,8 @@ Glance GlanceAsValue(const NdbFile& file, std::span<const uint8_t> block) {
 class BlockGraph {
  public:
   static constexpr uint32_t kNone = BlockPositions::kNone;
-  // Internal blocks a thread reads at least, and the threads that read at most.
-  static constexpr size_t kBlocksPerReader = 16384;
-  static constexpr unsigned kMostReaders = 4;
+  // The parts of the file read side by side at most.
+  static constexpr unsigned kMostParts = 4;
 
   // `file.Blocks()` must number fewer than kNone. Reads nothing yet.
   explicit BlockGraph(const NdbFile& file)
@@ -138,8 +137,9 @@ class BlockGraph {
   // Reads the internal blocks once each, in file order; one that cannot be read names nothing.
   // The leaf blocks that `unmarked` leaves at 0 and that those reads hold anyway are looked at
   // on the way (Glance); the others stay unseen. A long list is read in parts of the file side
-  // by side, each part's names kept apart until all are read.
-  void Read(const NdbFile& file, const std::vector<uint8_t>& unmarked) {
+  // by side, `blocksPerPart` internal blocks at least each, each part's names kept apart until
+  // all are read.
+  void Read(const NdbFile& file, const std::vector<uint8_t>& unmarked, size_t blocksPerPart) {
     auto internal = Reserved<uint32_t>(blocks_.size());
     auto leaves = Reserved<uint32_t>(blocks_.size());
     for (uint32_t at = 0; at < blocks_.size(); ++at) {
@@ -151,8 +151,8 @@ class BlockGraph {
     }
     InFileOrder(blocks_, internal);
     InFileOrder(blocks_, leaves);
-    const size_t parts = std::clamp<size_t>(internal.size() / kBlocksPerReader, 1,
-                                            std::min(kMostReaders, std::max(1u, std::thread::hardware_concurrency())));
+    const size_t parts = std::clamp<size_t>(internal.size() / std::max<size_t>(blocksPerPart, 1), 1,
+                                            std::min(kMostParts, std::max(1u, std::thread::hardware_concurrency())));
     std::vector<std::vector<uint32_t>> names(parts);
     std::vector<std::span<const uint32_t>> internalParts;
     std::vector<std::span<const uint32_t>> leafParts;
@@ -335,7 +335,7 @@ constexpr uint8_t kPartOfAValue = 2;
 
 }  // namespace
 
-UnreferencedMessages FindUnreferencedMessages(const NdbFile& file) {
+UnreferencedMessages FindUnreferencedMessages(const NdbFile& file, size_t internalBlocksPerPart) {
   UnreferencedMessages found;
   const NdbFile::RunHold hold(file);
   std::optional<BlockGraph> graph;
@@ -357,7 +357,7 @@ UnreferencedMessages FindUnreferencedMessages(const NdbFile& file) {
       named.push_back(at);
     }
   }
-  graph->Read(file, marks);
+  graph->Read(file, marks, internalBlocksPerPart);
   std::vector<uint32_t> pending;
   for (const uint32_t at : named) MarkBelow(*graph, at, kReferenced, marks, pending);
   // What lies below an unreferenced internal block is part of its value.

@@ -2,6 +2,7 @@
 // message class among the blocks of the file that no node refers to.
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
 
 #include "mail/ndb/ndb_file.h"
@@ -19,8 +20,11 @@ struct UnreferencedMessages {
 // left out. A block that does not decode is skipped. Reads the whole block B-tree, then every
 // internal block once, in file order (a long list in a few parts of the file side by side),
 // looking on the way at the blocks those reads hold, then the first block of every unreferenced
-// value not seen so: meant for a file that lost pages of the node B-tree.
-UnreferencedMessages FindUnreferencedMessages(const NdbFile& file);
+// value not seen so: meant for a file that lost pages of the node B-tree. Each part holds
+// `internalBlocksPerPart` internal blocks at least.
+constexpr size_t kInternalBlocksPerPart = 16384;
+UnreferencedMessages FindUnreferencedMessages(const NdbFile& file,
+                                              size_t internalBlocksPerPart = kInternalBlocksPerPart);
 
 // Whether a range of node ids the file lost with pages of its node B-tree holds an id a
 // message may have been given (kFirstMessageNid on): else no message was lost with them.
