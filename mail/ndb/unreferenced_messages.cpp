@@ -2,6 +2,7 @@
 #include "mail/ndb/unreferenced_messages.h"
 
 #include <algorithm>
+#include <atomic>
 #include <bit>
 #include <future>
 #include <optional>
@@ -121,8 +122,9 @@ Glance GlanceAsValue(const NdbFile& file, std::span<const uint8_t> block) {
 class BlockGraph {
  public:
   static constexpr uint32_t kNone = BlockPositions::kNone;
-  // The parts of the file read side by side at most.
-  static constexpr unsigned kMostParts = 4;
+  // The parts a list is cut into at most, and the threads that read them side by side.
+  static constexpr size_t kMostParts = 16;
+  static constexpr unsigned kMostReaders = 4;
 
   // `file.Blocks()` must number fewer than kNone. Reads nothing yet.
   explicit BlockGraph(const NdbFile& file)
@@ -136,9 +138,9 @@ class BlockGraph {
 
   // Reads the internal blocks once each, in file order; one that cannot be read names nothing.
   // The leaf blocks that `unmarked` leaves at 0 and that those reads hold anyway are looked at
-  // on the way (Glance); the others stay unseen. A long list is read in parts of the file side
-  // by side, `blocksPerPart` internal blocks at least each, each part's names kept apart until
-  // all are read.
+  // on the way (Glance); the others stay unseen. A long list is cut into parts of the file,
+  // `blocksPerPart` internal blocks at least each, that a few threads read side by side, each
+  // part's names kept apart until all are read.
   void Read(const NdbFile& file, const std::vector<uint8_t>& unmarked, size_t blocksPerPart) {
     auto internal = Reserved<uint32_t>(blocks_.size());
     auto leaves = Reserved<uint32_t>(blocks_.size());
@@ -151,13 +153,13 @@ class BlockGraph {
     }
     InFileOrder(blocks_, internal);
     InFileOrder(blocks_, leaves);
-    const size_t parts = std::clamp<size_t>(internal.size() / std::max<size_t>(blocksPerPart, 1), 1,
-                                            std::min(kMostParts, std::max(1u, std::thread::hardware_concurrency())));
-    std::vector<std::vector<uint32_t>> names(parts);
+    const size_t parts = std::clamp<size_t>(internal.size() / std::max<size_t>(blocksPerPart, 1), 1, kMostParts);
     std::vector<std::span<const uint32_t>> internalParts;
     std::vector<std::span<const uint32_t>> leafParts;
+    // The leaves from the offset of the part's first block on; the first part takes those
+    // before it too, which no read holds.
     const auto leafFrom = [&](size_t part) {
-      if (part == parts) return leaves.size();
+      if (part == 0 || part == parts) return part == 0 ? size_t{0} : leaves.size();
       const uint64_t offset = blocks_[internal[part * internal.size() / parts]].offset;
       return static_cast<size_t>(std::partition_point(leaves.begin(), leaves.end(),
                                                        [&](uint32_t at) { return blocks_[at].offset < offset; }) -
@@ -167,18 +169,23 @@ class BlockGraph {
       const size_t from = part * internal.size() / parts;
       const size_t to = (part + 1) * internal.size() / parts;
       internalParts.push_back(std::span<const uint32_t>(internal).subspan(from, to - from));
-      // The first part takes the leaves before its first block too, which its reads never hold.
-      const size_t leavesFrom = part == 0 ? 0 : leafFrom(part);
+      const size_t leavesFrom = leafFrom(part);
       leafParts.push_back(std::span<const uint32_t>(leaves).subspan(leavesFrom, leafFrom(part + 1) - leavesFrom));
     }
-    std::vector<std::future<void>> readers;
-    for (size_t part = 1; part < parts; ++part) {
-      readers.push_back(std::async(std::launch::async, [&, part] {
+    // Each reader takes the next part not taken until none is left.
+    std::vector<std::vector<uint32_t>> names(parts);
+    std::atomic<size_t> nextPart{0};
+    const auto readParts = [&] {
+      for (size_t part = nextPart++; part < parts; part = nextPart++) {
         ReadPart(file, internalParts[part], leafParts[part], names[part]);
-      }));
-    }
-    ReadPart(file, internalParts[0], leafParts[0], names[0]);
-    for (std::future<void>& reader : readers) reader.get();
+      }
+    };
+    const unsigned readers = static_cast<unsigned>(
+        std::min<size_t>(parts, std::min(kMostReaders, std::max(1u, std::thread::hardware_concurrency()))));
+    std::vector<std::future<void>> others;
+    for (unsigned reader = 1; reader < readers; ++reader) others.push_back(std::async(std::launch::async, readParts));
+    readParts();
+    for (std::future<void>& other : others) other.get();
     names_ = std::move(names[0]);
     for (size_t part = 1; part < parts; ++part) {
       const auto before = static_cast<uint32_t>(names_.size());

@@ -18,11 +18,11 @@ struct UnreferencedMessages {
 // its subnodes' trees), that are not part of such a value either and decode as a property
 // context holding a message class, by class; associated items (hidden folder contents) are
 // left out. A block that does not decode is skipped. Reads the whole block B-tree, then every
-// internal block once, in file order (a long list in a few parts of the file side by side),
+// internal block once, in file order (a long list cut into parts of the file, of
+// `internalBlocksPerPart` internal blocks at least, that a few threads read side by side),
 // looking on the way at the blocks those reads hold, then the first block of every unreferenced
-// value not seen so: meant for a file that lost pages of the node B-tree. Each part holds
-// `internalBlocksPerPart` internal blocks at least.
-constexpr size_t kInternalBlocksPerPart = 16384;
+// value not seen so: meant for a file that lost pages of the node B-tree.
+constexpr size_t kInternalBlocksPerPart = 4096;
 UnreferencedMessages FindUnreferencedMessages(const NdbFile& file,
                                               size_t internalBlocksPerPart = kInternalBlocksPerPart);
 
