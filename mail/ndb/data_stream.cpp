@@ -133,12 +133,14 @@ void NdbFile::ReadBlocksInFileOrder(std::span<const BlockEntry> blocks, std::spa
 void NdbFile::HandBlocksAlongside(std::span<const BlockEntry> blocks, const BlocksAlongside& alongside,
                                   uint64_t start, std::span<const uint8_t> run, size_t& next, Bytes& whole,
                                   Bytes& inflated) const {
+  const uint64_t maxBlockSize = LayoutOf(header_.format).maxBlockSize;
   const uint64_t end = start + run.size();
   for (; next < alongside.order.size() && blocks[alongside.order[next]].offset < end; ++next) {
     const uint32_t at = alongside.order[next];
     const BlockEntry& entry = blocks[at];
     const uint64_t footprint = Footprint(entry);
-    if (entry.offset < start || footprint > end - entry.offset || IsDeflated(entry)) continue;
+    const bool held = entry.offset >= start && footprint <= end - entry.offset;
+    if (!held || footprint > maxBlockSize || IsDeflated(entry)) continue;
     const std::span<const uint8_t> stored = run.subspan(entry.offset - start, footprint);
     std::array<uint8_t, kBlockHeadBytes> head{};
     const std::span<uint8_t> headBytes(head.data(), std::min<size_t>(entry.size, head.size()));

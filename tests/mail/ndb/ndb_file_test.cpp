@@ -506,7 +506,8 @@ class CutSource : public ndb::ByteSource {
 };
 
 // Blocks alongside the reads of others are handed on only where a read holds them whole: not
-// before, between or behind the reads, not across a read's end, not from a read that failed.
+// before, between or behind the reads, not across a read's end, not from a read that failed,
+// and none larger than a block may be.
 TEST_F(WrittenFile, BlocksAlongsideAreHandedOnlyWhereAReadHoldsThemWhole) {
   auto owned = std::make_unique<CutSource>(*bytes_);
   CutSource& source = *owned;
@@ -520,13 +521,15 @@ TEST_F(WrittenFile, BlocksAlongsideAreHandedOnlyWhereAReadHoldsThemWhole) {
   const uint64_t footprint = ndb::BlockFootprint(ndb::LayoutOf(file->Header().format), leaves[0].size);
   for (size_t i = 1; i < leaves.size(); ++i) ASSERT_EQ(leaves[i].offset, leaves[i - 1].offset + footprint);
   std::vector<ndb::BlockEntry> blocks = leaves;
-  const uint32_t within = 4, before = 5, acrossTheEnd = 6, behind = 7, between = 2;
+  const uint32_t within = 4, before = 5, acrossTheEnd = 6, behind = 7, between = 2, tooLarge = 8;
   blocks.push_back(leaves[1]);
   blocks.push_back({leaves[0].bid, leaves[0].offset - 512, 100, 0});
   blocks.push_back({leaves[1].bid, leaves[1].offset + 16, leaves[1].size, 0});
   blocks.push_back({leaves[3].bid, leaves[3].offset + footprint, 100, 0});
+  // Inside the first read, yet larger than a block may be.
+  blocks.push_back({leaves[0].bid, leaves[0].offset, static_cast<uint16_t>(footprint + 4000), 0});
   const std::vector<uint32_t> order{0, 1, 3};
-  const std::vector<uint32_t> alongside{before, within, acrossTheEnd, between, behind};
+  const std::vector<uint32_t> alongside{before, tooLarge, within, acrossTheEnd, between, behind};
 
   struct Case {
     const char* name;
