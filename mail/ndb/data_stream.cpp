@@ -1,7 +1,9 @@
 // Streaming a value's data blocks of NdbFile, and many blocks of the file, in runs of adjacent
 // blocks.
 #include <algorithm>
+#include <array>
 
+#include "mail/ndb/block_encoding.h"
 #include "mail/ndb/ndb_file.h"
 #include "mail/ndb/run_cached_source.h"
 
@@ -80,21 +82,24 @@ uint64_t NdbFile::StreamData(uint64_t bid, const DataConsumer& consume) const {
   return handed;
 }
 
-void NdbFile::ReadBlocksInFileOrder(std::span<const BlockEntry> entries, const BlockConsumer& consume) const {
+void NdbFile::ReadBlocksInFileOrder(std::span<const BlockEntry> blocks, std::span<const uint32_t> order,
+                                    const BlockConsumer& consume, const BlocksAlongside* alongside) const {
   const uint64_t maxBlockSize = LayoutOf(header_.format).maxBlockSize;
   // Straight from the file: cached runs would read the bytes between the blocks as well.
   const ByteSource& file = runs_ ? runs_->Inner() : *source_;
   Bytes run;
   Bytes inflated;
+  Bytes whole;
   size_t next = 0;
-  while (next < entries.size()) {
+  size_t nextAlongside = 0;
+  while (next < order.size()) {
     // The run: the blocks from `next` on, each less than kBlockGapBytes behind the one before
     // and apart from it, within kDataRunBytes of the first.
-    const uint64_t start = entries[next].offset;
+    const uint64_t start = blocks[order[next]].offset;
     uint64_t runEnd = start;
     size_t end = next;
-    for (; end < entries.size(); ++end) {
-      const BlockEntry& entry = entries[end];
+    for (; end < order.size(); ++end) {
+      const BlockEntry& entry = blocks[order[end]];
       const uint64_t footprint = Footprint(entry);
       const bool inFile = footprint <= file.Size() && entry.offset <= file.Size() - footprint;
       if (footprint > maxBlockSize || entry.offset < runEnd || !inFile) break;
@@ -110,15 +115,44 @@ void NdbFile::ReadBlocksInFileOrder(std::span<const BlockEntry> entries, const B
     }
     run.resize(static_cast<size_t>(runEnd - start));
     if (file.ReadAt(start, run)) {
+      // Before the run's own blocks are decoded in place.
+      if (alongside) HandBlocksAlongside(blocks, *alongside, start, run, nextAlongside, whole, inflated);
       for (size_t i = next; i < end; ++i) {
-        const std::span<uint8_t> stored(run.data() + (entries[i].offset - start), Footprint(entries[i]));
+        const BlockEntry& entry = blocks[order[i]];
+        const std::span<uint8_t> stored(run.data() + (entry.offset - start), Footprint(entry));
         try {
-          consume(i, FinishBlock(entries[i], stored, inflated));
+          consume(order[i], FinishBlock(entry, stored, inflated));
         } catch (const FormatError&) {
         }
       }
     }
     next = end;
+  }
+}
+
+void NdbFile::HandBlocksAlongside(std::span<const BlockEntry> blocks, const BlocksAlongside& alongside,
+                                  uint64_t start, std::span<const uint8_t> run, size_t& next, Bytes& whole,
+                                  Bytes& inflated) const {
+  const uint64_t maxBlockSize = LayoutOf(header_.format).maxBlockSize;
+  const uint64_t end = start + run.size();
+  for (; next < alongside.order.size() && blocks[alongside.order[next]].offset < end; ++next) {
+    const uint32_t at = alongside.order[next];
+    const BlockEntry& entry = blocks[at];
+    const uint64_t footprint = Footprint(entry);
+    const bool held = entry.offset >= start && footprint <= end - entry.offset;
+    if (!held || footprint > maxBlockSize || IsDeflated(entry)) continue;
+    const std::span<const uint8_t> stored = run.subspan(entry.offset - start, footprint);
+    std::array<uint8_t, kBlockHeadBytes> head{};
+    const std::span<uint8_t> headBytes(head.data(), std::min<size_t>(entry.size, head.size()));
+    std::copy_n(stored.begin(), headBytes.size(), headBytes.begin());
+    if (!(entry.bid & kInternalBlockBit)) DecodeBlock(header_.encoding, entry.bid, headBytes);
+    if (!alongside.wanted(at, headBytes)) continue;
+    // A damaged file's blocks may overlap: the run itself stays as read.
+    whole.assign(stored.begin(), stored.end());
+    try {
+      alongside.consume(at, FinishBlock(entry, whole, inflated));
+    } catch (const FormatError&) {
+    }
   }
 }
 

@@ -98,15 +98,27 @@ class NdbFile {
   using DataConsumer = std::function<void(std::span<const uint8_t>)>;
   static constexpr size_t kDataRunBytes = size_t{64} << 10;
   uint64_t StreamData(uint64_t bid, const DataConsumer& consume) const;
-  // Hands each of `entries`, ordered by offset, decoded to `consume` with its position there.
-  // They are read straight from the file (cached runs are passed by), blocks less than
-  // kBlockGapBytes apart in one read of kDataRunBytes at most: the file is read from its disk
-  // in pages anyway, and a read costs more than the bytes of a page, yet no more than a page
-  // between two blocks is read. A block that cannot be read or does not match its entry is not
-  // handed over.
-  using BlockConsumer = std::function<void(size_t, std::span<const uint8_t>)>;
+  // Hands the blocks of `blocks` at the positions `order` gives, ordered by offset, decoded to
+  // `consume` with their position. They are read straight from the file (cached runs are passed
+  // by), blocks less than kBlockGapBytes apart in one read of kDataRunBytes at most: the file is
+  // read from its disk in pages anyway, and a read costs more than the bytes of a page, yet no
+  // more than a page between two blocks is read. A block that cannot be read or does not match
+  // its entry is not handed over.
+  // Each block at `alongside->order` (ordered by offset as well) that lies wholly inside one of
+  // those reads costs no read of its own: its first kBlockHeadBytes, decoded (fewer when it is
+  // shorter), go to `wanted` with its position, and where that answers true the block, checked
+  // and decoded whole, to `alongside->consume`. Blocks stored deflated are passed by. Calls may
+  // run side by side on several threads.
+  using BlockConsumer = std::function<void(uint32_t, std::span<const uint8_t>)>;
+  struct BlocksAlongside {
+    std::span<const uint32_t> order;
+    std::function<bool(uint32_t, std::span<const uint8_t>)> wanted;
+    BlockConsumer consume;
+  };
   static constexpr uint64_t kBlockGapBytes = 4096;
-  void ReadBlocksInFileOrder(std::span<const BlockEntry> entries, const BlockConsumer& consume) const;
+  static constexpr size_t kBlockHeadBytes = 4;
+  void ReadBlocksInFileOrder(std::span<const BlockEntry> blocks, std::span<const uint32_t> order,
+                             const BlockConsumer& consume, const BlocksAlongside* alongside = nullptr) const;
   // The size a value declares: its block's, or the total its data tree names; 0 for block
   // id 0. Reading the value checks it.
   uint64_t DataSize(uint64_t bid) const;
@@ -132,6 +144,10 @@ class NdbFile {
   // in place; returns the data, inflated into `inflated` when the block is stored deflated.
   std::span<const uint8_t> FinishBlock(const BlockEntry& entry, std::span<uint8_t> stored,
                                        Bytes& inflated) const;
+  // Hands on the blocks of `alongside` from `next` on that lie wholly inside `run`, read from
+  // `start`, as ReadBlocksInFileOrder tells; `next` ends at the first block beyond the run.
+  void HandBlocksAlongside(std::span<const BlockEntry> blocks, const BlocksAlongside& alongside, uint64_t start,
+                           std::span<const uint8_t> run, size_t& next, Bytes& whole, Bytes& inflated) const;
   // The decoded bytes of the block an entry found.
   Bytes ReadFoundBlock(const BlockEntry& entry) const;
   // The same into `bytes`, reusing its room.

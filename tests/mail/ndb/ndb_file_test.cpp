@@ -7,8 +7,10 @@
 #include <algorithm>
 #include <functional>
 #include <iterator>
+#include <memory>
 #include <optional>
 #include <set>
+#include <span>
 #include <thread>
 
 #include "mail/ndb/block_encoding.h"
@@ -487,6 +489,83 @@ Bytes SmallAnsiFile(const Bytes& plain) {
   PutLe(file, block + 64 - 12, plain.size(), 2);  // trailer: size, signature, id, check
   PutLe(file, block + 64 - 8, 0x24, 4);
   return file;
+}
+
+// A source in memory whose reads fail from `readableTo` on, as a file cut short after its open.
+class CutSource : public ndb::ByteSource {
+ public:
+  explicit CutSource(const Bytes& bytes) : inner_(ndb::MemorySource(bytes)) {}
+  uint64_t Size() const override { return inner_->Size(); }
+  bool ReadAt(uint64_t offset, std::span<uint8_t> out) const override {
+    return offset + out.size() <= readableTo && inner_->ReadAt(offset, out);
+  }
+  uint64_t readableTo = UINT64_MAX;
+
+ private:
+  std::unique_ptr<ndb::ByteSource> inner_;
+};
+
+// Blocks alongside the reads of others are handed on only where a read holds them whole: not
+// before, between or behind the reads, not across a read's end, not from a read that failed,
+// and none larger than a block may be.
+TEST_F(WrittenFile, BlocksAlongsideAreHandedOnlyWhereAReadHoldsThemWhole) {
+  auto owned = std::make_unique<CutSource>(*bytes_);
+  CutSource& source = *owned;
+  std::string refusal;
+  const auto file = ndb::NdbFile::Open(std::move(owned), refusal);
+  ASSERT_TRUE(file) << refusal;
+  // Four leaves side by side, the first three of two pages each: the first two make one read,
+  // the last (of a few bytes) another.
+  const std::vector<ndb::BlockEntry> leaves = file->DataLeaves(medium_);
+  ASSERT_EQ(leaves.size(), 4u);
+  const uint64_t footprint = ndb::BlockFootprint(ndb::LayoutOf(file->Header().format), leaves[0].size);
+  for (size_t i = 1; i < leaves.size(); ++i) ASSERT_EQ(leaves[i].offset, leaves[i - 1].offset + footprint);
+  std::vector<ndb::BlockEntry> blocks = leaves;
+  const uint32_t within = 4, before = 5, acrossTheEnd = 6, behind = 7, between = 2, tooLarge = 8;
+  blocks.push_back(leaves[1]);
+  blocks.push_back({leaves[0].bid, leaves[0].offset - 512, 100, 0});
+  blocks.push_back({leaves[1].bid, leaves[1].offset + 16, leaves[1].size, 0});
+  blocks.push_back({leaves[3].bid, leaves[3].offset + footprint, 100, 0});
+  // Inside the first read, yet larger than a block may be.
+  blocks.push_back({leaves[0].bid, leaves[0].offset, static_cast<uint16_t>(footprint + 4000), 0});
+  const std::vector<uint32_t> order{0, 1, 3};
+  const std::vector<uint32_t> alongside{before, tooLarge, within, acrossTheEnd, between, behind};
+
+  struct Case {
+    const char* name;
+    uint64_t readableTo;
+    std::set<uint32_t> read;
+    std::set<uint32_t> handed;
+  };
+  const Case cases[] = {
+      {"whole file", UINT64_MAX, {0, 1, 3}, {within}},
+      {"cut inside the first read", leaves[1].offset + 100, {}, {}},
+      {"cut inside the last read", leaves[3].offset + 8, {0, 1}, {within}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    source.readableTo = c.readableTo;
+    std::set<uint32_t> read;
+    std::set<uint32_t> looked;
+    std::set<uint32_t> handed;
+    const ndb::NdbFile::BlocksAlongside nearby{
+        alongside,
+        [&](uint32_t at, std::span<const uint8_t> head) {
+          looked.insert(at);
+          const Bytes value = PatternBytes(kMedium, 2);
+          EXPECT_TRUE(std::equal(head.begin(), head.end(), value.begin() + (at == within ? 8176 : 0)));
+          return true;
+        },
+        [&](uint32_t at, std::span<const uint8_t> block) {
+          handed.insert(at);
+          EXPECT_EQ(Bytes(block.begin(), block.end()), file->ReadDataLeaf(leaves[1]));
+        }};
+    file->ReadBlocksInFileOrder(
+        blocks, order, [&](uint32_t at, std::span<const uint8_t>) { read.insert(at); }, &nearby);
+    EXPECT_EQ(read, c.read);
+    EXPECT_EQ(looked, c.handed);
+    EXPECT_EQ(handed, c.handed);
+  }
 }
 
 TEST(NdbAnsi, ReadsThe32BitLayout) {

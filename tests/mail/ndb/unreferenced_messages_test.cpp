@@ -1,8 +1,9 @@
 // Messages lost with their nodes, found by their blocks: none in an intact mailbox; where every
 // other leaf of the node index was lost, exactly the messages lost, e-mail and other items
-// apart, leaving out associated items and the messages attached to lost messages; a lost
-// message whose block no longer decodes is not counted; a block no node reaches is not taken for
-// a lost message where the lost pages held no message's id.
+// apart, whether the internal blocks are read in one part or in several side by side, leaving
+// out associated items and the messages attached to lost messages; a lost message whose block
+// no longer decodes is not counted; a block no node reaches is not taken for a lost message
+// where the lost pages held no message's id.
 #include <gtest/gtest.h>
 
 #include <cstdint>
@@ -75,9 +76,13 @@ TEST_F(DamagedNodeIndex, MessagesLostWithTheirNodesAreFoundByTheirBlocks) {
       ASSERT_NE(damaged, nullptr);
       const ndb::UnreferencedMessages lost = MessagesLost(*intact, *damaged);
       ASSERT_GT(lost.email + lost.other, 0u);
-      const ndb::UnreferencedMessages found = ndb::FindUnreferencedMessages(*damaged);
-      EXPECT_EQ(found.email, lost.email);
-      EXPECT_EQ(found.other, lost.other);
+      // The internal blocks read in one part, and in as many parts side by side as allowed.
+      for (const size_t blocksPerPart : {ndb::kInternalBlocksPerPart, size_t{1}}) {
+        SCOPED_TRACE(blocksPerPart);
+        const ndb::UnreferencedMessages found = ndb::FindUnreferencedMessages(*damaged, blocksPerPart);
+        EXPECT_EQ(found.email, lost.email);
+        EXPECT_EQ(found.other, lost.other);
+      }
     }
   }
 }
