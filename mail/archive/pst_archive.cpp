@@ -268,6 +268,16 @@ void PstArchive::PriorityLock::LetWaitingWorkIn() {
   archive_.mutex.lock();
 }
 
+void PstArchive::PriorityLock::LeaveWhile(const std::function<void()>& wait) {
+  archive_.mutex.unlock();
+  // Taken again however the wait ends.
+  struct Retake {
+    std::mutex& mutex;
+    ~Retake() { mutex.lock(); }
+  } retake{archive_.mutex};
+  wait();
+}
+
 int64_t PstArchive::UnreadableMessageCount() const {
   int64_t unreadable = 0;
   for (const PstFolderInfo& folder : folders) unreadable += folder.unreadableMessages;

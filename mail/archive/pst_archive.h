@@ -145,7 +145,9 @@ class PstArchive {
   // damaged reaches the message callback with a row marked kDamageEmptyRow that holds what the
   // folder's contents table has of it (subject, date), and so do, after the folder's positions
   // and without one (messageIndex -1), the messages the table lists whose nodes were lost with
-  // a page of the node B-tree.
+  // a page of the node B-tree. A preview waiting for the archive is let in between messages,
+  // after each attachment and between the pieces of streamed data, and while the sink runs a
+  // wait through PwxAttachment::WaitAside.
   static constexpr uint64_t kNoStreaming = UINT64_MAX;
   bool ForEachFolderMessage(int32_t folderIndex, const PstMessageCallback& onMessage,
                             const PstAttachmentSink& onAttachment, std::string& errorText,
@@ -215,6 +217,9 @@ class PstArchive {
     // preview) waits for the archive, the mutex is left to it and taken again once none
     // waits, so that it does not wait for the whole folder.
     void LetWaitingWorkIn();
+    // Runs `wait`, a wait of the long work on something other than the archive (a full write
+    // queue), with the mutex left to other work meanwhile; it is taken again afterwards.
+    void LeaveWhile(const std::function<void()>& wait);
 
    private:
     PstArchive& archive_;
@@ -331,12 +336,12 @@ class PstArchive {
     uint8_t sourceKind;
     int32_t position;
   };
-  // The walk behind ForEachFolderMessage and ForEachFolderFullMessage: per e-mail message
-  // the message callback decides, and a processed message goes to `onProcessed`, whose false
-  // ends the walk.
+  // The walk behind ForEachFolderMessage and ForEachFolderFullMessage, under `lock`: per
+  // e-mail message the message callback decides, and a processed message goes to
+  // `onProcessed`, whose false ends the walk.
   using ProcessedMessageStep =
       std::function<bool(GuardedPffCalls&, LibpffItem*, const brantic::PstMessageInfo&)>;
-  bool WalkFolderMessages(int32_t folderIndex, const PstMessageCallback& onMessage,
+  bool WalkFolderMessages(PriorityLock& lock, int32_t folderIndex, const PstMessageCallback& onMessage,
                           const ProcessedMessageStep& onProcessed, std::string& errorText,
                           ListedNonMail listedNonMail);
   // One message of a walk through the library; a non-zero expected identifier passes over
@@ -351,7 +356,7 @@ class PstArchive {
   // message marked to the sink, and a message it cannot read for another cause (or an attached
   // message to export) read through the library.
   // Each message's class is read from the message itself, so no contents table is needed.
-  bool WalkNodeDatabaseFolder(int32_t folderIndex, const PstMessageCallback& onMessage,
+  bool WalkNodeDatabaseFolder(PriorityLock& lock, int32_t folderIndex, const PstMessageCallback& onMessage,
                               const PstAttachmentSink& onAttachment, uint64_t streamAbove,
                               const PstAttachmentBuffers& buffers, std::string& errorText);
   // The messages a walk visits: a virtual folder's cached rows, else every sub-message

@@ -2,6 +2,7 @@
 #include <algorithm>
 #include <new>
 #include <stdexcept>
+#include <string_view>
 #include <utility>
 #include <vector>
 
@@ -58,6 +59,27 @@ bool IsAttachedItem(GuardedPffCalls& calls, LibpffItem* attachment) {
   int type = 0;
   return calls.Call(GetLibpffApi().libpff_attachment_get_type, attachment, &type) &&
          type == kAttachedItemType;
+}
+
+// The sink of a walk under `lock`, handing each record on to `sink`: work waiting for the
+// archive is let in after each record and between the pieces of streamed data, and the sink's
+// waits on something other than the archive leave it to others.
+PstAttachmentSink GivingWay(PstArchive::PriorityLock& lock, const PstAttachmentSink& sink) {
+  if (!sink) return sink;
+  return [&lock, &sink](PwxAttachment& record) {
+    record.leaveMailboxWhile = [&lock](const std::function<void()>& wait) { lock.LeaveWhile(wait); };
+    if (record.readPieces) {
+      record.readPieces = [&lock, read = std::move(record.readPieces)](
+                              const std::function<void(std::string_view)>& piece) {
+        return read([&lock, &piece](std::string_view bytes) {
+          piece(bytes);
+          lock.LetWaitingWorkIn();
+        });
+      };
+    }
+    sink(record);
+    lock.LetWaitingWorkIn();
+  };
 }
 
 }  // namespace
@@ -162,21 +184,21 @@ bool PstArchive::ForEachFolderMessage(int32_t folderIndex, const PstMessageCallb
     return false;
   }
   if (!CheckAttachmentReaders(errorText)) return false;
+  PriorityLock lock(*this);
+  const PstAttachmentSink sink = GivingWay(lock, onAttachment);
   // The node database reads each message's class from the message itself, so chosen messages
   // walk there too, by the same positions; the contents table's labels count on the library's road.
   if (ListsNodeDatabaseMessages(folderIndex))
-    return WalkNodeDatabaseFolder(folderIndex, onMessage, onAttachment, streamAbove, buffers, errorText);
-  const auto readAttachments = [this, &onAttachment](GuardedPffCalls& calls, LibpffItem* message,
-                                                     const PstMessageInfo&) {
-    return ReadAttachments(calls, message, onAttachment, nullptr);
+    return WalkNodeDatabaseFolder(lock, folderIndex, onMessage, sink, streamAbove, buffers, errorText);
+  const auto readAttachments = [this, &sink](GuardedPffCalls& calls, LibpffItem* message, const PstMessageInfo&) {
+    return ReadAttachments(calls, message, sink, nullptr);
   };
-  return WalkFolderMessages(folderIndex, onMessage, readAttachments, errorText, listedNonMail);
+  return WalkFolderMessages(lock, folderIndex, onMessage, readAttachments, errorText, listedNonMail);
 }
 
-bool PstArchive::WalkFolderMessages(int32_t folderIndex, const PstMessageCallback& onMessage,
+bool PstArchive::WalkFolderMessages(PriorityLock& lock, int32_t folderIndex, const PstMessageCallback& onMessage,
                                     const ProcessedMessageStep& onProcessed,
                                     std::string& errorText, ListedNonMail listedNonMail) {
-  PriorityLock lock(*this);
   if (!RequireUnfaulted(errorText)) return false;
   GuardedPffCalls calls = Calls("export_walk");
   PffItem folderItem(calls);

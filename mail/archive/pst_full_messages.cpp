@@ -71,8 +71,8 @@ bool PstArchive::ForEachFolderFullMessage(int32_t folderIndex, const PstMessageC
     LoadMessage(calls, item, message);
     return onFullMessage(row, message);
   };
-  return WalkFolderMessages(folderIndex, onMessage, loadAndHandOver, errorText,
-                            ListedNonMail::kPassOver);
+  PriorityLock lock(*this);
+  return WalkFolderMessages(lock, folderIndex, onMessage, loadAndHandOver, errorText, ListedNonMail::kPassOver);
 }
 
 bool PstArchive::ExportEmbeddedMessage(LibpffItem* attachment, PwxAttachment& output,

@@ -84,10 +84,9 @@ LostRows LostRowsOf(const ndb::NdbFile& database, uint32_t folderNid, size_t fou
 
 }  // namespace
 
-bool PstArchive::WalkNodeDatabaseFolder(int32_t folderIndex, const PstMessageCallback& onMessage,
+bool PstArchive::WalkNodeDatabaseFolder(PriorityLock& lock, int32_t folderIndex, const PstMessageCallback& onMessage,
                                         const PstAttachmentSink& onAttachment, uint64_t streamAbove,
                                         const PstAttachmentBuffers& buffers, std::string& errorText) {
-  PriorityLock lock(*this);
   if (!RequireUnfaulted(errorText)) return false;
   GuardedPffCalls calls = Calls("export_walk");
   // The folder item is opened only for the first message read through the library.

@@ -339,7 +339,7 @@ void AttachmentExport::OnExportAttachment(PwxAttachment& attachment) {
   // A hash counts as met only once its file was written, so a failed write loses nothing.
   const uint64_t hash = options_.skipDuplicates ? HashData(attachment) : 0;
   if (options_.skipDuplicates && writtenHashes_.count(hash) == 0 && pendingHashes_.count(hash) != 0)
-    CollectWrites(true);
+    attachment.WaitAside([this] { CollectWrites(true); });
   if (options_.skipDuplicates && writtenHashes_.count(hash) != 0) {
     AddReportRow(MakeRow(reportName, size, AttachmentStatus::SkippedDup));
     return;
@@ -371,7 +371,7 @@ void AttachmentExport::WriteAttachment(PwxAttachment& attachment, std::wstring_v
     if (attachment.readPieces) {
       SubmitInPieces(writes_, attachment, std::move(created.file));
     } else {
-      writes_.Submit(std::move(created.file), std::move(attachment.data));
+      writes_.Submit(std::move(created.file), std::move(attachment.data), attachment.leaveMailboxWhile);
     }
     row.awaitingWrite = true;
   }

@@ -49,15 +49,15 @@ std::optional<std::error_code> FileWriteQueue::WriteAndCommit(Job& job) {
   return file.Commit();
 }
 
-void FileWriteQueue::Submit(platform::AsideFile file, std::string bytes) {
+void FileWriteQueue::Submit(platform::AsideFile file, std::string bytes, const WaitRunner& waitAside) {
   ++outstanding_;
-  Enqueue(Job{std::move(file), std::move(bytes), nullptr, true, false});
+  Enqueue(Job{std::move(file), std::move(bytes), nullptr, true, false}, waitAside);
 }
 
-void FileWriteQueue::SubmitPiece(PiecedFile& file, std::string bytes, bool last) {
+void FileWriteQueue::SubmitPiece(PiecedFile& file, std::string bytes, bool last, const WaitRunner& waitAside) {
   if (!file.started_) ++outstanding_;
   file.started_ = true;
-  Enqueue(Job{platform::AsideFile(), std::move(bytes), file.state_, last, false});
+  Enqueue(Job{platform::AsideFile(), std::move(bytes), file.state_, last, false}, waitAside);
 }
 
 void FileWriteQueue::AbandonPieces(PiecedFile& file) {
@@ -66,7 +66,12 @@ void FileWriteQueue::AbandonPieces(PiecedFile& file) {
   Enqueue(Job{platform::AsideFile(), std::string(), file.state_, true, true});
 }
 
-void FileWriteQueue::Enqueue(Job job) {
+bool FileWriteQueue::HasRoomLocked(std::size_t capacity) const {
+  // A file larger than the bound still goes in once the queue is empty.
+  return jobs_.empty() || queuedBytes_ + capacity <= kMaxQueuedBytes;
+}
+
+void FileWriteQueue::Enqueue(Job job, const WaitRunner& waitAside) {
   if (!writer_.joinable()) {
     const std::optional<std::error_code> written = WriteAndCommit(job);
     std::lock_guard<std::mutex> lock(mutex_);
@@ -74,11 +79,19 @@ void FileWriteQueue::Enqueue(Job job) {
     KeepLocked(std::move(job.bytes));
     return;
   }
+  const std::size_t capacity = job.bytes.capacity();
+  const auto hasRoom = [this, capacity] { return HasRoomLocked(capacity); };
   std::unique_lock<std::mutex> lock(mutex_);
-  // A file larger than the bound still goes in once the queue is empty.
-  changed_.wait(lock, [this, &job] {
-    return jobs_.empty() || queuedBytes_ + job.bytes.capacity() <= kMaxQueuedBytes;
-  });
+  if (!hasRoom() && waitAside) {
+    // Only this thread adds jobs, so the room found stays.
+    lock.unlock();
+    waitAside([this, &hasRoom] {
+      std::unique_lock<std::mutex> waiting(mutex_);
+      changed_.wait(waiting, hasRoom);
+    });
+    lock.lock();
+  }
+  changed_.wait(lock, hasRoom);
   queuedBytes_ += job.bytes.capacity();
   jobs_.push_back(std::move(job));
   lock.unlock();

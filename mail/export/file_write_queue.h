@@ -6,6 +6,7 @@
 #include <condition_variable>
 #include <cstddef>
 #include <deque>
+#include <functional>
 #include <memory>
 #include <optional>
 #include <mutex>
@@ -48,11 +49,16 @@ class FileWriteQueue {
   FileWriteQueue(const FileWriteQueue&) = delete;
   FileWriteQueue& operator=(const FileWriteQueue&) = delete;
 
-  // Hands over a file open for writing and the bytes it is to hold.
-  void Submit(platform::AsideFile file, std::string bytes);
-  // Hands over the next piece of a pieced file; the file is committed after the piece given
-  // with `last`, and counts as one file, written when every piece was.
-  void SubmitPiece(PiecedFile& file, std::string bytes, bool last);
+  // Runs a wait for room in the queue, letting the caller give up what it holds meanwhile;
+  // an empty one lets Submit wait as it is.
+  using WaitRunner = std::function<void(const std::function<void()>& wait)>;
+
+  // Hands over a file open for writing and the bytes it is to hold. While the queue holds too
+  // many bytes for them, waits through `waitAside` for room.
+  void Submit(platform::AsideFile file, std::string bytes, const WaitRunner& waitAside = {});
+  // Hands over the next piece of a pieced file, waiting as Submit does; the file is committed
+  // after the piece given with `last`, and counts as one file, written when every piece was.
+  void SubmitPiece(PiecedFile& file, std::string bytes, bool last, const WaitRunner& waitAside = {});
   // Ends a pieced file whose bytes could not all be had: it is abandoned and counts as failed.
   void AbandonPieces(PiecedFile& file);
   // The outcomes of the files finished since the last call, oldest first: empty when every
@@ -77,7 +83,9 @@ class FileWriteQueue {
     bool abandoned = false;
   };
 
-  void Enqueue(Job job);
+  void Enqueue(Job job, const WaitRunner& waitAside = {});
+  // Whether a job of that capacity goes in without waiting, with the mutex held.
+  bool HasRoomLocked(std::size_t capacity) const;
   void RunWriter();
   // The file's outcome once the job ends it; nothing for a piece before the last.
   static std::optional<std::error_code> WriteAndCommit(Job& job);

@@ -16,7 +16,7 @@ void SubmitInPieces(FileWriteQueue& queue, const brantic::PwxAttachment& attachm
         piece.append(bytes.substr(0, take));
         bytes.remove_prefix(take);
         if (piece.size() == kWritePieceBytes) {
-          queue.SubmitPiece(pieces, std::move(piece), false);
+          queue.SubmitPiece(pieces, std::move(piece), false, attachment.leaveMailboxWhile);
           piece = queue.TakeBuffer(kWritePieceBytes);
         }
       }
@@ -26,7 +26,7 @@ void SubmitInPieces(FileWriteQueue& queue, const brantic::PwxAttachment& attachm
     throw;
   }
   if (whole) {
-    queue.SubmitPiece(pieces, std::move(piece), true);
+    queue.SubmitPiece(pieces, std::move(piece), true, attachment.leaveMailboxWhile);
   } else {
     queue.AbandonPieces(pieces);
   }

@@ -11,6 +11,7 @@
 // Bytes per piece handed to the queue.
 inline constexpr std::size_t kWritePieceBytes = std::size_t{1} << 20;
 
-// Hands the data to `queue` as a pieced file of `file`; a read that fails (or throws) ends the
-// file as failed, so the queue never waits for a piece that will not come.
+// Hands the data to `queue` as a pieced file of `file`, waiting for room through the
+// attachment's leaveMailboxWhile; a read that fails (or throws) ends the file as failed, so the
+// queue never waits for a piece that will not come.
 void SubmitInPieces(FileWriteQueue& queue, const brantic::PwxAttachment& attachment, platform::AsideFile file);

@@ -27,8 +27,20 @@ struct PwxAttachment {
   bool isAttachedItem = false;
   // Marks where a message's attachments were lost to damage in the file: no name, no data.
   bool damaged = false;
+  // Runs a wait of the sink's on something other than the mailbox (a full write queue) with
+  // the mailbox left to other readers meanwhile. Set by walks that hold the mailbox, for the
+  // duration of the sink's call; empty elsewhere.
+  std::function<void(const std::function<void()>& wait)> leaveMailboxWhile;
 
   uint64_t DataSize() const { return readPieces ? streamedSize : data.size(); }
+  // Runs the wait through leaveMailboxWhile, or at once when it is empty.
+  void WaitAside(const std::function<void()>& wait) const {
+    if (leaveMailboxWhile) {
+      leaveMailboxWhile(wait);
+    } else {
+      wait();
+    }
+  }
 };
 
 // A message callback's answer to the walk. Any other non-zero value acts like Skip.

@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <fstream>
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -89,6 +90,30 @@ TEST(FileWriteQueueTest, PiecedFilesCountOnceInTheirPlace) {
   EXPECT_EQ(fs::file_size(scratch.path() / "pieced"), 4 * piece.size() + 3);
   EXPECT_FALSE(fs::exists(scratch.path() / "abandoned"));
   EXPECT_EQ(testsupport::ReadFileBytes(scratch.path() / "last"), "two");
+}
+
+// A caller that holds something others wait for gives it up while the queue is full: the
+// wait for room runs through its function, without the queue's own lock, and only when the
+// queue has no room. Whether it is full depends on the writer's pace; the files come out
+// whole and in order either way.
+TEST(FileWriteQueueTest, AWaitForRoomRunsThroughTheCallersFunction) {
+  testsupport::ScratchFolder scratch;
+  FileWriteQueue queue;
+  int waitsAside = 0;
+  const FileWriteQueue::WaitRunner waitAside = [&](const std::function<void()>& wait) {
+    ++waitsAside;
+    queue.GiveBack(queue.TakeBuffer(1 << 20));  // the queue's lock is free meanwhile
+    wait();
+  };
+  const std::string piece(1 << 20, 'p');
+  queue.Submit(CreateForWriting(scratch.path() / "0"), piece, waitAside);
+  EXPECT_EQ(waitsAside, 0) << "an empty queue has room";
+  for (int i = 1; i < 24; ++i) queue.Submit(CreateForWriting(scratch.path() / std::to_string(i)), piece, waitAside);
+  FileWriteQueue::PiecedFile pieced(CreateForWriting(scratch.path() / "pieced"));
+  for (int i = 0; i < 8; ++i) queue.SubmitPiece(pieced, piece, i == 7, waitAside);
+  EXPECT_EQ(Succeeded(queue.TakeFinished(true)), std::vector<bool>(25, true));
+  for (int i = 0; i < 24; ++i) EXPECT_EQ(fs::file_size(scratch.path() / std::to_string(i)), piece.size()) << i;
+  EXPECT_EQ(fs::file_size(scratch.path() / "pieced"), 8 * piece.size());
 }
 
 TEST(FileWriteQueueTest, WrittenStringsAreHandedOutAgainForFilesOfAboutTheirSize) {

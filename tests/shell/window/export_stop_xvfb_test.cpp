@@ -9,6 +9,7 @@
 #include <cstdio>
 #include <fstream>
 #include <iterator>
+#include <mutex>
 #include <string>
 
 #include <wx/checkbox.h>
@@ -18,6 +19,7 @@
 #include <wx/uiaction.h>
 #include <wx/webview.h>
 
+#include "mail/archive/pst_archive.h"
 #include "shell/window/export_panel.h"
 #include "shell/window/thumbs_list_ctrl.h"
 #include "shell/window/window_ids.h"
@@ -75,6 +77,54 @@ int TemporaryFiles(const fs::path& folder) {
     if (entry.path().filename().string().find(".tmp-") != std::string::npos) ++files;
   }
   return files;
+}
+
+// Holds the export's walk at its next step, as a preview waiting for the mailbox would,
+// without taking the mailbox: the window, previews and Stop go on, but the export cannot end
+// before the test has done what it must do while the export runs.
+class ExportWalkHeld {
+ public:
+  explicit ExportWalkHeld(PstArchive& archive) : archive_(archive) { ++archive_.busyCount; }
+  ~ExportWalkHeld() { Release(); }
+  ExportWalkHeld(const ExportWalkHeld&) = delete;
+  ExportWalkHeld& operator=(const ExportWalkHeld&) = delete;
+  // The walk has left the mailbox to wait, and has not ended: its count and this one's.
+  bool WalkWaits() {
+    const std::unique_lock<std::mutex> free(archive_.mutex, std::try_to_lock);
+    return free.owns_lock() && archive_.busyCount.load() == 2;
+  }
+  bool WalkEnded() const { return archive_.busyCount.load() < 2; }
+  void Release() {
+    if (held_) --archive_.busyCount;
+    held_ = false;
+  }
+
+ private:
+  PstArchive& archive_;
+  bool held_ = true;
+};
+
+// Counts the clicks a button has taken, before its command runs.
+class ButtonClicks {
+ public:
+  explicit ButtonClicks(wxWindow& button) : button_(button) { button_.Bind(wxEVT_BUTTON, &ButtonClicks::OnClick, this); }
+  ~ButtonClicks() { button_.Unbind(wxEVT_BUTTON, &ButtonClicks::OnClick, this); }
+  ButtonClicks(const ButtonClicks&) = delete;
+  ButtonClicks& operator=(const ButtonClicks&) = delete;
+  int count() const { return count_; }
+
+ private:
+  void OnClick(wxCommandEvent& event) {
+    ++count_;
+    event.Skip();
+  }
+  wxWindow& button_;
+  int count_ = 0;
+};
+
+// Whether the list, or the window inside it that takes its keys, has the focus.
+bool ListHasFocus(CThumbsListCtrl& list) {
+  return list.HasFocus() || list.IsDescendant(wxWindow::FindFocus());
 }
 
 class ExportStopTest : public MainWindowTest {
@@ -142,10 +192,10 @@ TEST_F(ExportStopTest, StopDuringALargeExportEndsItWithWholeFilesAsCounted) {
   panel.OnModeCommand(ids::kModeMessages);
   frame_->Raise();
   list.SetFocus();
-  PumpFor(200ms);
+  ASSERT_TRUE(PumpUntil([&] { return frame_->IsActive() && ListHasFocus(list); }, kLoadedMachinePatience)) << "the list never took the focus";
   PressKey('A', wxMOD_CONTROL);
   const wxString everyMessage = wxString::Format(L"Will be exported: %d", kStopFolderMessages);
-  ASSERT_TRUE(PumpUntil([&] { return Label(ids::kExportCount) == everyMessage; }, 60s)) << Label(ids::kExportCount);
+  ASSERT_TRUE(PumpUntil([&] { return Label(ids::kExportCount) == everyMessage; }, kLoadedMachinePatience)) << Label(ids::kExportCount);
 
   const fs::path destination = runtime_.path() / "out";
   fs::create_directories(destination);
@@ -158,20 +208,23 @@ TEST_F(ExportStopTest, StopDuringALargeExportEndsItWithWholeFilesAsCounted) {
   const auto& bar = dynamic_cast<wxGauge&>(Control(ids::kProgress));
   ASSERT_TRUE(PumpUntil(
       [&] { return !boxes.messages.empty() || (Label(ids::kStart) == L"Stop" && StatusDone() > 0 && bar.GetValue() > 0); },
-      60s))
+      kLoadedMachinePatience))
       << Label(ids::kStart) << " / " << Label(ids::kStatusText);
+  // Until Stop is taken: once the export has ended, a click there would start another one.
+  ExportWalkHeld held(panel.archive());
+  ASSERT_TRUE(PumpUntil([&] { return held.WalkWaits() || held.WalkEnded(); }, kLoadedMachinePatience));
+  ASSERT_FALSE(held.WalkEnded()) << "the export read every message before it could be held";
   ASSERT_TRUE(boxes.messages.empty()) << "ended before it could be stopped: " << boxes.messages.back();
   EXPECT_TRUE(Control(ids::kProgress).IsShown());
   // Stop, the status line and the bar take their room from the bottom row alone.
   EXPECT_EQ(Panes(), panes) << "while the export runs";
-  EXPECT_TRUE(PumpUntil([&] { return !boxes.messages.empty() || DarkPixels(Control(ids::kStart)) > 10; }, 10s) &&
-              boxes.messages.empty())
-      << "Stop drawn without its label";
-  // Once the export has ended, a click there would start another one.
-  ASSERT_TRUE(boxes.messages.empty()) << "ended before it could be stopped: " << boxes.messages.back();
+  EXPECT_TRUE(PumpUntil([&] { return DarkPixels(Control(ids::kStart)) > 10; }, kLoadedMachinePatience)) << "Stop drawn without its label";
 
+  const ButtonClicks stops(Control(ids::kStart));
   ClickMiddle(Control(ids::kStart));
-  ASSERT_TRUE(PumpUntil([&] { return !boxes.messages.empty(); }, 120s)) << Label(ids::kStatusText);
+  ASSERT_TRUE(PumpUntil([&] { return stops.count() > 0; }, kLoadedMachinePatience)) << "Stop never took the click";
+  held.Release();
+  ASSERT_TRUE(PumpUntil([&] { return !boxes.messages.empty(); }, kLoadedMachinePatience)) << Label(ids::kStatusText);
   const wxString stopped = boxes.messages.back();
   const long written = StoppedCount(stopped);
   EXPECT_GE(written, 0) << stopped;
@@ -180,7 +233,7 @@ TEST_F(ExportStopTest, StopDuringALargeExportEndsItWithWholeFilesAsCounted) {
   EXPECT_EQ(TemporaryFiles(destination), 0);
   EXPECT_EQ(WrittenRows(destination / "attachments-report.csv"), written);
   EXPECT_EQ(Label(ids::kStart), L"Start");
-  EXPECT_TRUE(PumpUntil([&] { return DarkPixels(Control(ids::kStart)) > 10; }, 10s)) << "Start drawn without its label";
+  EXPECT_TRUE(PumpUntil([&] { return DarkPixels(Control(ids::kStart)) > 10; }, kLoadedMachinePatience)) << "Start drawn without its label";
   EXPECT_FALSE(panel.IsExporting());
   EXPECT_EQ(Panes(), panes) << "after the export";
 }
@@ -199,7 +252,7 @@ TEST_F(ExportStopTest, ARowClickedDuringTheExportIsPreviewedWhileItRuns) {
     wxRect rect;
     ASSERT_TRUE(list.GetItemRect(row, rect));
     ClickAt(list, wxPoint(rect.x + 40, rect.y + rect.height / 2));
-    ASSERT_EQ(list.GetFirstSelected(), row);
+    ASSERT_TRUE(PumpUntil([&] { return list.GetFirstSelected() == row; }, kLoadedMachinePatience)) << list.GetFirstSelected();
   };
   // The view shows the page of the message of that row.
   const auto previewShows = [&](long row) {
@@ -213,25 +266,36 @@ TEST_F(ExportStopTest, ARowClickedDuringTheExportIsPreviewedWhileItRuns) {
   };
   // The web engine's first page, which takes its time, before the export.
   clickRow(1);
-  ASSERT_TRUE(PumpUntil([&] { return previewShows(1); }, 60s)) << view.GetCurrentURL();
+  ASSERT_TRUE(PumpUntil([&] { return previewShows(1); }, kLoadedMachinePatience)) << view.GetCurrentURL();
 
   const fs::path destination = runtime_.path() / "out";
   fs::create_directories(destination);
   dynamic_cast<wxComboBox&>(Control(ids::kDestination)).SetValue(destination.wstring());
   BoxCatcher boxes;
   ClickMiddle(Control(ids::kStart));
-  ASSERT_TRUE(PumpUntil([&] { return !boxes.messages.empty() || StatusDone() > 0; }, 60s)) << Label(ids::kStatusText);
+  ASSERT_TRUE(PumpUntil([&] { return !boxes.messages.empty() || StatusDone() > 0; }, kLoadedMachinePatience)) << Label(ids::kStatusText);
+  // The walk goes on to its next step and waits there, as it does for any preview; a walk
+  // that kept the mailbox to the end of the folder would end the export first.
+  ExportWalkHeld held(panel.archive());
+  ASSERT_TRUE(PumpUntil([&] { return held.WalkWaits() || held.WalkEnded(); }, kLoadedMachinePatience));
+  ASSERT_FALSE(held.WalkEnded()) << "the export read every message before it could be held";
   ASSERT_TRUE(boxes.messages.empty()) << "ended before a row was clicked: " << boxes.messages.back();
   const auto clicked = std::chrono::steady_clock::now();
   clickRow(2);
-  ASSERT_TRUE(PumpUntil([&] { return previewShows(2) || !panel.IsExporting(); }, 120s));
+  ASSERT_TRUE(PumpUntil([&] { return previewShows(2) || !panel.IsExporting(); }, kLoadedMachinePatience));
   const auto waited = std::chrono::duration_cast<std::chrono::milliseconds>(std::chrono::steady_clock::now() - clicked);
+  EXPECT_FALSE(held.WalkEnded()) << "the preview came only after the export's walk";
   EXPECT_TRUE(panel.IsExporting()) << "the preview came only with the export's end";
   EXPECT_TRUE(previewShows(2));
   std::printf("the preview during the export came %lld ms after the click\n", static_cast<long long>(waited.count()));
 
-  if (panel.IsExporting()) ClickMiddle(Control(ids::kStart));
-  ASSERT_TRUE(PumpUntil([&] { return !boxes.messages.empty(); }, 120s)) << Label(ids::kStatusText);
+  const ButtonClicks stops(Control(ids::kStart));
+  if (panel.IsExporting()) {
+    ClickMiddle(Control(ids::kStart));
+    ASSERT_TRUE(PumpUntil([&] { return stops.count() > 0; }, kLoadedMachinePatience)) << "Stop never took the click";
+  }
+  held.Release();
+  ASSERT_TRUE(PumpUntil([&] { return !boxes.messages.empty(); }, kLoadedMachinePatience)) << Label(ids::kStatusText);
   EXPECT_EQ(TemporaryFiles(destination), 0);
 }
 

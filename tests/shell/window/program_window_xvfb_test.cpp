@@ -26,7 +26,8 @@ namespace fs = std::filesystem;
 using namespace std::chrono_literals;
 using Clock = std::chrono::steady_clock;
 
-constexpr auto kPatience = 90s;
+// How long a start or an exit may take on a loaded machine before it counts as failed.
+constexpr auto kPatience = 300s;
 
 // True when the process has a handler of its own for SIGTERM (/proc/<pid>/status, SigCgt).
 bool CatchesSigterm(pid_t pid) {

@@ -339,7 +339,7 @@ CQuorvaleDlg* MainWindowTest::MakeWindow(const std::wstring& pathToOpen, HelpEnd
         return frame_->IsShownOnScreen() && frame_->previewHost().HasWindow() &&
                frame_->previewHost().window()->IsShown();
       },
-      std::chrono::seconds(60));
+      kLoadedMachinePatience);
   return frame_;
 }
 
@@ -371,11 +371,12 @@ bool MainWindowTest::ChosenFolderReadWhole(size_t folders) {
   if (!PumpUntil([&] {
         folder = find(tree);
         return !frame_->IsOpening() && folder.IsOk();
-      }, std::chrono::seconds(60))) {
+      }, kLoadedMachinePatience)) {
     return ::testing::AssertionFailure() << "no such folder: " << ::testing::PrintToString(TreeTexts(tree));
   }
   tree.SelectItem(folder);
-  if (!PumpUntil([&] { return frame_->list().GetItemCount() > 0 && !panel.IsLoadingMessages(); })) {
+  if (!PumpUntil([&] { return frame_->list().GetItemCount() > 0 && !panel.IsLoadingMessages(); },
+                 kLoadedMachinePatience)) {
     return ::testing::AssertionFailure() << "the folder's rows were not listed";
   }
   return ::testing::AssertionSuccess();

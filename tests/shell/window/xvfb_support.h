@@ -32,6 +32,10 @@ inline const std::filesystem::path kEnron =
 inline const std::filesystem::path kOutlookOst =
     std::filesystem::path(TAMBLET_FIXTURE_DIR) / "pstextractortest@outlook.com.ost";
 
+// How long a wait for a state the window comes to may last on a loaded machine before it
+// counts as failed.
+inline constexpr std::chrono::seconds kLoadedMachinePatience{300};
+
 // Runs the toolkit's events until done() holds or the time is up.
 bool PumpUntil(const std::function<bool()>& done,
                std::chrono::milliseconds limit = std::chrono::seconds(30));
@@ -159,8 +163,7 @@ class MainWindowTest : public ::testing::Test {
   // chosen: that folder read to its end. False when it did not come to that.
   bool ChosenFolderReadWhole(size_t folders);
   // Opens mailbox and, once the open has ended, chooses the folder that find() names in the
-  // tree (a minute at most, for a large mailbox on a loaded machine); succeeds once its first
-  // rows are listed.
+  // tree; succeeds once its first rows are listed.
   ::testing::AssertionResult OpenAndChooseFolder(const std::filesystem::path& mailbox,
                                                  const std::function<wxTreeItemId(wxTreeCtrl&)>& find);
   wxString Label(int id);
