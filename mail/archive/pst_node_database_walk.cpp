@@ -227,7 +227,7 @@ bool PstArchive::WalkNodeDatabaseFolder(int32_t folderIndex, const PstMessageCal
   // Then the messages the folder lost with pages of the node B-tree, without a position, as
   // its unreadable count has them. Items of other classes hold no attachments the export
   // would give.
-  if (walkedAll && !calls.damaged() && !nodeDatabase->LostNodeRanges().empty() &&
+  if (walkedAll && !calls.damaged() && nodeDatabase->NodesMayBeMissing() &&
       (!folders[folderIndex].isVirtual || folderIndex == lostFoundFolderIndex)) {
     std::optional<LostRows> lost;
     try {

@@ -275,7 +275,7 @@ class ManifestWalk {
   // Whether messages without a position are counted: a conversion of chosen messages cannot
   // tell whether they were chosen.
   bool CountsLostMessages() const {
-    return !pass_.nodeDatabase->LostNodeRanges().empty() && !(pass_.skipFilter != nullptr && *pass_.skipFilter) &&
+    return pass_.nodeDatabase->NodesMayBeMissing() && !(pass_.skipFilter != nullptr && *pass_.skipFilter) &&
            !LimitReached() && !pass_.calls.damaged();
   }
 

@@ -130,7 +130,7 @@ bool MayBeEmail(const ContentsRow& row) {
   return row.messageClass.empty() || ClassifyMessageClass(row.messageClass) != MessageKind::kOther;
 }
 
-FolderContents::FolderContents(const NdbFile& file, uint32_t folderNid) : file_(file) {
+FolderContents::FolderContents(const NdbFile& file, uint32_t folderNid) : file_(file), folderNid_(folderNid) {
   const NodeEntry* node = file.FindNode(CompanionNid(folderNid, kNodeTypeContentsTable));
   if (!node) return;
   try {
@@ -171,9 +171,16 @@ std::optional<ContentsRow> FolderContents::Find(uint32_t nid) const {
 std::vector<ContentsRow> FolderContents::Lost() const {
   std::vector<ContentsRow> lost;
   if (!table_) return lost;
+  // A search folder's rows name messages stored in other folders.
+  const bool suspect = HoldsItsMessages(folderNid_) && !file_.SuspectNodeRanges().empty();
+  std::vector<NdbFile::LostNodeRange> ranges = file_.LostNodeRanges();
+  if (suspect) {
+    ranges.insert(ranges.end(), file_.SuspectNodeRanges().begin(), file_.SuspectNodeRanges().end());
+    MergeRanges(ranges);
+  }
   std::vector<std::pair<uint32_t, size_t>> rows;
   try {
-    rows = table_->RowsWithIdsIn(file_.LostNodeRanges());
+    rows = table_->RowsWithIdsIn(ranges);
   } catch (const FormatError&) {
     unreadable_ = true;
     return lost;
@@ -181,7 +188,12 @@ std::vector<ContentsRow> FolderContents::Lost() const {
   // In table order.
   std::sort(rows.begin(), rows.end(), [](const auto& a, const auto& b) { return a.second < b.second; });
   for (const auto& [nid, row] : rows) {
-    if (file_.LostWithAPage(nid)) lost.push_back(RowAt(nid, row));
+    if (file_.LostWithAPage(nid)) {
+      lost.push_back(RowAt(nid, row));
+    } else if (suspect && file_.MissingFromASuspectLeaf(nid)) {
+      ContentsRow missing = RowAt(nid, row);
+      if (MayBeEmail(missing)) lost.push_back(std::move(missing));
+    }
   }
   return lost;
 }
@@ -211,7 +223,7 @@ const LostMessageIndex& NdbFile::LostMessages() const {
 
 const std::vector<ContentsRow>& LostMessagesOf(const NdbFile& file, uint32_t folderNid) {
   static const std::vector<ContentsRow> kNone;
-  if (file.LostNodeRanges().empty()) return kNone;
+  if (!file.NodesMayBeMissing()) return kNone;
   return file.LostMessages().Of(folderNid).listed;
 }
 

@@ -41,7 +41,8 @@ class FolderContents {
   // does not list it.
   std::optional<ContentsRow> Find(uint32_t nid) const;
   // The messages the table lists whose nodes were on a page of the node B-tree that could
-  // not be read, in table order.
+  // not be read, and, of a folder that holds its messages, the e-mail whose nodes a leaf read
+  // despite its checksum would have listed and no page lists; in table order.
   std::vector<ContentsRow> Lost() const;
   // Whether the folder has a contents table that cannot be read (found when it is read, as
   // by Lost).
@@ -51,6 +52,7 @@ class FolderContents {
   ContentsRow RowAt(uint32_t nid, size_t row) const;
 
   const NdbFile& file_;
+  uint32_t folderNid_;
   std::unique_ptr<TableContext> table_;
   mutable bool unreadable_ = false;
 };
@@ -77,9 +79,9 @@ class LostMessageIndex {
   mutable UnreferencedMessages unreferenced_;
 };
 
-// The messages of a folder lost with pages of the node B-tree not read whole
-// (FolderContents::Lost), read once per file; none, without reading the table, when the file
-// lost no page.
+// The messages of a folder lost with pages of the node B-tree not read whole or read despite
+// their checksum (FolderContents::Lost), read once per file; none, without reading the table,
+// when no node may be missing.
 const std::vector<ContentsRow>& LostMessagesOf(const NdbFile& file, uint32_t folderNid);
 // Lost messages known by a folder's content count alone: e-mail, unless the folder's container
 // class says it holds other items.

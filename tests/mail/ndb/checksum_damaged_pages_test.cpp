@@ -163,7 +163,9 @@ TEST(ChecksumDamagedPages, APageFailingOnlyItsChecksumIsReadInEitherIndex) {
 // The node is lost with the ids of its index, so that a message is counted in the folder whose
 // table lists it, and what a folder held is shown below "Recovered Items". A message whose
 // entry names a data block the file does not hold, which neither the node database nor the
-// library reads, is counted too, with its leaf's checksum right or wrong.
+// library reads, is counted too, with its leaf's checksum right or wrong. A leaf whose count
+// of entries lost some lists fewer: what its folder's table lists in the leaf's ids and no
+// page holds is counted, and a folder it no longer lists is lost with its index's ids.
 TEST(ChecksumDamagedPages, AnEntryThatFitsNoFolderLosesNothingSilently) {
   const std::filesystem::path intactPath = kRealMailboxFolder / "enron.pst";
   const ndb::Bytes intactBytes = ndbtest::ReadBytesOf(intactPath);
@@ -175,6 +177,8 @@ TEST(ChecksumDamagedPages, AnEntryThatFitsNoFolderLosesNothingSilently) {
   // The leaf whose ninth entry is the one message of "MLOKAY (Non-Privileged)"; a bit of the
   // high half of its data block id.
   constexpr uint64_t kLeafOfTheLoneMessage = 13882880;
+  // Where a leaf stores its count of entries.
+  constexpr uint64_t kEntryCount = 488;
   const Flip loneMessageBlock{kLeafOfTheLoneMessage + 8 * 32 + 8 + 4, 5};
   struct Case {
     const char* name;
@@ -193,6 +197,13 @@ TEST(ChecksumDamagedPages, AnEntryThatFitsNoFolderLosesNothingSilently) {
       {"the data block id of a folder's only message, to a block the file does not hold", {loneMessageBlock},
        false, 1, 0},
       {"the same, the leaf's checksum made right", {loneMessageBlock}, true, 1, 0},
+      {"the count of entries of that leaf, 9 made 8", {{kLeafOfTheLoneMessage + kEntryCount, 0}}, false, 1, 0},
+      {"the count of entries of the leaf at 1798656, 8 made 0: seven messages of \"Systems\" and one of "
+       "\"Sent Items\"",
+       {{1798656 + kEntryCount, 3}}, false, 8, 7},
+      {"the type in the node id of the folder \"lokay-m\", made a search folder's: its messages are shown "
+       "below \"Recovered Items\"",
+       {{13916160 + 2 * 32, 0}}, false, 0, 0},
   };
   testsupport::ScratchRuntimeFolder runtime;
   const ndb::FormatLayout& layout = ndb::LayoutOf(ndb::FileFormat::Unicode);
