@@ -178,7 +178,14 @@ bool PstArchive::WalkNodeDatabaseFolder(int32_t folderIndex, const PstMessageCal
     row.messageIndex = position;
     row.sourceKind = brantic::kSourceSubMessage;
     row.itemType = NdbMailItemType(*fields);
-    if (!brantic::IsMailItemType(row.itemType)) continue;
+    if (!brantic::IsMailItemType(row.itemType)) {
+      if (ndb::EmailReadAsAnotherItem(*nodeDatabase, *node) &&
+          !handOverDamaged(DamagedRow(folderIndex, position, listedRow(node->nid)))) {
+        walkedAll = false;
+        break;
+      }
+      continue;
+    }
     ++ndbMessages;
     row.subject = StripSubjectMarker(fields->subject);
     row.deliveryTime = fields->deliveryTime;

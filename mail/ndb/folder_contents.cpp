@@ -130,6 +130,16 @@ bool MayBeEmail(const ContentsRow& row) {
   return row.messageClass.empty() || ClassifyMessageClass(row.messageClass) != MessageKind::kOther;
 }
 
+bool EmailReadAsAnotherItem(const NdbFile& file, const NodeEntry& node) {
+  if (!file.ListedOnASuspectLeaf(node.nid)) return false;
+  try {
+    const std::optional<ContentsRow> listed = FolderContents(file, node.parentNid).Find(node.nid);
+    return listed && !listed->messageClass.empty() && ClassifyMessageClass(listed->messageClass) != MessageKind::kOther;
+  } catch (const std::bad_alloc&) {
+  }
+  return false;
+}
+
 FolderContents::FolderContents(const NdbFile& file, uint32_t folderNid) : file_(file), folderNid_(folderNid) {
   const NodeEntry* node = file.FindNode(CompanionNid(folderNid, kNodeTypeContentsTable));
   if (!node) return;

@@ -30,6 +30,12 @@ struct ContentsRow {
 // Whether a row may be e-mail: its class is e-mail, or the table has none (counted as e-mail).
 bool MayBeEmail(const ContentsRow& row);
 
+// Whether a message whose node reads as an item other than e-mail is e-mail all the same: a
+// leaf read despite its checksum lists its node, whose data block id may be damaged to name
+// another item's block, and its folder's contents table lists it with an e-mail class. The
+// table is read only for such a node.
+bool EmailReadAsAnotherItem(const NdbFile& file, const NodeEntry& node);
+
 // A folder's contents table of which only what is asked for is read: the parts of its row
 // index that list the ids asked for, and the cells of their rows.
 class FolderContents {

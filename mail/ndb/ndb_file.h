@@ -72,6 +72,9 @@ class NdbFile {
   // Whether a leaf read despite its checksum would have listed the node of this id, which no
   // page lists and which is not LostWithAPage.
   bool MissingFromASuspectLeaf(uint32_t nid) const;
+  // Whether a leaf read despite its checksum lists the node of this id, whose entry may then
+  // be damaged.
+  bool ListedOnASuspectLeaf(uint32_t nid) const { return RangesHold(suspectNodes_, nid) && FindNode(nid); }
   // Whether nodes may be missing: a page was not read whole, or read despite its checksum.
   bool NodesMayBeMissing() const { return !lostNodes_.empty() || !suspectNodes_.empty(); }
   // The message nodes of each folder, found on the first call (which may come from any

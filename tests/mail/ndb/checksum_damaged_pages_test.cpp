@@ -165,7 +165,10 @@ TEST(ChecksumDamagedPages, APageFailingOnlyItsChecksumIsReadInEitherIndex) {
 // entry names a data block the file does not hold, which neither the node database nor the
 // library reads, is counted too, with its leaf's checksum right or wrong. A leaf whose count
 // of entries lost some lists fewer: what its folder's table lists in the leaf's ids and no
-// page holds is counted, and a folder it no longer lists is lost with its index's ids.
+// page holds is counted, and a folder it no longer lists is lost with its index's ids. A
+// message whose damaged entry names another item's data block reads as that item, yet its
+// folder's table lists it as e-mail: it is counted, on either road (a folder whose every
+// message fails is asked of the library as well).
 TEST(ChecksumDamagedPages, AnEntryThatFitsNoFolderLosesNothingSilently) {
   const std::filesystem::path intactPath = kRealMailboxFolder / "enron.pst";
   const ndb::Bytes intactBytes = ndbtest::ReadBytesOf(intactPath);
@@ -197,7 +200,12 @@ TEST(ChecksumDamagedPages, AnEntryThatFitsNoFolderLosesNothingSilently) {
       {"the data block id of a folder's only message, to a block the file does not hold", {loneMessageBlock},
        false, 1, 0},
       {"the same, the leaf's checksum made right", {loneMessageBlock}, true, 1, 0},
-      {"the count of entries of that leaf, 9 made 8", {{kLeafOfTheLoneMessage + kEntryCount, 0}}, false, 1, 0},
+      {"the data block id of that message, to another item's block", {{kLeafOfTheLoneMessage + 8 * 32 + 8, 6}},
+       false, 1, 0},
+      {"the data block id of the fourth message of the leaf at 12289536, of \"Personal\", to another item's "
+       "block",
+       {{12289536 + 3 * 32 + 9, 3}}, false, 1, 0},
+      {"the count of entries of the leaf of the lone message, 9 made 8", {{kLeafOfTheLoneMessage + kEntryCount, 0}}, false, 1, 0},
       {"the count of entries of the leaf at 1798656, 8 made 0: seven messages of \"Systems\" and one of "
        "\"Sent Items\"",
        {{1798656 + kEntryCount, 3}}, false, 8, 7},
