@@ -197,15 +197,37 @@ std::vector<ContentsRow> FolderContents::Lost() const {
   }
   // In table order.
   std::sort(rows.begin(), rows.end(), [](const auto& a, const auto& b) { return a.second < b.second; });
+  std::vector<size_t> missingAt;  // where the rows missing from suspect leaves lie in `lost`
   for (const auto& [nid, row] : rows) {
     if (file_.LostWithAPage(nid)) {
       lost.push_back(RowAt(nid, row));
     } else if (suspect && file_.MissingFromASuspectLeaf(nid)) {
       ContentsRow missing = RowAt(nid, row);
-      if (MayBeEmail(missing)) lost.push_back(std::move(missing));
+      if (!MayBeEmail(missing)) continue;
+      missingAt.push_back(lost.size());
+      lost.push_back(std::move(missing));
     }
   }
+  // A message node of such a leaf that the table does not list may be one of them, its id
+  // damaged: it is shown, so one fewer is counted.
+  const size_t shown = missingAt.empty() ? 0 : UnlistedSuspectMessages();
+  for (size_t i = 0; i < std::min(shown, missingAt.size()); ++i) {
+    lost.erase(lost.begin() + static_cast<std::ptrdiff_t>(missingAt[missingAt.size() - 1 - i]));
+  }
   return lost;
+}
+
+size_t FolderContents::UnlistedSuspectMessages() const {
+  size_t unlisted = 0;
+  for (const NodeEntry* node : file_.MessagesByFolder().MessagesOf(folderNid_)) {
+    if (!file_.ListedOnASuspectLeaf(node->nid)) continue;
+    try {
+      if (table_->RowsWithIdsIn(std::vector<NdbFile::LostNodeRange>{{node->nid, node->nid}}).empty()) ++unlisted;
+    } catch (const FormatError&) {
+      ++unlisted;
+    }
+  }
+  return unlisted;
 }
 
 const LostMessageIndex::FolderLoss& LostMessageIndex::Of(uint32_t folderNid) const {

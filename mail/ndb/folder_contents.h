@@ -48,7 +48,8 @@ class FolderContents {
   std::optional<ContentsRow> Find(uint32_t nid) const;
   // The messages the table lists whose nodes were on a page of the node B-tree that could
   // not be read, and, of a folder that holds its messages, the e-mail whose nodes a leaf read
-  // despite its checksum would have listed and no page lists; in table order.
+  // despite its checksum would have listed and no page lists, fewer by as many message nodes of
+  // such leaves as the table does not list; in table order.
   std::vector<ContentsRow> Lost() const;
   // Whether the folder has a contents table that cannot be read (found when it is read, as
   // by Lost).
@@ -56,6 +57,9 @@ class FolderContents {
 
  private:
   ContentsRow RowAt(uint32_t nid, size_t row) const;
+  // The folder's message nodes listed on leaves read despite their checksum that the table
+  // does not list.
+  size_t UnlistedSuspectMessages() const;
 
   const NdbFile& file_;
   uint32_t folderNid_;

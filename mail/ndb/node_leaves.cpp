@@ -182,15 +182,19 @@ class LeafLevelReader {
                               [](const NodeEntry& a, const NodeEntry& b) { return a.nid < b.nid; });
   }
 
-  // A folder that a node names as its parent, which no page lists while a leaf read despite its
-  // checksum would have listed it, was lost there (its entry's id or the leaf's count damaged):
-  // it is lost with its index's ids, so that what it held is placed as a lost folder's.
+  // A folder that a node of a sound leaf names as its parent, which no page lists while a leaf
+  // read despite its checksum would have listed it, was lost there (its entry's id or the
+  // leaf's count damaged): it is lost with its index's ids, so that what it held is placed as a
+  // lost folder's. A parent id named only on such a leaf may itself be the damage.
   void LoseFoldersMissingFromSuspectLeaves() {
     if (level_.suspect.empty()) return;
     std::vector<uint32_t> missing;
     for (const NodeEntry& node : level_.nodes) {
       const uint32_t parent = node.parentNid;
-      if (!HeldByAFolder(node.nid) || parent == node.nid || NodeType(parent) != kNodeTypeNormalFolder) continue;
+      if (!HeldByAFolder(node.nid) || parent == node.nid || NodeType(parent) != kNodeTypeNormalFolder ||
+          RangesHold(level_.suspect, node.nid)) {
+        continue;
+      }
       if (RangesHold(level_.suspect, parent) && !Found(parent) && !IsLost(parent)) missing.push_back(parent);
     }
     if (missing.empty()) return;

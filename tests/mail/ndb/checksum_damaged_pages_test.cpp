@@ -168,7 +168,7 @@ TEST(ChecksumDamagedPages, APageFailingOnlyItsChecksumIsReadInEitherIndex) {
 // page holds is counted, and a folder it no longer lists is lost with its index's ids. A
 // message whose damaged entry names another item's data block reads as that item, yet its
 // folder's table lists it as e-mail: it is counted, on either road (a folder whose every
-// message fails is asked of the library as well).
+// message fails is asked of the library as well). What is shown is not counted as well.
 TEST(ChecksumDamagedPages, AnEntryThatFitsNoFolderLosesNothingSilently) {
   const std::filesystem::path intactPath = kRealMailboxFolder / "enron.pst";
   const ndb::Bytes intactBytes = ndbtest::ReadBytesOf(intactPath);
@@ -205,6 +205,11 @@ TEST(ChecksumDamagedPages, AnEntryThatFitsNoFolderLosesNothingSilently) {
       {"the data block id of the fourth message of the leaf at 12289536, of \"Personal\", to another item's "
        "block",
        {{12289536 + 3 * 32 + 9, 3}}, false, 1, 0},
+      {"the node id of that message made one no table lists: it is shown under that id, and counted nowhere",
+       {{kLeafOfTheLoneMessage + 8 * 32 + 1, 0}}, false, 0, 0},
+      {"the parent id of that leaf's first message, of \"Personal\", made a folder id no page holds, and the "
+       "data block id of its fourth to one the file does not hold: each counted once",
+       {{kLeafOfTheLoneMessage + 26, 5}, {kLeafOfTheLoneMessage + 3 * 32 + 14, 7}}, false, 2, 0},
       {"the count of entries of the leaf of the lone message, 9 made 8", {{kLeafOfTheLoneMessage + kEntryCount, 0}}, false, 1, 0},
       {"the count of entries of the leaf at 1798656, 8 made 0: seven messages of \"Systems\" and one of "
        "\"Sent Items\"",
