@@ -80,7 +80,7 @@ bool PstArchive::OpenFromNodeDatabase(const fs::path& filePath, std::string& fin
 
 int32_t PstArchive::LostMessageCount(const ndb::NdbFile& database, const PstFolderInfo& folder,
                                      uint32_t parentNid) const {
-  if (database.LostNodeRanges().empty()) return 0;
+  if (!database.NodesMayBeMissing()) return 0;
   // Only what the list would show: items of other classes hold no row there.
   const std::vector<ndb::ContentsRow>& lost = ndb::LostMessagesOf(database, folder.identifier);
   const auto listed = static_cast<size_t>(std::count_if(lost.begin(), lost.end(), ndb::MayBeEmail));

@@ -44,7 +44,9 @@ PstArchive::RowRead PstArchive::ReadNodeDatabaseRow(ndb::MessageRowReader& reade
     const ndb::PropertyContext& message = reader.Properties(node);
     ndb::MessageRowFields& fields = reader.RowFields();
     row.itemType = NdbMailItemType(fields);
-    if (!brantic::IsMailItemType(row.itemType)) return RowRead::kNotMail;
+    if (!brantic::IsMailItemType(row.itemType)) {
+      return ndb::EmailReadAsAnotherItem(*nodeDatabase, node) ? RowRead::kDamaged : RowRead::kNotMail;
+    }
     row.folderIndex = folderIndex;
     row.messageIndex = position;
     row.sourceKind = brantic::kSourceSubMessage;
@@ -263,8 +265,11 @@ bool PstArchive::LoadNodeDatabasePage(GuardedPffCalls& calls, int32_t folderInde
       const uint32_t nid = nodes[static_cast<size_t>(position)]->nid;
       const RowRead read = ReadMessageRow(calls, folderItem.get(), folderIndex, position, row, nid);
       if (read != RowRead::kRow) row = PstMessageInfo{};
-      // A message neither road reads is counted as a damaged one.
-      if (read != RowRead::kRow && read != RowRead::kNotMail && !calls.damaged()) {
+      // A message neither road reads is counted as a damaged one, as is e-mail both read as
+      // another item.
+      const bool unread = read != RowRead::kRow && (read != RowRead::kNotMail ||
+                                                    ndb::EmailReadAsAnotherItem(*nodeDatabase, *nodes[static_cast<size_t>(position)]));
+      if (unread && !calls.damaged()) {
         try {
           reading.damaged.push_back(position);
         } catch (const std::bad_alloc&) {

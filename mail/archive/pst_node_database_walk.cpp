@@ -177,7 +177,14 @@ bool PstArchive::WalkNodeDatabaseFolder(PriorityLock& lock, int32_t folderIndex,
     row.messageIndex = position;
     row.sourceKind = brantic::kSourceSubMessage;
     row.itemType = NdbMailItemType(*fields);
-    if (!brantic::IsMailItemType(row.itemType)) continue;
+    if (!brantic::IsMailItemType(row.itemType)) {
+      if (ndb::EmailReadAsAnotherItem(*nodeDatabase, *node) &&
+          !handOverDamaged(DamagedRow(folderIndex, position, listedRow(node->nid)))) {
+        walkedAll = false;
+        break;
+      }
+      continue;
+    }
     ++ndbMessages;
     row.subject = StripSubjectMarker(fields->subject);
     row.deliveryTime = fields->deliveryTime;
@@ -226,7 +233,7 @@ bool PstArchive::WalkNodeDatabaseFolder(PriorityLock& lock, int32_t folderIndex,
   // Then the messages the folder lost with pages of the node B-tree, without a position, as
   // its unreadable count has them. Items of other classes hold no attachments the export
   // would give.
-  if (walkedAll && !calls.damaged() && !nodeDatabase->LostNodeRanges().empty() &&
+  if (walkedAll && !calls.damaged() && nodeDatabase->NodesMayBeMissing() &&
       (!folders[folderIndex].isVirtual || folderIndex == lostFoundFolderIndex)) {
     std::optional<LostRows> lost;
     try {

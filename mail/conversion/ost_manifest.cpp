@@ -249,14 +249,19 @@ class ManifestWalk {
     }
   }
 
-  // The message read here; nullopt when it is not e-mail or the filter leaves it out; raises
-  // the reader's errors.
+  // The message read here; nullopt when it is not e-mail (counted damaged when its folder lists
+  // it as e-mail, EmailReadAsAnotherItem) or the filter leaves it out; raises the reader's
+  // errors.
   std::optional<ManifestMessage> ReadHere(const ndb::NodeEntry& node, const std::wstring& path,
                                           std::int32_t position) {
     const ndb::MessageObject object(*pass_.nodeDatabase, node);
     const std::string messageClass = object.Properties().String(kPropertyMessageClass).value_or(std::string());
     if (ndb::ClassifyMessageClass(messageClass) == ndb::MessageKind::kOther) {
-      pass_.leftOut.Count(messageClass);
+      if (!ndb::EmailReadAsAnotherItem(*pass_.nodeDatabase, node)) {
+        pass_.leftOut.Count(messageClass);
+      } else if (!Skipped(path, position)) {
+        ++pass_.leftOut.damagedMessages;
+      }
       return std::nullopt;
     }
     if (Skipped(path, position)) return std::nullopt;
@@ -275,7 +280,7 @@ class ManifestWalk {
   // Whether messages without a position are counted: a conversion of chosen messages cannot
   // tell whether they were chosen.
   bool CountsLostMessages() const {
-    return !pass_.nodeDatabase->LostNodeRanges().empty() && !(pass_.skipFilter != nullptr && *pass_.skipFilter) &&
+    return pass_.nodeDatabase->NodesMayBeMissing() && !(pass_.skipFilter != nullptr && *pass_.skipFilter) &&
            !LimitReached() && !pass_.calls.damaged();
   }
 

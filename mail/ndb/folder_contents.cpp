@@ -130,7 +130,17 @@ bool MayBeEmail(const ContentsRow& row) {
   return row.messageClass.empty() || ClassifyMessageClass(row.messageClass) != MessageKind::kOther;
 }
 
-FolderContents::FolderContents(const NdbFile& file, uint32_t folderNid) : file_(file) {
+bool EmailReadAsAnotherItem(const NdbFile& file, const NodeEntry& node) {
+  if (!file.ListedOnASuspectLeaf(node.nid)) return false;
+  try {
+    const std::optional<ContentsRow> listed = FolderContents(file, node.parentNid).Find(node.nid);
+    return listed && !listed->messageClass.empty() && ClassifyMessageClass(listed->messageClass) != MessageKind::kOther;
+  } catch (const std::bad_alloc&) {
+  }
+  return false;
+}
+
+FolderContents::FolderContents(const NdbFile& file, uint32_t folderNid) : file_(file), folderNid_(folderNid) {
   const NodeEntry* node = file.FindNode(CompanionNid(folderNid, kNodeTypeContentsTable));
   if (!node) return;
   try {
@@ -171,19 +181,53 @@ std::optional<ContentsRow> FolderContents::Find(uint32_t nid) const {
 std::vector<ContentsRow> FolderContents::Lost() const {
   std::vector<ContentsRow> lost;
   if (!table_) return lost;
+  // A search folder's rows name messages stored in other folders.
+  const bool suspect = HoldsItsMessages(folderNid_) && !file_.SuspectNodeRanges().empty();
+  std::vector<NdbFile::LostNodeRange> ranges = file_.LostNodeRanges();
+  if (suspect) {
+    ranges.insert(ranges.end(), file_.SuspectNodeRanges().begin(), file_.SuspectNodeRanges().end());
+    MergeRanges(ranges);
+  }
   std::vector<std::pair<uint32_t, size_t>> rows;
   try {
-    rows = table_->RowsWithIdsIn(file_.LostNodeRanges());
+    rows = table_->RowsWithIdsIn(ranges);
   } catch (const FormatError&) {
     unreadable_ = true;
     return lost;
   }
   // In table order.
   std::sort(rows.begin(), rows.end(), [](const auto& a, const auto& b) { return a.second < b.second; });
+  std::vector<size_t> missingAt;  // where the rows missing from suspect leaves lie in `lost`
   for (const auto& [nid, row] : rows) {
-    if (file_.LostWithAPage(nid)) lost.push_back(RowAt(nid, row));
+    if (file_.LostWithAPage(nid)) {
+      lost.push_back(RowAt(nid, row));
+    } else if (suspect && file_.MissingFromASuspectLeaf(nid)) {
+      ContentsRow missing = RowAt(nid, row);
+      if (!MayBeEmail(missing)) continue;
+      missingAt.push_back(lost.size());
+      lost.push_back(std::move(missing));
+    }
+  }
+  // A message node of such a leaf that the table does not list may be one of them, its id
+  // damaged: it is shown, so one fewer is counted.
+  const size_t shown = missingAt.empty() ? 0 : UnlistedSuspectMessages();
+  for (size_t i = 0; i < std::min(shown, missingAt.size()); ++i) {
+    lost.erase(lost.begin() + static_cast<std::ptrdiff_t>(missingAt[missingAt.size() - 1 - i]));
   }
   return lost;
+}
+
+size_t FolderContents::UnlistedSuspectMessages() const {
+  size_t unlisted = 0;
+  for (const NodeEntry* node : file_.MessagesByFolder().MessagesOf(folderNid_)) {
+    if (!file_.ListedOnASuspectLeaf(node->nid)) continue;
+    try {
+      if (table_->RowsWithIdsIn(std::vector<NdbFile::LostNodeRange>{{node->nid, node->nid}}).empty()) ++unlisted;
+    } catch (const FormatError&) {
+      ++unlisted;
+    }
+  }
+  return unlisted;
 }
 
 const LostMessageIndex::FolderLoss& LostMessageIndex::Of(uint32_t folderNid) const {
@@ -211,7 +255,7 @@ const LostMessageIndex& NdbFile::LostMessages() const {
 
 const std::vector<ContentsRow>& LostMessagesOf(const NdbFile& file, uint32_t folderNid) {
   static const std::vector<ContentsRow> kNone;
-  if (file.LostNodeRanges().empty()) return kNone;
+  if (!file.NodesMayBeMissing()) return kNone;
   return file.LostMessages().Of(folderNid).listed;
 }
 

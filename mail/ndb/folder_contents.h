@@ -30,6 +30,12 @@ struct ContentsRow {
 // Whether a row may be e-mail: its class is e-mail, or the table has none (counted as e-mail).
 bool MayBeEmail(const ContentsRow& row);
 
+// Whether a message whose node reads as an item other than e-mail is e-mail all the same: a
+// leaf read despite its checksum lists its node, whose data block id may be damaged to name
+// another item's block, and its folder's contents table lists it with an e-mail class. The
+// table is read only for such a node.
+bool EmailReadAsAnotherItem(const NdbFile& file, const NodeEntry& node);
+
 // A folder's contents table of which only what is asked for is read: the parts of its row
 // index that list the ids asked for, and the cells of their rows.
 class FolderContents {
@@ -41,7 +47,9 @@ class FolderContents {
   // does not list it.
   std::optional<ContentsRow> Find(uint32_t nid) const;
   // The messages the table lists whose nodes were on a page of the node B-tree that could
-  // not be read, in table order.
+  // not be read, and, of a folder that holds its messages, the e-mail whose nodes a leaf read
+  // despite its checksum would have listed and no page lists, fewer by as many message nodes of
+  // such leaves as the table does not list; in table order.
   std::vector<ContentsRow> Lost() const;
   // Whether the folder has a contents table that cannot be read (found when it is read, as
   // by Lost).
@@ -49,8 +57,12 @@ class FolderContents {
 
  private:
   ContentsRow RowAt(uint32_t nid, size_t row) const;
+  // The folder's message nodes listed on leaves read despite their checksum that the table
+  // does not list.
+  size_t UnlistedSuspectMessages() const;
 
   const NdbFile& file_;
+  uint32_t folderNid_;
   std::unique_ptr<TableContext> table_;
   mutable bool unreadable_ = false;
 };
@@ -77,9 +89,9 @@ class LostMessageIndex {
   mutable UnreferencedMessages unreferenced_;
 };
 
-// The messages of a folder lost with pages of the node B-tree not read whole
-// (FolderContents::Lost), read once per file; none, without reading the table, when the file
-// lost no page.
+// The messages of a folder lost with pages of the node B-tree not read whole or read despite
+// their checksum (FolderContents::Lost), read once per file; none, without reading the table,
+// when no node may be missing.
 const std::vector<ContentsRow>& LostMessagesOf(const NdbFile& file, uint32_t folderNid);
 // Lost messages known by a folder's content count alone: e-mail, unless the folder's container
 // class says it holds other items.

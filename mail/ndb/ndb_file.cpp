@@ -145,6 +145,7 @@ void NdbFile::LoadTrees() {
   ReadLeafLevel(*source_, layout, leaves, level);
   nodes_ = std::move(level.nodes);
   lostNodes_ = std::move(level.lost);
+  suspectNodes_ = std::move(level.suspect);
   // A tree of which no page below the root reads is refused as a damaged one; a root that is
   // a leaf and does not read leaves nothing to read.
   if (nodes_.empty() && !lostNodes_.empty()) {
@@ -163,10 +164,10 @@ void NdbFile::LoadTrees() {
   blocks_ = std::make_unique<BlockIndex>(*source_, header_.format, header_.blockTreeRoot);
 }
 
-bool NdbFile::LostWithAPage(uint32_t nid) const {
-  auto after = std::upper_bound(lostNodes_.begin(), lostNodes_.end(), nid,
-                                [](uint32_t key, const LostNodeRange& range) { return key < range.first; });
-  return after != lostNodes_.begin() && nid <= std::prev(after)->last && !FindNode(nid);
+bool NdbFile::LostWithAPage(uint32_t nid) const { return RangesHold(lostNodes_, nid) && !FindNode(nid); }
+
+bool NdbFile::MissingFromASuspectLeaf(uint32_t nid) const {
+  return RangesHold(suspectNodes_, nid) && !RangesHold(lostNodes_, nid) && !FindNode(nid);
 }
 
 const NodeEntry* NdbFile::FindNode(uint32_t nid) const {

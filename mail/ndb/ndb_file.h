@@ -66,6 +66,17 @@ class NdbFile {
   // Whether the node of this id was lost with a page of the node B-tree: a page that could not
   // be read whole would have listed it, and no page does.
   bool LostWithAPage(uint32_t nid) const;
+  // The node ids, [first, last], of the node B-tree's leaves read despite their checksum, whose
+  // count of entries may be damaged, ordered and apart.
+  const std::vector<NodeIdRange>& SuspectNodeRanges() const { return suspectNodes_; }
+  // Whether a leaf read despite its checksum would have listed the node of this id, which no
+  // page lists and which is not LostWithAPage.
+  bool MissingFromASuspectLeaf(uint32_t nid) const;
+  // Whether a leaf read despite its checksum lists the node of this id, whose entry may then
+  // be damaged.
+  bool ListedOnASuspectLeaf(uint32_t nid) const { return RangesHold(suspectNodes_, nid) && FindNode(nid); }
+  // Whether nodes may be missing: a page was not read whole, or read despite its checksum.
+  bool NodesMayBeMissing() const { return !lostNodes_.empty() || !suspectNodes_.empty(); }
   // The message nodes of each folder, found on the first call (which may come from any
   // thread) and kept with the file.
   const FolderMessageIndex& MessagesByFolder() const;
@@ -167,6 +178,7 @@ class NdbFile {
   FileHeader header_;
   std::vector<NodeEntry> nodes_;
   std::vector<LostNodeRange> lostNodes_;
+  std::vector<NodeIdRange> suspectNodes_;
   std::unique_ptr<BlockIndex> blocks_;
   uint64_t pagesLeft_ = 0;  // a sound tree reads each page once
   mutable std::once_flag messagesByFolderOnce_;

@@ -44,6 +44,8 @@ class LeafLevelReader {
                   nodes.end());
     }
     LoseWhatWasNotRead();
+    MergeRanges(level_.suspect);
+    LoseFoldersMissingFromSuspectLeaves();
     LoseEntriesThatDoNotFit();
   }
 
@@ -86,6 +88,7 @@ class LeafLevelReader {
       return;
     }
     if (!page.checksumHolds) {
+      level_.suspect.push_back({Clipped(low), Clipped(leaf.high)});
       for (unsigned i = 0; i < page.count; ++i) unsealed_.push_back(static_cast<uint32_t>(LoadLe(page.Entry(i), 4)));
     }
     const unsigned width = layout_.width;
@@ -140,10 +143,11 @@ class LeafLevelReader {
     }
   }
 
+  static uint32_t Clipped(uint64_t nid) { return static_cast<uint32_t>(std::min<uint64_t>(nid, UINT32_MAX)); }
+
   void Lose(uint64_t low, uint64_t high, const std::string& cause) {
     if (level_.lost.empty()) level_.firstLoss = cause;
-    level_.lost.push_back({static_cast<uint32_t>(std::min<uint64_t>(low, UINT32_MAX)),
-                           static_cast<uint32_t>(std::min<uint64_t>(high, UINT32_MAX))});
+    level_.lost.push_back({Clipped(low), Clipped(high)});
   }
 
   // Notes the ids of each place not read whole, within the ids found on the places around it,
@@ -165,20 +169,41 @@ class LeafLevelReader {
       if (!outcome.whole && low <= high) Lose(low, high, outcome.cause);
       if (outcome.lowestFound != kNoneFound) below = std::max(below, outcome.highestFound + 1);
     }
-    const auto found = [this](uint32_t nid) {
-      return std::binary_search(level_.nodes.begin(), level_.nodes.end(), NodeEntry{nid},
-                                [](const NodeEntry& a, const NodeEntry& b) { return a.nid < b.nid; });
-    };
     for (const uint32_t nid : dropped_) {
-      if (!found(nid)) Lose(nid, nid, "B-tree leaf entries outside its ids");
+      if (!Found(nid)) Lose(nid, nid, "B-tree leaf entries outside its ids");
     }
-    MergeLost();
+    MergeRanges(level_.lost);
   }
 
-  bool IsLost(uint32_t nid) const {
-    const auto after = std::upper_bound(level_.lost.begin(), level_.lost.end(), nid,
-                                        [](uint32_t key, const NodeIdRange& range) { return key < range.first; });
-    return after != level_.lost.begin() && nid <= std::prev(after)->last;
+  bool IsLost(uint32_t nid) const { return RangesHold(level_.lost, nid); }
+
+  bool Found(uint32_t nid) const {
+    return std::binary_search(level_.nodes.begin(), level_.nodes.end(), NodeEntry{nid},
+                              [](const NodeEntry& a, const NodeEntry& b) { return a.nid < b.nid; });
+  }
+
+  // A folder that a node of a sound leaf names as its parent, which no page lists while a leaf
+  // read despite its checksum would have listed it, was lost there (its entry's id or the
+  // leaf's count damaged): it is lost with its index's ids, so that what it held is placed as a
+  // lost folder's. A parent id named only on such a leaf may itself be the damage.
+  void LoseFoldersMissingFromSuspectLeaves() {
+    if (level_.suspect.empty()) return;
+    std::vector<uint32_t> missing;
+    for (const NodeEntry& node : level_.nodes) {
+      const uint32_t parent = node.parentNid;
+      if (!HeldByAFolder(node.nid) || parent == node.nid || NodeType(parent) != kNodeTypeNormalFolder ||
+          RangesHold(level_.suspect, node.nid)) {
+        continue;
+      }
+      if (RangesHold(level_.suspect, parent) && !Found(parent) && !IsLost(parent)) missing.push_back(parent);
+    }
+    if (missing.empty()) return;
+    std::sort(missing.begin(), missing.end());
+    missing.erase(std::unique(missing.begin(), missing.end()), missing.end());
+    for (const uint32_t nid : missing) {
+      Lose(nid & ~uint32_t{0x1F}, nid | 0x1F, "B-tree leaf fails its checksum and does not list a folder named");
+    }
+    MergeRanges(level_.lost);
   }
 
   // Whether a node of this id lies in a folder, which its parent id names: a folder, a search
@@ -197,14 +222,11 @@ class LeafLevelReader {
   void LoseEntriesThatDoNotFit() {
     std::vector<NodeEntry>& nodes = level_.nodes;
     const auto byNid = [](const NodeEntry& a, const NodeEntry& b) { return a.nid < b.nid; };
-    const auto found = [&](uint32_t nid) {
-      return std::binary_search(nodes.begin(), nodes.end(), NodeEntry{nid}, byNid);
-    };
     const auto fits = [&](const NodeEntry& node) {
       const uint32_t parent = node.parentNid;
       if (!HeldByAFolder(node.nid)) return parent == 0;
       if (parent == node.nid) return node.nid == kRootFolderNid;  // only the root folder is its own parent
-      return NodeType(parent) == kNodeTypeNormalFolder && (found(parent) || IsLost(parent));
+      return NodeType(parent) == kNodeTypeNormalFolder && (Found(parent) || IsLost(parent));
     };
     std::vector<uint32_t> misfits;
     for (const uint32_t nid : unsealed_) {
@@ -219,22 +241,7 @@ class LeafLevelReader {
     for (const uint32_t nid : misfits) {
       Lose(nid & ~uint32_t{0x1F}, nid | 0x1F, "B-tree leaf fails its checksum and an entry does not fit its parent");
     }
-    MergeLost();
-  }
-
-  // Orders the lost ranges and joins those that touch.
-  void MergeLost() {
-    std::vector<NodeIdRange>& lost = level_.lost;
-    std::sort(lost.begin(), lost.end(), [](const NodeIdRange& a, const NodeIdRange& b) { return a.first < b.first; });
-    std::vector<NodeIdRange> merged;
-    for (const NodeIdRange& range : lost) {
-      if (!merged.empty() && range.first <= uint64_t{merged.back().last} + 1) {
-        merged.back().last = std::max(merged.back().last, range.last);
-      } else {
-        merged.push_back(range);
-      }
-    }
-    lost = std::move(merged);
+    MergeRanges(level_.lost);
   }
 
   const ByteSource& source_;
@@ -248,6 +255,25 @@ class LeafLevelReader {
 };
 
 }  // namespace
+
+bool RangesHold(const std::vector<NodeIdRange>& ranges, uint32_t nid) {
+  const auto after = std::upper_bound(ranges.begin(), ranges.end(), nid,
+                                      [](uint32_t key, const NodeIdRange& range) { return key < range.first; });
+  return after != ranges.begin() && nid <= std::prev(after)->last;
+}
+
+void MergeRanges(std::vector<NodeIdRange>& ranges) {
+  std::sort(ranges.begin(), ranges.end(), [](const NodeIdRange& a, const NodeIdRange& b) { return a.first < b.first; });
+  std::vector<NodeIdRange> merged;
+  for (const NodeIdRange& range : ranges) {
+    if (!merged.empty() && range.first <= uint64_t{merged.back().last} + 1) {
+      merged.back().last = std::max(merged.back().last, range.last);
+    } else {
+      merged.push_back(range);
+    }
+  }
+  ranges = std::move(merged);
+}
 
 void ReadLeafLevel(const ByteSource& source, const FormatLayout& layout, const std::vector<NodeLeaf>& places,
                    LeafLevel& level) {

@@ -28,9 +28,15 @@ struct NodeIdRange {
   uint32_t last = 0;
 };
 
+// Whether one of `ranges` (ordered and apart) holds `nid`.
+bool RangesHold(const std::vector<NodeIdRange>& ranges, uint32_t nid);
+// Orders the ranges and joins those that overlap or touch.
+void MergeRanges(std::vector<NodeIdRange>& ranges);
+
 struct LeafLevel {
   std::vector<NodeEntry> nodes;      // ordered by node id, each id once
   std::vector<NodeIdRange> lost;     // ordered and apart
+  std::vector<NodeIdRange> suspect;  // the ids of leaves read despite their checksum, ordered and apart
   std::string firstLoss;             // why the first page lost could not be read
 };
 
@@ -39,9 +45,10 @@ struct LeafLevel {
 // its ids in order, and when some do not, the others count each once. A leaf that fails its
 // checksum counts only when all of its entries do, and then without those that do not fit
 // their parent (a folder read or lost for a node a folder holds, none for another), whose
-// index's ids are lost. A page whose trailer names another leaf is
-// read as that leaf, with its ids, unless that leaf was read in its own place (the page is
-// then a copy); one whose trailer names no leaf is read as the leaf its parent names when it
+// index's ids are lost; its ids are suspect, and a folder of them that a node of a sound
+// leaf names as its parent and no page lists is lost with its index's ids. A page whose
+// trailer names another leaf is read as that leaf, with its ids, unless that leaf was read in
+// its own place (the page is then a copy); one whose trailer names no leaf is read as the leaf its parent names when it
 // holds its checksum. What no page gave is lost: the ids of each place not read whole, within
 // the ids found around it, and the ids of entries that did not count.
 void ReadLeafLevel(const ByteSource& source, const FormatLayout& layout, const std::vector<NodeLeaf>& places,

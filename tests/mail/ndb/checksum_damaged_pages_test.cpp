@@ -163,7 +163,12 @@ TEST(ChecksumDamagedPages, APageFailingOnlyItsChecksumIsReadInEitherIndex) {
 // The node is lost with the ids of its index, so that a message is counted in the folder whose
 // table lists it, and what a folder held is shown below "Recovered Items". A message whose
 // entry names a data block the file does not hold, which neither the node database nor the
-// library reads, is counted too, with its leaf's checksum right or wrong.
+// library reads, is counted too, with its leaf's checksum right or wrong. A leaf whose count
+// of entries lost some lists fewer: what its folder's table lists in the leaf's ids and no
+// page holds is counted, and a folder it no longer lists is lost with its index's ids. A
+// message whose damaged entry names another item's data block reads as that item, yet its
+// folder's table lists it as e-mail: it is counted, on either road (a folder whose every
+// message fails is asked of the library as well). What is shown is not counted as well.
 TEST(ChecksumDamagedPages, AnEntryThatFitsNoFolderLosesNothingSilently) {
   const std::filesystem::path intactPath = kRealMailboxFolder / "enron.pst";
   const ndb::Bytes intactBytes = ndbtest::ReadBytesOf(intactPath);
@@ -175,6 +180,8 @@ TEST(ChecksumDamagedPages, AnEntryThatFitsNoFolderLosesNothingSilently) {
   // The leaf whose ninth entry is the one message of "MLOKAY (Non-Privileged)"; a bit of the
   // high half of its data block id.
   constexpr uint64_t kLeafOfTheLoneMessage = 13882880;
+  // Where a leaf stores its count of entries.
+  constexpr uint64_t kEntryCount = 488;
   const Flip loneMessageBlock{kLeafOfTheLoneMessage + 8 * 32 + 8 + 4, 5};
   struct Case {
     const char* name;
@@ -193,6 +200,23 @@ TEST(ChecksumDamagedPages, AnEntryThatFitsNoFolderLosesNothingSilently) {
       {"the data block id of a folder's only message, to a block the file does not hold", {loneMessageBlock},
        false, 1, 0},
       {"the same, the leaf's checksum made right", {loneMessageBlock}, true, 1, 0},
+      {"the data block id of that message, to another item's block", {{kLeafOfTheLoneMessage + 8 * 32 + 8, 6}},
+       false, 1, 0},
+      {"the data block id of the fourth message of the leaf at 12289536, of \"Personal\", to another item's "
+       "block",
+       {{12289536 + 3 * 32 + 9, 3}}, false, 1, 0},
+      {"the node id of that message made one no table lists: it is shown under that id, and counted nowhere",
+       {{kLeafOfTheLoneMessage + 8 * 32 + 1, 0}}, false, 0, 0},
+      {"the parent id of that leaf's first message, of \"Personal\", made a folder id no page holds, and the "
+       "data block id of its fourth to one the file does not hold: each counted once",
+       {{kLeafOfTheLoneMessage + 26, 5}, {kLeafOfTheLoneMessage + 3 * 32 + 14, 7}}, false, 2, 0},
+      {"the count of entries of the leaf of the lone message, 9 made 8", {{kLeafOfTheLoneMessage + kEntryCount, 0}}, false, 1, 0},
+      {"the count of entries of the leaf at 1798656, 8 made 0: seven messages of \"Systems\" and one of "
+       "\"Sent Items\"",
+       {{1798656 + kEntryCount, 3}}, false, 8, 7},
+      {"the type in the node id of the folder \"lokay-m\", made a search folder's: its messages are shown "
+       "below \"Recovered Items\"",
+       {{13916160 + 2 * 32, 0}}, false, 0, 0},
   };
   testsupport::ScratchRuntimeFolder runtime;
   const ndb::FormatLayout& layout = ndb::LayoutOf(ndb::FileFormat::Unicode);
