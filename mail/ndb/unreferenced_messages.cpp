@@ -5,6 +5,7 @@
 #include <atomic>
 #include <bit>
 #include <future>
+#include <memory>
 #include <optional>
 #include <string>
 #include <thread>
@@ -140,7 +141,7 @@ class BlockGraph {
   // The leaf blocks that `unmarked` leaves at 0 and that those reads hold anyway are looked at
   // on the way (Glance); the others stay unseen. A long list is cut into parts of the file,
   // `blocksPerPart` internal blocks at least each, that a few threads read side by side, each
-  // part's names kept apart until all are read.
+  // part's names written to room of its own, as much as its blocks could name.
   void Read(const NdbFile& file, const std::vector<uint8_t>& unmarked, size_t blocksPerPart) {
     auto internal = Reserved<uint32_t>(blocks_.size());
     auto leaves = Reserved<uint32_t>(blocks_.size());
@@ -172,12 +173,23 @@ class BlockGraph {
       const size_t leavesFrom = leafFrom(part);
       leafParts.push_back(std::span<const uint32_t>(leaves).subspan(leavesFrom, leafFrom(part + 1) - leavesFrom));
     }
+    std::vector<size_t> roomStarts(parts + 1, 0);
+    for (size_t part = 0; part < parts; ++part) {
+      size_t room = 0;
+      for (const uint32_t at : internalParts[part]) room += 1 + BytesOf(blocks_[at]) / width_;
+      roomStarts[part + 1] = roomStarts[part] + room;
+    }
+    // Offsets in names_ are below kNone: blocks that claim more than that read nothing.
+    if (roomStarts[parts] >= kNone) return;
+    // Untouched room costs no memory.
+    names_ = std::make_unique_for_overwrite<uint32_t[]>(roomStarts[parts]);
+    platform::PreferLargePages(names_.get(), roomStarts[parts] * sizeof(uint32_t));
     // Each reader takes the next part not taken until none is left.
-    std::vector<std::vector<uint32_t>> names(parts);
     std::atomic<size_t> nextPart{0};
     const auto readParts = [&] {
       for (size_t part = nextPart++; part < parts; part = nextPart++) {
-        ReadPart(file, internalParts[part], leafParts[part], names[part]);
+        NameRoom room{roomStarts[part], roomStarts[part + 1]};
+        ReadPart(file, internalParts[part], leafParts[part], room);
       }
     };
     const unsigned readers = static_cast<unsigned>(
@@ -186,14 +198,6 @@ class BlockGraph {
     for (unsigned reader = 1; reader < readers; ++reader) others.push_back(std::async(std::launch::async, readParts));
     readParts();
     for (std::future<void>& other : others) other.get();
-    names_ = std::move(names[0]);
-    for (size_t part = 1; part < parts; ++part) {
-      const auto before = static_cast<uint32_t>(names_.size());
-      for (const uint32_t at : internalParts[part]) {
-        if (namesAt_[at] != kNone) namesAt_[at] += before;
-      }
-      names_.insert(names_.end(), names[part].begin(), names[part].end());
-    }
   }
 
   uint32_t Size() const { return static_cast<uint32_t>(blocks_.size()); }
@@ -204,7 +208,7 @@ class BlockGraph {
   // The positions of the blocks an internal block names, kNone for an id the file lacks.
   std::span<const uint32_t> Names(uint32_t at) const {
     if (namesAt_[at] == kNone) return {};
-    return std::span<const uint32_t>(names_).subspan(namesAt_[at] + 1, names_[namesAt_[at]]);
+    return {names_.get() + namesAt_[at] + 1, names_[namesAt_[at]]};
   }
   // The first block of the value that begins at `at`: itself, or the first leaf of its data
   // tree; kNone when that tree's first block is not in the file or not read.
@@ -220,10 +224,19 @@ class BlockGraph {
   uint32_t Find(uint64_t bid) const { return positions_.Find(bid); }
 
  private:
+  // Where in names_ a part's names go: [next, end).
+  struct NameRoom {
+    size_t next;
+    size_t end;
+  };
+
+  // The most bytes an internal block's data may have once read.
+  static size_t BytesOf(const BlockEntry& entry) { return std::max(entry.size, entry.inflatedSize); }
+
   // Reads the internal blocks `internal` and looks at the leaf blocks `leaves` on the way; the
-  // names go to `names`, each block's count before them, and namesAt_ to where they begin there.
+  // names go to `room`, each block's count before them, and namesAt_ to where they begin.
   void ReadPart(const NdbFile& file, std::span<const uint32_t> internal, std::span<const uint32_t> leaves,
-                std::vector<uint32_t>& names) {
+                NameRoom& room) {
     const NdbFile::BlocksAlongside alongside{
         leaves,
         [&](uint32_t at, std::span<const uint8_t> head) {
@@ -232,12 +245,12 @@ class BlockGraph {
         },
         [&](uint32_t at, std::span<const uint8_t> block) { glances_[at] = GlanceAsValue(file, block); }};
     file.ReadBlocksInFileOrder(
-        blocks_, internal, [&](uint32_t at, std::span<const uint8_t> block) { ReadNames(at, block, names); },
+        blocks_, internal, [&](uint32_t at, std::span<const uint8_t> block) { ReadNames(at, block, room); },
         &alongside);
   }
 
-  void ReadNames(uint32_t at, std::span<const uint8_t> block, std::vector<uint32_t>& names) {
-    if (block.size() < 8) return;
+  void ReadNames(uint32_t at, std::span<const uint8_t> block, NameRoom& room) {
+    if (block.size() < 8 || room.next == room.end) return;
     // XBLOCK or XXBLOCK: a header of 8 bytes, then the ids of the blocks below. SLBLOCK: node
     // id, data and subnode tree per entry; SIBLOCK: key and SLBLOCK.
     size_t header = 8;
@@ -251,12 +264,15 @@ class BlockGraph {
       return;
     }
     types_[at] = block[0];
-    const size_t count = std::min<size_t>(LoadLe(&block[2], 2), (block.size() - header) / entrySize);
-    namesAt_[at] = static_cast<uint32_t>(names.size());
-    names.push_back(static_cast<uint32_t>(count * ((entrySize - firstId) / width_)));
+    const size_t namesPerEntry = (entrySize - firstId) / width_;
+    // The room set aside holds them all: each name takes a width of the block at least.
+    const size_t count = std::min({size_t{LoadLe(&block[2], 2)}, (block.size() - header) / entrySize,
+                                   (room.end - room.next - 1) / namesPerEntry});
+    namesAt_[at] = static_cast<uint32_t>(room.next);
+    names_[room.next++] = static_cast<uint32_t>(count * namesPerEntry);
     for (size_t i = 0; i < count; ++i) {
       for (size_t id = firstId; id < entrySize; id += width_) {
-        names.push_back(Find(LoadLe(&block[header + i * entrySize + id], width_)));
+        names_[room.next++] = Find(LoadLe(&block[header + i * entrySize + id], width_));
       }
     }
   }
@@ -266,7 +282,7 @@ class BlockGraph {
   unsigned width_;
   std::vector<uint8_t> types_;
   std::vector<uint32_t> namesAt_;  // of an internal block read, where its names' count is in names_
-  std::vector<uint32_t> names_;
+  std::unique_ptr<uint32_t[]> names_;
   std::vector<Glance> glances_;
 };
 
