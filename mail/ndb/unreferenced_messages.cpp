@@ -130,10 +130,9 @@ class BlockGraph {
   // `file.Blocks()` must number fewer than kNone. Reads nothing yet.
   explicit BlockGraph(const NdbFile& file)
       : blocks_(file.Blocks()), positions_(blocks_), width_(LayoutOf(file.Header().format).width),
-        types_(Reserved<uint8_t>(blocks_.size())), namesAt_(Reserved<uint32_t>(blocks_.size())),
+        types_(Reserved<uint8_t>(blocks_.size())), namesAt_(std::make_unique_for_overwrite<uint32_t[]>(blocks_.size())),
         glances_(Reserved<Glance>(blocks_.size())) {
     types_.resize(blocks_.size(), 0);
-    namesAt_.resize(blocks_.size(), kNone);
     glances_.resize(blocks_.size(), Glance::kUnseen);
   }
 
@@ -207,7 +206,7 @@ class BlockGraph {
   uint8_t Type(uint32_t at) const { return types_[at]; }
   // The positions of the blocks an internal block names, kNone for an id the file lacks.
   std::span<const uint32_t> Names(uint32_t at) const {
-    if (namesAt_[at] == kNone) return {};
+    if (types_[at] == 0) return {};
     return {names_.get() + namesAt_[at] + 1, names_[namesAt_[at]]};
   }
   // The first block of the value that begins at `at`: itself, or the first leaf of its data
@@ -281,7 +280,8 @@ class BlockGraph {
   BlockPositions positions_;
   unsigned width_;
   std::vector<uint8_t> types_;
-  std::vector<uint32_t> namesAt_;  // of an internal block read, where its names' count is in names_
+  // Of an internal block read (its type set), where its names' count is in names_; unset otherwise.
+  std::unique_ptr<uint32_t[]> namesAt_;
   std::unique_ptr<uint32_t[]> names_;
   std::vector<Glance> glances_;
 };
